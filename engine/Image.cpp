@@ -1,6 +1,8 @@
 // RGBA images: PNG writing and PNG/JPEG decoding through SDL2_image.
 #include "engine/Image.h"
 
+#include "engine/Log.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -44,7 +46,7 @@ void Image::setPixel(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t 
 bool Image::savePNG(const std::string& path, bool withAlpha) const
 {
     if (empty()) {
-        SDL_Log("image: nothing to save to \"%s\"", path.c_str());
+        Log::warning("image: nothing to save to \"%s\"", path.c_str());
         return false;
     }
     SDL_Surface* surface = nullptr;
@@ -68,7 +70,7 @@ bool Image::savePNG(const std::string& path, bool withAlpha) const
             }
     }
     if (!surface) {
-        SDL_Log("image: cannot make a surface for \"%s\": %s", path.c_str(), SDL_GetError());
+        Log::warning("image: cannot make a surface for \"%s\": %s", path.c_str(), SDL_GetError());
         return false;
     }
     // Write next to the target and rename, so a reader never sees a half-written picture.
@@ -76,7 +78,7 @@ bool Image::savePNG(const std::string& path, bool withAlpha) const
     bool ok = IMG_SavePNG(surface, tmp.c_str()) == 0;
     SDL_FreeSurface(surface);
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        SDL_Log("image: cannot write \"%s\": %s", path.c_str(), SDL_GetError());
+        Log::warning("image: cannot write \"%s\": %s", path.c_str(), SDL_GetError());
         std::remove(tmp.c_str());
         return false;
     }

@@ -3,6 +3,8 @@
 
 #include "engine/ResourceBytes.h"
 
+#include "engine/Log.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -11,12 +13,12 @@ namespace ke {
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open()
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        SDL_Log("audio: no audio device (%s), sound is off", SDL_GetError());
+        Log::warning("audio: no audio device (%s), sound is off", SDL_GetError());
         return nullptr;
     }
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        SDL_Log("audio: cannot open the mixer (%s), sound is off", Mix_GetError());
+        Log::warning("audio: cannot open the mixer (%s), sound is off", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -37,12 +39,12 @@ MixerAudioBackend::Music* MixerAudioBackend::loadMusic(const std::string& file)
     Music m;
     m.bytes = readResourceBytes(file);
     if (m.bytes.empty()) {
-        SDL_Log("audio: music \"%s\" not found", file.c_str());
+        Log::warning("audio: music \"%s\" not found", file.c_str());
         return nullptr;
     }
     m.music = Mix_LoadMUS_RW(SDL_RWFromConstMem(m.bytes.data(), static_cast<int>(m.bytes.size())), 1);
     if (!m.music) {
-        SDL_Log("audio: cannot decode music \"%s\": %s", file.c_str(), Mix_GetError());
+        Log::warning("audio: cannot decode music \"%s\": %s", file.c_str(), Mix_GetError());
         return nullptr;
     }
     return &m_music.emplace(file, std::move(m)).first->second;
@@ -55,12 +57,12 @@ Mix_Chunk* MixerAudioBackend::loadEffect(const std::string& file)
         return it->second;
     std::vector<unsigned char> bytes = readResourceBytes(file);
     if (bytes.empty()) {
-        SDL_Log("audio: effect \"%s\" not found", file.c_str());
+        Log::warning("audio: effect \"%s\" not found", file.c_str());
         return nullptr;
     }
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
     if (!chunk) {
-        SDL_Log("audio: cannot decode effect \"%s\": %s", file.c_str(), Mix_GetError());
+        Log::warning("audio: cannot decode effect \"%s\": %s", file.c_str(), Mix_GetError());
         return nullptr;
     }
     Mix_VolumeChunk(chunk, static_cast<int>(m_effectsVolume * MIX_MAX_VOLUME));

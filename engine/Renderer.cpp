@@ -3,6 +3,8 @@
 
 #include "engine/Texture2D.h"
 
+#include "engine/Log.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -79,30 +81,30 @@ std::unique_ptr<Renderer> Renderer::createWindow(const std::string& title, const
                                                  int windowHeight)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        SDL_Log("renderer: no video (%s)", SDL_GetError());
+        Log::warning("renderer: no video (%s)", SDL_GetError());
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth,
                                           windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
-        SDL_Log("renderer: cannot open a window (%s)", SDL_GetError());
+        Log::warning("renderer: cannot open a window (%s)", SDL_GetError());
         return nullptr;
     }
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) {
-        SDL_Log("renderer: no GPU driver (%s), using the software driver", SDL_GetError());
+        Log::warning("renderer: no GPU driver (%s), using the software driver", SDL_GetError());
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!renderer) {
-        SDL_Log("renderer: cannot create a renderer (%s)", SDL_GetError());
+        Log::warning("renderer: cannot create a renderer (%s)", SDL_GetError());
         SDL_DestroyWindow(window);
         return nullptr;
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0)
-        SDL_Log("renderer: window with the %s driver", info.name);
+        Log::info("renderer: window with the %s driver", info.name);
     std::unique_ptr<Renderer> r(new Renderer());
     r->m_window = window;
     r->m_renderer = renderer;
@@ -118,12 +120,12 @@ std::unique_ptr<Renderer> Renderer::createHeadless(const Size& visible)
     int h = std::max(1, static_cast<int>(std::ceil(visible.height)));
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
-        SDL_Log("renderer: cannot make a %dx%d surface (%s)", w, h, SDL_GetError());
+        Log::warning("renderer: cannot make a %dx%d surface (%s)", w, h, SDL_GetError());
         return nullptr;
     }
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) {
-        SDL_Log("renderer: no software renderer (%s)", SDL_GetError());
+        Log::warning("renderer: no software renderer (%s)", SDL_GetError());
         SDL_FreeSurface(surface);
         return nullptr;
     }
@@ -254,7 +256,7 @@ void Renderer::pushTargetLikeCurrent(SDL_Texture* target)
 void Renderer::popTarget()
 {
     if (m_targets.size() <= 1) {
-        SDL_Log("renderer: popTarget without a pushed target");
+        Log::warning("renderer: popTarget without a pushed target");
         return;
     }
     m_targets.pop_back();
@@ -298,7 +300,7 @@ Image Renderer::readPixels()
     if (image.empty())
         return image;
     if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.data().data(), t.width * 4) != 0) {
-        SDL_Log("renderer: read-back failed (%s)", SDL_GetError());
+        Log::warning("renderer: read-back failed (%s)", SDL_GetError());
         return {};
     }
     return image;
@@ -373,7 +375,7 @@ int Renderer::blendModeFor(const BlendFunc& blend)
     if (m_loggedFallbacks.insert(key).second) {
         SDL_RendererInfo info;
         SDL_GetRendererInfo(m_renderer, &info);
-        SDL_Log("renderer: the %s driver cannot blend (%s, %s); drawing with %s instead", info.name,
+        Log::warning("renderer: the %s driver cannot blend (%s, %s); drawing with %s instead", info.name,
                 factorName(blend.src), factorName(blend.dst), name);
     }
     return fallback;
@@ -503,7 +505,7 @@ SDL_Texture* Renderer::acquireScratch()
         }
     SDL_Texture* tex = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!tex) {
-        SDL_Log("renderer: cannot make a %dx%d scratch target (%s)", w, h, SDL_GetError());
+        Log::warning("renderer: cannot make a %dx%d scratch target (%s)", w, h, SDL_GetError());
         return nullptr;
     }
     m_scratch.push_back(Scratch{tex, w, h, true});
@@ -527,7 +529,7 @@ void Renderer::compositeScratch(SDL_Texture* scratch)
         mode = blendModeFor(BlendFunc{BlendFactor::One, BlendFactor::OneMinusSrcAlpha});
         auto key = std::make_pair(-1, -1);
         if (m_loggedFallbacks.insert(key).second)
-            SDL_Log("renderer: no premultiplied blending on this driver; clipped content uses alpha blending");
+            Log::warning("renderer: no premultiplied blending on this driver; clipped content uses alpha blending");
     }
     SDL_SetTextureColorMod(scratch, 255, 255, 255);
     SDL_SetTextureAlphaMod(scratch, 255);
