@@ -2,7 +2,7 @@
 # script, against Java host classes that record every call. One run per host variant: "full" has every
 # host method, "bare" lacks several of them.
 if(NOT KELVANE_JNI_AVAILABLE OR NOT Java_JAVAC_EXECUTABLE OR NOT Java_JAVA_EXECUTABLE)
-  message(STATUS "JVM host test: skipped (no JDK found)")
+  message(STATUS "JVM host test: skipped (the JNI bridge library is not built)")
   return()
 endif()
 
