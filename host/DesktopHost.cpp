@@ -1,49 +1,19 @@
 // The desktop host: answers network checks, purchases and videos, keeps shares and the device id.
 #include "host/DesktopHost.h"
 
+#include "engine/Log.h"
 #include "host/HostEntry.h"
 #include "host/NetworkProbe.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;
-namespace {
+using ke::Log;
 
-// Log lines of the desktop host (standard error).
-struct Log {
-    static void line(const char* tag, const char* format, va_list args)
-    {
-        char text[1024];
-        std::vsnprintf(text, sizeof text, format, args);
-        std::fprintf(stderr, "%s %s\n", tag, text);
-    }
-    __attribute__((format(printf, 1, 2))) static void info(const char* format, ...)
-    {
-        va_list args;
-        va_start(args, format);
-        line("I", format, args);
-        va_end(args);
-    }
-    __attribute__((format(printf, 1, 2))) static void warning(const char* format, ...)
-    {
-        va_list args;
-        va_start(args, format);
-        line("W", format, args);
-        va_end(args);
-    }
-    __attribute__((format(printf, 1, 2))) static void error(const char* format, ...)
-    {
-        va_list args;
-        va_start(args, format);
-        line("E", format, args);
-        va_end(args);
-    }
-};
+namespace {
 
 constexpr size_t kUdidLength = 32;
 

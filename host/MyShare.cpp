@@ -1,11 +1,11 @@
 // The core's calls into the host application.
 #include "host/MyShare.h"
 
+#include "engine/Log.h"
 #include "foundation/AppState.h"
 #include "host/HostBridge.h"
 #include "host/HostCallLog.h"
 
-#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -121,7 +121,7 @@ std::string MyShare::getAPPKEY()
 std::string MyShare::getDeviceId()
 {
     const std::string id = getUDID();
-    std::fprintf(stderr, "==getDeviceId=%s=\n", id.c_str());
+    ke::Log::info("==getDeviceId=%s=", id.c_str());
     return id;
 }
 

@@ -1,10 +1,10 @@
 // JNI support: VM, class loader, thread attachment, method lookup and string conversion.
 #include "engine/jni/JniHelper.h"
 
+#include "engine/Log.h"
 #include "engine/TextCodec.h"
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 
 namespace ke {
@@ -35,7 +35,7 @@ thread_local ThreadAttachment t_attachment;
 
 void logLine(const char* text, const char* detail)
 {
-    std::fprintf(stderr, "[jni] %s%s%s\n", text, detail ? " " : "", detail ? detail : "");
+    Log::warning("jni: %s%s%s", text, detail ? " " : "", detail ? detail : "");
 }
 
 void dropClassLoader(JNIEnv* env)

@@ -1,12 +1,12 @@
 // The native methods of the host class "cn/tarvex/game/kelvanehd/Kelvane", exported under their JNI
 // names, and the library's load hook.
+#include "engine/Log.h"
 #include "engine/jni/JniHelper.h"
 #include "host/HostEntry.h"
 #include "host/MyShare.h"
 #include "host/jni/JniHost.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -56,7 +56,7 @@ JNIEXPORT jint JNICALL Java_cn_tarvex_game_kelvanehd_Kelvane_runCore(JNIEnv* env
 {
     static std::atomic<bool> running{false};
     if (running.exchange(true)) {
-        std::fprintf(stderr, "[jni] runCore: the core is already running in this process\n");
+        ke::Log::error("jni: runCore: the core is already running in this process");
         return 2;
     }
     std::vector<std::string> words{"kelvane"};

@@ -2,7 +2,11 @@
 // shares kept in the data folder, the device identifier made once.
 #include "HostFlagsFixture.h"
 
+#include "engine/Log.h"
+#include "engine/Director.h"
+#include "engine/HeadlessDriver.h"
 #include "host/DesktopHost.h"
+#include "host/HostRuntime.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -188,8 +192,13 @@ TEST_F(DesktopHostTest, ASharePutsACopyOfTheScreenshotInTheSharesFolder)
     host.showShare(400);
     EXPECT_FALSE(fs::exists(shares) && !fs::is_empty(shares));
 
+    std::vector<std::string> lines;
+    ke::Log::setSink([&](ke::Log::Level, const std::string& line) { lines.push_back(line); });
     std::ofstream(shot, std::ios::binary) << "first picture";
     host.showShare(400);
+    ke::Log::setSink(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find((shares / "share_400_1.png").string()), std::string::npos) << lines[0];
     std::ofstream(shot, std::ios::binary | std::ios::trunc) << "second picture";
     host.showShare(500);
     EXPECT_EQ(readFile(shares / "share_400_1.png"), "first picture");
@@ -254,4 +263,39 @@ TEST_F(DesktopHostTest, QuitAppKeyAndLoggedCalls)
     host.transDoReactive(700);
     host.transDoReactive(800);
     EXPECT_EQ(host.pendingAnswers(), 0u);
+}
+
+TEST_F(DesktopHostTest, ThePumpDeliversAnswersEachFrameAndQuitEndsTheDirector)
+{
+    ke::HeadlessDriver driver;
+    HostRuntime::start(config());
+    ASSERT_NE(std::dynamic_pointer_cast<DesktopHost>(MyShare::host()), nullptr);
+
+    MyShare::doReactive(1);
+    MyShare::doTransReactive(252); // no servers configured: offline
+    EXPECT_FALSE(AppState::shared().daojuBought.load());
+    driver.frames(1);
+    EXPECT_TRUE(AppState::shared().daojuBought.load());
+    EXPECT_EQ(MyShare::takeNetState(), std::optional<bool>(false));
+
+    MyShare::toQuitGame();
+    driver.frames(1); // the desktop host answers quitGame
+    driver.frames(1); // the pump carries it out
+    EXPECT_TRUE(ke::Director::getInstance()->isEnded());
+    HostRuntime::stop();
+    EXPECT_EQ(MyShare::host(), nullptr);
+}
+
+TEST_F(DesktopHostTest, AHostInstalledBeforeStartIsKept)
+{
+    ke::HeadlessDriver driver;
+    auto own = std::make_shared<DesktopHost>(config(DesktopHost::Purchases::Off));
+    MyShare::setHost(own);
+    HostRuntime::start(config());
+    EXPECT_EQ(MyShare::host(), own);
+    HostEntry::quitGame(); // from the host's side
+    driver.frames(1);
+    EXPECT_TRUE(ke::Director::getInstance()->isEnded());
+    HostRuntime::stop();
+    EXPECT_EQ(MyShare::host(), own);
 }
