@@ -179,6 +179,7 @@ TEST(ActionTest, CallbacksMayStopActionsAndRemoveTheirNode)
                                         }),
                                         CallFunc::create([&] { calls.push_back(2); })}));
     Node* other = Node::create();
+    RefGuard<Node> keep(other); // looked at after it has left the tree
     s.scene->addChild(other);
     other->runAction(Sequence::create(
         {DelayTime::create(0.1f), RemoveSelf::create(), CallFuncN::create([&](Node* n) { calls.push_back(3); })}));
