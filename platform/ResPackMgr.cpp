@@ -8,6 +8,7 @@
 
 #include <openssl/evp.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +152,36 @@ void ResPackMgr::init()
     m_hasIndex = loadIndex();
     copyData(kDataName);
     m_path = ke::FileUtils::getInstance()->getWritablePath() + kDataName;
+    if (m_hasIndex) {
+        openData();
+    }
+}
+
+void ResPackMgr::openData()
+{
+    closeData();
+    m_dataFd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    if (m_dataFd >= 0 && ::fstat(m_dataFd, &st) == 0) {
+        m_dataSize = static_cast<std::uint64_t>(st.st_size);
+    } else {
+        ke::Log::warning("res : cannot open %s (%s)", m_path.c_str(), std::strerror(errno));
+        closeData();
+    }
+}
+
+void ResPackMgr::closeData()
+{
+    if (m_dataFd >= 0) {
+        ::close(m_dataFd);
+    }
+    m_dataFd = -1;
+    m_dataSize = 0;
+}
+
+ResPackMgr::~ResPackMgr()
+{
+    closeData();
 }
 
 bool ResPackMgr::loadIndex()
@@ -259,23 +290,28 @@ std::optional<std::vector<unsigned char>> ResPackMgr::getFileDataByFileName(cons
         ke::Log::error("res : entry of %s is not offset+length: \"%s\"", name.c_str(), it->second.c_str());
         return std::nullopt;
     }
-    FILE* f = std::fopen(m_path.c_str(), "rb");
-    if (f == nullptr) {
+    if (m_dataFd < 0) {
         const std::string text = "Get data from file(" + name + ") failed!";
         ke::Log::error("res : %s", text.c_str());
         return std::nullopt;
     }
     // Never allocate more than the data file holds past the offset, whatever the entry claims.
-    struct stat st{};
-    const std::uint64_t total = ::fstat(::fileno(f), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-    const std::uint64_t available = entry->offset < total ? total - entry->offset : 0;
+    const std::uint64_t available = entry->offset < m_dataSize ? m_dataSize - entry->offset : 0;
     const std::uint64_t wanted = std::min(entry->length, available);
     std::vector<unsigned char> bytes(static_cast<std::size_t>(wanted));
     std::size_t read = 0;
-    if (wanted > 0 && ::fseeko(f, static_cast<off_t>(entry->offset), SEEK_SET) == 0) {
-        read = std::fread(bytes.data(), 1, bytes.size(), f);
+    while (read < bytes.size()) {
+        // pread keeps no file position, so lookups from several threads never disturb each other.
+        const ssize_t n = ::pread(m_dataFd, bytes.data() + read, bytes.size() - read,
+                                  static_cast<off_t>(entry->offset + read));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        read += static_cast<std::size_t>(n);
     }
-    std::fclose(f);
     if (read == 0) {
         ke::Log::error("res : entry of %s (%s) lies outside %s", name.c_str(), it->second.c_str(), kDataName);
         return std::nullopt;

@@ -21,6 +21,7 @@ public:
     static void purge();
 
     ResPackMgr() = default;
+    ~ResPackMgr();
     ResPackMgr(const ResPackMgr&) = delete;
     ResPackMgr& operator=(const ResPackMgr&) = delete;
 
@@ -58,13 +59,18 @@ public:
 
     bool hasIndex() const { return m_hasIndex; }
     std::size_t indexSize() const { return m_index.size(); }
-    /** Full path of the copy of "RES_DATA" in the writable folder. */
+    /** Full path of the copy of "RES_DATA" in the writable folder (opened by init, kept open). */
     const std::string& getPath() const { return m_path; }
 
 private:
     bool loadIndex();
+    void openData();
+    void closeData();
 
     std::string m_path;
     bool m_hasIndex = false;
     std::unordered_map<std::string, std::string> m_index;
+    // The copy of the data file, opened once by init and read with pread.
+    int m_dataFd = -1;
+    std::uint64_t m_dataSize = 0;
 };
