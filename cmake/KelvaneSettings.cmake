@@ -16,6 +16,10 @@ endif()
 set(KELVANE_RESOURCE_SERVER "http://127.0.0.1:8470" CACHE STRING "Base address of the resource server")
 set(KELVANE_HELP_SERVER "http://127.0.0.1:8470" CACHE STRING "Base address of the help server")
 
+# Application key the desktop host answers to "getAPPKEY" (the "game" parameter of ranking and
+# activity requests). A Java host answers with its own.
+set(KELVANE_APP_KEY "kelvanehd" CACHE STRING "Application key of the desktop host")
+
 set(_gen ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/KelvaneBuildSettings.h.in ${_gen}/KelvaneBuildSettings.h @ONLY)
 add_library(kelvane_settings INTERFACE)

@@ -42,6 +42,7 @@ public:
     Json operator[](const char* key) const { return (*this)[std::string(key)]; }
     /** Element `index` of an array, else a view of nothing. */
     Json operator[](size_t index) const;
+    Json operator[](int index) const { return index < 0 ? Json() : (*this)[static_cast<size_t>(index)]; }
     /** Elements of an array or fields of an object; 0 otherwise. */
     size_t size() const;
     /** Field names of an object, in document order of the library (sorted). */

@@ -1,7 +1,8 @@
-// Levelled logging to standard error (or a test sink), whole lines under one lock.
+// Logging with levels, to standard error or an installed sink, whole lines under one lock.
 #include "engine/Log.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -10,7 +11,7 @@ namespace ke {
 
 namespace {
 
-std::atomic<int> g_level{static_cast<int>(LogLevel::Info)};
+std::atomic<int> g_level{static_cast<int>(Log::Level::Info)};
 
 std::mutex& logMutex()
 {
@@ -24,11 +25,49 @@ Log::Sink& sinkSlot()
     return sink;
 }
 
+const char* levelName(Log::Level level)
+{
+    switch (level) {
+    case Log::Level::Debug: return "debug";
+    case Log::Level::Info: return "info";
+    case Log::Level::Warning: return "warning";
+    case Log::Level::Error: return "error";
+    default: return "";
+    }
+}
+
+bool enabled(Log::Level level)
+{
+    return level != Log::Level::None && static_cast<int>(level) >= g_level.load(std::memory_order_relaxed);
+}
+
+void vlog(Log::Level level, const char* format, va_list args)
+{
+    if (!enabled(level) || format == nullptr) {
+        return;
+    }
+    // Most lines fit the stack buffer; longer ones are formatted again at their full length.
+    char stackBuffer[512];
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, copy);
+    va_end(copy);
+    if (n < 0) {
+        Log::write(level, format);
+    } else if (static_cast<size_t>(n) < sizeof stackBuffer) {
+        Log::write(level, std::string(stackBuffer, static_cast<size_t>(n)));
+    } else {
+        std::vector<char> big(static_cast<size_t>(n) + 1);
+        std::vsnprintf(big.data(), big.size(), format, args);
+        Log::write(level, std::string(big.data(), static_cast<size_t>(n)));
+    }
+}
+
 } // namespace
 
-void Log::setLevel(LogLevel level) { g_level.store(static_cast<int>(level)); }
+void Log::setLevel(Level level) { g_level.store(static_cast<int>(level)); }
 
-LogLevel Log::getLevel() { return static_cast<LogLevel>(g_level.load()); }
+Log::Level Log::getLevel() { return static_cast<Level>(g_level.load()); }
 
 void Log::setSink(Sink sink)
 {
@@ -36,70 +75,31 @@ void Log::setSink(Sink sink)
     sinkSlot() = std::move(sink);
 }
 
-const char* Log::levelTag(LogLevel level)
+void Log::write(Level level, const std::string& message)
 {
-    switch (level) {
-    case LogLevel::Debug: return "D";
-    case LogLevel::Info: return "I";
-    case LogLevel::Warning: return "W";
-    case LogLevel::Error: return "E";
-    case LogLevel::None: break;
-    }
-    return "?";
-}
-
-void Log::writeV(LogLevel level, const char* format, va_list args)
-{
-    if (level == LogLevel::None || static_cast<int>(level) < g_level.load() || format == nullptr) {
+    if (!enabled(level)) {
         return;
     }
-    // Format outside the lock; most lines fit the stack buffer, longer ones get a second pass.
-    char stackBuffer[512];
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(stackBuffer, sizeof stackBuffer, format, copy);
-    va_end(copy);
-    std::string text;
-    if (n < 0) {
-        text = format;
-    } else if (static_cast<size_t>(n) < sizeof stackBuffer) {
-        text.assign(stackBuffer, static_cast<size_t>(n));
-    } else {
-        std::vector<char> big(static_cast<size_t>(n) + 1);
-        std::vsnprintf(big.data(), big.size(), format, args);
-        text.assign(big.data(), static_cast<size_t>(n));
-    }
-
+    // Worker threads (HTTP, downloads) log too.
     std::lock_guard<std::mutex> lock(logMutex());
     if (sinkSlot()) {
-        sinkSlot()(level, text);
-        return;
+        sinkSlot()(level, message);
+    } else {
+        std::fprintf(stderr, "[kelvane %s] %s\n", levelName(level), message.c_str());
     }
-    std::fprintf(stderr, "[kelvane %s] %s\n", levelTag(level), text.c_str());
 }
 
-void Log::write(LogLevel level, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    writeV(level, format, args);
-    va_end(args);
-}
+#define KE_LOG_AT(level)                                                                                     \
+    va_list args;                                                                                              \
+    va_start(args, format);                                                                                    \
+    vlog(level, format, args);                                                                                 \
+    va_end(args)
 
-#define KE_LOG_FORWARD(name, lvl)                                                                           \
-    void Log::name(const char* format, ...)                                                                 \
-    {                                                                                                       \
-        va_list args;                                                                                       \
-        va_start(args, format);                                                                             \
-        writeV(lvl, format, args);                                                                          \
-        va_end(args);                                                                                       \
-    }
+void Log::debug(const char* format, ...) { KE_LOG_AT(Level::Debug); }
+void Log::info(const char* format, ...) { KE_LOG_AT(Level::Info); }
+void Log::warning(const char* format, ...) { KE_LOG_AT(Level::Warning); }
+void Log::error(const char* format, ...) { KE_LOG_AT(Level::Error); }
 
-KE_LOG_FORWARD(debug, LogLevel::Debug)
-KE_LOG_FORWARD(info, LogLevel::Info)
-KE_LOG_FORWARD(warning, LogLevel::Warning)
-KE_LOG_FORWARD(error, LogLevel::Error)
-
-#undef KE_LOG_FORWARD
+#undef KE_LOG_AT
 
 } // namespace ke

@@ -163,6 +163,15 @@ std::optional<PlistValue> PlistReader::fromBuffer(const void* data, size_t size)
         Log::warning("plist: no root element");
         return std::nullopt;
     }
+    // pugixml is lenient about the document level; a property list has one root and no text.
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+        bool stray = (n.type() == pugi::node_element && n != root) || n.type() == pugi::node_pcdata ||
+                     n.type() == pugi::node_cdata;
+        if (stray) {
+            Log::warning("plist: content outside the root element");
+            return std::nullopt;
+        }
+    }
     // The usual form wraps the value in <plist>; a bare value at the root is read too.
     pugi::xml_node valueNode = root;
     if (std::strcmp(root.name(), "plist") == 0) {
