@@ -48,7 +48,7 @@ public:
                                                             static_cast<int>(xml.size()))));
         std::ofstream(m_root + "/pkg/RES_INFO", std::ios::binary) << b64;
         std::ofstream(m_root + "/pkg/RES_DATA", std::ios::binary) << data;
-        ke::Log::setLevel(ke::LogLevel::Warning);
+        ke::Log::setLevel(ke::Log::Level::Warning);
         ke::FileUtils::destroyInstance();
         ke::FileUtils::getInstance()->setPackagePath(m_root + "/pkg");
         ke::FileUtils::getInstance()->setWritablePath(m_root + "/wr");
