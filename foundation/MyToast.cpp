@@ -33,15 +33,17 @@ MyToast* MyToast::createWithTextS(const std::string& text)
 
 std::string MyToast::unescapeLineBreaks(const std::string& text)
 {
-    std::string out = text;
-    std::string::size_type at = 0;
-    for (int replaced = 0; replaced < 3; ++replaced) {
-        at = out.find("\\n", at);
-        if (at == std::string::npos) {
-            break;
+    std::string out;
+    out.reserve(text.size());
+    int replaced = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (replaced < 3 && text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++replaced;
+            ++i;
+        } else {
+            out += text[i];
         }
-        out.replace(at, 2, "\n");
-        at += 1;
     }
     return out;
 }
@@ -59,7 +61,8 @@ MyToast* MyToast::show(const std::string& text, const char* font, float margin)
     const ke::Size win = ke::Director::getInstance()->getWinSize();
     const ke::Vec2 centre(win.width / 2.0f, win.height / 2.0f);
 
-    ke::LabelBMFont* label = ke::LabelBMFont::create(text, font);
+    // Centred lines: a wrapped toast reads as one block in the middle of the screen.
+    ke::LabelBMFont* label = ke::LabelBMFont::create(text, font, 0.0f, ke::TextHAlignment::Center);
     label->setLineBreakWithoutSpace(true);
     const ke::Size unwrapped = label->getContentSize();
 
