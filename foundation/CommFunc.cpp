@@ -7,6 +7,7 @@
 #include "KelvaneBuildSettings.h"
 
 #include "engine/Actions.h"
+#include "engine/Animate.h"
 #include "engine/Animation.h"
 #include "engine/Director.h"
 #include "engine/Menu.h"
@@ -300,6 +301,37 @@ ke::Menu* CommFunc::createBackgroundTarget()
     ke::Menu* menu = ke::Menu::createWith(item);
     menu->setPosition(0.0f, 0.0f);
     return menu;
+}
+
+ke::Animate* CommFunc::createAnimateWithFrameName1(const std::string& prefix, int count, float perFrame, bool loop,
+                                                   int first)
+{
+    return createAnimateWithFrameName(prefix, count, perFrame, loop, first, true);
+}
+
+ke::Animate* CommFunc::createAnimateWithFrameName2(const std::string& prefix, int count, float perFrame, bool loop,
+                                                   int first)
+{
+    return createAnimateWithFrameName(prefix, count, perFrame, loop, first, false);
+}
+
+ke::Animate* CommFunc::createAnimateWithFrameName(const std::string& prefix, int count, float perFrame, bool loop,
+                                                  int first, bool restoreOriginalFrame)
+{
+    std::vector<ke::SpriteFrame*> frames;
+    ke::SpriteFrameCache* cache = ke::SpriteFrameCache::getInstance();
+    for (int i = first; i < first + count; ++i) {
+        const std::string name = prefix + std::to_string(i) + ".png";
+        if (ke::SpriteFrame* frame = cache->getSpriteFrameByName(name)) {
+            frames.push_back(frame);
+        } else {
+            ke::Log::warning("animation frame %s is not loaded", name.c_str());
+        }
+    }
+    ke::Animation* animation =
+        ke::Animation::createWithSpriteFrames(frames, perFrame, loop ? std::numeric_limits<unsigned>::max() : 1u);
+    animation->setRestoreOriginalFrame(restoreOriginalFrame);
+    return ke::Animate::create(animation);
 }
 
 std::string CommFunc::getSharePicturePath()

@@ -86,6 +86,14 @@ public:
     /** Drop by distance + 25 (ease-out 4) and bounce; ends distance - 10 points lower. */
     static void doDropAnim(ke::Node* node, float duration, float distance, bool delayFirst, float delay);
 
+    /** Frames "<prefix><i>.png" for i = first .. first + count - 1; puts the previous frame back. */
+    static ke::Animate* createAnimateWithFrameName1(const std::string& prefix, int count, float perFrame,
+                                                    bool loop, int first);
+
+    /** Same, but the last frame stays shown. */
+    static ke::Animate* createAnimateWithFrameName2(const std::string& prefix, int count, float perFrame,
+                                                    bool loop, int first);
+
     // ---- files ------------------------------------------------------------------------------
 
     /** Saves a picture of the running scene (RGB PNG) for the host's share dialog. */
@@ -101,4 +109,6 @@ private:
     // Wraps a callback so the target stays retained until the callback has run or been dropped.
     static NodeCallback bindTarget(ke::Ref* target, NodeCallback callback);
 
+    static ke::Animate* createAnimateWithFrameName(const std::string& prefix, int count, float perFrame,
+                                                   bool loop, int first, bool restoreOriginalFrame);
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/CommFunc.h"
 
+#include "engine/Animate.h"
 #include "engine/Device.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -232,6 +233,63 @@ TEST_F(CommFuncNodeTest, LocalizedFrameNameFallsBackToEnglishWithoutLookingItUp)
     for (const Case& c : cases) {
         ke::Device::setLanguageOverride(ke::Device::languageFromLocale(c.locale));
         EXPECT_EQ(CommFunc::getLocalizableBigPng(c.stem), c.frame) << c.locale << " " << c.stem;
+    }
+}
+
+TEST_F(CommFuncNodeTest, FrameAnimationsPlayTheNumberedFramesAndEndAsAsked)
+{
+    ke::Texture2D* texture = ke::TextureCache::getInstance()->addImage("welcome.png");
+    ASSERT_NE(texture, nullptr);
+    // Frames "spin1.png" .. "spin5.png" and the sprite's own frame, each a different area.
+    ke::SpriteFrameCache* cache = ke::SpriteFrameCache::getInstance();
+    auto frameAt = [&](int i) {
+        return ke::SpriteFrame::create(texture, ke::Rect(i * 20.0f, 0, 20, 20), false, ke::Vec2(), ke::Size(20, 20));
+    };
+    for (int i = 1; i <= 5; ++i) {
+        cache->addSpriteFrame(frameAt(i), "spin" + std::to_string(i) + ".png");
+    }
+    auto shown = [&](ke::Sprite* sprite) {
+        for (int i = 1; i <= 5; ++i) {
+            if (sprite->isFrameDisplayed(cache->getSpriteFrameByName("spin" + std::to_string(i) + ".png"))) {
+                return i;
+            }
+        }
+        return 0; // its own frame
+    };
+
+    struct Case {
+        bool restore; // variant 1
+        bool loop;
+        std::vector<int> framesAt; // every 0.1 s from 0.05 s on, frames 2, 3, 4 at 0.1 s each
+        int finalFrame;            // after 1 s
+    };
+    const Case cases[] = {
+        {true, false, {2, 3, 4}, 0},
+        {false, false, {2, 3, 4}, 4},
+        {false, true, {2, 3, 4, 2, 3, 4, 2}, -1},
+        {true, true, {2, 3, 4, 2, 3}, -1},
+    };
+    for (const Case& c : cases) {
+        ke::Sprite* sprite = ke::Sprite::createWithSpriteFrame(frameAt(0));
+        m_scene->addChild(sprite);
+        ke::Animate* animate = c.restore ? CommFunc::createAnimateWithFrameName1("spin", 3, 0.1f, c.loop, 2)
+                                         : CommFunc::createAnimateWithFrameName2("spin", 3, 0.1f, c.loop, 2);
+        ASSERT_NE(animate, nullptr);
+        sprite->runAction(animate);
+        const std::string what = std::string(c.restore ? "variant 1" : "variant 2") + (c.loop ? " looping" : "");
+        m_stage.driver().advance(0.05);
+        for (std::size_t i = 0; i < c.framesAt.size(); ++i) {
+            EXPECT_EQ(shown(sprite), c.framesAt[i]) << what << " at " << 0.05 + 0.1 * i << " s";
+            m_stage.driver().advance(0.1);
+        }
+        m_stage.driver().advance(1.0);
+        if (c.finalFrame >= 0) {
+            EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u) << what;
+            EXPECT_EQ(shown(sprite), c.finalFrame) << what << " at the end";
+        } else {
+            EXPECT_EQ(sprite->getNumberOfRunningActions(), 1u) << what << " still loops";
+        }
+        sprite->removeFromParentAndCleanup(true);
     }
 }
 
