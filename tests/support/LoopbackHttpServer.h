@@ -1,0 +1,67 @@
+// A small HTTP/1.1 server on 127.0.0.1 for tests: records every request and answers through a
+// handler, which can also make it slow, silent or rude.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class LoopbackHttpServer final {
+public:
+    struct Request {
+        std::string method;
+        std::string target; // path and query, exactly as sent
+        std::map<std::string, std::string> headers; // names in lower case
+        std::string body;
+    };
+    struct Reply {
+        int status = 200;
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+        int delayMs = 0;          // wait this long before answering at all
+        int stallAfterHeadersMs = 0; // send the headers, then nothing for this long, then the body
+        bool closeWithoutReply = false;
+    };
+    using Handler = std::function<Reply(const Request&)>;
+
+    /** Listens on 127.0.0.1 on a free port. Every reply carries "Connection: close". */
+    explicit LoopbackHttpServer(Handler handler);
+    /** Stops at once, also while replies are being delayed. */
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    int port() const { return m_port; }
+    /** "http://127.0.0.1:<port>" + pathAndQuery. */
+    std::string url(const std::string& pathAndQuery) const;
+    /** Every request received so far, in order of arrival. */
+    std::vector<Request> requests() const;
+    /** Waits until at least `count` requests arrived or `timeoutMs` passed. */
+    bool waitForRequests(size_t count, int timeoutMs) const;
+
+    /** A handler that serves the files under `root` (404 for anything else). */
+    static Handler fileHandler(const std::string& root);
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+    void handleConnection(int fd);
+    // Sleeps up to `ms`, false when the server is stopping.
+    bool pause(int ms);
+
+    Handler m_handler;
+    int m_listenFd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_acceptThread;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::vector<Request> m_requests;
+    std::vector<std::thread> m_connections;
+    std::vector<int> m_openFds;
+};
