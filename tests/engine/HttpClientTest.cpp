@@ -8,6 +8,8 @@
 #include "engine/Ref.h"
 
 #include "support/LoopbackHttpServer.h"
+#include "support/ScopedTempDir.h"
+#include "support/TlsTestCertificate.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,36 @@ TEST_F(HttpClientTest, PathsQueriesAndMethodsArriveAsSentAndRepliesComeBack)
         EXPECT_EQ(s.body, std::string(cases[i].method) + " " + cases[i].target + " [" + cases[i].body + "]");
         EXPECT_TRUE(s.error.empty()) << s.error;
     }
+}
+
+TEST_F(HttpClientTest, HttpsWorksAndTheServerCertificateIsChecked)
+{
+    ScopedTempDir dir;
+    TlsTestCertificate certificate(dir.file("server.pem"));
+    LoopbackHttpServer server(
+        [](const LoopbackHttpServer::Request& r) {
+            LoopbackHttpServer::Reply reply;
+            reply.body = "secure " + r.target;
+            return reply;
+        },
+        &certificate);
+    ASSERT_EQ(server.url("/").rfind("https://", 0), 0u);
+
+    // Not trusted by the system: refused.
+    std::vector<Seen> seen;
+    client->send(makeRequest(server.url("/app/nowtime.php"), HttpRequest::Type::GET, "untrusted", seen));
+    runUntil(seen, 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].succeed);
+    EXPECT_NE(seen[0].error.find("certificate"), std::string::npos) << seen[0].error;
+
+    // Trusted: the request goes through TLS and the reply comes back.
+    client->setSslCaFile(certificate.pemPath());
+    client->send(makeRequest(server.url("/app/nowtime.php?x=1"), HttpRequest::Type::POST, "trusted", seen));
+    runUntil(seen, 2);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[1].succeed) << seen[1].error;
+    EXPECT_EQ(seen[1].body, "secure /app/nowtime.php?x=1");
 }
 
 // A port with nothing listening on it.

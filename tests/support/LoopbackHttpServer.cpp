@@ -1,6 +1,10 @@
 // A small HTTP/1.1 server on the loopback interface for tests.
 #include "LoopbackHttpServer.h"
 
+#include "TlsTestCertificate.h"
+
+#include <openssl/ssl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -27,11 +31,14 @@ const char* reasonPhrase(int status)
     }
 }
 
-bool sendAll(int fd, const std::string& data)
+} // namespace
+
+bool LoopbackHttpServer::sendAll(int fd, SSL* ssl, const std::string& data)
 {
     size_t done = 0;
     while (done < data.size()) {
-        ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        ssize_t n = ssl ? SSL_write(ssl, data.data() + done, static_cast<int>(data.size() - done))
+                        : ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
         if (n <= 0) {
             return false;
         }
@@ -40,10 +47,15 @@ bool sendAll(int fd, const std::string& data)
     return true;
 }
 
-} // namespace
-
-LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_handler(std::move(handler))
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, const TlsTestCertificate* tls) : m_handler(std::move(handler))
 {
+    if (tls != nullptr) {
+        m_tls = SSL_CTX_new(TLS_server_method());
+        if (m_tls == nullptr || SSL_CTX_use_certificate(m_tls, tls->certificate()) != 1 ||
+            SSL_CTX_use_PrivateKey(m_tls, tls->key()) != 1) {
+            throw std::runtime_error("TLS set-up failed");
+        }
+    }
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listenFd < 0) {
         throw std::runtime_error("socket failed");
@@ -80,11 +92,14 @@ LoopbackHttpServer::~LoopbackHttpServer()
         t.join();
     }
     ::close(m_listenFd);
+    if (m_tls != nullptr) {
+        SSL_CTX_free(m_tls);
+    }
 }
 
 std::string LoopbackHttpServer::url(const std::string& pathAndQuery) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port) + pathAndQuery;
+    return std::string(m_tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port) + pathAndQuery;
 }
 
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
@@ -125,27 +140,38 @@ void LoopbackHttpServer::acceptLoop()
 
 void LoopbackHttpServer::serve(int fd)
 {
-    handleConnection(fd);
+    SSL* ssl = nullptr;
+    if (m_tls != nullptr) {
+        ssl = SSL_new(m_tls);
+        SSL_set_fd(ssl, fd);
+        if (SSL_accept(ssl) == 1) {
+            handleConnection(fd, ssl);
+            SSL_shutdown(ssl);
+        }
+        SSL_free(ssl);
+    } else {
+        handleConnection(fd, nullptr);
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_openFds.erase(std::remove(m_openFds.begin(), m_openFds.end(), fd), m_openFds.end());
     ::close(fd);
 }
 
-void LoopbackHttpServer::handleConnection(int fd)
+void LoopbackHttpServer::handleConnection(int fd, SSL* ssl)
 {
     std::string buffer;
     char chunk[4096];
     auto readMore = [&]() {
         while (!m_stop) {
             pollfd p {fd, POLLIN, 0};
-            int r = ::poll(&p, 1, 20);
+            int r = (ssl && SSL_pending(ssl) > 0) ? 1 : ::poll(&p, 1, 20);
             if (r < 0) {
                 return false;
             }
             if (r == 0) {
                 continue;
             }
-            ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            ssize_t n = ssl ? SSL_read(ssl, chunk, sizeof chunk) : ::recv(fd, chunk, sizeof chunk, 0);
             if (n <= 0) {
                 return false;
             }
@@ -211,13 +237,13 @@ void LoopbackHttpServer::handleConnection(int fd)
         headers += name + ": " + value + "\r\n";
     }
     headers += "\r\n";
-    if (!sendAll(fd, headers)) {
+    if (!sendAll(fd, ssl, headers)) {
         return;
     }
     if (reply.stallAfterHeadersMs > 0 && !pause(reply.stallAfterHeadersMs)) {
         return;
     }
-    sendAll(fd, reply.body);
+    sendAll(fd, ssl, reply.body);
 }
 
 LoopbackHttpServer::Handler LoopbackHttpServer::fileHandler(const std::string& root)

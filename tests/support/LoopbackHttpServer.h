@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+class TlsTestCertificate;
+typedef struct ssl_ctx_st SSL_CTX;
+typedef struct ssl_st SSL;
+
 class LoopbackHttpServer final {
 public:
     struct Request {
@@ -29,15 +33,18 @@ public:
     };
     using Handler = std::function<Reply(const Request&)>;
 
-    /** Listens on 127.0.0.1 on a free port. Every reply carries "Connection: close". */
-    explicit LoopbackHttpServer(Handler handler);
+    /**
+     * Listens on 127.0.0.1 on a free port. Every reply carries "Connection: close". With a
+     * certificate it speaks HTTPS with it.
+     */
+    explicit LoopbackHttpServer(Handler handler, const TlsTestCertificate* tls = nullptr);
     /** Stops at once, also while replies are being delayed. */
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     int port() const { return m_port; }
-    /** "http://127.0.0.1:<port>" + pathAndQuery. */
+    /** "http://127.0.0.1:<port>" (or https) + pathAndQuery. */
     std::string url(const std::string& pathAndQuery) const;
     /** Every request received so far, in order of arrival. */
     std::vector<Request> requests() const;
@@ -50,11 +57,13 @@ public:
 private:
     void acceptLoop();
     void serve(int fd);
-    void handleConnection(int fd);
+    void handleConnection(int fd, SSL* ssl);
+    bool sendAll(int fd, SSL* ssl, const std::string& data);
     // Sleeps up to `ms`, false when the server is stopping.
     bool pause(int ms);
 
     Handler m_handler;
+    SSL_CTX* m_tls = nullptr;
     int m_listenFd = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
