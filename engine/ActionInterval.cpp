@@ -21,12 +21,10 @@ T* autoreleased(T* action)
     return action;
 }
 
-uint8_t lerpByte(uint8_t from, uint8_t to, float t)
-{
-    return static_cast<uint8_t>(std::lround(from + (static_cast<float>(to) - from) * t));
-}
-
 uint8_t clampByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+
+// Overshooting eases pass t outside [0, 1]; channels stay within 0..255.
+uint8_t lerpByte(uint8_t from, uint8_t to, float t) { return clampByte(from + (static_cast<float>(to) - from) * t); }
 
 std::vector<FiniteTimeAction*> retainAll(const std::vector<FiniteTimeAction*>& actions)
 {
@@ -95,7 +93,7 @@ void MoveBy::update(float t)
     }
     // Whatever else moved the node since the last step shifts the path, so moves add up.
     m_startPosition += m_target->getPosition() - m_previousPosition;
-    Vec2 p = t >= 1.0f ? m_startPosition + m_delta : m_startPosition + m_delta * t;
+    Vec2 p = t == 1.0f ? m_startPosition + m_delta : m_startPosition + m_delta * t;
     m_target->setPosition(p);
     m_previousPosition = p;
 }
@@ -118,7 +116,7 @@ void MoveTo::startWithTarget(Node* target)
 void MoveTo::update(float t)
 {
     if (m_target) {
-        m_target->setPosition(t >= 1.0f ? m_end : m_start + (m_end - m_start) * t);
+        m_target->setPosition(t == 1.0f ? m_end : m_start + (m_end - m_start) * t);
     }
 }
 
@@ -150,7 +148,7 @@ void ScaleTo::update(float t)
     if (!m_target) {
         return;
     }
-    if (t >= 1.0f) {
+    if (t == 1.0f) {
         m_target->setScaleX(m_endX);
         m_target->setScaleY(m_endY);
     } else {
@@ -205,7 +203,7 @@ void RotateTo::startWithTarget(Node* target)
 void RotateTo::update(float t)
 {
     if (m_target) {
-        m_target->setRotation(t >= 1.0f ? m_end : m_start + m_diff * t);
+        m_target->setRotation(t == 1.0f ? m_end : m_start + m_diff * t);
     }
 }
 
@@ -224,7 +222,7 @@ void RotateBy::startWithTarget(Node* target)
 void RotateBy::update(float t)
 {
     if (m_target) {
-        m_target->setRotation(m_start + m_angle * (t >= 1.0f ? 1.0f : t));
+        m_target->setRotation(m_start + m_angle * t);
     }
 }
 
@@ -245,7 +243,7 @@ void FadeTo::startWithTarget(Node* target)
 void FadeTo::update(float t)
 {
     if (m_target) {
-        m_target->setOpacity(t >= 1.0f ? m_to : lerpByte(m_from, m_to, t));
+        m_target->setOpacity(t == 1.0f ? m_to : lerpByte(m_from, m_to, t));
     }
 }
 
@@ -277,7 +275,7 @@ void TintTo::update(float t)
     if (!m_target) {
         return;
     }
-    if (t >= 1.0f) {
+    if (t == 1.0f) {
         m_target->setColor(m_to);
     } else {
         m_target->setColor(
@@ -306,9 +304,8 @@ void TintBy::startWithTarget(Node* target)
 void TintBy::update(float t)
 {
     if (m_target) {
-        float k = t >= 1.0f ? 1.0f : t;
-        m_target->setColor(Color3B(clampByte(m_from.r + m_dr * k), clampByte(m_from.g + m_dg * k),
-                                   clampByte(m_from.b + m_db * k)));
+        m_target->setColor(Color3B(clampByte(m_from.r + m_dr * t), clampByte(m_from.g + m_dg * t),
+                                   clampByte(m_from.b + m_db * t)));
     }
 }
 
@@ -339,7 +336,7 @@ void JumpBy::update(float t)
     }
     m_startPosition += m_target->getPosition() - m_previousPosition;
     Vec2 p;
-    if (t >= 1.0f) {
+    if (t == 1.0f) {
         p = m_startPosition + m_delta;
     } else {
         float frac = std::fmod(t * m_jumps, 1.0f);
@@ -400,7 +397,7 @@ void BezierBy::update(float t)
     }
     m_startPosition += m_target->getPosition() - m_previousPosition;
     Vec2 offset = m_config.endPosition;
-    if (t < 1.0f) {
+    if (t != 1.0f) {
         offset = Vec2(bezierAt(0, m_config.controlPoint1.x, m_config.controlPoint2.x, m_config.endPosition.x, t),
                       bezierAt(0, m_config.controlPoint1.y, m_config.controlPoint2.y, m_config.endPosition.y, t));
     }

@@ -9,8 +9,10 @@ namespace ke {
 
 AutoreleasePool& AutoreleasePool::current()
 {
-    static AutoreleasePool pool;
-    return pool;
+    // Never destroyed: objects still waiting at exit stay reachable instead of turning into leaks
+    // (and no destructor runs during static teardown).
+    static AutoreleasePool* pool = new AutoreleasePool();
+    return *pool;
 }
 
 void AutoreleasePool::add(Ref* object) { m_objects.push_back(object); }

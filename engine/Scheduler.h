@@ -30,7 +30,10 @@ class Scheduler final {
 public:
     using Callback = std::function<void(float dt)>;
     static constexpr unsigned kRepeatForever = UINT_MAX;
-    /** Priority of the engine's own updates (actions); they run first and survive unscheduleAll. */
+    /**
+     * Priority of the engine's own per-frame hooks (actions, service pumps such as HTTP replies and
+     * host answers): they run first and survive unscheduleAll() and Director::reset().
+     */
     static constexpr int kPrioritySystem = INT_MIN;
 
     Scheduler();

@@ -9,8 +9,9 @@ namespace ke {
 
 TextureCache* TextureCache::getInstance()
 {
-    static TextureCache cache;
-    return &cache;
+    // Never destroyed, like the director: the textures it holds stay reachable at exit.
+    static TextureCache* cache = new TextureCache();
+    return cache;
 }
 
 Texture2D* TextureCache::addImage(const std::string& file)

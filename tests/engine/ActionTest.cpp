@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace ke;
@@ -208,4 +209,24 @@ TEST(ActionTest, ConcurrentMovesAddUp)
     s.node->runAction(MoveBy::create(0.5f, Vec2(0, 50)));
     s.driver.advance(0.5);
     EXPECT_TRUE(s.node->getPosition().fuzzyEquals(Vec2(500, 290), 1e-3f)) << HeadlessDriver::dump(s.node);
+}
+
+TEST(ActionTest, OvershootingEasesPassTheEndBeforeSettlingOnIt)
+{
+    Stage s;
+    s.node->runAction(EaseBackOut::create(MoveTo::create(0.5f, Vec2(500, 240))));
+    float furthest = 0;
+    for (int i = 0; i < 30; ++i) {
+        s.driver.frames(1);
+        furthest = std::max(furthest, s.node->getPositionX());
+    }
+    EXPECT_GT(furthest, 505.0f) << "a back-out ease overshoots by about a tenth";
+    EXPECT_EQ(s.node->getPosition(), Vec2(500, 240));
+    s.node->setOpacity(200);
+    s.node->runAction(EaseElasticOut::create(FadeTo::create(0.5f, 250)));
+    for (int i = 0; i < 30; ++i) {
+        s.driver.frames(1);
+        EXPECT_GE(s.node->getOpacity(), 200) << "frame " << i; // clamped, never wraps around
+    }
+    EXPECT_EQ(s.node->getOpacity(), 250);
 }
