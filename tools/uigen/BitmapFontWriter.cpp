@@ -6,6 +6,7 @@
 #include "Image.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -51,6 +52,11 @@ bool BitmapFontWriter::write(const std::string& faceName, const TextStyle& style
         }
         g.index = list[0].index;
         cairo_glyph_free(list);
+        // Glyph 0 is the "missing" box: such a character would show as tofu, so it is left out.
+        if (g.index == 0) {
+            std::fprintf(stderr, "uigen: %s: no glyph for U+%04X\n", faceName.c_str(), static_cast<unsigned>(c));
+            continue;
+        }
         cairo_glyph_t one{g.index, 0, 0};
         cairo_scaled_font_glyph_extents(sf, &one, 1, &g.ext);
         const bool blank = g.ext.width <= 0 || g.ext.height <= 0;

@@ -308,31 +308,67 @@ const std::map<std::string, EffectRecipe>& effects() {
 }
 } // namespace
 
-bool SoundSynth::make(const std::string& file, Sound& out) {
+namespace {
+std::string stemOf(const std::string& file) {
     std::string stem = file;
     const auto slash = stem.rfind('/');
     if (slash != std::string::npos) stem.erase(0, slash + 1);
     const auto dot = stem.rfind('.');
     if (dot != std::string::npos) stem.erase(dot);
-    out.rate = kRate;
+    return stem;
+}
+
+bool songFor(const std::string& stem, Song& song) {
     if (stem == "bg_sound") {
         // The menus: relaxed, C major, 112 bpm, 16 bars.
-        out.channels = 2;
-        out.pcm = music({112, 16, {{60, 64, 67}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}}, {72, 74, 76, 79, 81, 84}, 7, false});
+        song = {112, 16, {{60, 64, 67}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}}, {72, 74, 76, 79, 81, 84}, 7, false};
         return true;
     }
     if (stem == "bg_scene") {
         // The round: brighter and busier, F major, 128 bpm, 16 bars.
-        out.channels = 2;
-        out.pcm = music({128, 16, {{65, 69, 72}, {67, 71, 74}, {64, 67, 71}, {62, 65, 69}}, {72, 74, 77, 79, 81, 84}, 19, true});
+        song = {128, 16, {{65, 69, 72}, {67, 71, 74}, {64, 67, 71}, {62, 65, 69}}, {72, 74, 77, 79, 81, 84}, 19, true};
         return true;
     }
-    if (stem.rfind("snd_right", 0) == 0 && stem.size() == 10 && stem[9] >= '1' && stem[9] <= '5') {
+    return false;
+}
+
+int findNumber(const std::string& stem) {
+    if (stem.rfind("snd_right", 0) == 0 && stem.size() == 10 && stem[9] >= '1' && stem[9] <= '5') return stem[9] - '0';
+    return 0;
+}
+
+constexpr double kFindSeconds = 0.55;
+} // namespace
+
+long SoundSynth::frameCount(const std::string& file) {
+    const std::string stem = stemOf(file);
+    Song song;
+    if (songFor(stem, song)) return static_cast<long>(4 * 60.0 / song.bpm * song.bars * kRate);
+    if (findNumber(stem)) return static_cast<long>(kFindSeconds * kRate);
+    const auto it = effects().find(stem);
+    return it == effects().end() ? 0 : static_cast<long>(it->second.seconds * kRate);
+}
+
+int SoundSynth::channelsOf(const std::string& file) {
+    Song song;
+    return songFor(stemOf(file), song) ? 2 : 1;
+}
+
+bool SoundSynth::make(const std::string& file, Sound& out) {
+    const std::string stem = stemOf(file);
+    out.rate = kRate;
+    Song song;
+    if (songFor(stem, song)) {
+        out.channels = 2;
+        out.pcm = music(song);
+        return true;
+    }
+    if (const int n = findNumber(stem)) {
         // Finds one to five climb a major pentatonic, so the fifth sounds like an arrival.
         const int steps[5] = {72, 74, 76, 79, 84};
-        Track t(0.55);
-        chime(t, 0, steps[stem[9] - '1'], 0.4);
-        chime(t, 0.07, steps[stem[9] - '1'] + 7, 0.25);
+        Track t(kFindSeconds);
+        chime(t, 0, steps[n - 1], 0.4);
+        chime(t, 0.07, steps[n - 1] + 7, 0.25);
         out.channels = 1;
         out.pcm = finish(t);
         return true;
