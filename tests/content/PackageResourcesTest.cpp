@@ -203,21 +203,14 @@ TEST(PackageResourcesTest, EveryBitmapFontHoldsEveryCharacterOfTheTextTables) {
     EXPECT_TRUE(problems.empty()) << joined(problems);
 }
 
-TEST(PackageResourcesTest, SystemFontNamesMapToBundledTrueTypeFiles) {
-    const auto map = generatedPackage().plist("fonts/system_fonts.plist");
-    ASSERT_TRUE(map) << "fonts/system_fonts.plist missing";
+TEST(PackageResourcesTest, SystemFontNamesHaveBundledTrueTypeFiles) {
+    // A TrueType label's font name is opened as the package file of that name plus ".ttf".
     std::vector<std::string> problems;
     for (const auto& e : resourceManifest().ofKind("sysfont")) {
-        const PlistNode* font = map->get(e.name);
-        for (const char* key : {"file", "fallback"}) {
-            const PlistNode* file = font ? font->get(key) : nullptr;
-            const auto bytes = file ? generatedPackage().read(file->text) : std::nullopt;
-            // TrueType starts with 00 01 00 00, a collection with "ttcf".
-            const bool ttf = bytes && bytes->size() > 4 &&
-                             ((*bytes)[0] == 0 && (*bytes)[1] == 1 && (*bytes)[2] == 0 && (*bytes)[3] == 0);
-            const bool ttc = bytes && bytes->size() > 4 && std::string(bytes->begin(), bytes->begin() + 4) == "ttcf";
-            if (!ttf && !ttc) problems.push_back(e.name + ": " + key + " is not a bundled TrueType file");
-        }
+        const auto bytes = generatedPackage().read(e.name + ".ttf");
+        const bool ttf = bytes && bytes->size() > 4 && (*bytes)[0] == 0 && (*bytes)[1] == 1 && (*bytes)[2] == 0 &&
+                         (*bytes)[3] == 0;
+        if (!ttf) problems.push_back(e.name + ".ttf: missing or not a TrueType file");
     }
     EXPECT_TRUE(problems.empty()) << joined(problems);
 }

@@ -30,7 +30,7 @@ TEST(ResourcePackTest, PacksTheSheetsTablesAndFontsAndNothingIsAlsoLoose) {
     for (const auto& e : resourceManifest().ofKind("sheet")) expectPacked(e.name);
     for (const auto& e : resourceManifest().ofKind("font")) expectPacked(e.name);
     for (const char* t : {"data/Localizable_cn.plist", "data/Localizable_ja.plist", "data/Localizable_en.plist",
-                          "data/mission.plist", "fonts/system_fonts.plist"})
+                          "data/mission.plist", "zsgame/hudie.ExportJson"})
         expectPacked(t);
     for (const auto& [name, range] : pkg.index()) {
         if (pkg.looseFile(name)) problems.push_back(name + ": also lies loose in the package");

@@ -2,6 +2,7 @@
 // to the function that draws it for one expansion.
 #include "ArtCatalog.h"
 
+#include "ButterflyFigure.h"
 #include "CommonArt.h"
 #include "GameArt.h"
 #include "LevelArt.h"
@@ -20,6 +21,7 @@ const ArtCatalog& ArtCatalog::instance() {
         LevelArt::registerAll(c);
         RaceArt::registerAll(c);
         RewardArt::registerAll(c);
+        ButterflyFigure::registerAll(c);
         return c;
     }();
     return catalog;

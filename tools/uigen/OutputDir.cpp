@@ -52,6 +52,10 @@ bool OutputDir::write(const std::string& relativeName, const std::string& text) 
 void OutputDir::removeStale(const std::string& relativeName) {
     std::error_code ec;
     std::filesystem::remove(m_root / relativeName, ec);
+    // Folders this tool emptied go too (remove() leaves a folder that still holds anything).
+    for (auto dir = (m_root / relativeName).parent_path(); dir != m_root && dir.string().size() > m_root.string().size();
+         dir = dir.parent_path())
+        if (!std::filesystem::remove(dir, ec)) break;
 }
 
 int OutputDir::writtenCount() const {

@@ -3,6 +3,7 @@
 
 #include "ArtCatalog.h"
 #include "AudioEncoder.h"
+#include "ButterflyFigure.h"
 #include "BitmapFontWriter.h"
 #include "FontCatalog.h"
 #include "MissionTable.h"
@@ -66,16 +67,6 @@ bool runAll(const std::vector<std::function<bool()>>& tasks, int jobs) {
     return ok;
 }
 
-/** Where the system-font names of the game point: a TrueType file and a fallback for CJK text. */
-struct SystemFont {
-    const char* name;
-    const char* file;
-    const char* fallback;
-};
-const SystemFont kSystemFonts[] = {
-    {"fonts/Impact", "fonts/ttf/DejaVuSans-Bold.ttf", "fonts/ttf/wqy-microhei.ttc"},
-    {"Arial", "fonts/ttf/DejaVuSans.ttf", "fonts/ttf/wqy-microhei.ttc"},
-};
 } // namespace
 
 UiGenerator::UiGenerator(Options options)
@@ -193,28 +184,18 @@ int UiGenerator::run() {
             return out.write(e.name, img.png());
         });
     }
-    // Tables and the system-font map.
+    // Tables, the butterfly figure, and the TrueType files behind the system-font names: the
+    // engine opens the package file of a label's font name plus ".ttf" (DejaVu Sans Bold stands in
+    // for the display face, DejaVu Sans for the plain one).
     tasks.push_back([&] {
         for (const auto& lang : TextTables::languages()) pack("data/Localizable_" + lang + ".plist", bytesOf(texts.plist(lang)));
         pack("data/mission.plist", bytesOf(MissionTable::plist()));
-        PlistText map;
-        map.beginDict();
-        for (const auto& f : kSystemFonts) {
-            map.beginDict(f.name);
-            map.string("file", f.file);
-            map.string("fallback", f.fallback);
-            map.endDict();
-        }
-        pack("fonts/system_fonts.plist", bytesOf(map.finish()));
-        const std::pair<std::string, std::string> ttfs[] = {
-            {m_options.fontLatin, "fonts/ttf/DejaVuSans-Bold.ttf"},
-            {m_options.fontLatinRegular, "fonts/ttf/DejaVuSans.ttf"},
-            {m_options.fontCjk, "fonts/ttf/wqy-microhei.ttc"},
-        };
-        for (const auto& [from, to] : ttfs) {
+        pack("zsgame/hudie.ExportJson", bytesOf(ButterflyFigure::json()));
+        for (const auto& e : manifest.ofKind("sysfont")) {
+            const std::string& from = e.name.find("Impact") != std::string::npos ? m_options.fontLatin : m_options.fontLatinRegular;
             std::vector<std::uint8_t> bytes;
             if (!readFile(from, bytes)) return report("cannot read " + from);
-            if (!out.write(to, bytes)) return false;
+            if (!out.write(e.name + ".ttf", bytes)) return false;
         }
         return true;
     });
