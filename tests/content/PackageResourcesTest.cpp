@@ -54,33 +54,51 @@ struct BitmapFont {
     int lineHeight = 0, base = 0, declaredCount = -1;
 };
 
-std::string field(const std::string& line, const std::string& key) {
-    const auto at = line.find(" " + key + "=");
-    if (at == std::string::npos) return {};
-    std::size_t v = at + key.size() + 2;
-    if (v < line.size() && line[v] == '"') {
-        const auto end = line.find('"', v + 1);
-        return line.substr(v + 1, end - v - 1);
+/** The key=value pairs of one BMFont line (values may be quoted), in one pass. */
+std::map<std::string, std::string> fields(const std::string& line) {
+    std::map<std::string, std::string> out;
+    std::size_t i = line.find(' ');
+    while (i != std::string::npos && i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const auto eq = line.find('=', i);
+        if (eq == std::string::npos) break;
+        const std::string key = line.substr(i, eq - i);
+        std::size_t end;
+        if (eq + 1 < line.size() && line[eq + 1] == '"') {
+            end = line.find('"', eq + 2);
+            out[key] = line.substr(eq + 2, end == std::string::npos ? std::string::npos : end - eq - 2);
+            i = end == std::string::npos ? end : end + 1;
+        } else {
+            end = line.find(' ', eq + 1);
+            out[key] = line.substr(eq + 1, end == std::string::npos ? std::string::npos : end - eq - 1);
+            i = end;
+        }
     }
-    const auto end = line.find(' ', v);
-    return line.substr(v, end == std::string::npos ? std::string::npos : end - v);
+    return out;
+}
+
+int intOf(const std::map<std::string, std::string>& f, const char* key) {
+    const auto it = f.find(key);
+    return it == f.end() ? 0 : std::atoi(it->second.c_str());
 }
 
 BitmapFont parseFont(const std::vector<std::uint8_t>& bytes) {
     BitmapFont f;
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("common ", 0) == 0) {
-            f.lineHeight = std::atoi(field(line, "lineHeight").c_str());
-            f.base = std::atoi(field(line, "base").c_str());
-        } else if (line.rfind("page ", 0) == 0) {
-            f.pages.push_back(field(line, "file"));
-        } else if (line.rfind("chars ", 0) == 0) {
-            f.declaredCount = std::atoi(field(line, "count").c_str());
-        } else if (line.rfind("char ", 0) == 0) {
-            f.chars[static_cast<unsigned>(std::stoul(field(line, "id")))] = {
-                std::atoi(field(line, "x").c_str()), std::atoi(field(line, "y").c_str()),
-                std::atoi(field(line, "width").c_str()), std::atoi(field(line, "height").c_str())};
+        const auto tag = line.substr(0, line.find(' '));
+        if (tag != "common" && tag != "page" && tag != "chars" && tag != "char") continue;
+        const auto kv = fields(line);
+        if (tag == "common") {
+            f.lineHeight = intOf(kv, "lineHeight");
+            f.base = intOf(kv, "base");
+        } else if (tag == "page") {
+            f.pages.push_back(kv.count("file") ? kv.at("file") : "");
+        } else if (tag == "chars") {
+            f.declaredCount = intOf(kv, "count");
+        } else {
+            f.chars[static_cast<unsigned>(intOf(kv, "id"))] = {intOf(kv, "x"), intOf(kv, "y"), intOf(kv, "width"),
+                                                               intOf(kv, "height")};
         }
     }
     return f;
