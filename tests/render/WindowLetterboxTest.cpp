@@ -18,6 +18,8 @@ TEST(WindowLetterbox, DesignAreaIsCentredAndScaledInTheWindow)
 {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // No GL behind the window: the software driver draws into the window surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     struct Case {
         int windowW, windowH;
         float scale, offsetX, offsetY;
