@@ -78,6 +78,7 @@ bool KelvaneApplication::applicationDidFinishLaunching()
     AppState::shared().setTimeNode(timer);
     m_alwaysOn->addChild(timer);
 
+    WelcomScene::setSetUpStep(&KelvaneApplication::initSystem);
     director->runWithScene(WelcomScene::scene());
     return true;
 }

@@ -1,14 +1,26 @@
 // The start-up splash screen (see WelcomScene.h).
 #include "foundation/WelcomScene.h"
 
-#include "foundation/KelvaneApplication.h"
 #include "foundation/SceneRouter.h"
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/LayerColor.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+
+namespace {
+
+std::function<void()>& setUpStep()
+{
+    static std::function<void()> step;
+    return step;
+}
+
+} // namespace
+
+void WelcomScene::setSetUpStep(std::function<void()> step) { setUpStep() = std::move(step); }
 
 ke::Scene* WelcomScene::scene()
 {
@@ -50,6 +62,13 @@ void WelcomScene::onEnter()
                                              ke::CallFunc::create(this, &WelcomScene::handOver)));
 }
 
-void WelcomScene::setUpGame() { KelvaneApplication::initSystem(); }
+void WelcomScene::setUpGame()
+{
+    if (const auto& step = setUpStep()) {
+        step();
+    } else {
+        ke::Log::error("welcome: no set-up step installed, the game state is not initialised");
+    }
+}
 
 void WelcomScene::handOver() { SceneRouter::leaveWelcome(); }

@@ -2,10 +2,8 @@
 // in a screenshot of the running scene.
 #include "FoundationStage.h"
 
-#include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "foundation/MyToast.h"
-#include "foundation/SecureUserDefaults.h"
 #include "foundation/WelcomScene.h"
 
 #include "engine/Director.h"
@@ -16,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -30,9 +29,14 @@ protected:
     FoundationStage m_stage;
 };
 
-TEST_F(WelcomSceneTest, LogoFadesInThenTheGameStateIsSetUp)
+TEST_F(WelcomSceneTest, LogoFadesInThenTheGameStateIsSetUpOnce)
 {
-    AppState::shared().iCurMode = 5;
+    std::vector<double> setUpAt;
+    std::vector<int> logoOpacityThen;
+    WelcomScene::setSetUpStep([&] {
+        setUpAt.push_back(ke::Director::getInstance()->getTotalTime());
+        logoOpacityThen.push_back(logo()->getOpacity());
+    });
     ke::Director::getInstance()->runWithScene(WelcomScene::scene());
     ASSERT_NE(logo(), nullptr);
     EXPECT_EQ(logo()->getPosition(), ke::Vec2(400, 240));
@@ -41,14 +45,13 @@ TEST_F(WelcomSceneTest, LogoFadesInThenTheGameStateIsSetUp)
     m_stage.driver().advance(0.1);
     EXPECT_GT(logo()->getOpacity(), 100);
     EXPECT_LT(logo()->getOpacity(), 160);
-    EXPECT_FALSE(SecureUserDefaults::sharedUserDefault()->getSecureBoolForKey("first")) << "set up too early";
-    EXPECT_EQ(AppState::shared().iCurMode, 5);
+    EXPECT_TRUE(setUpAt.empty()) << "set up before the logo is shown";
 
-    m_stage.driver().advance(0.15);
-    EXPECT_EQ(logo()->getOpacity(), 255);
-    EXPECT_TRUE(SecureUserDefaults::sharedUserDefault()->getSecureBoolForKey("first"));
-    EXPECT_EQ(AppState::shared().iCurMode, -1);
-    EXPECT_EQ(AppState::shared().cundangIndex, 1);
+    m_stage.driver().advance(2.0);
+    ASSERT_EQ(setUpAt.size(), 1u);
+    EXPECT_NEAR(setUpAt[0], 0.2, 1.0 / 60 + 1e-6);
+    EXPECT_EQ(logoOpacityThen[0], 255);
+    WelcomScene::setSetUpStep(nullptr);
 }
 
 int countPixels(const ke::Image& image, int x0, int y0, int x1, int y1, std::uint32_t colour)
