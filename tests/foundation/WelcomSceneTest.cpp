@@ -5,6 +5,10 @@
 #include "foundation/CommFunc.h"
 #include "foundation/MyToast.h"
 #include "foundation/WelcomScene.h"
+#include "platform/PackFileLoader.h"
+#include "platform/ResPackMgr.h"
+
+#include "engine/Device.h"
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -96,6 +100,52 @@ TEST_F(WelcomSceneTest, ToastOverTheWelcomeScreenShowsInTheShareScreenshot)
     const int text = countPixels(shot, 330, 225, 470, 255, white);
     EXPECT_GT(band, 300 * 60 * 3 / 4) << "toast background pixels";
     EXPECT_GT(text, 400) << "text pixels on the toast";
+}
+
+// The same with the game's own pictures, fonts and texts (the generated package and its pack):
+// the toast must stand out from the welcome screen shown just before it.
+TEST_F(WelcomSceneTest, ToastShowsOverTheRealWelcomeScreen)
+{
+    const std::string package = KELVANE_PACKAGE_DIR;
+    if (!std::filesystem::exists(package + "/RES_INFO")) {
+        GTEST_SKIP() << "no generated package at " << package;
+    }
+    ke::FileUtils::getInstance()->setPackagePath(package);
+    PackFileLoader::install();
+    ke::Device::setLanguageOverride(ke::LanguageType::Other);
+
+    ke::Director::getInstance()->runWithScene(WelcomScene::scene());
+    m_stage.driver().advance(0.5);
+    const ke::Image before = m_stage.harness().capture();
+    MyToast* toast = MyToast::createWithText("save_success");
+    ASSERT_NE(toast, nullptr);
+    EXPECT_NE(toast->getChildByTag(MyToast::kLabelTag)->getString(), "save_success") << "text from the tables";
+    m_stage.driver().advance(0.5);
+
+    CommFunc::ScreenShootAndroid();
+    const std::string path = CommFunc::getSharePicturePath();
+    std::vector<unsigned char> bytes = ke::FileUtils::getInstance()->readAll(path);
+    const ke::Image shot = ke::Image::decode(bytes.data(), bytes.size());
+    std::filesystem::copy_file(path, KELVANE_BINARY_DIR "/tests/welcome_toast_content.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    PackFileLoader::uninstall();
+    ResPackMgr::purge();
+    ASSERT_EQ(shot.width(), 800);
+    ASSERT_EQ(shot.height(), 480);
+
+    // Pixels that changed (ignoring alpha) around the centre and in the corners.
+    auto changed = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                n += (kt::RenderHarness::at(shot, x, y) | 0xff) != (kt::RenderHarness::at(before, x, y) | 0xff);
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(changed(300, 215, 500, 265), 200 * 50 / 2) << "the toast covers the middle of the screen";
+    EXPECT_EQ(changed(0, 0, 100, 100), 0);
+    EXPECT_EQ(changed(700, 380, 800, 480), 0);
 }
 
 } // namespace
