@@ -51,13 +51,17 @@ bool EvaluateLayer::onTouchBegan(ke::Touch*) { return true; }
 
 std::string EvaluateLayer::unescapeDescription(const std::string& text)
 {
-    std::string out = text;
-    std::size_t from = 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::size_t at = out.find("\\n", from);
-        if (at == std::string::npos) break;
-        out.replace(at, 2, "\n");
-        from = at + 1;
+    std::string out;
+    out.reserve(text.size());
+    int replaced = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (replaced < 4 && text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out.push_back('\n');
+            ++replaced;
+            ++i;
+        } else {
+            out.push_back(text[i]);
+        }
     }
     return out;
 }
