@@ -79,21 +79,21 @@ std::vector<std::string> PairChecker::check(const Image& base, const Image& alte
                                std::to_string(o.visibleMinPixels) + " needed");
     }
 
-    // Changed pixels outside every rectangle (with the allowance).
+    // Changed pixels outside every rectangle (with the allowance), over a mask of the covered pixels.
+    std::vector<std::uint8_t> covered(static_cast<std::size_t>(w) * h, 0);
+    for (const Rect& r : rects)
+        for (int y = std::max(0, r.y0 - o.allowance); y < std::min(h, r.y1 + o.allowance); ++y)
+            for (int x = std::max(0, r.x0 - o.allowance); x < std::min(w, r.x1 + o.allowance); ++x)
+                covered[static_cast<std::size_t>(y) * w + x] = 1;
     int stray = 0;
     int firstX = -1, firstY = -1;
     Rect strayBox{w, h, 0, 0};
+    const std::uint32_t* a = base.pixels.data();
+    const std::uint32_t* b = altered.pixels.data();
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (!changed(base, altered, x, y, o.noiseThreshold))
-                continue;
-            bool inside = false;
-            for (const Rect& r : rects)
-                if (r.contains(x, y, o.allowance)) {
-                    inside = true;
-                    break;
-                }
-            if (inside)
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            if (a[i] == b[i] || covered[i] || !changed(base, altered, x, y, o.noiseThreshold))
                 continue;
             if (stray++ == 0) {
                 firstX = x;
