@@ -23,13 +23,21 @@ int usage() {
     return 2;
 }
 
-/** Levels from several chapters and two race modes, for looking the content over. */
+/** Levels from chapters all along the game, each theme once, and two race modes. */
 std::vector<ContactSheet::Entry> sheetEntries(std::uint64_t seed) {
     std::vector<ContactSheet::Entry> entries;
-    for (int level : {0, 6, 23, 57, 104, 188, 262, 349, 431, 517, 598})
+    std::vector<bool> shown(Theme::all().size(), false);
+    for (int level : {0, 12, 60, 130, 210, 300, 390, 480, 590}) {
+        // The first level from here on whose theme is not on the sheet yet.
+        while (level < levelkit::ContentLayout::kNormalLevels - 1 &&
+               shown[static_cast<std::size_t>(ContentPlan::normalLevel(seed, level).theme)])
+            ++level;
+        const LevelSpec spec = ContentPlan::normalLevel(seed, level);
+        shown[static_cast<std::size_t>(spec.theme)] = true;
         entries.push_back({"level " + std::to_string(level + 1) + ", " +
-                               Theme::all()[static_cast<std::size_t>(ContentPlan::normalLevel(seed, level).theme)]->name(),
-                           ContentPlan::normalLevel(seed, level)});
+                               Theme::all()[static_cast<std::size_t>(spec.theme)]->name(),
+                           spec});
+    }
     entries.push_back({"mirror mode, picture 12", ContentPlan::racePicture(seed, levelkit::ContentLayout::kMirrorMode, 12)});
     entries.push_back({"butterfly mode, picture 5 (6 differences)",
                        ContentPlan::racePicture(seed, levelkit::ContentLayout::kButterflyMode, 5)});
