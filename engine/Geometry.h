@@ -1,0 +1,10 @@
+// Convenience include of every geometry and colour type of the engine.
+#pragma once
+
+#include "engine/AffineTransform.h"
+#include "engine/Color3B.h"
+#include "engine/Color4B.h"
+#include "engine/Color4F.h"
+#include "engine/Rect.h"
+#include "engine/Size.h"
+#include "engine/Vec2.h"

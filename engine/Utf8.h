@@ -1,0 +1,12 @@
+// UTF-8 to code points, for laying out text glyph by glyph.
+#pragma once
+
+#include <string>
+
+namespace ke {
+
+/** Decodes UTF-8; each malformed byte becomes U+FFFD, so damaged text still lays out. */
+std::u32string utf8ToUtf32(const std::string& text);
+std::string utf32ToUtf8(const std::u32string& text);
+
+} // namespace ke

@@ -1,0 +1,47 @@
+// The tamper-checked layer over the engine's settings store through which all progress goes:
+// next to every value it keeps a SHA-1 digest of key, value and the build's guard constant.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/**
+ * A logical entry is two entries of the store: the value under the key, and under "Tarvex_" + key
+ * the 40 lowercase hex digits of SHA-1(key bytes, value bytes, guard constant). A value whose
+ * guard is missing or differs reads as empty (0, false, ""); nothing is reported or repaired, and
+ * the next write makes it genuine again. Every write flushes the store: callers write a handful of
+ * keys per event, never per frame. Holds no state; every access goes to the store.
+ */
+class SecureUserDefaults final {
+public:
+    /** The layer (stateless, so one shared object serves every caller). */
+    static SecureUserDefaults* sharedUserDefault();
+
+    /** Writes the guard (only for a non-empty value), then the value, then flushes the store. */
+    void setSecureDataForKey(const std::string& key, const std::string& value);
+    void setSecureStringForKey(const std::string& key, const std::string& value);
+    /** Value text "%d". */
+    void setSecureIntForKey(const std::string& key, int value);
+    /** Value text "1" or "0". */
+    void setSecureBoolForKey(const std::string& key, bool value);
+
+    /** The value when its guard matches; empty when missing or not genuine. */
+    std::string getSecureDataForKey(const std::string& key) const;
+    std::string getSecureStringForKey(const std::string& key) const;
+    /** Leading decimal digits of the checked text (with an optional sign); 0 when empty. */
+    int getSecureIntForKey(const std::string& key) const;
+    /** false when the checked text is empty, "0" or "false"; true otherwise. */
+    bool getSecureBoolForKey(const std::string& key) const;
+
+    /** The 28-byte guard constant of this build. */
+    static std::string_view guardConstant();
+    /** The 40-character lowercase hex SHA-1 of key, value and the guard constant. */
+    static std::string guardDigest(std::string_view key, std::string_view value);
+    /** Decimal value of a text's leading digits ("12abc" -> 12, "" -> 0), clamped to int. */
+    static int parseInt(std::string_view text);
+    /** The bool reading of a text: false for "", "0" and "false". */
+    static bool parseBool(std::string_view text);
+
+private:
+    SecureUserDefaults() = default;
+};

@@ -1,0 +1,111 @@
+// A sprite's anchor, scale and flips put its picture on exactly the expected pixels.
+#include "support/RenderHarness.h"
+
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using kt::RenderHarness;
+using kt::rgba;
+
+namespace {
+
+// A 20 x 10 picture: left half red, right half green, so flips are visible.
+ke::Image twoColourPicture()
+{
+    ke::Image image(20, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            if (x < 10)
+                image.setPixel(x, y, 255, 0, 0, 255);
+            else
+                image.setPixel(x, y, 0, 255, 0, 255);
+        }
+    return image;
+}
+
+struct Case {
+    ke::Vec2 anchor;
+    float scale;
+    bool flipX;
+    // Expected picture rectangle in design pixels: left, bottom, width, height.
+    int left, bottom, width, height;
+};
+
+std::string describe(const Case& c)
+{
+    std::ostringstream s;
+    s << "anchor (" << c.anchor.x << ", " << c.anchor.y << ") scale " << c.scale << (c.flipX ? " flipped" : "");
+    return s.str();
+}
+
+} // namespace
+
+TEST(SpritePixels, AnchorScaleAndFlipPlaceThePicture)
+{
+    const Case cases[] = {
+        {{0, 0}, 1, false, 100, 100, 20, 10},
+        {{0.5f, 0.5f}, 1, false, 90, 95, 20, 10},
+        {{1, 1}, 1, false, 80, 90, 20, 10},
+        {{0, 0}, 2, false, 100, 100, 40, 20},
+        {{0.5f, 0.5f}, 2, false, 80, 90, 40, 20},
+        {{0, 0}, 0.5f, false, 100, 100, 10, 5},
+        {{0, 0}, 2, true, 100, 100, 40, 20},
+    };
+    for (const Case& c : cases) {
+        RenderHarness h;
+        ke::Scene* scene = ke::Scene::create();
+        ke::Sprite* sprite = ke::Sprite::createWithTexture(ke::Texture2D::createWithImage(twoColourPicture()));
+        ASSERT_NE(sprite, nullptr);
+        sprite->setAnchorPoint(c.anchor);
+        sprite->setPosition(100, 100);
+        sprite->setScale(c.scale);
+        sprite->setFlipX(c.flipX);
+        scene->addChild(sprite);
+        ke::Director::getInstance()->runWithScene(scene);
+        ke::Image frame = h.capture();
+        ASSERT_EQ(frame.width(), 800) << describe(c);
+
+        int half = c.width / 2;
+        std::uint32_t leftColour = c.flipX ? rgba(0, 255, 0) : rgba(255, 0, 0);
+        std::uint32_t rightColour = c.flipX ? rgba(255, 0, 0) : rgba(0, 255, 0);
+        // Corners inside, one pixel outside each edge.
+        EXPECT_EQ(RenderHarness::at(frame, c.left, c.bottom), leftColour) << describe(c);
+        EXPECT_EQ(RenderHarness::at(frame, c.left + half - 1, c.bottom + c.height - 1), leftColour) << describe(c);
+        EXPECT_EQ(RenderHarness::at(frame, c.left + c.width - 1, c.bottom + c.height - 1), rightColour) << describe(c);
+        EXPECT_EQ(RenderHarness::at(frame, c.left - 1, c.bottom), rgba(0, 0, 0)) << describe(c);
+        EXPECT_EQ(RenderHarness::at(frame, c.left + c.width, c.bottom), rgba(0, 0, 0)) << describe(c);
+        EXPECT_EQ(RenderHarness::at(frame, c.left, c.bottom - 1), rgba(0, 0, 0)) << describe(c);
+        EXPECT_EQ(RenderHarness::at(frame, c.left, c.bottom + c.height), rgba(0, 0, 0)) << describe(c);
+    }
+}
+
+TEST(SpritePixels, OpacityAndColourCascadeFromTheParent)
+{
+    RenderHarness h;
+    ke::Scene* scene = ke::Scene::create();
+    ke::Node* parent = ke::Node::create();
+    parent->setOpacity(128);
+    scene->addChild(parent);
+    ke::Image white(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            white.setPixel(x, y, 255, 255, 255, 255);
+    ke::Sprite* sprite = ke::Sprite::createWithTexture(ke::Texture2D::createWithImage(white));
+    sprite->setAnchorPoint(ke::Vec2());
+    sprite->setPosition(10, 10);
+    sprite->setColor(ke::Color3B(255, 0, 0));
+    parent->addChild(sprite);
+    ke::Director::getInstance()->runWithScene(scene);
+    ke::Image frame = h.capture();
+    std::uint32_t p = RenderHarness::at(frame, 11, 11);
+    // Red at about half strength over black.
+    EXPECT_NEAR(int(p >> 24), 128, 2) << kt::hexColor(p);
+    EXPECT_EQ((p >> 16) & 0xff, 0u) << kt::hexColor(p);
+    EXPECT_EQ((p >> 8) & 0xff, 0u) << kt::hexColor(p);
+}
