@@ -85,6 +85,8 @@ ke::Scene* playMock() {
         if (i > 8) add(ke::Sprite::create("img_counter" + std::to_string(i) + ".png"), 400, top - 18, 0.5f, 0.0f, 6);
     add(ke::Sprite::create("bg_time_kuang1.png"), 400, top - 23, 0.5f, 0.5f, 5);
     add(ke::Sprite::create("game/iv_score.png"), 400, top - 23 - 18, 0.5f, 0.5f, 6);
+    // The clock is frozen: the freeze cover lies on the bar (bottom centre at the bar frame).
+    add(ke::Sprite::create("iv_freeze_cover_bg.png"), 400, top - 23, 0.5f, 0.0f, 7);
     ke::LabelBMFont* time = ke::LabelBMFont::create("742", "fonts/font_1.fnt");
     add(time, 410, top - 41, 0.5f, 0.5f, 7);
     ke::LabelBMFont* lv = ke::LabelBMFont::create("Lv 12(3450)", "fonts/font_1.fnt");
