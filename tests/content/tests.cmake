@@ -14,3 +14,9 @@ target_include_directories(test_content PRIVATE ${PROJECT_SOURCE_DIR}/tools/uige
 if(TARGET ui_resources)
   add_dependencies(test_content ui_resources)
 endif()
+# The showcase draws every frame, loose picture and font through the engine: it fails on any that
+# does not load.
+if(TARGET uishowcase)
+  add_test(NAME UiShowcaseDrawsEveryResource
+           COMMAND uishowcase --package ${KELVANE_PACKAGE_DIR} --out ${CMAKE_BINARY_DIR}/ui-showcase.png)
+endif()
