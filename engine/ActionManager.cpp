@@ -19,7 +19,10 @@ struct ActionManager::Element {
 
 ActionManager::ActionManager() = default;
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager()
+{
+    removeAllActions();
+}
 
 ActionManager::Element* ActionManager::find(const Node* target) const
 {

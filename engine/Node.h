@@ -3,8 +3,8 @@
 
 #include "engine/AffineTransform.h"
 #include "engine/Color3B.h"
-#include "engine/Ref.h"
 #include "engine/Rect.h"
+#include "engine/Ref.h"
 #include "engine/Scheduler.h"
 #include "engine/Size.h"
 #include "engine/Vec2.h"
@@ -196,25 +196,15 @@ public:
         T* self = static_cast<T*>(this);
         schedule([self, fn](float dt) { (self->*fn)(dt); }, keyOf(fn), interval, repeat, delay);
     }
-    template <typename T>
-    void scheduleOnce(void (T::*fn)(float), float delay)
+    template <typename T> void scheduleOnce(void (T::*fn)(float), float delay)
     {
         T* self = static_cast<T*>(this);
         scheduleOnce([self, fn](float dt) { (self->*fn)(dt); }, delay, keyOf(fn));
     }
-    template <typename T>
-    void unschedule(void (T::*fn)(float))
-    {
-        unschedule(keyOf(fn));
-    }
-    template <typename T>
-    bool isScheduled(void (T::*fn)(float)) const
-    {
-        return isScheduled(keyOf(fn));
-    }
+    template <typename T> void unschedule(void (T::*fn)(float)) { unschedule(keyOf(fn)); }
+    template <typename T> bool isScheduled(void (T::*fn)(float)) const { return isScheduled(keyOf(fn)); }
     /** The timer key a member function is scheduled under. */
-    template <typename T>
-    static std::string keyOf(void (T::*fn)(float))
+    template <typename T> static std::string keyOf(void (T::*fn)(float))
     {
         unsigned char bytes[sizeof(fn)];
         std::memcpy(bytes, &fn, sizeof(fn));

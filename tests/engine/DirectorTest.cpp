@@ -1,7 +1,7 @@
 // Scenes and the director: lifecycle order, deferred replacement, slide-in transitions, the
 // always-on node, end, and tree changes from inside callbacks.
-#include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/Actions.h"
 #include "engine/HeadlessDriver.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
@@ -22,8 +22,7 @@ namespace {
 std::vector<std::string> g_events;
 
 // A node that writes its lifecycle events as "name:event".
-template <typename Base>
-struct Recording : Base {
+template <typename Base> struct Recording : Base {
     std::string name;
     static Recording* create(const std::string& n)
     {
@@ -71,7 +70,8 @@ TEST(DirectorTest, ParentsEnterBeforeChildrenAndReplacedScenesExitFirst)
     child->addChild(RecNode::create("grandchild"));
     first->addChild(child);
     Director::getInstance()->runWithScene(first);
-    EXPECT_EQ(joined(g_events), "s1:enter child:enter grandchild:enter s1:entered child:entered grandchild:entered ");
+    EXPECT_EQ(joined(g_events),
+              "s1:enter child:enter grandchild:enter s1:entered child:entered grandchild:entered ");
 
     g_events.clear();
     RecScene* second = RecScene::create("s2");

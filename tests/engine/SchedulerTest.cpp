@@ -1,9 +1,9 @@
 // Timers and per-frame updates in game time: catch-up, one-shots, unscheduling, pausing.
+#include "engine/Scheduler.h"
 #include "engine/Director.h"
 #include "engine/HeadlessDriver.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
-#include "engine/Scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,8 @@ TEST(SchedulerTest, IntervalTimerKeepsTheRemainderAtAnyFrameRate)
     for (const TimerCase& c : cases) {
         double took = timeForTicks(c, 1000);
         double expected = c.interval * 1000;
-        EXPECT_NEAR(took, expected, 1.0 / c.fps + 1e-9)
-            << "interval " << c.interval << " s at " << c.fps << " frames/s: 1000 ticks took " << took << " s";
+        EXPECT_NEAR(took, expected, 1.0 / c.fps + 1e-9) << "interval " << c.interval << " s at " << c.fps
+                                                        << " frames/s: 1000 ticks took " << took << " s";
     }
 }
 
