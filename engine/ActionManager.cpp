@@ -35,6 +35,11 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
     if (!action || !target) {
         return;
     }
+    if (action->getTarget() && action->getTarget() != target) {
+        // One action instance drives one node; running it on a second would take it from the first.
+        Log::error("ActionManager::addAction: the action already runs on another node (use clone())");
+        return;
+    }
     Element* e = find(target);
     if (!e) {
         auto element = std::make_unique<Element>();

@@ -223,6 +223,10 @@ void Node::onEnter()
     m_scheduler->resumeTarget(this);
     m_actionManager->resumeTarget(this);
     forEachChildSafely(this, m_children, [](Node* c) { c->onEnter(); });
+    if (m_onEnterCallback) {
+        auto cb = m_onEnterCallback;
+        cb();
+    }
 }
 
 void Node::onEnterTransitionDidFinish()
@@ -237,6 +241,10 @@ void Node::onExitTransitionDidStart()
 
 void Node::onExit()
 {
+    if (m_onExitCallback) {
+        auto cb = m_onExitCallback;
+        cb();
+    }
     m_scheduler->pauseTarget(this);
     m_actionManager->pauseTarget(this);
     m_running = false;

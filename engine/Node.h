@@ -95,6 +95,10 @@ public:
     /** Stops the node's actions and timers for good, and those of its whole subtree. */
     virtual void cleanup();
 
+    /** Called at the end of onEnter / at the start of onExit, for code that does not subclass. */
+    void setOnEnterCallback(std::function<void()> callback) { m_onEnterCallback = std::move(callback); }
+    void setOnExitCallback(std::function<void()> callback) { m_onExitCallback = std::move(callback); }
+
     // ---------------------------------------------------------------- properties
 
     virtual void setPosition(const Vec2& position);
@@ -276,6 +280,9 @@ private:
     void* m_userData = nullptr;
     Ref* m_userObject = nullptr;
     std::uint64_t m_orderOfArrival = 0;
+
+    std::function<void()> m_onEnterCallback;
+    std::function<void()> m_onExitCallback;
 
     Node* m_parent = nullptr;
     mutable std::vector<Node*> m_children;

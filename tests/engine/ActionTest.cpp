@@ -240,3 +240,17 @@ TEST(ActionTest, OvershootingEasesPassTheEndBeforeSettlingOnIt)
     }
     EXPECT_EQ(s.node->getOpacity(), 250);
 }
+
+TEST(ActionTest, OneActionInstanceRunsOnOneNodeAtATime)
+{
+    Stage s;
+    Node* second = Node::create();
+    s.scene->addChild(second);
+    MoveBy* move = MoveBy::create(0.5f, Vec2(10, 0));
+    s.node->runAction(move);
+    second->runAction(move); // refused: it would take the action from the first node
+    second->runAction(move->clone());
+    s.driver.advance(0.5);
+    EXPECT_EQ(s.node->getPosition(), Vec2(410, 240));
+    EXPECT_EQ(second->getPosition(), Vec2(10, 0));
+}
