@@ -152,7 +152,7 @@ void Director::setAnimationInterval(double seconds)
 void Director::setDesignResolutionSize(float width, float height)
 {
     m_designSize = Size(width, height);
-    m_winSize = m_designSize;
+    m_winSize = m_hasVisibleSetting ? m_visibleSetting : m_designSize;
 }
 
 void Director::tick(double dt)
@@ -208,6 +208,7 @@ void Director::reset()
     AutoreleasePool::current().drain();
     m_designSize = kDefaultDesignSize;
     m_winSize = kDefaultDesignSize;
+    m_hasVisibleSetting = false;
     m_animationInterval = kDefaultAnimationInterval;
     m_totalTime = 0.0;
     m_totalFrames = 0;

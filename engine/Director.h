@@ -86,6 +86,16 @@ public:
     Size getWinSize() const { return m_winSize; }
     /** Sets the visible size (a setting may ask for another size than the design size). */
     void setWinSize(const Size& size) { m_winSize = size; }
+    /**
+     * The visible size asked for by a setting (the app's --size): it becomes the win size and stays
+     * so when the game later sets its design resolution. reset() forgets it.
+     */
+    void setVisibleSizeSetting(const Size& size)
+    {
+        m_visibleSetting = size;
+        m_hasVisibleSetting = true;
+        m_winSize = size;
+    }
     Size getVisibleSize() const { return m_winSize; }
     Vec2 getVisibleOrigin() const { return Vec2(); }
     /** The design resolution (the window shows all of it, letter-boxed). Also sets the win size. */
@@ -134,6 +144,8 @@ private:
     RenderBackend* m_renderBackend = nullptr;
     Size m_designSize;
     Size m_winSize;
+    Size m_visibleSetting;
+    bool m_hasVisibleSetting = false;
     double m_animationInterval;
     double m_totalTime = 0.0;
     std::uint64_t m_totalFrames = 0;

@@ -1,6 +1,7 @@
 // Font lookup and the installed free fonts standing in for the names the game asks for.
 #include "engine/FontCache.h"
 
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/ResourceBytes.h"
 
@@ -69,7 +70,7 @@ std::string FontCache::resolve(const std::string& name)
         return it->second;
     std::string file;
     for (const std::string& candidate : {name, name + ".ttf", name + ".otf"}) {
-        if (!candidate.empty() && !readResourceBytes(candidate).empty()) {
+        if (!candidate.empty() && FileUtils::getInstance()->isFileExist(candidate)) {
             file = candidate;
             break;
         }

@@ -441,11 +441,19 @@ void Renderer::drawTexture(Texture2D* texture, const Vec2 corners[4], const Rect
         uv[2] = {rr, top};
         uv[3] = {rr, bb};
     }
-    Vertex v[4];
+    Vertex v[5];
     for (int i = 0; i < 4; ++i)
         v[i] = Vertex{corners[i], color, uv[i]};
-    const int idx[6] = {0, 1, 2, 1, 3, 2};
-    drawTriangles(texture, v, 4, idx, 6, blend);
+    if (!rotated) {
+        const int idx[6] = {0, 1, 2, 1, 3, 2};
+        drawTriangles(texture, v, 4, idx, 6, blend);
+        return;
+    }
+    // The software driver turns two triangles that form a rectangle into a plain copy, which
+    // cannot express a turned texture area: draw the quad as a fan around its centre instead.
+    v[4] = Vertex{(corners[0] + corners[3]) * 0.5f, color, (uv[0] + uv[3]) * 0.5f};
+    const int idx[12] = {4, 0, 1, 4, 1, 3, 4, 3, 2, 4, 2, 0};
+    drawTriangles(texture, v, 5, idx, 12, blend);
 }
 
 Rect Renderer::subSource(const Rect& area, bool rotated, float x0, float x1, float top0, float top1)

@@ -1,17 +1,13 @@
-// Resource reads for drawing and audio.
+// Resource reads for drawing and audio go through the file loader (search paths, package, hook).
 #include "engine/ResourceBytes.h"
 
-#include <fstream>
-#include <iterator>
+#include "engine/FileUtils.h"
 
 namespace ke {
 
 std::vector<unsigned char> readResourceBytes(const std::string& name)
 {
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-        return {};
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return FileUtils::getInstance()->readAll(name);
 }
 
 } // namespace ke

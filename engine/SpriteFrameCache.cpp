@@ -2,12 +2,10 @@
 #include "engine/SpriteFrameCache.h"
 
 #include "engine/Log.h"
-#include "engine/ResourceBytes.h"
+#include "engine/PlistReader.h"
 #include "engine/SpriteFrame.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
-
-#include <pugixml.hpp>
 
 #include <cstdlib>
 #include <map>
@@ -17,58 +15,6 @@
 namespace ke {
 
 namespace {
-
-// The part of a property list a sheet uses: nested dictionaries of strings and bools.
-struct SheetValue {
-    std::string text;
-    bool flag = false;
-    bool isDict = false;
-    std::map<std::string, SheetValue> dict;
-    const SheetValue& operator[](const std::string& key) const
-    {
-        static const SheetValue none;
-        auto it = dict.find(key);
-        return it == dict.end() ? none : it->second;
-    }
-    std::string asString() const { return text; }
-    bool asBool() const { return flag; }
-    bool isDictionary() const { return isDict; }
-};
-
-SheetValue readValue(const pugi::xml_node& node, int depth)
-{
-    SheetValue v;
-    std::string name = node.name();
-    if (name == "dict" && depth < 16) {
-        v.isDict = true;
-        std::string key;
-        for (pugi::xml_node child : node.children()) {
-            if (std::string(child.name()) == "key")
-                key = child.text().get();
-            else if (child.type() == pugi::node_element)
-                v.dict[key] = readValue(child, depth + 1);
-        }
-    } else if (name == "true" || name == "false") {
-        v.flag = name == "true";
-        v.text = name;
-    } else {
-        v.text = node.text().get();
-        v.flag = v.text == "1" || v.text == "true";
-    }
-    return v;
-}
-
-std::optional<SheetValue> readSheet(const std::string& file)
-{
-    std::vector<unsigned char> bytes = readResourceBytes(file);
-    pugi::xml_document doc;
-    if (bytes.empty() || !doc.load_buffer(bytes.data(), bytes.size()))
-        return std::nullopt;
-    pugi::xml_node root = doc.child("plist").first_child();
-    if (!root || std::string(root.name()) != "dict")
-        return std::nullopt;
-    return readValue(root, 0);
-}
 
 // The numbers of a text such as "{{1,2},{3,4}}" or "{5,-6.5}", in order.
 std::vector<float> numbersOf(const std::string& text)
@@ -110,18 +56,19 @@ bool SpriteFrameCache::isSheetLoaded(const std::string& plist) const { return m_
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 {
-    std::optional<SheetValue> sheet = readSheet(plist);
+    std::optional<ValueMap> sheet = PlistReader::dictionaryFromFile(plist);
     if (!sheet) {
         Log::warning("sprite frames: sheet \"%s\" missing or not a property list", plist.c_str());
         return false;
     }
-    const SheetValue& frames = (*sheet)["frames"];
+    const PlistValue root(std::move(*sheet));
+    const PlistValue& frames = root["frames"];
     if (!frames.isDictionary()) {
         Log::warning("sprite frames: sheet \"%s\" has no \"frames\" dictionary", plist.c_str());
         return false;
     }
     std::string textureName;
-    textureName = (*sheet)["metadata"]["textureFileName"].asString();
+    textureName = root["metadata"]["textureFileName"].asString();
     if (textureName.empty()) {
         // No metadata: the picture has the sheet's name with .png.
         std::string base = plist.substr(plist.find_last_of('/') == std::string::npos ? 0 : plist.find_last_of('/') + 1);
@@ -135,7 +82,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
         return false;
     }
     int count = 0;
-    for (const auto& [name, entry] : frames.dict) {
+    for (const auto& [name, entry] : frames.asDictionary()) {
         std::vector<float> rect = numbersOf(entry["frame"].asString());
         if (!entry.isDictionary() || rect.size() != 4 || rect[2] < 0 || rect[3] < 0) {
             Log::warning("sprite frames: frame \"%s\" of \"%s\" has no valid \"frame\" rectangle; skipped", name.c_str(),

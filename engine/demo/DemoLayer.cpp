@@ -1,0 +1,168 @@
+// The engine demo screen.
+#include "engine/demo/DemoLayer.h"
+
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/LabelTTF.h"
+#include "engine/LayerColor.h"
+#include "engine/Menu.h"
+#include "engine/MenuItemImage.h"
+#include "engine/MotionStreak.h"
+#include "engine/ProgressTimer.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Touch.h"
+#include "engine/demo/DemoArt.h"
+
+#include <string>
+
+namespace ke::demo {
+
+namespace {
+constexpr int kTapsForFullBar = 10;
+
+MenuItemImage* button(const char* normal, const char* pressed, const char* disabled, const char* caption, int tag,
+                      MenuItem::Callback callback)
+{
+    MenuItemImage* item = MenuItemImage::create(normal, pressed, disabled, std::move(callback));
+    if (!item)
+        return nullptr;
+    item->setTag(tag);
+    LabelTTF* text = LabelTTF::create(caption, "Arial", 22);
+    text->setPosition(item->getContentSize().width / 2, item->getContentSize().height / 2);
+    item->addChild(text, 10);
+    return item;
+}
+} // namespace
+
+Scene* DemoLayer::scene()
+{
+    Scene* scene = Scene::create();
+    if (DemoLayer* layer = create())
+        scene->addChild(layer, 0, kLayerTag);
+    return scene;
+}
+
+DemoLayer* DemoLayer::create()
+{
+    auto* layer = new DemoLayer();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool DemoLayer::init()
+{
+    DemoArt::registerFrames();
+    Size win = Director::getInstance()->getWinSize();
+    addChild(LayerColor::create(Color4B(28, 36, 56, 255), win.width, win.height), -10);
+
+    LabelTTF* title = LabelTTF::create("Kelvane engine demo", "fonts/Impact", 30);
+    title->setPosition(win.width / 2, win.height - 28);
+    title->setColor(Color3B(255, 230, 120));
+    addChild(title, 1, 10);
+
+    const char* pictures[] = {"demo/picture_left.png", "demo/picture_right.png"};
+    for (int i = 0; i < 2; ++i) {
+        Sprite* picture = Sprite::create(pictures[i]);
+        picture->setScale(0.7f);
+        picture->setPosition(win.width / 2 + (i == 0 ? -1 : 1) * 132.0f, win.height / 2 + 40);
+        addChild(picture, 0, 30 + i);
+    }
+
+    m_counter = LabelTTF::create("taps: 0", "Arial", 24);
+    m_counter->setPosition(win.width / 2, 132);
+    addChild(m_counter, 1, 11);
+
+    Sprite* track = Sprite::create("demo/bar_track.png");
+    track->setPosition(win.width / 2, 106);
+    addChild(track, 1);
+    Sprite* barPicture = Sprite::create("demo/bar.png");
+    m_bar = ProgressTimer::create(barPicture);
+    m_bar->setMidpoint(Vec2(0, 0.5f));
+    m_bar->setBarChangeRate(Vec2(1, 0));
+    m_bar->setPercentage(0);
+    m_bar->setPosition(win.width / 2, 106);
+    addChild(m_bar, 1, 12);
+
+    m_star = Sprite::create("demo/dot.png");
+    m_star->setPosition(win.width - 40, win.height - 28);
+    m_star->setColor(Color3B(255, 200, 60));
+    addChild(m_star, 1, 13);
+
+    MenuItemImage* tap = button("demo/btn_blue.png", "demo/btn_blue_pressed.png", "", "Tap", 21,
+                                [this](Ref* sender) { onTap(sender); });
+    MenuItemImage* spin = button("demo/btn_orange.png", "demo/btn_orange_pressed.png", "", "Spin", 22,
+                                 [this](Ref* sender) { onSpin(sender); });
+    MenuItemImage* reset = button("demo/btn_blue.png", "demo/btn_blue_pressed.png", "demo/btn_grey.png", "Reset", 23,
+                                  [this](Ref* sender) { onReset(sender); });
+    Menu* menu = Menu::create({tap, spin, reset});
+    menu->setPosition(0, 0);
+    tap->setPosition(win.width / 2 - 170, 50);
+    spin->setPosition(win.width / 2, 50);
+    reset->setPosition(win.width / 2 + 170, 50);
+    reset->setEnabled(false);
+    addChild(menu, 2, 20);
+
+    setTouchEnabled(true);
+    setKeypadEnabled(true);
+    return true;
+}
+
+void DemoLayer::refresh()
+{
+    m_counter->setString("taps: " + std::to_string(m_taps));
+    m_bar->setPercentage(100.0f * static_cast<float>(std::min(m_taps, kTapsForFullBar)) / kTapsForFullBar);
+    if (Node* menu = getChildByTag(20))
+        if (auto* reset = dynamic_cast<MenuItem*>(menu->getChildByTag(23)))
+            reset->setEnabled(m_taps > 0);
+}
+
+void DemoLayer::onTap(Ref*)
+{
+    ++m_taps;
+    refresh();
+    if (Node* item = getChildByTag(20)->getChildByTag(21))
+        if (item->getNumberOfRunningActions() == 0)
+            item->runAction(Sequence::create({ScaleTo::create(0.1f, 1.15f), ScaleTo::create(0.1f, 1.0f)}));
+}
+
+void DemoLayer::onSpin(Ref*) { m_star->runAction(RotateBy::create(0.6f, 360.0f)); }
+
+void DemoLayer::onReset(Ref*)
+{
+    m_taps = 0;
+    refresh();
+}
+
+bool DemoLayer::onTouchBegan(Touch* touch)
+{
+    if (m_trail)
+        m_trail->removeFromParentAndCleanup(true);
+    m_trail = MotionStreak::create(0.6f, 4, 10, Color3B(255, 255, 120), "demo/dot.png");
+    m_trail->setPosition(touch->getLocation());
+    addChild(m_trail, 5, 40);
+    return true;
+}
+
+void DemoLayer::onTouchMoved(Touch* touch)
+{
+    if (m_trail)
+        m_trail->setPosition(touch->getLocation());
+}
+
+void DemoLayer::onTouchEnded(Touch*)
+{
+    if (m_trail) {
+        MotionStreak* trail = m_trail;
+        m_trail = nullptr;
+        trail->runAction(Sequence::create({DelayTime::create(0.6f), RemoveSelf::create()}));
+    }
+}
+
+void DemoLayer::keyBackClicked() { Director::getInstance()->end(); }
+
+} // namespace ke::demo
