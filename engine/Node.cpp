@@ -462,6 +462,18 @@ void Node::unscheduleAllSelectors()
     m_scheduler->unscheduleAllForTarget(this);
 }
 
+void Node::pauseSchedulerAndActions()
+{
+    m_scheduler->pauseTarget(this);
+    m_actionManager->pauseTarget(this);
+}
+
+void Node::resumeSchedulerAndActions()
+{
+    m_scheduler->resumeTarget(this);
+    m_actionManager->resumeTarget(this);
+}
+
 // ---------------------------------------------------------------- space
 
 const AffineTransform& Node::nodeToParentTransform() const

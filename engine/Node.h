@@ -191,6 +191,9 @@ public:
     bool isScheduled(const std::string& key) const;
     /** Stops every timer and the per-frame update of this node. */
     void unscheduleAllSelectors();
+    /** Holds this node's timers and actions where they are (until resumed or the node re-enters). */
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
 
     /** Member-function forms: `schedule(&GameScene::tick, 0.05f)`, `unschedule(&GameScene::tick)`. */
     template <typename T>

@@ -1,5 +1,6 @@
 // Timers and per-frame updates in game time: catch-up, one-shots, unscheduling, pausing.
 #include "engine/Scheduler.h"
+#include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/HeadlessDriver.h"
 #include "engine/Node.h"
@@ -151,6 +152,27 @@ TEST(SchedulerTest, PauseStopsTimersAndUpdatesTillResume)
     Director::getInstance()->resume();
     driver.frames(5);
     EXPECT_EQ(hits, 5);
+}
+
+TEST(SchedulerTest, PausedNodeHoldsItsTimersAndActionsWhereTheyAre)
+{
+    HeadlessDriver driver;
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    Node* node = Node::create();
+    scene->addChild(node);
+    int hits = 0;
+    node->schedule([&](float) { ++hits; }, "t", 0.1f);
+    node->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    driver.advance(0.5);
+    node->pauseSchedulerAndActions();
+    driver.advance(2.0);
+    EXPECT_EQ(hits, 5);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+    node->resumeSchedulerAndActions();
+    driver.advance(0.5);
+    EXPECT_EQ(hits, 10);
+    EXPECT_EQ(node->getPositionX(), 60);
 }
 
 TEST(SchedulerTest, UpdatesRunInPriorityOrderBeforeTimers)
