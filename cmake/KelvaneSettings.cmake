@@ -20,6 +20,10 @@ set(KELVANE_HELP_SERVER "http://127.0.0.1:8470" CACHE STRING "Base address of th
 # activity requests). A Java host answers with its own.
 set(KELVANE_APP_KEY "kelvanehd" CACHE STRING "Application key of the desktop host")
 
+# Where the share screenshot is written for the host's share dialog. Empty: "tmpshare.png" in the
+# writable folder (desktop); an Android build sets the device's shared storage, "/sdcard/tmpshare.png".
+set(KELVANE_SHARE_PICTURE_PATH "" CACHE STRING "File of the share screenshot (empty: writable folder)")
+
 set(_gen ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/KelvaneBuildSettings.h.in ${_gen}/KelvaneBuildSettings.h @ONLY)
 add_library(kelvane_settings INTERFACE)

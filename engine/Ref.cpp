@@ -11,14 +11,16 @@ Ref::~Ref() = default;
 
 void Ref::retain()
 {
-    assert(m_referenceCount > 0 && "retain of a deleted object");
-    ++m_referenceCount;
+    unsigned int before = m_referenceCount.fetch_add(1, std::memory_order_relaxed);
+    assert(before > 0 && "retain of a deleted object");
+    (void)before;
 }
 
 void Ref::release()
 {
-    assert(m_referenceCount > 0 && "release of a deleted object");
-    if (--m_referenceCount == 0) {
+    unsigned int before = m_referenceCount.fetch_sub(1, std::memory_order_acq_rel);
+    assert(before > 0 && "release of a deleted object");
+    if (before == 1) {
         delete this;
     }
 }

@@ -1,6 +1,8 @@
 // Intrusive reference counting, the single ownership rule of the engine.
 #pragma once
 
+#include <atomic>
+
 namespace ke {
 
 /**
@@ -23,13 +25,15 @@ public:
     void release();
     /** Hands one reference to the current autorelease pool, released when the frame ends. */
     Ref* autorelease();
-    unsigned int getReferenceCount() const { return m_referenceCount; }
+    unsigned int getReferenceCount() const { return m_referenceCount.load(std::memory_order_relaxed); }
 
 protected:
     Ref() = default;
 
 private:
-    unsigned int m_referenceCount = 1;
+    // Atomic because one path retains off the main thread: an HTTP request built on a worker
+    // thread retains its reply's target (everything else stays on the main thread).
+    std::atomic<unsigned int> m_referenceCount{1};
 };
 
 /** Retains on construction and releases on destruction (keeps an object alive across a call). */

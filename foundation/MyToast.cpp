@@ -1,0 +1,90 @@
+// Self-removing toasts (see MyToast.h).
+#include "foundation/MyToast.h"
+
+#include "foundation/CommFunc.h"
+
+#include "engine/Actions.h"
+#include "engine/Director.h"
+#include "engine/LabelBMFont.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kBackground = "common/toast_bg.png";
+
+// Displayed size over the natural size for a label dimension; an empty label leaves the picture as it is.
+float stretch(float labelSize, float extra) { return labelSize > 0.0f ? (labelSize + extra) / labelSize : 1.0f; }
+
+} // namespace
+
+MyToast* MyToast::createWithText(const std::string& key)
+{
+    return show(CommFunc::getLocalizable(key), "fonts/font_5.fnt", 0.0f);
+}
+
+MyToast* MyToast::createWithTextS(const std::string& text)
+{
+    return show(unescapeLineBreaks(text), "fonts/font_5_1.fnt", 20.0f);
+}
+
+std::string MyToast::unescapeLineBreaks(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    int replaced = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (replaced < 3 && text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++replaced;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+MyToast* MyToast::show(const std::string& text, const char* font, float margin)
+{
+    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        ke::Log::warning("toast \"%s\": no running scene", text.c_str());
+        return nullptr;
+    }
+    auto* toast = new MyToast();
+    toast->autorelease();
+
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    const ke::Vec2 centre(win.width / 2.0f, win.height / 2.0f);
+
+    // Centred lines: a wrapped toast reads as one block in the middle of the screen.
+    ke::LabelBMFont* label = ke::LabelBMFont::create(text, font, 0.0f, ke::TextHAlignment::Center);
+    label->setLineBreakWithoutSpace(true);
+    const ke::Size unwrapped = label->getContentSize();
+
+    ke::Sprite* background = ke::Sprite::create(kBackground);
+    if (background == nullptr) {
+        // Without its picture the toast still shows its text for the same time.
+        background = ke::Sprite::create();
+    }
+    background->setScaleX(stretch(unwrapped.width, 3.0f));
+    background->setScaleY(stretch(unwrapped.height, 10.0f));
+    background->setPosition(centre);
+    toast->addChild(background, 0);
+
+    const float shownWidth = background->getContentSize().width * background->getScaleX();
+    label->setWidth(std::max(0.0f, shownWidth - margin));
+    label->setPosition(centre);
+    toast->addChild(label, 1, kLabelTag);
+
+    scene->addChild(toast, kZOrder);
+
+    background->runAction(ke::Sequence::createWith(
+        ke::DelayTime::create(2.0f), ke::CallFunc::create([label] { label->runAction(ke::FadeOut::create(0.3f)); }),
+        ke::FadeOut::create(0.3f), ke::CallFunc::create([toast] { toast->removeFromParentAndCleanup(true); })));
+    return toast;
+}
