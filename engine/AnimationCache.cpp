@@ -5,6 +5,8 @@
 
 namespace ke {
 
+AnimationCache::~AnimationCache() { removeAllAnimations(); }
+
 AnimationCache* AnimationCache::getInstance()
 {
     static AnimationCache cache;

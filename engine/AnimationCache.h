@@ -19,6 +19,9 @@ public:
     void removeAnimation(const std::string& name);
     void removeAllAnimations();
 
+    /** Releases what the cache holds (at exit). */
+    ~AnimationCache();
+
 private:
     AnimationCache() = default;
     std::map<std::string, Animation*> m_animations;

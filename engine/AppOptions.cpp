@@ -83,6 +83,16 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
                 return std::nullopt;
             }
             o.seed = static_cast<unsigned int>(n);
+        } else if (name == "--offline" && !inlineValue) {
+            o.offline = true;
+        } else if (name == "--purchases") {
+            if (!value(v))
+                return std::nullopt;
+            if (v != "grant" && v != "refuse" && v != "off") {
+                error = "--purchases takes grant, refuse or off, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.purchases = v;
         } else {
             error = "unknown option \"" + args[i] + "\"";
             return std::nullopt;
@@ -102,6 +112,9 @@ std::string AppOptions::usage(const std::string& program)
            "  --lang cn|ja|en   the device language (default from the locale)\n"
            "  --size WxH        visible size in design units (default 800x480)\n"
            "  --seed N          seed of the game's random source, so a run repeats exactly\n"
+           "  --offline         the desktop host answers every network check with \"offline\"\n"
+           "  --purchases grant|refuse|off\n"
+           "                    what the desktop host does with purchases (default grant; off: no store)\n"
            "  --help            this text\n";
 }
 

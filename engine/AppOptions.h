@@ -18,6 +18,10 @@ struct AppOptions {
     std::string lang;    // "cn", "ja", "en" or empty (from the locale)
     Size size{800.0f, 480.0f};
     std::optional<unsigned int> seed;
+    /** Desktop host: every network check answers "offline". */
+    bool offline = false;
+    /** Desktop host: what purchase requests get, "grant", "refuse" or "off" (no store). */
+    std::string purchases = "grant";
 
     /** Parses argv[1..]; std::nullopt with `error` set for an unknown option or a bad value. */
     static std::optional<AppOptions> parse(int argc, char** argv, std::string& error);

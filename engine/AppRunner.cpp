@@ -11,6 +11,7 @@
 #include "engine/FrameRenderer.h"
 #include "engine/HeadlessDriver.h"
 #include "engine/HeadlessScriptDriver.h"
+#include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/ScriptRunner.h"
@@ -112,6 +113,8 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config)
             std::cerr << config.program << ": the application could not be made\n";
             status = 1;
         }
+        // Transfers in flight are abandoned and their targets released while the game still exists.
+        HttpClient::destroyInstance();
         // The stage goes before the application and the renderer it draws with.
         director->setRenderBackend(nullptr);
         director->reset();

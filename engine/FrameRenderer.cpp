@@ -45,6 +45,19 @@ Image FrameRenderer::capture()
     return image;
 }
 
+Image FrameRenderer::captureScreen()
+{
+    Director* d = Director::getInstance();
+    m_renderer.beginFrame();
+    if (Node* scene = d->getRunningScene())
+        scene->visit(m_renderer, AffineTransform::identity());
+    if (Node* n = d->getNotificationNode())
+        n->visit(m_renderer, AffineTransform::identity());
+    Image image = m_renderer.readPixels();
+    m_renderer.endFrame();
+    return image;
+}
+
 bool FrameRenderer::saveScreenshot(const std::string& path, bool withAlpha)
 {
     Image image = capture();

@@ -20,6 +20,9 @@ public:
     /** The current frame of the running scene (and the always-on node) drawn off-screen at the
      *  visible size (one pixel per design point), RGBA rows top-down. */
     Image capture();
+    /** Draws a frame to the screen and reads it back before showing it: in a window, the window's
+     *  own pixels (letter-box bars and high-DPI resolution included). */
+    Image captureScreen();
     /** capture() saved as PNG (RGB when `withAlpha` is false); false and a log line on failure. */
     bool saveScreenshot(const std::string& path, bool withAlpha = false);
 

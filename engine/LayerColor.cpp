@@ -56,12 +56,9 @@ void LayerColor::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
     Color4B color(getDisplayedColor(), getDisplayedOpacity());
     if (color.a == 0 && !renderer.punchMode() && m_blend == BlendFunc::alpha())
         return;
-    Vertex v[4] = {{nodeToWorld.apply(Vec2(0, 0)), color, Vec2()},
-                   {nodeToWorld.apply(Vec2(s.width, 0)), color, Vec2()},
-                   {nodeToWorld.apply(Vec2(0, s.height)), color, Vec2()},
-                   {nodeToWorld.apply(Vec2(s.width, s.height)), color, Vec2()}};
-    const int idx[6] = {0, 1, 2, 1, 3, 2};
-    renderer.drawTriangles(nullptr, v, 4, idx, 6, m_blend);
+    Vec2 corners[4] = {nodeToWorld.apply(Vec2(0, 0)), nodeToWorld.apply(Vec2(s.width, 0)),
+                       nodeToWorld.apply(Vec2(0, s.height)), nodeToWorld.apply(Vec2(s.width, s.height))};
+    renderer.drawQuad(corners, color, m_blend);
 }
 
 } // namespace ke

@@ -409,6 +409,9 @@ void Renderer::drawTexture(Texture2D* texture, const Vec2 corners[4], const Rect
         // Axis-aligned: a plain (possibly mirrored) copy, the fast path of the software driver.
         SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(tex, color.a);
+        // Opaque pixels blended normally are simply copied (much faster on the software driver).
+        if (mode == SDL_BLENDMODE_BLEND && color.a == 255 && texture->isOpaque())
+            mode = SDL_BLENDMODE_NONE;
         SDL_SetTextureBlendMode(tex, static_cast<SDL_BlendMode>(mode));
         SDL_Rect src = toSdlRect(source);
         SDL_FRect dst{std::min(p[0].x, p[1].x), std::min(p[0].y, p[2].y), std::fabs(p[1].x - p[0].x),
@@ -454,6 +457,35 @@ void Renderer::drawTexture(Texture2D* texture, const Vec2 corners[4], const Rect
     v[4] = Vertex{(corners[0] + corners[3]) * 0.5f, color, (uv[0] + uv[3]) * 0.5f};
     const int idx[12] = {4, 0, 1, 4, 1, 3, 4, 3, 2, 4, 2, 0};
     drawTriangles(texture, v, 5, idx, 12, blend);
+}
+
+void Renderer::drawQuad(const Vec2 corners[4], const Color4B& color, const BlendFunc& blend)
+{
+    const Target& t = m_targets.back();
+    Vec2 p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = toPixel(t, corners[i]);
+    const float eps = 0.01f;
+    if (std::fabs(p[0].y - p[1].y) < eps && std::fabs(p[2].y - p[3].y) < eps && std::fabs(p[0].x - p[2].x) < eps &&
+        std::fabs(p[1].x - p[3].x) < eps) {
+        Color4B c = m_punch ? Color4B(0, 0, 0, 0) : color;
+        int mode = m_punch ? SDL_BLENDMODE_NONE : blendModeFor(blend);
+        // An opaque colour blended normally is the same as a plain fill.
+        if (mode == SDL_BLENDMODE_BLEND && c.a == 255)
+            mode = SDL_BLENDMODE_NONE;
+        SDL_SetRenderDrawBlendMode(m_renderer, static_cast<SDL_BlendMode>(mode));
+        SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+        SDL_FRect r{std::min(p[0].x, p[1].x), std::min(p[0].y, p[2].y), std::fabs(p[1].x - p[0].x),
+                    std::fabs(p[0].y - p[2].y)};
+        SDL_RenderFillRectF(m_renderer, &r);
+        ++m_drawCalls;
+        return;
+    }
+    Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = Vertex{corners[i], color, Vec2()};
+    const int idx[6] = {0, 1, 2, 1, 3, 2};
+    drawTriangles(nullptr, v, 4, idx, 6, blend);
 }
 
 Rect Renderer::subSource(const Rect& area, bool rotated, float x0, float x1, float top0, float top1)

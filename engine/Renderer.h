@@ -98,6 +98,9 @@ public:
      */
     void drawTexture(Texture2D* texture, const Vec2 corners[4], const Rect& source, bool rotated,
                      const Color4B& color, const BlendFunc& blend);
+    /** A plain quad of one colour (corners as for drawTexture); axis-aligned quads are filled as
+     *  rectangles, the fast path of the software driver. */
+    void drawQuad(const Vec2 corners[4], const Color4B& color, const BlendFunc& blend);
     /** The texture area of part of a picture: `area`/`rotated` as for drawTexture, the part given by
      *  fractions of the picture (x from the left, `top0`..`top1` from the top). */
     static Rect subSource(const Rect& area, bool rotated, float x0, float x1, float top0, float top1);

@@ -22,7 +22,8 @@ public:
     virtual void touchMove(const Vec2& location) = 0;
     virtual void touchUp(const Vec2& location) = 0;
     virtual void back() = 0;
-    /** Saves the current frame as PNG (RGB); false with `error` set on failure. */
+    /** Saves the current frame as PNG (RGB): headless the visible area at one pixel per point, in a
+     *  window what the window shows. False with `error` set on failure. */
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
     /** True once the application asked to stop (the window was closed, the game ended). */
     virtual bool finished() const = 0;

@@ -212,11 +212,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
         renderer.drawTexture(m_texture, corners, m_rect, m_rotated, color, m_blend);
         return;
     }
-    Vertex v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = Vertex{corners[i], color, Vec2()};
-    const int idx[6] = {0, 1, 2, 1, 3, 2};
-    renderer.drawTriangles(nullptr, v, 4, idx, 6, m_blend);
+    renderer.drawQuad(corners, color, m_blend);
 }
 
 } // namespace ke

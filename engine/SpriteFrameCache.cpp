@@ -46,6 +46,8 @@ std::string folderOf(const std::string& path)
 
 } // namespace
 
+SpriteFrameCache::~SpriteFrameCache() { removeAllSpriteFrames(); }
+
 SpriteFrameCache* SpriteFrameCache::getInstance()
 {
     static SpriteFrameCache cache;

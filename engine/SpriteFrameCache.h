@@ -26,6 +26,9 @@ public:
     void removeAllSpriteFrames();
     bool isSheetLoaded(const std::string& plist) const;
 
+    /** Releases what the cache holds (at exit). */
+    ~SpriteFrameCache();
+
 private:
     SpriteFrameCache() = default;
     struct Entry {

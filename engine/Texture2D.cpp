@@ -13,10 +13,11 @@ namespace ke {
 
 namespace {
 // Every live texture, so a dying renderer can tell them their SDL texture is gone.
+// Never destroyed: textures released by caches during static destruction still find it.
 std::set<Texture2D*>& liveTextures()
 {
-    static std::set<Texture2D*> textures;
-    return textures;
+    static auto* textures = new std::set<Texture2D*>();
+    return *textures;
 }
 } // namespace
 
@@ -35,6 +36,12 @@ Texture2D* Texture2D::createWithImage(const Image& image)
         return nullptr;
     }
     auto* t = new Texture2D();
+    t->m_opaque = true;
+    for (std::size_t i = 3; i < image.data().size(); i += 4)
+        if (image.data()[i] != 255) {
+            t->m_opaque = false;
+            break;
+        }
     t->m_surface = surface;
     t->m_width = surface->w;
     t->m_height = surface->h;

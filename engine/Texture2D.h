@@ -34,6 +34,8 @@ public:
     /** Size in points (one pixel is one point). */
     Size getContentSize() const { return Size(static_cast<float>(m_width), static_cast<float>(m_height)); }
     bool isRenderTarget() const { return m_target; }
+    /** True when every pixel is fully opaque (pictures only; render targets never are). */
+    bool isOpaque() const { return m_opaque; }
 
     /** Smooth (linear) or pixelated (nearest) scaling. */
     void setAntiAlias(bool on);
@@ -56,6 +58,7 @@ private:
     int m_height = 0;
     bool m_target = false;
     bool m_antiAlias = true;
+    bool m_opaque = false;
 };
 
 } // namespace ke

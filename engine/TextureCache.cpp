@@ -7,6 +7,8 @@
 
 namespace ke {
 
+TextureCache::~TextureCache() { removeAllTextures(); }
+
 TextureCache* TextureCache::getInstance()
 {
     // Never destroyed, like the director: the textures it holds stay reachable at exit.

@@ -28,6 +28,9 @@ public:
     void removeAllTextures();
     std::size_t size() const { return m_textures.size(); }
 
+    /** Releases what the cache holds (at exit). */
+    ~TextureCache();
+
 private:
     TextureCache() = default;
     std::map<std::string, Texture2D*> m_textures;

@@ -112,7 +112,9 @@ void WindowLoop::back() { Director::getInstance()->getKeypadDispatcher()->dispat
 
 bool WindowLoop::screenshot(const std::string& path, std::string& error)
 {
-    if (m_frames.saveScreenshot(path, false))
+    // In a window the picture is what the window shows.
+    Image image = m_frames.captureScreen();
+    if (!image.empty() && image.savePNG(path, false))
         return true;
     error = "cannot save the screenshot to " + path;
     return false;

@@ -97,6 +97,16 @@ bool HostEntry::call(const std::string& method, const std::vector<int>& args, st
     return false;
 }
 
+int HostEntry::arity(const std::string& method)
+{
+    for (const EntryPoint& entry : kEntryPoints) {
+        if (method == entry.name) {
+            return entry.arity;
+        }
+    }
+    return -1;
+}
+
 std::vector<std::string> HostEntry::names()
 {
     std::vector<std::string> out;

@@ -39,6 +39,8 @@ public:
      * changes nothing) for an unknown method or a wrong number of arguments; `error` then says why.
      */
     static bool call(const std::string& method, const std::vector<int>& args, std::string* error = nullptr);
+    /** Number of integer arguments of entry point `method`, or -1 when there is no such entry point. */
+    static int arity(const std::string& method);
     /** Names of every entry point, in the order of the table. */
     static std::vector<std::string> names();
 };

@@ -1,11 +1,18 @@
 // Host bridge start-up and its per-frame pump.
 #include "host/HostRuntime.h"
 
+#include "engine/AppConfig.h"
+#include "engine/AppOptions.h"
+#include "engine/Application.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
 #include "host/HostEntry.h"
+#include "host/HostScript.h"
 #include "host/MyShare.h"
+
+#include "KelvaneBuildSettings.h"
 
 #include <memory>
 
@@ -28,6 +35,39 @@ void HostRuntime::start(const DesktopHost::Config& desktop)
     // already sees the answers delivered in it, and a scene's "unschedule all" does not stop it.
     ke::Director::getInstance()->getScheduler()->scheduleUpdate([](float) { pump(); }, &g_pumpTarget,
                                                                 ke::Scheduler::kPrioritySystem, false);
+}
+
+DesktopHost::Config HostRuntime::desktopConfig(const ke::AppOptions& options)
+{
+    DesktopHost::Config c;
+    c.dataDir = ke::FileUtils::getInstance()->getWritablePath();
+    c.offline = options.offline;
+    if (!DesktopHost::parsePurchases(options.purchases, &c.purchases)) {
+        ke::Log::warning("host: unknown purchases setting \"%s\", granting", options.purchases.c_str());
+    }
+    c.appKey = KELVANE_APP_KEY;
+    c.probeUrls = {KELVANE_RESOURCE_SERVER};
+    if (std::string(KELVANE_HELP_SERVER) != KELVANE_RESOURCE_SERVER) {
+        c.probeUrls.push_back(KELVANE_HELP_SERVER);
+    }
+    c.screenshotPath = c.dataDir + "tmpshare.png";
+    return c;
+}
+
+void HostRuntime::attach(ke::AppConfig& config)
+{
+    auto create = config.createApplication;
+    config.createApplication = [create](const ke::AppOptions& options) -> std::unique_ptr<ke::Application> {
+        start(desktopConfig(options));
+        return create ? create(options) : nullptr;
+    };
+    auto commands = config.registerScriptCommands;
+    config.registerScriptCommands = [commands](ke::ScriptRunner& runner) {
+        if (commands) {
+            commands(runner);
+        }
+        HostScript::registerCommands(runner);
+    };
 }
 
 void HostRuntime::stop()

@@ -6,6 +6,8 @@
 #include "host/HostEntry.h"
 #include "host/MyShare.h"
 
+#include "engine/ScriptRunner.h"
+
 #include <array>
 #include <charconv>
 #include <functional>
@@ -188,30 +190,164 @@ std::string show(const std::vector<int>& values)
     return out;
 }
 
-} // namespace
-
-bool HostScript::host(const Words& args, std::string& message)
+const Outgoing* findOutgoing(const std::string& name)
 {
-    if (args.empty()) {
-        message = "host: missing entry point name";
-        return false;
+    for (const Outgoing& entry : outgoing()) {
+        if (name == entry.name) {
+            return &entry;
+        }
     }
-    std::vector<int> ints;
-    if (!toInts(args, 1, ints, message)) {
-        message = "host " + args[0] + ": " + message;
-        return false;
-    }
-    if (!HostEntry::call(args[0], ints, &message)) {
-        message = "host: " + message;
+    return nullptr;
+}
+
+bool isGetter(const std::string& name)
+{
+    return name == "getAPPKEY" || name == "getDeviceId" || name == "getUDID" || name == "getGooglePay";
+}
+
+// Values for `field` from args[1..]; false with a message when they are not `field.count` integers.
+bool fieldValues(const Field& field, const Words& args, std::vector<int>& values, std::string& message)
+{
+    if (!toInts(args, 1, values, message) || values.size() != field.count) {
+        message = args[0] + " needs " + std::to_string(field.count) + " integer(s)";
         return false;
     }
     return true;
 }
 
-bool HostScript::expectHost(const Words& args, std::string& message)
+} // namespace
+
+bool HostScript::checkHost(const Words& args, std::string& error)
 {
     if (args.empty()) {
-        message = "expect host: missing method name";
+        error = "host: missing entry point name";
+        return false;
+    }
+    const int arity = HostEntry::arity(args[0]);
+    if (arity < 0) {
+        error = "host: no host entry point named " + args[0];
+        return false;
+    }
+    std::vector<int> ints;
+    if (!toInts(args, 1, ints, error)) {
+        error = "host " + args[0] + ": " + error;
+        return false;
+    }
+    if (static_cast<int>(ints.size()) != arity) {
+        error = "host: " + args[0] + " takes " + std::to_string(arity) + " argument(s)";
+        return false;
+    }
+    return true;
+}
+
+bool HostScript::checkExpectHost(const Words& args, std::string& error)
+{
+    if (args.empty()) {
+        error = "expect host: missing method name";
+        return false;
+    }
+    return true;
+}
+
+bool HostScript::checkHostcall(const Words& args, std::string& error)
+{
+    const size_t from = !args.empty() && args[0] == "thread" ? 1 : 0;
+    if (args.size() <= from) {
+        error = "hostcall: missing function name";
+        return false;
+    }
+    const Outgoing* entry = findOutgoing(args[from]);
+    if (!entry) {
+        error = "hostcall: no outgoing host call named " + args[from];
+        return false;
+    }
+    if (entry->arity >= 0) {
+        std::vector<int> ints;
+        if (!toInts(args, from + 1, ints, error)) {
+            error = "hostcall " + args[from] + ": " + error;
+            return false;
+        }
+        if (static_cast<int>(ints.size()) != entry->arity) {
+            error = "hostcall: " + args[from] + " takes " + std::to_string(entry->arity) + " argument(s)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HostScript::checkExpectHostcall(const Words& args, std::string& error)
+{
+    if (args.empty()) {
+        error = "expect hostcall: missing function name";
+        return false;
+    }
+    if (!isGetter(args[0])) {
+        error = "expect hostcall: " + args[0] + " has no result (getAPPKEY, getDeviceId, getUDID, getGooglePay)";
+        return false;
+    }
+    return true;
+}
+
+bool HostScript::checkExpectNetcheck(const Words& args, std::string& error)
+{
+    if (args.size() != 1 || (args[0] != "online" && args[0] != "offline" && args[0] != "none")) {
+        error = "expect netcheck: needs online, offline or none";
+        return false;
+    }
+    return true;
+}
+
+bool HostScript::checkState(const Words& args, std::string& error)
+{
+    if (args.empty()) {
+        error = "state: missing field name";
+        return false;
+    }
+    const Field* field = findField(args[0], error);
+    if (!field) {
+        error = "state: " + error;
+        return false;
+    }
+    std::vector<int> values;
+    if (args.size() > 1 && !fieldValues(*field, args, values, error)) {
+        error = "state " + error;
+        return false;
+    }
+    return true;
+}
+
+bool HostScript::checkExpectState(const Words& args, std::string& error)
+{
+    if (args.size() < 2) {
+        error = "expect state: needs a field name and its value(s)";
+        return false;
+    }
+    const Field* field = findField(args[0], error);
+    if (!field) {
+        error = "expect state: " + error;
+        return false;
+    }
+    std::vector<int> values;
+    if (!fieldValues(*field, args, values, error)) {
+        error = "expect state " + error;
+        return false;
+    }
+    return true;
+}
+
+bool HostScript::host(const Words& args, std::string& message)
+{
+    if (!checkHost(args, message)) {
+        return false;
+    }
+    std::vector<int> ints;
+    toInts(args, 1, ints, message);
+    return HostEntry::call(args[0], ints, &message);
+}
+
+bool HostScript::expectHost(const Words& args, std::string& message)
+{
+    if (!checkExpectHost(args, message)) {
         return false;
     }
     const std::string wanted = join(args, 1);
@@ -229,7 +365,10 @@ bool HostScript::expectHost(const Words& args, std::string& message)
 
 bool HostScript::hostcall(const Words& args, std::string& message)
 {
-    const bool onThread = !args.empty() && args[0] == "thread";
+    if (!checkHostcall(args, message)) {
+        return false;
+    }
+    const bool onThread = args[0] == "thread";
     std::string result;
     if (!callOutgoing(args, onThread ? 1 : 0, onThread, result, message)) {
         message = "hostcall: " + message;
@@ -241,23 +380,17 @@ bool HostScript::hostcall(const Words& args, std::string& message)
 
 bool HostScript::expectHostcall(const Words& args, std::string& message)
 {
-    if (args.empty()) {
-        message = "expect hostcall: missing function name";
-        return false;
-    }
-    const std::string& name = args[0];
-    if (name != "getAPPKEY" && name != "getDeviceId" && name != "getUDID" && name != "getGooglePay") {
-        message = "expect hostcall: " + name + " has no result";
+    if (!checkExpectHostcall(args, message)) {
         return false;
     }
     std::string result;
-    if (!callOutgoing(Words{name}, 0, false, result, message)) {
+    if (!callOutgoing(Words{args[0]}, 0, false, result, message)) {
         message = "expect hostcall: " + message;
         return false;
     }
     const std::string wanted = join(args, 1);
     if (result != wanted) {
-        message = "expect hostcall " + name + ": got \"" + result + "\", expected \"" + wanted + "\"";
+        message = "expect hostcall " + args[0] + ": got \"" + result + "\", expected \"" + wanted + "\"";
         return false;
     }
     return true;
@@ -265,8 +398,7 @@ bool HostScript::expectHostcall(const Words& args, std::string& message)
 
 bool HostScript::expectNetcheck(const Words& args, std::string& message)
 {
-    if (args.size() != 1 || (args[0] != "online" && args[0] != "offline" && args[0] != "none")) {
-        message = "expect netcheck: needs online, offline or none";
+    if (!checkExpectNetcheck(args, message)) {
         return false;
     }
     const std::optional<bool> seen = MyShare::takeNetState();
@@ -280,21 +412,13 @@ bool HostScript::expectNetcheck(const Words& args, std::string& message)
 
 bool HostScript::state(const Words& args, std::string& message)
 {
-    if (args.empty()) {
-        message = "state: missing field name";
+    if (!checkState(args, message)) {
         return false;
     }
     const Field* field = findField(args[0], message);
-    if (!field) {
-        message = "state: " + message;
-        return false;
-    }
     if (args.size() > 1) {
         std::vector<int> values;
-        if (!toInts(args, 1, values, message) || values.size() != field->count) {
-            message = "state " + args[0] + ": needs " + std::to_string(field->count) + " integer(s)";
-            return false;
-        }
+        fieldValues(*field, args, values, message);
         field->set(values);
     }
     message = args[0] + " = " + show(field->get());
@@ -303,26 +427,40 @@ bool HostScript::state(const Words& args, std::string& message)
 
 bool HostScript::expectState(const Words& args, std::string& message)
 {
-    if (args.size() < 2) {
-        message = "expect state: needs a field name and its value(s)";
+    if (!checkExpectState(args, message)) {
         return false;
     }
     const Field* field = findField(args[0], message);
-    if (!field) {
-        message = "expect state: " + message;
-        return false;
-    }
     std::vector<int> wanted;
-    if (!toInts(args, 1, wanted, message)) {
-        message = "expect state " + args[0] + ": " + message;
-        return false;
-    }
+    fieldValues(*field, args, wanted, message);
     const std::vector<int> actual = field->get();
     if (actual != wanted) {
         message = "expect state " + args[0] + ": is " + show(actual) + ", expected " + show(wanted);
         return false;
     }
+    message.clear();
     return true;
+}
+
+void HostScript::registerCommands(ke::ScriptRunner& runner)
+{
+    using Result = ke::ScriptRunner::Result;
+    const auto add = [&runner](const char* name, bool (*run)(const Words&, std::string&),
+                               bool (*check)(const Words&, std::string&)) {
+        runner.registerCommand(
+            name,
+            [run](ke::ScriptRunner&, const Words& args, std::string& message) {
+                return run(args, message) ? Result::Ok : Result::Failed;
+            },
+            check);
+    };
+    add("host", &HostScript::host, &HostScript::checkHost);
+    add("expect host", &HostScript::expectHost, &HostScript::checkExpectHost);
+    add("hostcall", &HostScript::hostcall, &HostScript::checkHostcall);
+    add("expect hostcall", &HostScript::expectHostcall, &HostScript::checkExpectHostcall);
+    add("expect netcheck", &HostScript::expectNetcheck, &HostScript::checkExpectNetcheck);
+    add("state", &HostScript::state, &HostScript::checkState);
+    add("expect state", &HostScript::expectState, &HostScript::checkExpectState);
 }
 
 std::vector<std::string> HostScript::stateFields()

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace ke {
+class ScriptRunner;
+}
+
 /**
  * Each command takes the words after its name and returns false with `message` saying why when it
  * fails (a failed expect fails the script). On success `message` may hold a line to print.
@@ -30,6 +34,21 @@ public:
     static bool expectNetcheck(const Words& args, std::string& message);
     static bool state(const Words& args, std::string& message);
     static bool expectState(const Words& args, std::string& message);
+
+    /**
+     * Checkers run before a script starts: false with `error` for a line that can never work
+     * (unknown entry point, function or field; wrong number or kind of arguments).
+     */
+    static bool checkHost(const Words& args, std::string& error);
+    static bool checkExpectHost(const Words& args, std::string& error);
+    static bool checkHostcall(const Words& args, std::string& error);
+    static bool checkExpectHostcall(const Words& args, std::string& error);
+    static bool checkExpectNetcheck(const Words& args, std::string& error);
+    static bool checkState(const Words& args, std::string& error);
+    static bool checkExpectState(const Words& args, std::string& error);
+
+    /** Adds every command above to `runner`. */
+    static void registerCommands(ke::ScriptRunner& runner);
 
     /** The AppState fields the state commands know. */
     static std::vector<std::string> stateFields();

@@ -6,6 +6,7 @@
 #include "engine/HttpRequest.h"
 #include "engine/HttpResponse.h"
 #include "engine/Ref.h"
+#include "engine/Scheduler.h"
 
 #include "support/LoopbackHttpServer.h"
 #include "support/ScopedTempDir.h"
@@ -314,6 +315,8 @@ TEST_F(HttpClientTest, RepliesAreHandledOnTheMainThreadOnePerFrame)
     }
     ASSERT_EQ(client->getReadyCount(), 3u);
     EXPECT_TRUE(seen.empty());
+    // A scene-wide "unschedule all" of the game must not stop the pump.
+    ke::Director::getInstance()->getScheduler()->unscheduleAll();
 
     for (size_t frame = 1; frame <= 3; ++frame) {
         driver->frames(1);

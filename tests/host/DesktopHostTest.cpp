@@ -3,7 +3,9 @@
 #include "HostFlagsFixture.h"
 
 #include "engine/Log.h"
+#include "engine/AppOptions.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/HeadlessDriver.h"
 #include "host/DesktopHost.h"
 #include "host/HostRuntime.h"
@@ -298,4 +300,44 @@ TEST_F(DesktopHostTest, AHostInstalledBeforeStartIsKept)
     EXPECT_TRUE(ke::Director::getInstance()->isEnded());
     HostRuntime::stop();
     EXPECT_EQ(MyShare::host(), own);
+}
+
+TEST_F(DesktopHostTest, CommandLineOptionsMakeTheDesktopHost)
+{
+    using P = DesktopHost::Purchases;
+    struct Case {
+        std::vector<std::string> args;
+        bool offline;
+        P purchases;
+    };
+    const Case cases[] = {
+        {{}, false, P::Grant},
+        {{"--offline"}, true, P::Grant},
+        {{"--purchases", "refuse"}, false, P::Refuse},
+        {{"--purchases=off", "--offline"}, true, P::Off},
+        {{"--purchases", "grant"}, false, P::Grant},
+    };
+    ke::FileUtils::getInstance()->setWritablePath(m_dir.string());
+    for (const Case& c : cases) {
+        std::string error;
+        const auto options = ke::AppOptions::parse(c.args, error);
+        ASSERT_TRUE(options.has_value()) << error;
+        const DesktopHost::Config cfg = HostRuntime::desktopConfig(*options);
+        std::string args;
+        for (const auto& a : c.args) {
+            args += a + " ";
+        }
+        EXPECT_EQ(cfg.offline, c.offline) << args;
+        EXPECT_EQ(cfg.purchases, c.purchases) << args;
+        EXPECT_EQ(fs::path(cfg.dataDir), fs::path(m_dir.string() + "/")) << args;
+        EXPECT_FALSE(cfg.appKey.empty()) << args;
+        EXPECT_FALSE(cfg.probeUrls.empty()) << args;
+    }
+    const std::vector<std::vector<std::string>> bad = {
+        {"--purchases", "yes"}, {"--purchases"}, {"--purchases="}, {"--offline=1"}};
+    for (const auto& args : bad) {
+        std::string error;
+        EXPECT_FALSE(ke::AppOptions::parse(args, error).has_value()) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
 }
