@@ -452,8 +452,8 @@ void GameArt::registerAll(ArtCatalog& c) {
     c.add("bg_result_win.png", [](const ArtArgs&) { return resultFlash(true); });
     c.add("bg_result_lose.png", [](const ArtArgs&) { return resultFlash(false); });
     c.add("iv_pic_cover_%s.png", [](const ArtArgs& a) { return pictureCover(a.lang); });
-    c.add("btn_game1.png", [](const ArtArgs&) { return ArtKit::button(150, 40, palette::kSky.shade(-0.1), false); });
-    c.add("btn_game2.png", [](const ArtArgs&) { return ArtKit::button(150, 40, palette::kSky.shade(-0.1), true); });
+    c.add("btn_game1.png", [](const ArtArgs&) { return ArtKit::button(130, 38, palette::kSky.shade(-0.1), false); });
+    c.add("btn_game2.png", [](const ArtArgs&) { return ArtKit::button(130, 38, palette::kSky.shade(-0.1), true); });
     c.add("iv_help_times.png", [](const ArtArgs&) { return ArtKit::badge(26); });
     c.add("img_game_icon_hour.png", [](const ArtArgs&) { return toolIcon(Icon::Clock); });
     c.add("img_game_icon_revealone.png", [](const ArtArgs&) { return toolIcon(Icon::Magnifier); });

@@ -1,6 +1,6 @@
 // uishowcase: draws one headless frame with every sheet's frames, the loose pictures and every
 // bitmap font of the generated package, through the engine and the game's file loader.
-// Usage: uishowcase --package DIR --out FILE.png [--size WxH]
+// Usage: uishowcase --package DIR --out FILE.png [--size WxH] [--scene all|play]
 #include "engine/Color3B.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -54,19 +54,151 @@ ke::LabelTTF* heading(const std::string& text, float size) {
     label->setColor(ke::Color3B(255, 240, 200));
     return label;
 }
+/** The play screen put together from the generated pieces at the positions the play scene uses
+ *  (800 x 480): a check that frame, time bar, covers and tool buttons fit each other. */
+ke::Scene* playMock() {
+    ke::Scene* scene = ke::Scene::create();
+    ke::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game/new_game.plist");
+    ke::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game/game.plist");
+    auto add = [&](ke::Node* n, float x, float y, float ax = 0.5f, float ay = 0.5f, int z = 0) {
+        n->setAnchorPoint(ke::Vec2(ax, ay));
+        n->setPosition(x, y);
+        scene->addChild(n, z);
+        return n;
+    };
+    ke::Sprite* bg = ke::Sprite::create("bg/bg.png");
+    add(bg, 400, 240);
+    add(ke::Sprite::create("common/iv_head_bg.png"), 400, 480, 0.5f, 1.0f);
+    ke::Node* frame = add(ke::Sprite::create("bg_game.png"), 400, 240);
+    const float fw = frame->getContentSize().width, fh = frame->getContentSize().height;
+    const float top = 240 + fh / 2;
+    const float leftX = 400 - fw / 2 + 13, rightX = 400 + fw / 2 - 13 - 360, picY = 240 - fh / 2 + 18;
+    add(ke::Sprite::create("iv_pic_cover_en.png"), leftX - 2, picY - 1, 0, 0, 4);
+    // The right picture shows a few mode sprites instead of its cover.
+    add(ke::Sprite::create("qiqiu1.png"), rightX + 90, picY + 120, 0.5f, 0.5f, 3);
+    add(ke::Sprite::create("xigua0.png"), rightX + 250, picY + 250, 0.5f, 0.5f, 3);
+    add(ke::Sprite::create("ddg3.png"), rightX + 200, picY + 80, 0.5f, 0.5f, 3);
+    ke::Node* mark = add(ke::Sprite::create("circle_red.png"), rightX + 120, picY + 250, 0.5f, 0.5f, 3);
+    mark->setScale(0.6f);
+    // Time bar: 31 pieces at one place, the frame around them, the score plate under it.
+    for (int i = 1; i <= 31; ++i)
+        if (i > 8) add(ke::Sprite::create("img_counter" + std::to_string(i) + ".png"), 400, top - 18, 0.5f, 0.0f, 6);
+    add(ke::Sprite::create("bg_time_kuang1.png"), 400, top - 23, 0.5f, 0.5f, 5);
+    add(ke::Sprite::create("game/iv_score.png"), 400, top - 23 - 18, 0.5f, 0.5f, 6);
+    ke::LabelBMFont* time = ke::LabelBMFont::create("742", "fonts/font_1.fnt");
+    add(time, 410, top - 41, 0.5f, 0.5f, 7);
+    ke::LabelBMFont* lv = ke::LabelBMFont::create("Lv 12(3450)", "fonts/font_1.fnt");
+    add(lv, 10, 480 - 15 + 12, 0, 1, 7);
+    // Tool buttons with icon, name, badge and count.
+    const char* icons[4] = {"img_game_icon_hour.png", "img_game_icon_revealone.png", "img_game_icon_zaptime.png",
+                            "img_game_icon_skiplevel.png"};
+    const char* names[4] = {"Add Time", "Hint", "Freeze", "Skip"};
+    for (int i = 0; i < 4; ++i) {
+        ke::Sprite* b = ke::Sprite::create("btn_game1.png");
+        const float w = b->getContentSize().width, h = b->getContentSize().height;
+        add(b, 400 + (i - 1.5f) * (w + 70), 240 - fh / 2 - h / 2 + 5, 0.5f, 0.5f, 8);
+        ke::Sprite* icon = ke::Sprite::create(icons[i]);
+        icon->setPosition(w / 2 - 42, h / 2);
+        b->addChild(icon);
+        ke::LabelBMFont* name = ke::LabelBMFont::create(names[i], "fonts/font_1.fnt");
+        name->setScale(0.678f);
+        name->setPosition(w / 2 + 18, h / 2);
+        b->addChild(name);
+        ke::Sprite* badge = ke::Sprite::create("iv_help_times.png");
+        badge->setScale(0.8f);
+        badge->setPosition(w, h - 12);
+        b->addChild(badge);
+        ke::LabelTTF* count = ke::LabelTTF::create(std::to_string(3 - i % 3), "fonts/Impact", 16);
+        count->setPosition(badge->getContentSize().width / 2, badge->getContentSize().height / 2);
+        badge->addChild(count);
+    }
+    add(ke::Sprite::create("btn_game_pause1.png"), 770, 452, 0.5f, 0.5f, 8);
+    add(ke::Sprite::create("btn_game_target1.png"), 714, 452, 0.5f, 0.5f, 8);
+    return scene;
+}
+
+/** Every frame of every sheet, every loose picture and a sample of every bitmap font. */
+ke::Scene* catalogScene(const ResourceManifest& manifest, float width, float height, int& missing) {
+    ke::Scene* scene = ke::Scene::create();
+    scene->addChild(ke::LayerColor::create(ke::Color4B(58, 66, 92, 255), width, height));
+    ke::Node* layer = ke::Node::create();
+    scene->addChild(layer);
+    Flow flow{16, width - 16, height - 12, 60, 16};
+    ke::LabelTTF* title = heading("Kelvane UI resources: every sheet frame, loose picture and bitmap font", 26);
+    title->setPosition(flow.x, flow.y);
+    layer->addChild(title);
+    flow.y -= 40;
+
+    ke::SpriteFrameCache* cache = ke::SpriteFrameCache::getInstance();
+    for (const auto& sheet : manifest.ofKind("sheet")) {
+        if (!cache->addSpriteFramesWithFile(sheet.name)) {
+            std::fprintf(stderr, "uishowcase: sheet %s does not load\n", sheet.name.c_str());
+            ++missing;
+            continue;
+        }
+        ke::LabelTTF* h = heading(sheet.name, 15);
+        flow.place(layer, h, 400);
+        for (const auto& f : manifest.ofKind("frame")) {
+            if (f.sheet != sheet.name) continue;
+            if (ke::SpriteFrame* frame = cache->getSpriteFrameByName(f.name)) {
+                flow.place(layer, ke::Sprite::createWithSpriteFrame(frame), 120);
+            } else {
+                std::fprintf(stderr, "uishowcase: no frame %s in %s\n", f.name.c_str(), sheet.name.c_str());
+                ++missing;
+            }
+        }
+        // Language sheets share frame names: the sprites keep their frames, the cache lets go.
+        cache->removeSpriteFramesFromFile(sheet.name);
+        flow.newLine(10);
+    }
+    flow.place(layer, heading("loose pictures", 15), 400);
+    for (const auto& f : manifest.ofKind("file")) {
+        if (ke::Sprite* s = ke::Sprite::create(f.name)) flow.place(layer, s, 150);
+        else ++missing;
+    }
+    flow.newLine(14);
+
+    // Fonts in two columns, each with texts of the three languages.
+    const auto fonts = manifest.ofKind("font");
+    const float column = (width - 48) / 2;
+    const float top = flow.y;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        const float x = 16 + (i % 2) * (column + 16);
+        const float y = top - static_cast<float>(i / 2) * 40;
+        ke::LabelTTF* name = heading(fonts[i].name, 14);
+        name->setPosition(x, y - 8);
+        layer->addChild(name);
+        ke::LabelBMFont* sample =
+            ke::LabelBMFont::create("Lv 37 (4120)  找不同！时间到  まちがいさがし  Time's Up! 0123456789", fonts[i].name);
+        if (!sample) {
+            ++missing;
+            continue;
+        }
+        const float k = std::min({34 / std::max(1.0f, sample->getContentSize().height),
+                                  (column - 230) / std::max(1.0f, sample->getContentSize().width), 1.0f});
+        sample->setScale(k);
+        sample->setAnchorPoint(ke::Vec2(0, 1));
+        sample->setPosition(x + 220, y);
+        layer->addChild(sample);
+    }
+
+    return scene;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string package, out;
+    std::string package, out, mode = "all";
     float width = 2400, height = 2300;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i], value = argv[i + 1];
         if (key == "--package") package = value;
         else if (key == "--out") out = value;
         else if (key == "--size") std::sscanf(value.c_str(), "%fx%f", &width, &height);
+        else if (key == "--scene") mode = value;
     }
     if (package.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: uishowcase --package DIR --out FILE.png [--size WxH]\n");
+        std::fprintf(stderr, "usage: uishowcase --package DIR --out FILE.png [--size WxH] [--scene all|play]\n");
         return 2;
     }
     ResourceManifest manifest;
@@ -90,71 +222,8 @@ int main(int argc, char** argv) {
         ke::FrameRenderer frames(*renderer);
         ke::Director::getInstance()->setRenderBackend(&frames);
 
-        ke::Scene* scene = ke::Scene::create();
-        scene->addChild(ke::LayerColor::create(ke::Color4B(58, 66, 92, 255), width, height));
-        ke::Node* layer = ke::Node::create();
-        scene->addChild(layer);
-        Flow flow{16, width - 16, height - 12, 60, 16};
-        ke::LabelTTF* title = heading("Kelvane UI resources: every sheet frame, loose picture and bitmap font", 26);
-        title->setPosition(flow.x, flow.y);
-        layer->addChild(title);
-        flow.y -= 40;
-
-        ke::SpriteFrameCache* cache = ke::SpriteFrameCache::getInstance();
-        int shownFrames = 0, missing = 0;
-        for (const auto& sheet : manifest.ofKind("sheet")) {
-            if (!cache->addSpriteFramesWithFile(sheet.name)) {
-                std::fprintf(stderr, "uishowcase: sheet %s does not load\n", sheet.name.c_str());
-                ++missing;
-                continue;
-            }
-            ke::LabelTTF* h = heading(sheet.name, 15);
-            flow.place(layer, h, 400);
-            for (const auto& f : manifest.ofKind("frame")) {
-                if (f.sheet != sheet.name) continue;
-                if (ke::SpriteFrame* frame = cache->getSpriteFrameByName(f.name)) {
-                    flow.place(layer, ke::Sprite::createWithSpriteFrame(frame), 120);
-                    ++shownFrames;
-                } else {
-                    std::fprintf(stderr, "uishowcase: no frame %s in %s\n", f.name.c_str(), sheet.name.c_str());
-                    ++missing;
-                }
-            }
-            // Language sheets share frame names: the sprites keep their frames, the cache lets go.
-            cache->removeSpriteFramesFromFile(sheet.name);
-            flow.newLine(10);
-        }
-        flow.place(layer, heading("loose pictures", 15), 400);
-        for (const auto& f : manifest.ofKind("file")) {
-            if (ke::Sprite* s = ke::Sprite::create(f.name)) flow.place(layer, s, 150);
-            else ++missing;
-        }
-        flow.newLine(14);
-
-        // Fonts in two columns, each with texts of the three languages.
-        const auto fonts = manifest.ofKind("font");
-        const float column = (width - 48) / 2;
-        const float top = flow.y;
-        for (std::size_t i = 0; i < fonts.size(); ++i) {
-            const float x = 16 + (i % 2) * (column + 16);
-            const float y = top - static_cast<float>(i / 2) * 40;
-            ke::LabelTTF* name = heading(fonts[i].name, 14);
-            name->setPosition(x, y - 8);
-            layer->addChild(name);
-            ke::LabelBMFont* sample =
-                ke::LabelBMFont::create("Lv 37 (4120)  找不同！时间到  まちがいさがし  Time's Up! 0123456789", fonts[i].name);
-            if (!sample) {
-                ++missing;
-                continue;
-            }
-            const float k = std::min({34 / std::max(1.0f, sample->getContentSize().height),
-                                      (column - 230) / std::max(1.0f, sample->getContentSize().width), 1.0f});
-            sample->setScale(k);
-            sample->setAnchorPoint(ke::Vec2(0, 1));
-            sample->setPosition(x + 220, y);
-            layer->addChild(sample);
-        }
-
+        int missing = 0;
+        ke::Scene* scene = mode == "play" ? playMock() : catalogScene(manifest, width, height, missing);
         ke::Director::getInstance()->runWithScene(scene);
         driver.frames(1);
         ke::Image shot = frames.capture();
@@ -162,8 +231,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "uishowcase: cannot write %s\n", out.c_str());
             status = 1;
         }
-        std::printf("uishowcase: %d frames, %zu loose pictures, %zu fonts, %d missing -> %s\n", shownFrames,
-                    manifest.ofKind("file").size(), fonts.size(), missing, out.c_str());
+        std::printf("uishowcase: %s, %d missing -> %s\n", mode.c_str(), missing, out.c_str());
         if (missing) status = 1;
         ke::Director::getInstance()->setRenderBackend(nullptr);
     }

@@ -1,0 +1,47 @@
+// The game's entry over the engine's app runner.
+#include "foundation/KelvaneMain.h"
+
+#include "foundation/KelvaneApplication.h"
+#include "foundation/SettingsScript.h"
+#include "platform/PackFileLoader.h"
+#include "platform/ResPackMgr.h"
+
+#include "engine/AppConfig.h"
+#include "engine/AppRunner.h"
+
+#include <memory>
+
+namespace {
+
+// A run starts with no pack: the first read of this run builds it from the run's package.
+void installPack()
+{
+    ResPackMgr::purge();
+    PackFileLoader::install();
+}
+
+ke::AppConfig gameConfig()
+{
+    ke::AppConfig config;
+    config.createApplication = [](const ke::AppOptions&) -> std::unique_ptr<ke::Application> {
+        return std::make_unique<KelvaneApplication>();
+    };
+    config.registerScriptCommands = [](ke::ScriptRunner& runner) { SettingsScript::registerCommands(runner); };
+    return config;
+}
+
+} // namespace
+
+int kelvaneMain(int argc, char** argv)
+{
+    // Every file read from here on asks the pack first; the pack itself is built by the first
+    // read, once the runner has set the package and writable folders.
+    installPack();
+    return ke::runApp(argc, argv, gameConfig());
+}
+
+int kelvaneMain(const std::vector<std::string>& args)
+{
+    installPack();
+    return ke::runApp(args, gameConfig());
+}
