@@ -25,3 +25,8 @@ if(TARGET uishowcase)
            COMMAND uishowcase --package ${KELVANE_PACKAGE_DIR} --out ${CMAKE_BINARY_DIR}/ui-play-mock.png
                    --size 800x480 --scene play)
 endif()
+if(TARGET uishowcase)
+  add_test(NAME UiShowcaseComposesTheLuckyDraw
+           COMMAND uishowcase --package ${KELVANE_PACKAGE_DIR} --out ${CMAKE_BINARY_DIR}/ui-bless-mock.png
+                   --size 800x480 --scene bless)
+endif()

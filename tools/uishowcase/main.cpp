@@ -1,6 +1,6 @@
 // uishowcase: draws one headless frame with every sheet's frames, the loose pictures and every
 // bitmap font of the generated package, through the engine and the game's file loader.
-// Usage: uishowcase --package DIR --out FILE.png [--size WxH] [--scene all|play]
+// Usage: uishowcase --package DIR --out FILE.png [--size WxH] [--scene all|play|bless]
 #include "engine/Color3B.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
@@ -85,6 +85,8 @@ ke::Scene* playMock() {
         if (i > 8) add(ke::Sprite::create("img_counter" + std::to_string(i) + ".png"), 400, top - 18, 0.5f, 0.0f, 6);
     add(ke::Sprite::create("bg_time_kuang1.png"), 400, top - 23, 0.5f, 0.5f, 5);
     add(ke::Sprite::create("game/iv_score.png"), 400, top - 23 - 18, 0.5f, 0.5f, 6);
+    // The clock is frozen: the freeze cover lies on the bar (bottom centre at the bar frame).
+    add(ke::Sprite::create("iv_freeze_cover_bg.png"), 400, top - 23, 0.5f, 0.0f, 7);
     ke::LabelBMFont* time = ke::LabelBMFont::create("742", "fonts/font_1.fnt");
     add(time, 410, top - 41, 0.5f, 0.5f, 7);
     ke::LabelBMFont* lv = ke::LabelBMFont::create("Lv 12(3450)", "fonts/font_1.fnt");
@@ -114,6 +116,58 @@ ke::Scene* playMock() {
     }
     add(ke::Sprite::create("btn_game_pause1.png"), 770, 452, 0.5f, 0.5f, 8);
     add(ke::Sprite::create("btn_game_target1.png"), 714, 452, 0.5f, 0.5f, 8);
+    return scene;
+}
+
+/** The lucky draw put together at the positions its screen computes from the pieces' sizes. */
+ke::Scene* blessMock() {
+    ke::Scene* scene = ke::Scene::create();
+    ke::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bless/bless.plist");
+    auto add = [&](ke::Node* parent, ke::Node* n, float x, float y, float ax = 0.5f, float ay = 0.5f) {
+        n->setAnchorPoint(ke::Vec2(ax, ay));
+        n->setPosition(x, y);
+        parent->addChild(n);
+        return n;
+    };
+    const float W = 800, H = 480;
+    add(scene, ke::Sprite::create("bless/bless_bg.png"), W / 2, H / 2);
+    ke::Node* border = add(scene, ke::Sprite::create("top_border.png"), W / 2, H, 0.5f, 1.0f);
+    const float t = border->getContentSize().height;
+    ke::Sprite* probe = ke::Sprite::create("item_bg_nor.png");
+    ke::Sprite* panelProbe = ke::Sprite::create("border_right.png");
+    const float cw = probe->getContentSize().width, ch = probe->getContentSize().height;
+    const float p = panelProbe->getContentSize().width;
+    const float g = (H - t - 3 * ch) / 4, f = (W - p - 3 * cw) / 5;
+    const char* pictures[8] = {"item_jumplevel.png", "item_help.png", "item_frozen.png", "item_addtime.png",
+                               "item_help.png",      "item_jumplevel.png", "item_addtime.png", "item_frozen.png"};
+    const char* texts[8] = {"Skip", "Hint", "Freeze", "Add Time", "Hint", "Skip", "Add Time", "Freeze"};
+    const char* amounts[8] = {"x2", "x1", "x2", "x1", "x2", "x1", "x2", "x1"};
+    const int ring[8] = {0, 1, 2, 5, 8, 7, 6, 3};
+    for (int k = 0; k < 8; ++k) {
+        const int i = ring[k];
+        ke::Sprite* cell = ke::Sprite::create(k == 2 ? "item_bg_cur.png" : "item_bg_nor.png");
+        add(scene, cell, f + cw / 2 + (f + cw) * (i % 3), H - t - g - ch / 2 - (ch + g) * (i / 3));
+        add(cell, ke::Sprite::create(pictures[k]), cw / 2, ch / 2 + 12);
+        ke::LabelBMFont* d = ke::LabelBMFont::create(texts[k], "fonts/font_8.fnt");
+        add(cell, d, cw / 2 - 20, d->getContentSize().height / 2 + 8);
+        ke::LabelBMFont* a = ke::LabelBMFont::create(amounts[k], "fonts/font_5.fnt");
+        a->setScale(0.8f);
+        add(cell, a, cw / 2 - 20 + d->getContentSize().width / 2 + 10, d->getContentSize().height / 2 + 8, 0, 0.5f);
+    }
+    ke::Node* panel = add(scene, ke::Sprite::create("border_right.png"), W - 10, H - t - g, 1.0f, 1.0f);
+    ke::Node* times = add(panel, ke::Sprite::create("times_bg.png"), p / 2, panel->getContentSize().height - 40);
+    add(times, ke::LabelBMFont::create("Draws left x1", "fonts/font_4.fnt"), 100, 20);
+    ke::LabelBMFont* tip = ke::LabelBMFont::create("One free draw every day you play", "fonts/font_5.fnt", p - 30);
+    add(panel, tip, p / 2, panel->getContentSize().height / 2);
+    ke::Node* tabL = add(scene, ke::Sprite::create("btn_left_clicked.png"), 40, H - t + 8, 0.0f, 0.0f);
+    add(tabL, ke::LabelBMFont::create("Daily", "fonts/zy.fnt"), 75, 26);
+    add(tabL, ke::Sprite::create("arraw.png"), 75, -6);
+    ke::Node* tabR = add(scene, ke::Sprite::create("btn_right.png"), 40 + 150, H - t + 8, 0.0f, 0.0f);
+    add(tabR, ke::LabelBMFont::create("Timed", "fonts/zy.fnt"), 75, 26);
+    add(scene, ke::Sprite::create("bless/btn_back.png"), W - 20, H - t / 2, 1.0f, 0.5f);
+    ke::Sprite* spin = ke::Sprite::create("bless_btn_clicked.png");
+    add(scene, spin, W - 10 - p / 2, spin->getContentSize().height / 2 + g + 5);
+    add(spin, ke::LabelBMFont::create("Spin", "fonts/zy.fnt"), 100, 34);
     return scene;
 }
 
@@ -198,7 +252,7 @@ int main(int argc, char** argv) {
         else if (key == "--scene") mode = value;
     }
     if (package.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: uishowcase --package DIR --out FILE.png [--size WxH] [--scene all|play]\n");
+        std::fprintf(stderr, "usage: uishowcase --package DIR --out FILE.png [--size WxH] [--scene all|play|bless]\n");
         return 2;
     }
     ResourceManifest manifest;
@@ -223,7 +277,9 @@ int main(int argc, char** argv) {
         ke::Director::getInstance()->setRenderBackend(&frames);
 
         int missing = 0;
-        ke::Scene* scene = mode == "play" ? playMock() : catalogScene(manifest, width, height, missing);
+        ke::Scene* scene = mode == "play"    ? playMock()
+                           : mode == "bless" ? blessMock()
+                                             : catalogScene(manifest, width, height, missing);
         ke::Director::getInstance()->runWithScene(scene);
         driver.frames(1);
         ke::Image shot = frames.capture();
