@@ -3,6 +3,7 @@
 
 #include "foundation/KelvaneApplication.h"
 #include "foundation/SettingsScript.h"
+#include "host/HostRuntime.h"
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
 
@@ -27,6 +28,8 @@ ke::AppConfig gameConfig()
         return std::make_unique<KelvaneApplication>();
     };
     config.registerScriptCommands = [](ke::ScriptRunner& runner) { SettingsScript::registerCommands(runner); };
+    // The host bridge: the desktop host unless a Java host is installed, its pump, its commands.
+    HostRuntime::attach(config);
     return config;
 }
 
@@ -37,11 +40,15 @@ int kelvaneMain(int argc, char** argv)
     // Every file read from here on asks the pack first; the pack itself is built by the first
     // read, once the runner has set the package and writable folders.
     installPack();
-    return ke::runApp(argc, argv, gameConfig());
+    const int status = ke::runApp(argc, argv, gameConfig());
+    HostRuntime::stop();
+    return status;
 }
 
 int kelvaneMain(const std::vector<std::string>& args)
 {
     installPack();
-    return ke::runApp(args, gameConfig());
+    const int status = ke::runApp(args, gameConfig());
+    HostRuntime::stop();
+    return status;
 }
