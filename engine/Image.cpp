@@ -85,10 +85,60 @@ bool Image::savePNG(const std::string& path, bool withAlpha) const
     return true;
 }
 
+bool Image::peekSize(const unsigned char* data, std::size_t size, int& width, int& height)
+{
+    auto be32 = [&](std::size_t at) {
+        return (std::uint32_t(data[at]) << 24) | (std::uint32_t(data[at + 1]) << 16) | (std::uint32_t(data[at + 2]) << 8) |
+               data[at + 3];
+    };
+    static const unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size >= 24 && std::memcmp(data, pngSignature, 8) == 0 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        std::uint32_t w = be32(16), h = be32(20);
+        width = w > 0x7fffffff ? 0x7fffffff : static_cast<int>(w);
+        height = h > 0x7fffffff ? 0x7fffffff : static_cast<int>(h);
+        return true;
+    }
+    if (size >= 4 && data[0] == 0xFF && data[1] == 0xD8) {
+        // Walk the JPEG markers to the first start-of-frame, which holds the size.
+        std::size_t i = 2;
+        while (i + 9 < size) {
+            if (data[i] != 0xFF) {
+                ++i;
+                continue;
+            }
+            unsigned char marker = data[i + 1];
+            if (marker == 0xFF) {
+                ++i;
+                continue;
+            }
+            if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+                i += 2;
+                continue;
+            }
+            std::size_t length = (std::size_t(data[i + 2]) << 8) | data[i + 3];
+            bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (sof) {
+                height = (data[i + 5] << 8) | data[i + 6];
+                width = (data[i + 7] << 8) | data[i + 8];
+                return true;
+            }
+            if (length < 2)
+                return false;
+            i += 2 + length;
+        }
+    }
+    return false;
+}
+
 Image Image::decode(const unsigned char* data, std::size_t size)
 {
     if (!data || size == 0)
         return {};
+    int w = 0, h = 0;
+    if (peekSize(data, size, w, h) && (w > kMaxSide || h > kMaxSide)) {
+        Log::warning("image: a %dx%d picture is larger than %d pixels a side; not decoded", w, h, kMaxSide);
+        return {};
+    }
     SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
     if (!loaded)
         return {};

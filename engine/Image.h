@@ -27,8 +27,14 @@ public:
     /** Writes a PNG; with alpha false the file is RGB (alpha dropped). Replaces an existing file.
      *  False (and a log line) when the file cannot be written. */
     bool savePNG(const std::string& path, bool withAlpha = true) const;
-    /** Decodes PNG/JPEG bytes into RGBA; empty image on failure. */
+    /** Pictures larger than this (either side) are refused before decoding. */
+    static constexpr int kMaxSide = 8192;
+
+    /** Decodes PNG/JPEG bytes into RGBA; empty image on failure, or when the header announces a
+     *  picture larger than kMaxSide (a damaged or hostile file must not exhaust memory). */
     static Image decode(const unsigned char* data, std::size_t size);
+    /** The size a PNG or JPEG header announces; false when it cannot be read. */
+    static bool peekSize(const unsigned char* data, std::size_t size, int& width, int& height);
 
 private:
     int m_width = 0;

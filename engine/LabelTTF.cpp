@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -89,7 +90,11 @@ void LabelTTF::rerender()
         m_texture->release();
         m_texture = nullptr;
     }
-    int size = static_cast<int>(std::lround(m_fontSize));
+    // A window scaled up (high DPI, a large window) gets text rendered at its pixel size, so it
+    // stays sharp; the label's size in points does not change.
+    Renderer* renderer = Renderer::current();
+    m_pixelScale = renderer && !renderer->isHeadless() ? std::max(1.0f, std::round(renderer->screenScale())) : 1.0f;
+    int size = static_cast<int>(std::lround(m_fontSize * m_pixelScale));
     TTF_Font* font = FontCache::getInstance()->fontFor(m_fontName, size, utf8ToUtf32(m_text));
     int lineHeight = font ? TTF_FontLineSkip(font) : size;
     Size textSize;
@@ -97,7 +102,7 @@ void LabelTTF::rerender()
         TTF_SetFontWrappedAlign(font, m_hAlignment == TextHAlignment::Left     ? TTF_WRAPPED_ALIGN_LEFT
                                       : m_hAlignment == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                                : TTF_WRAPPED_ALIGN_CENTER);
-        Uint32 wrap = m_dimensions.width > 0 ? static_cast<Uint32>(m_dimensions.width) : 0;
+        Uint32 wrap = m_dimensions.width > 0 ? static_cast<Uint32>(m_dimensions.width * m_pixelScale) : 0;
         SDL_Surface* text = TTF_RenderUTF8_Blended_Wrapped(font, m_text.c_str(), SDL_Color{255, 255, 255, 255}, wrap);
         if (!text) {
             Log::warning("label: cannot render \"%s\" in \"%s\": %s", m_text.c_str(), m_fontName.c_str(), TTF_GetError());
@@ -114,13 +119,13 @@ void LabelTTF::rerender()
                 m_texture = Texture2D::createWithImage(image);
                 if (m_texture) {
                     m_texture->retain();
-                    textSize = m_texture->getContentSize();
+                    textSize = m_texture->getContentSize() / m_pixelScale;
                 }
             }
         }
     }
     if (textSize.height == 0)
-        textSize.height = static_cast<float>(m_text.empty() ? 0 : lineHeight);
+        textSize.height = m_text.empty() ? 0.0f : static_cast<float>(lineHeight) / m_pixelScale;
     Size box = textSize;
     if (m_dimensions.width > 0)
         box.width = m_dimensions.width;
@@ -147,11 +152,12 @@ void LabelTTF::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
     Color4B color(c, getDisplayedOpacity());
     if (color.a == 0 && !renderer.punchMode())
         return;
-    Size s = m_texture->getContentSize();
+    Size px = m_texture->getContentSize();
+    Size s = px / m_pixelScale;
     float x0 = m_textOrigin.x, y0 = m_textOrigin.y;
     Vec2 corners[4] = {nodeToWorld.apply(Vec2(x0, y0)), nodeToWorld.apply(Vec2(x0 + s.width, y0)),
                        nodeToWorld.apply(Vec2(x0, y0 + s.height)), nodeToWorld.apply(Vec2(x0 + s.width, y0 + s.height))};
-    renderer.drawTexture(m_texture, corners, Rect(0, 0, s.width, s.height), false, color, m_blend);
+    renderer.drawTexture(m_texture, corners, Rect(0, 0, px.width, px.height), false, color, m_blend);
 }
 
 } // namespace ke

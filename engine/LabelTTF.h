@@ -54,6 +54,7 @@ private:
     TextVAlignment m_vAlignment = TextVAlignment::Top;
     Texture2D* m_texture = nullptr;
     Vec2 m_textOrigin; // bottom-left of the text picture inside the box
+    float m_pixelScale = 1.0f; // texture pixels per point
     BlendFunc m_blend = BlendFunc::alpha();
 };
 

@@ -421,7 +421,10 @@ void Renderer::drawTexture(Texture2D* texture, const Vec2 corners[4], const Rect
             flip |= SDL_FLIP_HORIZONTAL;
         if (p[2].y > p[0].y)
             flip |= SDL_FLIP_VERTICAL;
-        SDL_RenderCopyExF(m_renderer, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(m_renderer, tex, &src, &dst);
+        else
+            SDL_RenderCopyExF(m_renderer, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
         ++m_drawCalls;
         return;
     }

@@ -9,21 +9,22 @@
 #include "engine/Actions.h"
 #include "engine/Animate.h"
 #include "engine/Animation.h"
+#include "engine/Device.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
 #include "engine/Menu.h"
 #include "engine/MenuItemSprite.h"
+#include "engine/Node.h"
+#include "engine/PlistReader.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
-#include "engine/Device.h"
-#include "engine/FileUtils.h"
-#include "engine/Node.h"
-#include "engine/Log.h"
-#include "engine/PlistReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +50,14 @@ DayParts today()
     return DayParts{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-// Leading-digits read of a field, like atoi: "07" -> 7, "7 12:00" -> 7, "x" -> 0.
-int leadingInt(const std::string& field) { return std::atoi(field.c_str()); }
+// Leading-digits read of a field: "07" -> 7, "7 12:00" -> 7, "x" -> 0; clamped to int (a reply
+// may hold any digits).
+int leadingInt(const std::string& field)
+{
+    const long long value = std::strtoll(field.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
 
 // The first three "-" fields of a text as a date, or the fallback when there are fewer.
 DayParts splitDate(const std::string& text, DayParts fallback)
@@ -143,7 +150,7 @@ bool CommFunc::isTheSameServerDate(const char* key, const std::string& serverDat
     // A reply that is no date must neither count as a new day nor replace the stored one: it
     // would hand out the daily allowances again and again.
     if (!looksLikeDate(serverDate)) {
-        ke::Log::warning("server date \"%s\" is not a date; %s kept", serverDate.c_str(), key);
+        ke::Log::warning("server date \"%.40s\" is not a date; %s kept", serverDate.c_str(), key);
         return true;
     }
     const DayParts server = splitDate(serverDate, kNoDate);

@@ -6,6 +6,7 @@
 #include "foundation/SceneRouter.h"
 #include "foundation/SettingsScript.h"
 #include "gameplay/GameScript.h"
+#include "host/HostRuntime.h"
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
 
@@ -40,6 +41,8 @@ ke::AppConfig gameConfig()
         SettingsScript::registerCommands(runner);
         GameScript::registerCommands(runner);
     };
+    // The host bridge: the desktop host unless a Java host is installed, its pump, its commands.
+    HostRuntime::attach(config);
     return config;
 }
 
@@ -50,11 +53,15 @@ int kelvaneMain(int argc, char** argv)
     // Every file read from here on asks the pack first; the pack itself is built by the first
     // read, once the runner has set the package and writable folders.
     installPack();
-    return ke::runApp(argc, argv, gameConfig());
+    const int status = ke::runApp(argc, argv, gameConfig());
+    HostRuntime::stop();
+    return status;
 }
 
 int kelvaneMain(const std::vector<std::string>& args)
 {
     installPack();
-    return ke::runApp(args, gameConfig());
+    const int status = ke::runApp(args, gameConfig());
+    HostRuntime::stop();
+    return status;
 }

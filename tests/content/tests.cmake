@@ -20,3 +20,13 @@ if(TARGET uishowcase)
   add_test(NAME UiShowcaseDrawsEveryResource
            COMMAND uishowcase --package ${KELVANE_PACKAGE_DIR} --out ${CMAKE_BINARY_DIR}/ui-showcase.png)
 endif()
+if(TARGET uishowcase)
+  add_test(NAME UiShowcaseComposesThePlayScreen
+           COMMAND uishowcase --package ${KELVANE_PACKAGE_DIR} --out ${CMAKE_BINARY_DIR}/ui-play-mock.png
+                   --size 800x480 --scene play)
+endif()
+if(TARGET uishowcase)
+  add_test(NAME UiShowcaseComposesTheLuckyDraw
+           COMMAND uishowcase --package ${KELVANE_PACKAGE_DIR} --out ${CMAKE_BINARY_DIR}/ui-bless-mock.png
+                   --size 800x480 --scene bless)
+endif()

@@ -6,21 +6,25 @@
 #include "foundation/KelvaneApplication.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
+#include "foundation/SoundManager.h"
 #include "foundation/updateNode.h"
 
 #include "KelvaneBuildSettings.h"
 #include "support/ScopedTempDir.h"
+#include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/HeadlessDriver.h"
 #include "engine/Layer.h"
 #include "engine/Node.h"
+#include "engine/NullAudioBackend.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -304,6 +308,44 @@ TEST_F(StartupTest, BackgroundSavesTheDrawWaitAndForegroundResumesOnlyARoundInPl
         EXPECT_EQ(layer->calls, c.calls) << c.what;
         ke::Director::getInstance()->reset();
     }
+}
+
+std::vector<std::string> audioOps()
+{
+    std::vector<std::string> ops;
+    for (const ke::AudioCall& call : ke::Audio::getInstance().recorder()->calls()) {
+        ops.push_back(call.op);
+    }
+    return ops;
+}
+
+bool has(const std::vector<std::string>& ops, const char* op)
+{
+    return std::find(ops.begin(), ops.end(), op) != ops.end();
+}
+
+TEST_F(StartupTest, BackgroundPausesMusicAndEffectsAndForegroundResumesOnlyMusicWhenSoundIsOn)
+{
+    KelvaneApplication app;
+    KelvaneApplication::initSystem();
+    ke::Audio::getInstance().useNullBackend();
+    for (const bool soundOn : {true, false}) {
+        SoundManager::sharedSoundManager()->switchMusic(soundOn);
+        SoundManager::sharedSoundManager()->playBgMusic("bg_sound.mp3", true);
+        ke::Audio::getInstance().recorder()->clearCalls();
+
+        app.enterBackground();
+        const std::vector<std::string> away = audioOps();
+        EXPECT_TRUE(has(away, "pauseMusic")) << "sound on " << soundOn;
+        EXPECT_TRUE(has(away, "pauseAllEffects")) << "sound on " << soundOn;
+        ke::Audio::getInstance().recorder()->clearCalls();
+
+        app.enterForeground();
+        const std::vector<std::string> back = audioOps();
+        EXPECT_EQ(has(back, "resumeMusic"), soundOn) << "sound on " << soundOn;
+        EXPECT_FALSE(has(back, "resumeAllEffects")) << "sound on " << soundOn;
+    }
+    SoundManager::sharedSoundManager()->switchMusic(true);
 }
 
 } // namespace

@@ -39,7 +39,7 @@ bool FontCatalog::style(const std::string& name, TextStyle& out) {
         {"fonts/font_5_1.fnt", make(18, kWhite, kWhite, palette::kOutline, 1.5)},
         {"fonts/font_6.fnt", make(22, Rgba::hex(0xA8F58A), Rgba::hex(0x3FA32A), Rgba::hex(0x1E4A10), 2)},
         {"fonts/font_7.fnt", make(22, Rgba::hex(0xFFE6A8), Rgba::hex(0xFFA530), palette::kBrown, 2)},
-        {"fonts/font_8.fnt", make(18, kDarkText, palette::kOutline, kWhite, 1.5)},
+        {"fonts/font_8.fnt", make(15, kDarkText, palette::kOutline, kWhite, 1.5)},
         {"fonts/font_31.fnt", make(28, palette::kYellow, palette::kOrange, palette::kOutline, 2.5, 2)},
         {"fonts/font_new_1.fnt", make(36, kDarkText, palette::kOutline, kWhite, 2.5)},
         {"fonts/font_zs_1.fnt", make(24, kDarkText, palette::kOutline, kWhite, 2)},

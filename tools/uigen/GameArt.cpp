@@ -269,41 +269,48 @@ Image toolBurst(int frame) {
     return img;
 }
 
+// The freeze cover and its ice are anchored at their bottom centre on the bar frame's position, the
+// lower edge of the bar's capsule: the band rises from the picture's bottom over the capsule.
+constexpr int kFrostW = kBarFrameW + 20, kFrostH = 28;
+
 Image frostBand(int frame, bool animated) {
     // Over the time bar while the clock is frozen: translucent ice with crystals that glint in turn.
-    Image img(kBarFrameW + 20, 46);
+    Image img(kFrostW, kFrostH);
     cairo_t* cr = img.cr();
-    Painter::roundRect(cr, 2, 2, kBarFrameW + 16, 30, 15);
-    Painter::vertical(cr, 2, 32, Rgba::hex(0xE8FBFF, animated ? 0.0 : 0.85), Rgba::hex(0x8FD8FF, animated ? 0.0 : 0.75));
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, animated ? 0 : 0.9);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    if (!animated) {
+        Painter::roundRect(cr, 2, 1, kFrostW - 4, kFrostH - 2, (kFrostH - 2) / 2.0);
+        Painter::vertical(cr, 1, kFrostH - 1, Rgba::hex(0xE8FBFF, 0.85), Rgba::hex(0x8FD8FF, 0.75));
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }
     unsigned seed = 5;
     for (int i = 0; i < 9; ++i) {
-        const double x = 30 + i * (kBarFrameW - 40) / 8.0 + (ArtKit::random(seed) - 0.5) * 20;
-        const double y = 10 + ArtKit::random(seed) * 16;
-        const double s = 12 + ArtKit::random(seed) * 10;
+        const double x = 30 + i * (kFrostW - 60) / 8.0 + (ArtKit::random(seed) - 0.5) * 20;
+        const double y = 8 + ArtKit::random(seed) * 12;
+        const double size = 12 + ArtKit::random(seed) * 8;
         if (!animated) {
-            Painter::icon(cr, Icon::Snowflake, x, y, s, Rgba::hex(0xFFFFFF, 0.9), Rgba::hex(0x2F9BEA, 0.8));
+            Painter::icon(cr, Icon::Snowflake, x, y, size, Rgba::hex(0xFFFFFF, 0.9), Rgba::hex(0x2F9BEA, 0.8));
         } else if (i % 7 == frame % 7 || (i + 3) % 7 == frame % 7) {
-            Painter::sparkle(cr, x, y, s * 0.8, palette::kIce, 1);
+            Painter::sparkle(cr, x, y, size * 0.8, palette::kIce, 1);
         }
     }
     return img;
 }
 
 Image iceBreak(int frame) {
-    Image img(kBarFrameW + 20, 60);
+    // The freeze cover breaking up: shards drift apart and fade (frames 0..3).
+    Image img(kFrostW, kFrostH);
     cairo_t* cr = img.cr();
     const double t = frame / 3.0;
     unsigned seed = 11;
-    for (int i = 0; i < 22; ++i) {
-        const double x0 = 10 + ArtKit::random(seed) * (kBarFrameW);
-        const double y0 = 8 + ArtKit::random(seed) * 20;
+    for (int i = 0; i < 26; ++i) {
+        const double x0 = 10 + ArtKit::random(seed) * (kFrostW - 20);
+        const double y0 = 6 + ArtKit::random(seed) * 16;
         const double dx = (ArtKit::random(seed) - 0.5) * 40 * t;
-        const double dy = ArtKit::random(seed) * 28 * t;
-        const double s = 6 + ArtKit::random(seed) * 10;
+        const double dy = (ArtKit::random(seed) - 0.3) * 10 * t;
+        const double s = 6 + ArtKit::random(seed) * 8;
         cairo_save(cr);
         cairo_translate(cr, x0 + dx, y0 + dy);
         cairo_rotate(cr, t * (ArtKit::random(seed) - 0.5) * 3);
@@ -452,8 +459,8 @@ void GameArt::registerAll(ArtCatalog& c) {
     c.add("bg_result_win.png", [](const ArtArgs&) { return resultFlash(true); });
     c.add("bg_result_lose.png", [](const ArtArgs&) { return resultFlash(false); });
     c.add("iv_pic_cover_%s.png", [](const ArtArgs& a) { return pictureCover(a.lang); });
-    c.add("btn_game1.png", [](const ArtArgs&) { return ArtKit::button(150, 40, palette::kSky.shade(-0.1), false); });
-    c.add("btn_game2.png", [](const ArtArgs&) { return ArtKit::button(150, 40, palette::kSky.shade(-0.1), true); });
+    c.add("btn_game1.png", [](const ArtArgs&) { return ArtKit::button(130, 38, palette::kSky.shade(-0.1), false); });
+    c.add("btn_game2.png", [](const ArtArgs&) { return ArtKit::button(130, 38, palette::kSky.shade(-0.1), true); });
     c.add("iv_help_times.png", [](const ArtArgs&) { return ArtKit::badge(26); });
     c.add("img_game_icon_hour.png", [](const ArtArgs&) { return toolIcon(Icon::Clock); });
     c.add("img_game_icon_revealone.png", [](const ArtArgs&) { return toolIcon(Icon::Magnifier); });

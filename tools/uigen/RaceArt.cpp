@@ -130,32 +130,16 @@ Image modeCard(int mode) {
         Painter::star(cr, mx + 45, my, 34, palette::kYellow);
         ArtKit::title(cr, "=", 48, Rgba::hex(0xFFFFFF), palette::kCream, mx, my, 40);
         break;
-    default: {
-        // Butterflies: two pairs of wings.
+    default:
+        // The butterflies of the mode, from the figure's own pictures.
         for (int k = 0; k < 2; ++k) {
-            const double bx = k == 0 ? mx - 30 : mx + 40, by = k == 0 ? my + 10 : my - 30, s = k == 0 ? 1.0 : 0.7;
-            const Rgba wing = k == 0 ? palette::kPink : palette::kYellow;
-            for (int side = -1; side <= 1; side += 2) {
-                cairo_new_path(cr);
-                cairo_save(cr);
-                cairo_translate(cr, bx + side * 22 * s, by - 12 * s);
-                cairo_scale(cr, 24 * s, 28 * s);
-                cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-                cairo_restore(cr);
-                Painter::fillOutlined(cr, wing, palette::kOutline, 1.5);
-                cairo_new_path(cr);
-                cairo_save(cr);
-                cairo_translate(cr, bx + side * 16 * s, by + 20 * s);
-                cairo_scale(cr, 15 * s, 16 * s);
-                cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
-                cairo_restore(cr);
-                Painter::fillOutlined(cr, wing.shade(-0.15), palette::kOutline, 1.5);
-            }
-            Painter::roundRect(cr, bx - 5 * s, by - 34 * s, 10 * s, 68 * s, 5 * s);
-            Painter::fillOutlined(cr, palette::kOutline, palette::kOutline, 1);
+            const double bx = k == 0 ? mx - 28 : mx + 46, by = k == 0 ? my + 14 : my - 34, s = k == 0 ? 2.2 : 1.5;
+            stamp(cr, "zsgame/hudie_wing_%s.png", "l", bx - 15 * s, by, s, k == 0 ? -0.15 : 0.1);
+            stamp(cr, "zsgame/hudie_wing_%s.png", "r", bx + 15 * s, by, s, k == 0 ? 0.15 : -0.1);
+            stamp(cr, "zsgame/hudie_body.png", "", bx, by - 4 * s, s);
         }
+        for (int i = 0; i < 5; ++i) Painter::sparkle(cr, mx - 80 + i * 40, my + 60 - (i % 2) * 20, 6, palette::kYellow, 0.9);
         break;
-    }
     }
     cairo_restore(cr);
     Painter::roundRect(cr, wx, wy, ww, wh, 16);

@@ -56,8 +56,9 @@ Image cell(bool current) {
 }
 
 Image infoPanel() {
-    Image img(230, 330);
-    Painter::panel(img.cr(), 3, 3, 224, 324, 24, palette::kPurple, palette::kCream);
+    // Hangs from the top row of cells; 290 high it ends above the draw button under it.
+    Image img(230, 290);
+    Painter::panel(img.cr(), 3, 3, 224, 284, 24, palette::kPurple, palette::kCream);
     return img;
 }
 

@@ -42,6 +42,13 @@ std::string baseName(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+bool sameLook(const TextStyle& a, const TextStyle& b) {
+    auto same = [](const Rgba& x, const Rgba& y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; };
+    return a.size == b.size && a.kind == b.kind && a.outlineWidth == b.outlineWidth && a.shadowDy == b.shadowDy &&
+           same(a.fillTop, b.fillTop) && same(a.fillBottom, b.fillBottom) && same(a.outline, b.outline) &&
+           same(a.shadow, b.shadow);
+}
+
 std::vector<std::uint8_t> bytesOf(const std::string& text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
@@ -53,15 +60,25 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& out) {
     return true;
 }
 
+struct Task {
+    std::string name;
+    std::function<bool()> run;
+};
+
 /** Runs the tasks on `jobs` threads; each task reports its own errors and returns false on failure. */
-bool runAll(const std::vector<std::function<bool()>>& tasks, int jobs) {
+bool runAll(const std::vector<Task>& tasks, int jobs, bool verbose) {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> ok{true};
     std::vector<std::thread> threads;
     for (int i = 0; i < jobs; ++i)
         threads.emplace_back([&] {
-            for (std::size_t k; (k = next++) < tasks.size();)
-                if (!tasks[k]()) ok = false;
+            for (std::size_t k; (k = next++) < tasks.size();) {
+                const auto start = std::chrono::steady_clock::now();
+                if (!tasks[k].run()) ok = false;
+                if (verbose)
+                    std::printf("uigen: %-32s %6.0f ms\n", tasks[k].name.c_str(),
+                                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            }
         });
     for (auto& t : threads) t.join();
     return ok;
@@ -123,10 +140,10 @@ int UiGenerator::run() {
         return true;
     };
 
-    std::vector<std::function<bool()>> tasks;
+    std::vector<Task> tasks;
     // Sound files take longest (the musics): queue them first.
     for (const auto& e : manifest.ofKind("sound")) {
-        tasks.push_back([&, e] {
+        tasks.push_back({e.name, [&, e] {
             SoundSynth::Sound sound;
             if (!SoundSynth::make(e.name, sound)) return report("no sound recipe for " + e.name);
             std::string err;
@@ -135,29 +152,51 @@ int UiGenerator::run() {
                                : AudioEncoder::mp3(sound.pcm, sound.channels, sound.rate, err);
             if (bytes.empty()) return report(e.name + ": " + err);
             return out.write(e.name, bytes);
-        });
+        }});
     }
-    // Bitmap fonts.
+    // Bitmap fonts. Fonts of the same look (the Japanese variants share the looks of the others)
+    // are rendered once and written under each name.
     const std::set<char32_t> charset = texts.charset();
+    std::vector<std::pair<TextStyle, std::vector<std::string>>> looks;
     for (const auto& e : manifest.ofKind("font")) {
-        tasks.push_back([&, e] {
-            TextStyle style;
-            if (!FontCatalog::style(e.name, style)) return report("no font style for " + e.name);
+        TextStyle style;
+        if (!FontCatalog::style(e.name, style)) {
+            report("no font style for " + e.name);
+            ++failures;
+            continue;
+        }
+        auto same = std::find_if(looks.begin(), looks.end(), [&](const auto& l) { return sameLook(l.first, style); });
+        if (same == looks.end()) looks.push_back({style, {e.name}});
+        else same->second.push_back(e.name);
+    }
+    for (const auto& [style, names] : looks) {
+        tasks.push_back({names.front(), [&, style = style, names = names] {
             BitmapFontWriter::Result font;
             std::string err;
-            const std::string page = replaceExtension(e.name, ".png");
-            if (!BitmapFontWriter::write(baseName(replaceExtension(e.name, "")), style, charset, baseName(page), font, err))
-                return report(err);
-            if (font.glyphs != static_cast<int>(charset.size()))
-                return report(e.name + ": " + std::to_string(charset.size() - static_cast<std::size_t>(font.glyphs)) +
-                              " characters have no glyph in the bundled fonts");
-            pack(e.name, bytesOf(font.fnt));
-            return out.write(page, font.png);
-        });
+            for (const auto& name : names) {
+                const std::string page = replaceExtension(name, ".png");
+                // Only the face name and the page file differ between fonts of one look.
+                if (name == names.front() || font.png.empty()) {
+                    if (!BitmapFontWriter::write(baseName(replaceExtension(name, "")), style, charset, baseName(page), font, err))
+                        return report(err);
+                    if (font.glyphs != static_cast<int>(charset.size()))
+                        return report(name + ": " + std::to_string(charset.size() - static_cast<std::size_t>(font.glyphs)) +
+                                      " characters have no glyph in the bundled fonts");
+                }
+                std::string fnt = font.fnt;
+                const std::string firstFace = "info face=\"" + baseName(replaceExtension(names.front(), "")) + "\"";
+                const std::string firstPage = "file=\"" + baseName(replaceExtension(names.front(), ".png")) + "\"";
+                fnt.replace(fnt.find(firstFace), firstFace.size(), "info face=\"" + baseName(replaceExtension(name, "")) + "\"");
+                fnt.replace(fnt.find(firstPage), firstPage.size(), "file=\"" + baseName(page) + "\"");
+                pack(name, bytesOf(fnt));
+                if (!out.write(page, font.png)) return false;
+            }
+            return true;
+        }});
     }
     // Sprite sheets: every frame of a sheet is drawn, packed on one page, the property list packed.
     for (const auto& sheet : manifest.ofKind("sheet")) {
-        tasks.push_back([&, sheet] {
+        tasks.push_back({sheet.name, [&, sheet] {
             std::vector<SheetWriter::Frame> frames;
             std::set<std::string> seen;
             for (const auto& e : manifest.ofKind("frame")) {
@@ -174,20 +213,20 @@ int UiGenerator::run() {
             if (!SheetWriter::write(frames, baseName(texture), result, err)) return report(sheet.name + ": " + err);
             pack(sheet.name, bytesOf(result.plist));
             return out.write(texture, result.png);
-        });
+        }});
     }
     // Loose pictures.
     for (const auto& e : manifest.ofKind("file")) {
-        tasks.push_back([&, e] {
+        tasks.push_back({e.name, [&, e] {
             Image img;
             if (!draw(e, e.arg, img)) return false;
             return out.write(e.name, img.png());
-        });
+        }});
     }
     // Tables, the butterfly figure, and the TrueType files behind the system-font names: the
     // engine opens the package file of a label's font name plus ".ttf" (DejaVu Sans Bold stands in
     // for the display face, DejaVu Sans for the plain one).
-    tasks.push_back([&] {
+    tasks.push_back({"tables, figure, TrueType files", [&] {
         for (const auto& lang : TextTables::languages()) pack("data/Localizable_" + lang + ".plist", bytesOf(texts.plist(lang)));
         pack("data/mission.plist", bytesOf(MissionTable::plist()));
         pack("zsgame/hudie.ExportJson", bytesOf(ButterflyFigure::json()));
@@ -198,10 +237,10 @@ int UiGenerator::run() {
             if (!out.write(e.name + ".ttf", bytes)) return false;
         }
         return true;
-    });
+    }});
 
     const int jobs = std::max(1, m_options.jobs);
-    const bool ok = runAll(tasks, jobs);
+    const bool ok = runAll(tasks, jobs, m_options.verbose);
 
     // The resource pack, in name order so that identical inputs give identical files.
     ResPackWriter writer;

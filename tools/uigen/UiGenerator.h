@@ -11,6 +11,7 @@ public:
         std::string work;    ///< scratch folder of this tool (list of files it wrote)
         std::string fontLatin, fontLatinRegular, fontCjk;
         int jobs = 4;
+        bool verbose = false; ///< print the time of every step
     };
 
     explicit UiGenerator(Options options);

@@ -10,8 +10,17 @@
 
 int main(int argc, char** argv) {
     UiGenerator::Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string key = argv[i];
+        if (key == "--verbose") {
+            o.verbose = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "uigen: %s needs a value\n", key.c_str());
+            return 2;
+        }
         const std::string value = argv[i + 1];
         if (key == "--source") o.source = value;
         else if (key == "--package") o.package = value;
@@ -28,7 +37,7 @@ int main(int argc, char** argv) {
     if (o.source.empty() || o.package.empty() || o.work.empty() || o.fontLatin.empty() || o.fontCjk.empty()) {
         std::fprintf(stderr,
                      "usage: uigen --source DIR --package DIR --work DIR --font-latin TTF --font-latin-regular TTF "
-                     "--font-cjk TTC [--jobs N]\n");
+                     "--font-cjk TTC [--jobs N] [--verbose]\n");
         return 2;
     }
     if (o.fontLatinRegular.empty()) o.fontLatinRegular = o.fontLatin;

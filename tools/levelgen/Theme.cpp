@@ -1,0 +1,115 @@
+// Shared parts of the picture themes (see Theme.h).
+#include "tools/levelgen/Theme.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Box {
+    double x0, y0, x1, y1;
+    double area() const { return std::max(0.0, x1 - x0) * std::max(0.0, y1 - y0); }
+};
+
+Box nominalBox(const KindInfo& k, double x, double y, double size) {
+    return {x - k.width * size / 2, y - k.height * size, x + k.width * size / 2, y};
+}
+
+double overlapShare(const Box& a, const Box& b) {
+    const Box i{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    if (i.x1 <= i.x0 || i.y1 <= i.y0)
+        return 0;
+    return i.area() / std::max(1.0, std::min(a.area(), b.area()));
+}
+
+} // namespace
+
+const std::vector<std::unique_ptr<Theme>>& Theme::all() {
+    static const std::vector<std::unique_ptr<Theme>> themes = [] {
+        std::vector<std::unique_ptr<Theme>> t;
+        t.push_back(makeGardenTheme());
+        t.push_back(makeStreetTheme());
+        t.push_back(makeHarbourTheme());
+        t.push_back(makeKitchenTheme());
+        t.push_back(makeForestTheme());
+        t.push_back(makeFarmTheme());
+        t.push_back(makeWinterTheme());
+        t.push_back(makeSpaceTheme());
+        t.push_back(makeReefTheme());
+        return t;
+    }();
+    return themes;
+}
+
+Item Theme::makeItem(Rng& rng, int kind, double x, double y, double size, int layer) const {
+    const KindInfo& k = kinds()[static_cast<std::size_t>(kind)];
+    Item it;
+    it.kind = kind;
+    it.x = x;
+    it.y = y;
+    it.size = size;
+    it.layer = layer;
+    it.flip = k.mirrorable && rng.chance(0.5);
+    if (!k.palette.empty()) {
+        it.main = rng.pick(k.palette);
+        it.second = rng.pick(k.palette);
+        it.third = rng.pick(k.palette);
+    }
+    it.detail = static_cast<std::uint32_t>(rng.next() & ((1u << k.details) - 1u));
+    it.shape = static_cast<std::uint32_t>(rng.next());
+    return it;
+}
+
+bool Theme::place(Rng& rng, Scene& scene, int kind, double xMin, double xMax, double yMin, double yMax,
+                  double sizeFar, double sizeNear, double maxOverlap, int layer, int tries) const {
+    const KindInfo& k = kinds()[static_cast<std::size_t>(kind)];
+    for (int t = 0; t < tries; ++t) {
+        const double y = rng.uniform(yMin, yMax);
+        const double depth = yMax > yMin ? (y - yMin) / (yMax - yMin) : 1.0;
+        const double size = (sizeFar + (sizeNear - sizeFar) * depth) * rng.uniform(0.9, 1.1);
+        const double x = rng.uniform(xMin, xMax);
+        const Box b = nominalBox(k, x, y, size);
+        bool ok = true;
+        for (const Item& o : scene.items) {
+            if (o.layer != layer)
+                continue;
+            const Box ob = nominalBox(kinds()[static_cast<std::size_t>(o.kind)], o.x, o.y, o.size);
+            if (overlapShare(b, ob) > maxOverlap) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok) {
+            scene.items.push_back(makeItem(rng, kind, x, y, size, layer));
+            return true;
+        }
+    }
+    return false;
+}
+
+int Theme::scatter(Rng& rng, Scene& scene, const std::vector<int>& kindList, int count, double xMin, double xMax,
+                   double yMin, double yMax, double sizeFar, double sizeNear, double maxOverlap, int layer) const {
+    int placed = 0;
+    for (int i = 0; i < count; ++i)
+        if (place(rng, scene, rng.pick(kindList), xMin, xMax, yMin, yMax, sizeFar, sizeNear, maxOverlap, layer))
+            ++placed;
+    return placed;
+}
+
+bool Theme::makeAddition(Rng& rng, const Scene& scene, double difficulty, Item& out) const {
+    std::vector<int> addable;
+    for (std::size_t i = 0; i < kinds().size(); ++i)
+        if (kinds()[i].addable)
+            addable.push_back(static_cast<int>(i));
+    if (addable.empty())
+        return false;
+    Scene probe = scene;
+    const std::size_t before = probe.items.size();
+    const double yMin = std::min(scene.horizon + 20, 300.0);
+    const double far = 0.75 - 0.15 * difficulty;
+    const double near = 1.1 - 0.2 * difficulty;
+    if (!place(rng, probe, rng.pick(addable), 25, 335, yMin, 330, far, near, 0.12, 1, 20) ||
+        probe.items.size() == before)
+        return false;
+    out = probe.items.back();
+    return true;
+}

@@ -1,0 +1,101 @@
+// levelgen: draws the level content (pictures, difference records, level and race packs, version
+// file) into the package and server folders, or a contact sheet of some levels. See docs/content.md.
+#include "tools/levelgen/ContactSheet.h"
+#include "tools/levelgen/ContentBuilder.h"
+#include "tools/levelgen/ContentPlan.h"
+#include "tools/levelgen/Theme.h"
+#include "tools/levelkit/ContentLayout.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: levelgen --package DIR --server DIR [--seed N] [--jobs N] [--stamp FILE] [--quiet]\n"
+                 "       levelgen --contact-sheet FILE.png [--seed N]\n");
+    return 2;
+}
+
+/** Levels from chapters all along the game, each theme once, and two race modes. */
+std::vector<ContactSheet::Entry> sheetEntries(std::uint64_t seed) {
+    std::vector<ContactSheet::Entry> entries;
+    std::vector<bool> shown(Theme::all().size(), false);
+    for (int level : {0, 12, 60, 130, 210, 300, 390, 480, 590}) {
+        // The first level from here on whose theme is not on the sheet yet.
+        while (level < levelkit::ContentLayout::kNormalLevels - 1 &&
+               shown[static_cast<std::size_t>(ContentPlan::normalLevel(seed, level).theme)])
+            ++level;
+        const LevelRecipe recipe = ContentPlan::normalLevel(seed, level);
+        shown[static_cast<std::size_t>(recipe.theme)] = true;
+        entries.push_back({"level " + std::to_string(level + 1) + ", " +
+                               Theme::all()[static_cast<std::size_t>(recipe.theme)]->name(),
+                           recipe});
+    }
+    entries.push_back({"mirror mode, picture 12", ContentPlan::racePicture(seed, levelkit::ContentLayout::kMirrorMode, 12)});
+    entries.push_back({"butterfly mode, picture 5 (6 differences)",
+                       ContentPlan::racePicture(seed, levelkit::ContentLayout::kButterflyMode, 5)});
+    return entries;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    BuildOptions options;
+    options.jobs = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    std::string sheet, stamp;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--package" && (v = value()))
+            options.packageDir = v;
+        else if (a == "--server" && (v = value()))
+            options.serverDir = v;
+        else if (a == "--seed" && (v = value()))
+            options.seed = std::strtoull(v, nullptr, 10);
+        else if (a == "--jobs" && (v = value()))
+            options.jobs = std::max(1, std::atoi(v));
+        else if (a == "--stamp" && (v = value()))
+            stamp = v;
+        else if (a == "--contact-sheet" && (v = value()))
+            sheet = v;
+        else if (a == "--quiet")
+            options.quiet = true;
+        else
+            return usage();
+    }
+    if (!sheet.empty()) {
+        if (!ContactSheet::write(sheetEntries(options.seed), sheet, 2, 0.75)) {
+            std::fprintf(stderr, "levelgen: cannot write %s\n", sheet.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (options.packageDir.empty() || options.serverDir.empty())
+        return usage();
+
+    const auto start = std::chrono::steady_clock::now();
+    ContentBuilder builder(options);
+    if (!builder.run())
+        return 1;
+    const auto& s = builder.stats();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("levelgen: %d files written, %d unchanged; package %.1f MB, server %.1f MB; %.1f s on %d threads\n",
+                s.filesWritten, s.filesUnchanged, s.packageBytes / 1e6, s.serverBytes / 1e6, seconds, options.jobs);
+    if (!stamp.empty()) {
+        std::ofstream out(stamp, std::ios::trunc);
+        out << "seed " << options.seed << "\n";
+        if (!out) {
+            std::fprintf(stderr, "levelgen: cannot write %s\n", stamp.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
