@@ -14,29 +14,29 @@ using levelkit::ContentLayout;
 namespace {
 
 /** A sample of the set: levels across the difficulty range, both picture formats, race modes. */
-std::vector<LevelSpec> sample() {
-    std::vector<LevelSpec> specs;
+std::vector<LevelRecipe> sample() {
+    std::vector<LevelRecipe> recipes;
     for (int l : {5, 60, 110, 170, 230, 290, 350, 410, 470, 530, 590})
-        specs.push_back(ContentPlan::normalLevel(1, l));
+        recipes.push_back(ContentPlan::normalLevel(1, l));
     for (int m : {0, 3, 8})
-        specs.push_back(ContentPlan::racePicture(1, m, 17));
-    return specs;
+        recipes.push_back(ContentPlan::racePicture(1, m, 17));
+    return recipes;
 }
 
 void BM_GenerateLevelSample(benchmark::State& state) {
-    const auto specs = sample();
+    const auto recipes = sample();
     double seconds = 0;
     std::int64_t levels = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        for (const auto& s : specs) {
+        for (const auto& s : recipes) {
             GeneratedLevel level = LevelGenerator::generate(s);
             benchmark::DoNotOptimize(level.pictures);
             if (!level.ok)
                 state.SkipWithError(level.error.c_str());
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        levels += static_cast<std::int64_t>(specs.size());
+        levels += static_cast<std::int64_t>(recipes.size());
     }
     const double perLevel = seconds / static_cast<double>(levels);
     const int all = ContentLayout::kNormalLevels + ContentLayout::kModes * ContentLayout::kRacePackages *

@@ -1,6 +1,10 @@
-// The one place that decides which screen follows the welcome screen, so the hand-over changes in
-// one function as the game's screens arrive.
+// The one place that decides which screen follows the welcome screen and which screens stand in
+// for the screens the game does not have yet, so the hand-overs change in one file as they arrive.
 #pragma once
+
+namespace ke {
+class Scene;
+}
 
 class SceneRouter final {
 public:
@@ -8,8 +12,31 @@ public:
 
     /**
      * Called by the welcome screen once the game state is set up: replaces the running scene with
-     * the first screen of the game (without a transition). Returns false, with a log line, while
-     * the game has no such screen yet; the welcome screen then stays up.
+     * the first screen of the game (without a transition), the play scene of the slot's current
+     * level. A start level set with setStartLevel is made the slot's current level first.
      */
     static bool leaveWelcome();
+
+    /**
+     * The level select screen with a result kind and its argument. Until level select is part of
+     * the game this is the play scene of the slot's current level.
+     */
+    static ke::Scene* levelScene(int resultKind, int argument);
+
+    /** The main menu; until it is part of the game, the play scene of the slot's current level. */
+    static ke::Scene* mainMenu();
+
+    /**
+     * Normal level `levelNo` (1-based, 1..600) becomes the slot's current level when the welcome
+     * screen hands over (the --level option); 0 clears it.
+     */
+    static void setStartLevel(int levelNo);
+    static int startLevel();
+
+    /**
+     * Makes normal level `levelNo` (1-based) the current level of the current slot: writes its
+     * chapter and position, and drops a saved unfinished round of another level. False (and a log
+     * line) when there is no such level.
+     */
+    static bool makeCurrentLevel(int levelNo);
 };

@@ -8,6 +8,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
+#include "foundation/CommFunc.h"
 #include "host/HostEntry.h"
 #include "host/HostScript.h"
 #include "host/MyShare.h"
@@ -50,7 +51,7 @@ DesktopHost::Config HostRuntime::desktopConfig(const ke::AppOptions& options)
     if (std::string(KELVANE_HELP_SERVER) != KELVANE_RESOURCE_SERVER) {
         c.probeUrls.push_back(KELVANE_HELP_SERVER);
     }
-    c.screenshotPath = c.dataDir + "tmpshare.png";
+    c.screenshotPath = CommFunc::getSharePicturePath();
     return c;
 }
 

@@ -2,6 +2,7 @@
 // names, and the library's load hook.
 #include "engine/Log.h"
 #include "engine/jni/JniHelper.h"
+#include "foundation/KelvaneMain.h"
 #include "host/HostEntry.h"
 #include "host/MyShare.h"
 #include "host/jni/JniHost.h"
@@ -11,8 +12,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-int kelvaneMain(int argc, char** argv);
 
 #define KELVANE_NATIVE(name) JNIEXPORT void JNICALL Java_cn_tarvex_game_kelvanehd_Kelvane_##name
 
@@ -59,7 +58,7 @@ JNIEXPORT jint JNICALL Java_cn_tarvex_game_kelvanehd_Kelvane_runCore(JNIEnv* env
         ke::Log::error("jni: runCore: the core is already running in this process");
         return 2;
     }
-    std::vector<std::string> words{"kelvane"};
+    std::vector<std::string> words;
     const jsize count = args ? env->GetArrayLength(args) : 0;
     for (jsize i = 0; i < count; ++i) {
         auto word = static_cast<jstring>(env->GetObjectArrayElement(args, i));
@@ -68,16 +67,10 @@ JNIEXPORT jint JNICALL Java_cn_tarvex_game_kelvanehd_Kelvane_runCore(JNIEnv* env
             env->DeleteLocalRef(word);
         }
     }
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-
     // The JVM owns the process's signals; the engine must not replace its handlers.
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     MyShare::setHost(std::make_shared<JniHost>());
-    const int status = kelvaneMain(static_cast<int>(words.size()), argv.data());
+    const int status = kelvaneMain(words);
     MyShare::setHost(nullptr);
     running.store(false);
     return status;

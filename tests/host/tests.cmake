@@ -1,3 +1,18 @@
+# The kelvane executable with each --purchases setting (and --offline), headless, on a fresh data folder.
+set(_desktop_grant_options "")
+set(_desktop_refuse_options --offline --purchases refuse)
+set(_desktop_off_options --purchases off)
+foreach(name grant refuse off)
+  set(options ${_desktop_${name}_options})
+  set(_data ${CMAKE_CURRENT_BINARY_DIR}/desktop-host/data-${name})
+  add_test(NAME DesktopHostScript.${name}.clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${_data})
+  set_tests_properties(DesktopHostScript.${name}.clean PROPERTIES FIXTURES_SETUP desktop_host_${name})
+  add_test(NAME DesktopHostScript.${name}
+           COMMAND $<TARGET_FILE:kelvane> --headless ${options} --data-dir ${_data}
+                   --package ${KELVANE_PACKAGE_DIR} --script ${CMAKE_CURRENT_LIST_DIR}/scripts/desktop_${name}.kvs)
+  set_tests_properties(DesktopHostScript.${name} PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED desktop_host_${name})
+endforeach()
+
 # The JVM test: a real JVM loads the bridge library and runs the core through Kelvane.runCore with a
 # script, against Java host classes that record every call. One run per host variant: "full" has every
 # host method, "bare" lacks several of them.
@@ -40,6 +55,11 @@ set(_jvm_env)
 if(KELVANE_SANITIZE)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
                   OUTPUT_VARIABLE _libasan OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${_libasan}" OR NOT EXISTS "${_libasan}")
+    message(STATUS "JVM host test: skipped in this sanitizer build (no shared sanitizer runtime to preload "
+      "into the JVM for ${CMAKE_CXX_COMPILER_ID})")
+    return()
+  endif()
   set(_jvm_env
     "LD_PRELOAD=${_libasan}"
     "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:abort_on_error=1"

@@ -24,7 +24,7 @@ bool ContactSheet::write(const std::vector<Entry>& entries, const std::string& p
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 12);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const GeneratedLevel level = LevelGenerator::generate(entries[i].spec, true);
+        const GeneratedLevel level = LevelGenerator::generate(entries[i].recipe, true);
         const double x = (i % columns) * cellW + margin;
         const double y = (i / columns) * cellH + margin;
         cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);

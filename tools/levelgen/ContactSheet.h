@@ -11,7 +11,7 @@ class ContactSheet final {
 public:
     struct Entry {
         std::string title;
-        LevelSpec spec;
+        LevelRecipe recipe;
     };
     /** Generates the entries and writes the sheet as PNG; false when writing fails. */
     static bool write(const std::vector<Entry>& entries, const std::string& path, int columns, double scale);

@@ -23,7 +23,7 @@ using levelkit::PictureCodec;
 namespace {
 
 struct Job {
-    LevelSpec spec;
+    LevelRecipe recipe;
     int mode;     // -1 for normal levels
     int picture;  // level number or race picture number
 };
@@ -125,7 +125,7 @@ bool ContentBuilder::run() {
     for (int t = 0; t < std::max(1, m_options.jobs); ++t)
         workers.emplace_back([&] {
             for (std::size_t i = next++; i < jobs.size() && !stop; i = next++) {
-                GeneratedLevel level = LevelGenerator::generate(jobs[i].spec);
+                GeneratedLevel level = LevelGenerator::generate(jobs[i].recipe);
                 std::lock_guard<std::mutex> lock(mutex);
                 results[i] = std::move(level);
                 ready.notify_all();

@@ -8,9 +8,9 @@
 
 using levelkit::ContentLayout;
 
-LevelSpec ContentPlan::normalLevel(std::uint64_t seed, int level) {
+LevelRecipe ContentPlan::normalLevel(std::uint64_t seed, int level) {
     const int themes = static_cast<int>(Theme::all().size());
-    LevelSpec s;
+    LevelRecipe s;
     s.seed = Rng::mix(seed, 1, static_cast<std::uint64_t>(level));
     // Consecutive levels change theme; every pass through the themes starts one further on.
     s.theme = (level + level / themes) % themes;
@@ -21,9 +21,9 @@ LevelSpec ContentPlan::normalLevel(std::uint64_t seed, int level) {
     return s;
 }
 
-LevelSpec ContentPlan::racePicture(std::uint64_t seed, int mode, int picture) {
+LevelRecipe ContentPlan::racePicture(std::uint64_t seed, int mode, int picture) {
     const int themes = static_cast<int>(Theme::all().size());
-    LevelSpec s;
+    LevelRecipe s;
     s.seed = Rng::mix(seed, 2 + static_cast<std::uint64_t>(mode), static_cast<std::uint64_t>(picture));
     s.theme = (picture + 2 * mode) % themes;
     s.plan.count = ContentLayout::differencesFor(mode);

@@ -9,7 +9,7 @@
 class ContentPlan final {
 public:
     /** Normal level L (0..599): JPEG pictures below level 100, difficulty rising with L. */
-    static LevelSpec normalLevel(std::uint64_t seed, int level);
+    static LevelRecipe normalLevel(std::uint64_t seed, int level);
     /** Picture number n (0..39) of the race packs of a special mode. */
-    static LevelSpec racePicture(std::uint64_t seed, int mode, int picture);
+    static LevelRecipe racePicture(std::uint64_t seed, int mode, int picture);
 };

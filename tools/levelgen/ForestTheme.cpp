@@ -66,7 +66,7 @@ public:
         // The forest floor.
         scatter(rng, s, {kMushrooms, kMushrooms, kStump, kRock, kFern, kFern, kBerries, kHedgehog, kFox, kOwl, kRabbit,
                          kLog, kFlower, kFlower, kAcorn},
-                9 + static_cast<int>(18 * d), 15, 345, h + 40, 334, 0.9, 1.6, 0.22 + 0.15 * d);
+                11 + static_cast<int>(16 * d), 15, 345, h + 40, 334, 0.9, 1.6, 0.22 + 0.15 * d);
     }
 
     void drawBackdrop(cairo_t* cr, const Scene& s) const override {
@@ -99,6 +99,15 @@ public:
         for (int i = 0; i < 14; ++i) {
             P::ellipse(cr, rng.uniform(0, 360), rng.uniform(h + 20, 336), rng.uniform(10, 26), rng.uniform(3, 7));
             P::flat(cr, Colour::hex(0x90BE6D), 0.5);
+        }
+        // Grass tufts, longer near the front.
+        for (int i = 0; i < 60; ++i) {
+            const double y = rng.uniform(h + 14, 338), x = rng.uniform(0, 360);
+            const double l = 3 + 6 * (y - h) / (340 - h);
+            cairo_move_to(cr, x - l * 0.5, y - l);
+            cairo_line_to(cr, x, y);
+            cairo_line_to(cr, x + l * 0.5, y - l);
+            P::stroke(cr, Colour::hex(0x3F6B2A), 1.1);
         }
         // Sun rays through the canopy.
         for (int i = 0; i < 3; ++i) {

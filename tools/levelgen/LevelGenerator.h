@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-struct LevelSpec {
+struct LevelRecipe {
     std::uint64_t seed = 0;
     int theme = 0;
     PlanOptions plan;
@@ -33,5 +33,5 @@ class LevelGenerator final {
 public:
     static constexpr int kJpegQuality = 90;
 
-    static GeneratedLevel generate(const LevelSpec& spec, bool keepImages = false);
+    static GeneratedLevel generate(const LevelRecipe& recipe, bool keepImages = false);
 };

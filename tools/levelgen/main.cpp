@@ -32,11 +32,11 @@ std::vector<ContactSheet::Entry> sheetEntries(std::uint64_t seed) {
         while (level < levelkit::ContentLayout::kNormalLevels - 1 &&
                shown[static_cast<std::size_t>(ContentPlan::normalLevel(seed, level).theme)])
             ++level;
-        const LevelSpec spec = ContentPlan::normalLevel(seed, level);
-        shown[static_cast<std::size_t>(spec.theme)] = true;
+        const LevelRecipe recipe = ContentPlan::normalLevel(seed, level);
+        shown[static_cast<std::size_t>(recipe.theme)] = true;
         entries.push_back({"level " + std::to_string(level + 1) + ", " +
-                               Theme::all()[static_cast<std::size_t>(spec.theme)]->name(),
-                           spec});
+                               Theme::all()[static_cast<std::size_t>(recipe.theme)]->name(),
+                           recipe});
     }
     entries.push_back({"mirror mode, picture 12", ContentPlan::racePicture(seed, levelkit::ContentLayout::kMirrorMode, 12)});
     entries.push_back({"butterfly mode, picture 5 (6 differences)",

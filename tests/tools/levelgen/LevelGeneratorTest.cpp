@@ -35,10 +35,10 @@ TEST(LevelGeneratorTest, EveryThemeMakesSoundPairsForEveryMode) {
     const Case settings[] = {{-1, 3}, {-1, 580}, {ContentLayout::kButterflyMode, 31}, {ContentLayout::kMirrorMode, 2}};
     for (int t = 0; t < themes; ++t) {
         const Case c = settings[t % 4];
-        LevelSpec spec = c.mode < 0 ? ContentPlan::normalLevel(11, c.picture)
+        LevelRecipe recipe = c.mode < 0 ? ContentPlan::normalLevel(11, c.picture)
                                     : ContentPlan::racePicture(11, c.mode, c.picture);
-        spec.theme = t;
-        const GeneratedLevel level = LevelGenerator::generate(spec);
+        recipe.theme = t;
+        const GeneratedLevel level = LevelGenerator::generate(recipe);
         const std::string where = std::string(Theme::all()[static_cast<std::size_t>(t)]->name()) + " mode " +
                                   std::to_string(c.mode) + " picture " + std::to_string(c.picture);
         ASSERT_TRUE(level.ok) << where << ": " << level.error;
@@ -49,7 +49,7 @@ TEST(LevelGeneratorTest, EveryThemeMakesSoundPairsForEveryMode) {
             ASSERT_TRUE(levelkit::PictureCodec::decode(level.pictures[0], base)) << where;
             ASSERT_TRUE(levelkit::PictureCodec::decode(level.pictures[v + 1], altered)) << where;
             const auto problems = PairChecker::check(base, altered, level.records[v],
-                                                     PairChecker::optionsFor(spec.plan.jpegQuality > 0, spec.plan.count));
+                                                     PairChecker::optionsFor(recipe.plan.jpegQuality > 0, recipe.plan.count));
             EXPECT_TRUE(problems.empty()) << where << " variant " << v << ": " << problems.front();
             if (c.mode == ContentLayout::kMirrorMode) {
                 for (const auto& change : level.changes[v])
