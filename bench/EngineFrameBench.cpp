@@ -23,9 +23,9 @@ void buildStage(int nodes)
         Node* n = Node::create();
         n->setPosition(static_cast<float>(i % 800), static_cast<float>(i % 480));
         scene->addChild(n);
-        n->runAction(Sequence::create({MoveBy::create(kPartDuration, Vec2(100, 50)),
-                                       ScaleTo::create(kPartDuration, 2.0f),
-                                       FadeTo::create(kPartDuration, 0)}));
+        n->runAction(
+            Sequence::create({MoveBy::create(kPartDuration, Vec2(100, 50)),
+                              ScaleTo::create(kPartDuration, 2.0f), FadeTo::create(kPartDuration, 0)}));
     }
 }
 

@@ -9,9 +9,15 @@ void Action::startWithTarget(Node* target)
     m_target = target;
 }
 
-void Action::stop() { m_target = nullptr; }
+void Action::stop()
+{
+    m_target = nullptr;
+}
 
-bool Action::isDone() const { return true; }
+bool Action::isDone() const
+{
+    return true;
+}
 
 void Action::update(float) {}
 

@@ -47,7 +47,10 @@ ActionEase::ActionEase(ActionInterval* inner) : ActionInterval(inner->getDuratio
     m_inner->retain();
 }
 
-ActionEase::~ActionEase() { m_inner->release(); }
+ActionEase::~ActionEase()
+{
+    m_inner->release();
+}
 
 void ActionEase::startWithTarget(Node* target)
 {
@@ -90,7 +93,10 @@ Ease* Ease::create(EaseKind kind, ActionInterval* inner, float parameter)
     return e;
 }
 
-Ease* Ease::clone() const { return create(m_kind, m_inner->clone(), m_parameter); }
+Ease* Ease::clone() const
+{
+    return create(m_kind, m_inner->clone(), m_parameter);
+}
 
 float Ease::ease(float t) const
 {
@@ -109,7 +115,8 @@ float Ease::ease(float t) const
     case EaseKind::BounceOut:
         return bounceTime(t);
     case EaseKind::BounceInOut:
-        return t < 0.5f ? (1.0f - bounceTime(1.0f - t * 2.0f)) * 0.5f : bounceTime(t * 2.0f - 1.0f) * 0.5f + 0.5f;
+        return t < 0.5f ? (1.0f - bounceTime(1.0f - t * 2.0f)) * 0.5f
+                        : bounceTime(t * 2.0f - 1.0f) * 0.5f + 0.5f;
     case EaseKind::SineIn:
         return 1.0f - std::cos(t * kPi / 2.0f);
     case EaseKind::SineOut:

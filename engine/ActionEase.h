@@ -27,9 +27,9 @@ protected:
 
 /** The kinds of ease, for the one class that implements them all. */
 enum class EaseKind {
-    In,          // t^rate
-    Out,         // t^(1/rate)
-    InOut,       // t^rate on each half
+    In,    // t^rate
+    Out,   // t^(1/rate)
+    InOut, // t^rate on each half
     BounceIn,
     BounceOut,
     BounceInOut,
@@ -42,7 +42,7 @@ enum class EaseKind {
     BackIn,
     BackOut,
     BackInOut,
-    ElasticIn,   // parameter: period (default 0.3)
+    ElasticIn, // parameter: period (default 0.3)
     ElasticOut,
     ElasticInOut,
 };
@@ -64,19 +64,19 @@ protected:
 
 /** The named forms the game uses: EaseIn::create(action, rate), EaseBounceOut::create(action) ... */
 #define KE_DECLARE_RATE_EASE(Name, Kind)                                                                     \
-    struct Name {                                                                                              \
-        static Ease* create(ActionInterval* inner, float rate) { return Ease::create(Kind, inner, rate); }     \
+    struct Name {                                                                                            \
+        static Ease* create(ActionInterval* inner, float rate) { return Ease::create(Kind, inner, rate); }   \
     };
 #define KE_DECLARE_EASE(Name, Kind)                                                                          \
-    struct Name {                                                                                              \
-        static Ease* create(ActionInterval* inner) { return Ease::create(Kind, inner); }                       \
+    struct Name {                                                                                            \
+        static Ease* create(ActionInterval* inner) { return Ease::create(Kind, inner); }                     \
     };
 #define KE_DECLARE_PERIOD_EASE(Name, Kind)                                                                   \
-    struct Name {                                                                                              \
-        static Ease* create(ActionInterval* inner, float period = 0.3f)                                        \
-        {                                                                                                      \
-            return Ease::create(Kind, inner, period);                                                          \
-        }                                                                                                      \
+    struct Name {                                                                                            \
+        static Ease* create(ActionInterval* inner, float period = 0.3f)                                      \
+        {                                                                                                    \
+            return Ease::create(Kind, inner, period);                                                        \
+        }                                                                                                    \
     };
 
 KE_DECLARE_RATE_EASE(EaseIn, EaseKind::In)

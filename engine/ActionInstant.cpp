@@ -6,8 +6,7 @@
 namespace ke {
 
 namespace {
-template <typename T>
-T* autoreleased(T* action)
+template <typename T> T* autoreleased(T* action)
 {
     action->autorelease();
     return action;
@@ -26,8 +25,14 @@ void ActionInstant::step(float)
     update(1.0f);
 }
 
-Show* Show::create() { return autoreleased(new Show()); }
-Show* Show::clone() const { return create(); }
+Show* Show::create()
+{
+    return autoreleased(new Show());
+}
+Show* Show::clone() const
+{
+    return create();
+}
 void Show::update(float)
 {
     if (m_target) {
@@ -35,8 +40,14 @@ void Show::update(float)
     }
 }
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
-Hide* Hide::clone() const { return create(); }
+Hide* Hide::create()
+{
+    return autoreleased(new Hide());
+}
+Hide* Hide::clone() const
+{
+    return create();
+}
 void Hide::update(float)
 {
     if (m_target) {
@@ -44,8 +55,14 @@ void Hide::update(float)
     }
 }
 
-ToggleVisibility* ToggleVisibility::create() { return autoreleased(new ToggleVisibility()); }
-ToggleVisibility* ToggleVisibility::clone() const { return create(); }
+ToggleVisibility* ToggleVisibility::create()
+{
+    return autoreleased(new ToggleVisibility());
+}
+ToggleVisibility* ToggleVisibility::clone() const
+{
+    return create();
+}
 void ToggleVisibility::update(float)
 {
     if (m_target) {
@@ -53,8 +70,14 @@ void ToggleVisibility::update(float)
     }
 }
 
-Place* Place::create(const Vec2& position) { return autoreleased(new Place(position)); }
-Place* Place::clone() const { return create(m_position); }
+Place* Place::create(const Vec2& position)
+{
+    return autoreleased(new Place(position));
+}
+Place* Place::clone() const
+{
+    return create(m_position);
+}
 void Place::update(float)
 {
     if (m_target) {
@@ -62,8 +85,14 @@ void Place::update(float)
     }
 }
 
-RemoveSelf* RemoveSelf::create(bool cleanup) { return autoreleased(new RemoveSelf(cleanup)); }
-RemoveSelf* RemoveSelf::clone() const { return create(m_cleanup); }
+RemoveSelf* RemoveSelf::create(bool cleanup)
+{
+    return autoreleased(new RemoveSelf(cleanup));
+}
+RemoveSelf* RemoveSelf::clone() const
+{
+    return create(m_cleanup);
+}
 void RemoveSelf::update(float)
 {
     if (m_target) {
@@ -71,8 +100,14 @@ void RemoveSelf::update(float)
     }
 }
 
-CallFunc* CallFunc::create(std::function<void()> callback) { return autoreleased(new CallFunc(std::move(callback))); }
-CallFunc* CallFunc::clone() const { return create(m_callback); }
+CallFunc* CallFunc::create(std::function<void()> callback)
+{
+    return autoreleased(new CallFunc(std::move(callback)));
+}
+CallFunc* CallFunc::clone() const
+{
+    return create(m_callback);
+}
 void CallFunc::update(float)
 {
     if (m_callback) {
@@ -86,7 +121,10 @@ CallFuncN* CallFuncN::create(std::function<void(Node*)> callback)
 {
     return autoreleased(new CallFuncN(std::move(callback)));
 }
-CallFuncN* CallFuncN::clone() const { return create(m_callback); }
+CallFuncN* CallFuncN::clone() const
+{
+    return create(m_callback);
+}
 void CallFuncN::update(float)
 {
     if (m_callback && m_target) {

@@ -74,8 +74,7 @@ class CallFunc : public ActionInstant {
 public:
     static CallFunc* create(std::function<void()> callback);
     /** Member-function form: CallFunc::create(this, &GameScene::roundOver). */
-    template <typename T>
-    static CallFunc* create(T* target, void (T::*fn)())
+    template <typename T> static CallFunc* create(T* target, void (T::*fn)())
     {
         return create([target, fn]() { (target->*fn)(); });
     }
@@ -92,8 +91,7 @@ class CallFuncN : public ActionInstant {
 public:
     static CallFuncN* create(std::function<void(Node*)> callback);
     /** Member-function form: CallFuncN::create(this, &GameScene::removeSprite). */
-    template <typename T>
-    static CallFuncN* create(T* target, void (T::*fn)(Node*))
+    template <typename T> static CallFuncN* create(T* target, void (T::*fn)(Node*))
     {
         return create([target, fn](Node* n) { (target->*fn)(n); });
     }

@@ -14,17 +14,22 @@ namespace {
 // this tolerance is over, so it never lasts a frame longer than its duration says.
 constexpr double kTimeEpsilon = 1e-6;
 
-template <typename T>
-T* autoreleased(T* action)
+template <typename T> T* autoreleased(T* action)
 {
     action->autorelease();
     return action;
 }
 
-uint8_t clampByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t clampByte(float v)
+{
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
 
 // Overshooting eases pass t outside [0, 1]; channels stay within 0..255.
-uint8_t lerpByte(uint8_t from, uint8_t to, float t) { return clampByte(from + (static_cast<float>(to) - from) * t); }
+uint8_t lerpByte(uint8_t from, uint8_t to, float t)
+{
+    return clampByte(from + (static_cast<float>(to) - from) * t);
+}
 
 std::vector<FiniteTimeAction*> retainAll(const std::vector<FiniteTimeAction*>& actions)
 {
@@ -52,7 +57,10 @@ std::vector<FiniteTimeAction*> cloneAll(const std::vector<FiniteTimeAction*>& ac
 
 // ---------------------------------------------------------------- ActionInterval
 
-ActionInterval::ActionInterval(float duration) { m_duration = std::max(0.0f, duration); }
+ActionInterval::ActionInterval(float duration)
+{
+    m_duration = std::max(0.0f, duration);
+}
 
 void ActionInterval::startWithTarget(Node* target)
 {
@@ -70,15 +78,24 @@ void ActionInterval::step(float dt)
     update(t);
 }
 
-bool ActionInterval::isDone() const { return m_elapsed + kTimeEpsilon >= m_duration; }
+bool ActionInterval::isDone() const
+{
+    return m_elapsed + kTimeEpsilon >= m_duration;
+}
 
 // ---------------------------------------------------------------- moves
 
 MoveBy::MoveBy(float duration, const Vec2& delta) : ActionInterval(duration), m_delta(delta) {}
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) { return autoreleased(new MoveBy(duration, delta)); }
+MoveBy* MoveBy::create(float duration, const Vec2& delta)
+{
+    return autoreleased(new MoveBy(duration, delta));
+}
 
-MoveBy* MoveBy::clone() const { return create(m_duration, m_delta); }
+MoveBy* MoveBy::clone() const
+{
+    return create(m_duration, m_delta);
+}
 
 void MoveBy::startWithTarget(Node* target)
 {
@@ -105,7 +122,10 @@ MoveTo* MoveTo::create(float duration, const Vec2& position)
     return autoreleased(new MoveTo(duration, position));
 }
 
-MoveTo* MoveTo::clone() const { return create(m_duration, m_end); }
+MoveTo* MoveTo::clone() const
+{
+    return create(m_duration, m_end);
+}
 
 void MoveTo::startWithTarget(Node* target)
 {
@@ -127,14 +147,20 @@ ScaleTo::ScaleTo(float duration, float scaleX, float scaleY)
 {
 }
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale)
+{
+    return create(duration, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY)
 {
     return autoreleased(new ScaleTo(duration, scaleX, scaleY));
 }
 
-ScaleTo* ScaleTo::clone() const { return create(m_duration, m_endX, m_endY); }
+ScaleTo* ScaleTo::clone() const
+{
+    return create(m_duration, m_endX, m_endY);
+}
 
 void ScaleTo::startWithTarget(Node* target)
 {
@@ -162,14 +188,20 @@ ScaleBy::ScaleBy(float duration, float scaleX, float scaleY)
 {
 }
 
-ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleBy* ScaleBy::create(float duration, float scale)
+{
+    return create(duration, scale, scale);
+}
 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY)
 {
     return autoreleased(new ScaleBy(duration, scaleX, scaleY));
 }
 
-ScaleBy* ScaleBy::clone() const { return create(m_duration, m_factorX, m_factorY); }
+ScaleBy* ScaleBy::clone() const
+{
+    return create(m_duration, m_factorX, m_factorY);
+}
 
 void ScaleBy::startWithTarget(Node* target)
 {
@@ -182,9 +214,15 @@ void ScaleBy::startWithTarget(Node* target)
 
 RotateTo::RotateTo(float duration, float degrees) : ActionInterval(duration), m_end(degrees) {}
 
-RotateTo* RotateTo::create(float duration, float degrees) { return autoreleased(new RotateTo(duration, degrees)); }
+RotateTo* RotateTo::create(float duration, float degrees)
+{
+    return autoreleased(new RotateTo(duration, degrees));
+}
 
-RotateTo* RotateTo::clone() const { return create(m_duration, m_end); }
+RotateTo* RotateTo::clone() const
+{
+    return create(m_duration, m_end);
+}
 
 void RotateTo::startWithTarget(Node* target)
 {
@@ -209,9 +247,15 @@ void RotateTo::update(float t)
 
 RotateBy::RotateBy(float duration, float degrees) : ActionInterval(duration), m_angle(degrees) {}
 
-RotateBy* RotateBy::create(float duration, float degrees) { return autoreleased(new RotateBy(duration, degrees)); }
+RotateBy* RotateBy::create(float duration, float degrees)
+{
+    return autoreleased(new RotateBy(duration, degrees));
+}
 
-RotateBy* RotateBy::clone() const { return create(m_duration, m_angle); }
+RotateBy* RotateBy::clone() const
+{
+    return create(m_duration, m_angle);
+}
 
 void RotateBy::startWithTarget(Node* target)
 {
@@ -230,9 +274,15 @@ void RotateBy::update(float t)
 
 FadeTo::FadeTo(float duration, uint8_t opacity) : ActionInterval(duration), m_to(opacity) {}
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) { return autoreleased(new FadeTo(duration, opacity)); }
+FadeTo* FadeTo::create(float duration, uint8_t opacity)
+{
+    return autoreleased(new FadeTo(duration, opacity));
+}
 
-FadeTo* FadeTo::clone() const { return create(m_duration, m_to); }
+FadeTo* FadeTo::clone() const
+{
+    return create(m_duration, m_to);
+}
 
 void FadeTo::startWithTarget(Node* target)
 {
@@ -247,13 +297,25 @@ void FadeTo::update(float t)
     }
 }
 
-FadeIn* FadeIn::create(float duration) { return autoreleased(new FadeIn(duration)); }
+FadeIn* FadeIn::create(float duration)
+{
+    return autoreleased(new FadeIn(duration));
+}
 
-FadeIn* FadeIn::clone() const { return create(m_duration); }
+FadeIn* FadeIn::clone() const
+{
+    return create(m_duration);
+}
 
-FadeOut* FadeOut::create(float duration) { return autoreleased(new FadeOut(duration)); }
+FadeOut* FadeOut::create(float duration)
+{
+    return autoreleased(new FadeOut(duration));
+}
 
-FadeOut* FadeOut::clone() const { return create(m_duration); }
+FadeOut* FadeOut::clone() const
+{
+    return create(m_duration);
+}
 
 TintTo::TintTo(float duration, const Color3B& to) : ActionInterval(duration), m_to(to) {}
 
@@ -262,7 +324,10 @@ TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b)
     return autoreleased(new TintTo(duration, Color3B(r, g, b)));
 }
 
-TintTo* TintTo::clone() const { return create(m_duration, m_to.r, m_to.g, m_to.b); }
+TintTo* TintTo::clone() const
+{
+    return create(m_duration, m_to.r, m_to.g, m_to.b);
+}
 
 void TintTo::startWithTarget(Node* target)
 {
@@ -278,8 +343,8 @@ void TintTo::update(float t)
     if (t == 1.0f) {
         m_target->setColor(m_to);
     } else {
-        m_target->setColor(
-            Color3B(lerpByte(m_from.r, m_to.r, t), lerpByte(m_from.g, m_to.g, t), lerpByte(m_from.b, m_to.b, t)));
+        m_target->setColor(Color3B(lerpByte(m_from.r, m_to.r, t), lerpByte(m_from.g, m_to.g, t),
+                                   lerpByte(m_from.b, m_to.b, t)));
     }
 }
 
@@ -293,7 +358,10 @@ TintBy* TintBy::create(float duration, int16_t dr, int16_t dg, int16_t db)
     return autoreleased(new TintBy(duration, dr, dg, db));
 }
 
-TintBy* TintBy::clone() const { return create(m_duration, m_dr, m_dg, m_db); }
+TintBy* TintBy::clone() const
+{
+    return create(m_duration, m_dr, m_dg, m_db);
+}
 
 void TintBy::startWithTarget(Node* target)
 {
@@ -321,7 +389,10 @@ JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jump
     return autoreleased(new JumpBy(duration, delta, height, jumps));
 }
 
-JumpBy* JumpBy::clone() const { return create(m_duration, m_delta, m_height, m_jumps); }
+JumpBy* JumpBy::clone() const
+{
+    return create(m_duration, m_delta, m_height, m_jumps);
+}
 
 void JumpBy::startWithTarget(Node* target)
 {
@@ -357,7 +428,10 @@ JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int j
     return autoreleased(new JumpTo(duration, position, height, jumps));
 }
 
-JumpTo* JumpTo::clone() const { return create(m_duration, m_end, m_height, m_jumps); }
+JumpTo* JumpTo::clone() const
+{
+    return create(m_duration, m_end, m_height, m_jumps);
+}
 
 void JumpTo::startWithTarget(Node* target)
 {
@@ -382,7 +456,10 @@ BezierBy* BezierBy::create(float duration, const BezierConfig& config)
     return autoreleased(new BezierBy(duration, config));
 }
 
-BezierBy* BezierBy::clone() const { return create(m_duration, m_config); }
+BezierBy* BezierBy::clone() const
+{
+    return create(m_duration, m_config);
+}
 
 void BezierBy::startWithTarget(Node* target)
 {
@@ -398,39 +475,54 @@ void BezierBy::update(float t)
     m_startPosition += m_target->getPosition() - m_previousPosition;
     Vec2 offset = m_config.endPosition;
     if (t != 1.0f) {
-        offset = Vec2(bezierAt(0, m_config.controlPoint1.x, m_config.controlPoint2.x, m_config.endPosition.x, t),
-                      bezierAt(0, m_config.controlPoint1.y, m_config.controlPoint2.y, m_config.endPosition.y, t));
+        offset =
+            Vec2(bezierAt(0, m_config.controlPoint1.x, m_config.controlPoint2.x, m_config.endPosition.x, t),
+                 bezierAt(0, m_config.controlPoint1.y, m_config.controlPoint2.y, m_config.endPosition.y, t));
     }
     Vec2 p = m_startPosition + offset;
     m_target->setPosition(p);
     m_previousPosition = p;
 }
 
-BezierTo::BezierTo(float duration, const BezierConfig& config) : BezierBy(duration, config), m_absolute(config) {}
+BezierTo::BezierTo(float duration, const BezierConfig& config)
+    : BezierBy(duration, config), m_absolute(config)
+{
+}
 
 BezierTo* BezierTo::create(float duration, const BezierConfig& config)
 {
     return autoreleased(new BezierTo(duration, config));
 }
 
-BezierTo* BezierTo::clone() const { return create(m_duration, m_absolute); }
+BezierTo* BezierTo::clone() const
+{
+    return create(m_duration, m_absolute);
+}
 
 void BezierTo::startWithTarget(Node* target)
 {
     BezierBy::startWithTarget(target);
     Vec2 s = m_startPosition;
-    m_config = BezierConfig{m_absolute.endPosition - s, m_absolute.controlPoint1 - s, m_absolute.controlPoint2 - s};
+    m_config =
+        BezierConfig{m_absolute.endPosition - s, m_absolute.controlPoint1 - s, m_absolute.controlPoint2 - s};
 }
 
 // ---------------------------------------------------------------- delay
 
-DelayTime* DelayTime::create(float duration) { return autoreleased(new DelayTime(duration)); }
+DelayTime* DelayTime::create(float duration)
+{
+    return autoreleased(new DelayTime(duration));
+}
 
-DelayTime* DelayTime::clone() const { return create(m_duration); }
+DelayTime* DelayTime::clone() const
+{
+    return create(m_duration);
+}
 
 // ---------------------------------------------------------------- sequence
 
-Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions) : ActionInterval(0.0f), m_actions(retainAll(actions))
+Sequence::Sequence(const std::vector<FiniteTimeAction*>& actions)
+    : ActionInterval(0.0f), m_actions(retainAll(actions))
 {
     double total = 0.0;
     for (FiniteTimeAction* a : m_actions) {
@@ -457,7 +549,10 @@ Sequence::~Sequence()
     }
 }
 
-Sequence* Sequence::clone() const { return create(cloneAll(m_actions)); }
+Sequence* Sequence::clone() const
+{
+    return create(cloneAll(m_actions));
+}
 
 void Sequence::startWithTarget(Node* target)
 {
@@ -507,7 +602,8 @@ void Sequence::update(float t)
 
 // ---------------------------------------------------------------- spawn
 
-Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions) : ActionInterval(0.0f), m_actions(retainAll(actions))
+Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions)
+    : ActionInterval(0.0f), m_actions(retainAll(actions))
 {
     float longest = 0.0f;
     for (FiniteTimeAction* a : m_actions) {
@@ -521,7 +617,10 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions)
     return create(std::vector<FiniteTimeAction*>(actions));
 }
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return autoreleased(new Spawn(actions)); }
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions)
+{
+    return autoreleased(new Spawn(actions));
+}
 
 Spawn::~Spawn()
 {
@@ -530,7 +629,10 @@ Spawn::~Spawn()
     }
 }
 
-Spawn* Spawn::clone() const { return create(cloneAll(m_actions)); }
+Spawn* Spawn::clone() const
+{
+    return create(cloneAll(m_actions));
+}
 
 void Spawn::startWithTarget(Node* target)
 {
@@ -589,9 +691,15 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times)
     return autoreleased(new Repeat(action, times));
 }
 
-Repeat::~Repeat() { m_inner->release(); }
+Repeat::~Repeat()
+{
+    m_inner->release();
+}
 
-Repeat* Repeat::clone() const { return create(m_inner->clone(), m_times); }
+Repeat* Repeat::clone() const
+{
+    return create(m_inner->clone(), m_times);
+}
 
 void Repeat::startWithTarget(Node* target)
 {
@@ -640,7 +748,10 @@ void Repeat::update(float t)
     }
 }
 
-RepeatForever::RepeatForever(ActionInterval* action) : ActionInterval(0.0f), m_inner(action) { m_inner->retain(); }
+RepeatForever::RepeatForever(ActionInterval* action) : ActionInterval(0.0f), m_inner(action)
+{
+    m_inner->retain();
+}
 
 RepeatForever* RepeatForever::create(ActionInterval* action)
 {
@@ -651,9 +762,15 @@ RepeatForever* RepeatForever::create(ActionInterval* action)
     return autoreleased(new RepeatForever(action));
 }
 
-RepeatForever::~RepeatForever() { m_inner->release(); }
+RepeatForever::~RepeatForever()
+{
+    m_inner->release();
+}
 
-RepeatForever* RepeatForever::clone() const { return create(m_inner->clone()); }
+RepeatForever* RepeatForever::clone() const
+{
+    return create(m_inner->clone());
+}
 
 void RepeatForever::startWithTarget(Node* target)
 {

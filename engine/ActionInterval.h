@@ -260,8 +260,7 @@ public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions);
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     /** Variadic form: Sequence::createWith(a, b, c). */
-    template <typename... A>
-    static Sequence* createWith(A*... actions)
+    template <typename... A> static Sequence* createWith(A*... actions)
     {
         return create(std::vector<FiniteTimeAction*>{actions...});
     }
@@ -284,8 +283,7 @@ class Spawn : public ActionInterval {
 public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions);
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
-    template <typename... A>
-    static Spawn* createWith(A*... actions)
+    template <typename... A> static Spawn* createWith(A*... actions)
     {
         return create(std::vector<FiniteTimeAction*>{actions...});
     }

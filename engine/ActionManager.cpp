@@ -19,7 +19,10 @@ struct ActionManager::Element {
 
 ActionManager::ActionManager() = default;
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager()
+{
+    removeAllActions();
+}
 
 ActionManager::Element* ActionManager::find(const Node* target) const
 {
@@ -30,6 +33,11 @@ ActionManager::Element* ActionManager::find(const Node* target) const
 void ActionManager::addAction(Action* action, Node* target, bool paused)
 {
     if (!action || !target) {
+        return;
+    }
+    if (action->getTarget() && action->getTarget() != target) {
+        // One action instance drives one node; running it on a second would take it from the first.
+        Log::error("ActionManager::addAction: the action already runs on another node (use clone())");
         return;
     }
     Element* e = find(target);

@@ -26,9 +26,12 @@ struct AffineTransform {
     /** This transform followed by `then` (apply this first). */
     constexpr AffineTransform concat(const AffineTransform& then) const
     {
-        return {a * then.a + b * then.c,         a * then.b + b * then.d,
-                c * then.a + d * then.c,         c * then.b + d * then.d,
-                tx * then.a + ty * then.c + then.tx, tx * then.b + ty * then.d + then.ty};
+        return {a * then.a + b * then.c,
+                a * then.b + b * then.d,
+                c * then.a + d * then.c,
+                c * then.b + d * then.d,
+                tx * then.a + ty * then.c + then.tx,
+                tx * then.b + ty * then.d + then.ty};
     }
     /** The inverse; a singular transform (zero scale) inverts to itself. */
     AffineTransform invert() const;

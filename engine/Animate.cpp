@@ -46,7 +46,10 @@ Animate::~Animate()
     }
 }
 
-Animate* Animate::clone() const { return create(m_animation); }
+Animate* Animate::clone() const
+{
+    return create(m_animation);
+}
 
 void Animate::startWithTarget(Node* target)
 {

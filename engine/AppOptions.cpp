@@ -93,6 +93,16 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
                 return std::nullopt;
             }
             o.purchases = v;
+        } else if (name == "--level") {
+            if (!value(v))
+                return std::nullopt;
+            char* end = nullptr;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (*end != '\0' || n < 1 || n > 600) {
+                error = "--level takes a level number from 1 to 600, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.level = static_cast<int>(n);
         } else {
             error = "unknown option \"" + args[i] + "\"";
             return std::nullopt;
@@ -115,6 +125,7 @@ std::string AppOptions::usage(const std::string& program)
            "  --offline         the desktop host answers every network check with \"offline\"\n"
            "  --purchases grant|refuse|off\n"
            "                    what the desktop host does with purchases (default grant; off: no store)\n"
+           "  --level N         open the play scene on normal level N (1 to 600) of the current slot\n"
            "  --help            this text\n";
 }
 

@@ -22,6 +22,8 @@ struct AppOptions {
     bool offline = false;
     /** Desktop host: what purchase requests get, "grant", "refuse" or "off" (no store). */
     std::string purchases = "grant";
+    /** The program's start level (1..600): the game opens its play scene on that normal level. */
+    std::optional<int> level;
 
     /** Parses argv[1..]; std::nullopt with `error` set for an unknown option or a bad value. */
     static std::optional<AppOptions> parse(int argc, char** argv, std::string& error);

@@ -24,7 +24,10 @@ Application::~Application()
     }
 }
 
-Application* Application::getInstance() { return g_instance; }
+Application* Application::getInstance()
+{
+    return g_instance;
+}
 
 void Application::enterBackground()
 {

@@ -15,7 +15,10 @@ AutoreleasePool& AutoreleasePool::current()
     return *pool;
 }
 
-void AutoreleasePool::add(Ref* object) { m_objects.push_back(object); }
+void AutoreleasePool::add(Ref* object)
+{
+    m_objects.push_back(object);
+}
 
 void AutoreleasePool::drain()
 {

@@ -26,13 +26,10 @@ Director* Director::getInstance()
 }
 
 Director::Director()
-    : m_scheduler(std::make_unique<Scheduler>()),
-      m_actionManager(std::make_unique<ActionManager>()),
+    : m_scheduler(std::make_unique<Scheduler>()), m_actionManager(std::make_unique<ActionManager>()),
       m_touchDispatcher(std::make_unique<TouchDispatcher>()),
-      m_keypadDispatcher(std::make_unique<KeypadDispatcher>()),
-      m_designSize(kDefaultDesignSize),
-      m_winSize(kDefaultDesignSize),
-      m_animationInterval(kDefaultAnimationInterval)
+      m_keypadDispatcher(std::make_unique<KeypadDispatcher>()), m_designSize(kDefaultDesignSize),
+      m_winSize(kDefaultDesignSize), m_animationInterval(kDefaultAnimationInterval)
 {
     ActionManager* am = m_actionManager.get();
     m_scheduler->scheduleUpdate([am](float dt) { am->update(dt); }, am, Scheduler::kPrioritySystem, false);
@@ -115,11 +112,20 @@ void Director::setNotificationNode(Node* node)
     assignRetained(m_notificationNode, node);
 }
 
-void Director::pause() { m_paused = true; }
+void Director::pause()
+{
+    m_paused = true;
+}
 
-void Director::resume() { m_paused = false; }
+void Director::resume()
+{
+    m_paused = false;
+}
 
-void Director::end() { m_ended = true; }
+void Director::end()
+{
+    m_ended = true;
+}
 
 void Director::purgeScenes()
 {

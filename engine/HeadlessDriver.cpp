@@ -73,7 +73,10 @@ void HeadlessDriver::touchUp(const Vec2& location, int id)
     Director::getInstance()->getTouchDispatcher()->handleTouchUp(id, location);
 }
 
-void HeadlessDriver::touchCancel(int id) { Director::getInstance()->getTouchDispatcher()->handleTouchCancel(id); }
+void HeadlessDriver::touchCancel(int id)
+{
+    Director::getInstance()->getTouchDispatcher()->handleTouchCancel(id);
+}
 
 void HeadlessDriver::tap(const Vec2& location, int id)
 {
@@ -93,7 +96,10 @@ void HeadlessDriver::drag(const Vec2& from, const Vec2& to, int steps, int id)
     touchUp(to, id);
 }
 
-void HeadlessDriver::pressBack() { Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked(); }
+void HeadlessDriver::pressBack()
+{
+    Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked();
+}
 
 Node* HeadlessDriver::find(const std::string& path) const
 {

@@ -20,8 +20,8 @@ struct NodeInfo {
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     float rotation = 0.0f;
-    bool visible = true;          // own flag
-    bool visibleOnScreen = true;  // own flag and every ancestor's
+    bool visible = true;         // own flag
+    bool visibleOnScreen = true; // own flag and every ancestor's
     uint8_t opacity = 255;
     uint8_t displayedOpacity = 255;
     Color3B color;

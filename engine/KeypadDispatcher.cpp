@@ -51,8 +51,7 @@ bool KeypadDispatcher::isRegistered(const KeypadDelegate* delegate) const
            std::find(m_toAdd.begin(), m_toAdd.end(), delegate) != m_toAdd.end();
 }
 
-template <typename Fn>
-void KeypadDispatcher::dispatch(Fn fn)
+template <typename Fn> void KeypadDispatcher::dispatch(Fn fn)
 {
     ++m_dispatching;
     for (std::size_t i = 0; i < m_entries.size(); ++i) {

@@ -26,8 +26,7 @@ private:
         KeypadDelegate* delegate;
         bool removed;
     };
-    template <typename Fn>
-    void dispatch(Fn fn);
+    template <typename Fn> void dispatch(Fn fn);
 
     std::vector<Entry> m_entries;
     std::vector<KeypadDelegate*> m_toAdd;

@@ -30,7 +30,8 @@ Layer* Layer::create()
 
 void Layer::registerWithTouchDispatcher()
 {
-    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, m_touchPriority, m_swallowsTouches);
+    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, m_touchPriority,
+                                                                       m_swallowsTouches);
 }
 
 void Layer::unregisterTouches()

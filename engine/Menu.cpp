@@ -18,9 +18,15 @@ Menu::Menu()
     setPosition(Vec2(win.width / 2, win.height / 2));
 }
 
-Menu* Menu::create() { return createWithArray({}); }
+Menu* Menu::create()
+{
+    return createWithArray({});
+}
 
-Menu* Menu::create(std::initializer_list<MenuItem*> items) { return createWithArray(std::vector<MenuItem*>(items)); }
+Menu* Menu::create(std::initializer_list<MenuItem*> items)
+{
+    return createWithArray(std::vector<MenuItem*>(items));
+}
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items)
 {

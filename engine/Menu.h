@@ -27,8 +27,7 @@ public:
     static Menu* create(std::initializer_list<MenuItem*> items);
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
     /** Variadic form: Menu::createWith(item1, item2). */
-    template <typename... I>
-    static Menu* createWith(I*... items)
+    template <typename... I> static Menu* createWith(I*... items)
     {
         return createWithArray(std::vector<MenuItem*>{items...});
     }

@@ -3,7 +3,10 @@
 
 namespace ke {
 
-MenuItem::MenuItem() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+MenuItem::MenuItem()
+{
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 MenuItem* MenuItem::create(Callback callback)
 {
@@ -23,10 +26,19 @@ void MenuItem::activate()
     }
 }
 
-void MenuItem::selected() { m_selected = true; }
+void MenuItem::selected()
+{
+    m_selected = true;
+}
 
-void MenuItem::unselected() { m_selected = false; }
+void MenuItem::unselected()
+{
+    m_selected = false;
+}
 
-void MenuItem::setEnabled(bool enabled) { m_enabled = enabled; }
+void MenuItem::setEnabled(bool enabled)
+{
+    m_enabled = enabled;
+}
 
 } // namespace ke

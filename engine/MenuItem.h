@@ -18,18 +18,13 @@ public:
 
     static MenuItem* create(Callback callback = {});
     /** Member-function form: MenuItem::create(this, &StartScene::doMenu). */
-    template <typename T>
-    static MenuItem* create(T* target, void (T::*fn)(Ref*))
+    template <typename T> static MenuItem* create(T* target, void (T::*fn)(Ref*))
     {
         return create(bind(target, fn));
     }
 
     void setCallback(Callback callback) { m_callback = std::move(callback); }
-    template <typename T>
-    void setCallback(T* target, void (T::*fn)(Ref*))
-    {
-        m_callback = bind(target, fn);
-    }
+    template <typename T> void setCallback(T* target, void (T::*fn)(Ref*)) { m_callback = bind(target, fn); }
 
     /** Runs the callback (if enabled). */
     virtual void activate();
@@ -43,8 +38,7 @@ public:
     /** The item's touch area in its parent's space. */
     Rect rect() const { return boundingBox(); }
 
-    template <typename T>
-    static Callback bind(T* target, void (T::*fn)(Ref*))
+    template <typename T> static Callback bind(T* target, void (T::*fn)(Ref*))
     {
         return [target, fn](Ref* sender) { (target->*fn)(sender); };
     }

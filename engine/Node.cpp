@@ -19,8 +19,7 @@ std::uint64_t g_nextOrderOfArrival = 1;
 
 // Runs `fn` on a retained snapshot of the children that are still children when their turn comes,
 // so a callback may add or remove siblings while the loop runs.
-template <typename Fn>
-void forEachChildSafely(Node* parent, const std::vector<Node*>& children, Fn fn)
+template <typename Fn> void forEachChildSafely(Node* parent, const std::vector<Node*>& children, Fn fn)
 {
     std::vector<Node*> snapshot = children;
     for (Node* c : snapshot) {
@@ -65,9 +64,15 @@ Node::~Node()
 
 // ---------------------------------------------------------------- tree
 
-void Node::addChild(Node* child) { addChild(child, child ? child->m_zOrder : 0, child ? child->m_tag : kInvalidTag); }
+void Node::addChild(Node* child)
+{
+    addChild(child, child ? child->m_zOrder : 0, child ? child->m_tag : kInvalidTag);
+}
 
-void Node::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? child->m_tag : kInvalidTag); }
+void Node::addChild(Node* child, int zOrder)
+{
+    addChild(child, zOrder, child ? child->m_tag : kInvalidTag);
+}
 
 void Node::addChild(Node* child, int zOrder, int tag)
 {
@@ -204,7 +209,8 @@ void Node::sortAllChildren() const
         return;
     }
     std::sort(m_children.begin(), m_children.end(), [](const Node* a, const Node* b) {
-        return a->m_zOrder != b->m_zOrder ? a->m_zOrder < b->m_zOrder : a->m_orderOfArrival < b->m_orderOfArrival;
+        return a->m_zOrder != b->m_zOrder ? a->m_zOrder < b->m_zOrder
+                                          : a->m_orderOfArrival < b->m_orderOfArrival;
     });
     m_reorderDirty = false;
 }
@@ -217,6 +223,10 @@ void Node::onEnter()
     m_scheduler->resumeTarget(this);
     m_actionManager->resumeTarget(this);
     forEachChildSafely(this, m_children, [](Node* c) { c->onEnter(); });
+    if (m_onEnterCallback) {
+        auto cb = m_onEnterCallback;
+        cb();
+    }
 }
 
 void Node::onEnterTransitionDidFinish()
@@ -231,6 +241,10 @@ void Node::onExitTransitionDidStart()
 
 void Node::onExit()
 {
+    if (m_onExitCallback) {
+        auto cb = m_onExitCallback;
+        cb();
+    }
     m_scheduler->pauseTarget(this);
     m_actionManager->pauseTarget(this);
     m_running = false;
@@ -296,7 +310,10 @@ void Node::setRotation(float degrees)
     m_transformDirty = true;
 }
 
-void Node::setVisible(bool visible) { m_visible = visible; }
+void Node::setVisible(bool visible)
+{
+    m_visible = visible;
+}
 
 bool Node::isVisibleOnScreen() const
 {
@@ -308,7 +325,10 @@ bool Node::isVisibleOnScreen() const
     return true;
 }
 
-void Node::setOpacity(uint8_t opacity) { m_opacity = opacity; }
+void Node::setOpacity(uint8_t opacity)
+{
+    m_opacity = opacity;
+}
 
 uint8_t Node::getDisplayedOpacity() const
 {
@@ -319,7 +339,10 @@ uint8_t Node::getDisplayedOpacity() const
     return static_cast<uint8_t>(value);
 }
 
-void Node::setColor(const Color3B& color) { m_color = color; }
+void Node::setColor(const Color3B& color)
+{
+    m_color = color;
+}
 
 Color3B Node::getDisplayedColor() const
 {
@@ -341,7 +364,10 @@ void Node::setZOrder(int zOrder)
     }
 }
 
-void Node::setUserObject(Ref* object) { assignRetained(m_userObject, object); }
+void Node::setUserObject(Ref* object)
+{
+    assignRetained(m_userObject, object);
+}
 
 // ---------------------------------------------------------------- actions
 
@@ -355,13 +381,25 @@ Action* Node::runAction(Action* action)
     return action;
 }
 
-void Node::stopAllActions() { m_actionManager->removeAllActionsFromTarget(this); }
+void Node::stopAllActions()
+{
+    m_actionManager->removeAllActionsFromTarget(this);
+}
 
-void Node::stopAction(Action* action) { m_actionManager->removeAction(action); }
+void Node::stopAction(Action* action)
+{
+    m_actionManager->removeAction(action);
+}
 
-void Node::stopActionByTag(int tag) { m_actionManager->removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag)
+{
+    m_actionManager->removeActionByTag(tag, this);
+}
 
-Action* Node::getActionByTag(int tag) const { return m_actionManager->getActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const
+{
+    return m_actionManager->getActionByTag(tag, this);
+}
 
 std::size_t Node::getNumberOfRunningActions() const
 {
@@ -374,11 +412,18 @@ void Node::update(float) {}
 
 void Node::scheduleUpdateWithPriority(int priority)
 {
-    m_scheduler->scheduleUpdate([this](float dt) { RefGuard<Node> guard(this); update(dt); }, this, priority,
-                                !m_running);
+    m_scheduler->scheduleUpdate(
+        [this](float dt) {
+            RefGuard<Node> guard(this);
+            update(dt);
+        },
+        this, priority, !m_running);
 }
 
-void Node::unscheduleUpdate() { m_scheduler->unscheduleUpdate(this); }
+void Node::unscheduleUpdate()
+{
+    m_scheduler->unscheduleUpdate(this);
+}
 
 void Node::schedule(Scheduler::Callback callback, const std::string& key, float interval, unsigned repeat,
                     float delay)
@@ -402,14 +447,32 @@ void Node::scheduleOnce(Scheduler::Callback callback, float delay, const std::st
         this, delay, !m_running, key);
 }
 
-void Node::unschedule(const std::string& key) { m_scheduler->unschedule(key, this); }
+void Node::unschedule(const std::string& key)
+{
+    m_scheduler->unschedule(key, this);
+}
 
 bool Node::isScheduled(const std::string& key) const
 {
     return m_scheduler->isScheduled(key, const_cast<Node*>(this));
 }
 
-void Node::unscheduleAllSelectors() { m_scheduler->unscheduleAllForTarget(this); }
+void Node::unscheduleAllSelectors()
+{
+    m_scheduler->unscheduleAllForTarget(this);
+}
+
+void Node::pauseSchedulerAndActions()
+{
+    m_scheduler->pauseTarget(this);
+    m_actionManager->pauseTarget(this);
+}
+
+void Node::resumeSchedulerAndActions()
+{
+    m_scheduler->resumeTarget(this);
+    m_actionManager->resumeTarget(this);
+}
 
 // ---------------------------------------------------------------- space
 
@@ -445,9 +508,15 @@ AffineTransform Node::nodeToWorldTransform() const
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return worldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const
+{
+    return worldToNodeTransform().apply(worldPoint);
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const
+{
+    return nodeToWorldTransform().apply(nodePoint);
+}
 
 Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const
 {
@@ -459,7 +528,10 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const
     return convertToWorldSpace(nodePoint + m_anchorPointInPoints);
 }
 
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const
+{
+    return convertToNodeSpace(touch->getLocation());
+}
 
 Rect Node::boundingBox() const
 {

@@ -3,8 +3,8 @@
 
 #include "engine/AffineTransform.h"
 #include "engine/Color3B.h"
-#include "engine/Ref.h"
 #include "engine/Rect.h"
+#include "engine/Ref.h"
 #include "engine/Scheduler.h"
 #include "engine/Size.h"
 #include "engine/Vec2.h"
@@ -94,6 +94,10 @@ public:
     virtual void onExit();
     /** Stops the node's actions and timers for good, and those of its whole subtree. */
     virtual void cleanup();
+
+    /** Called at the end of onEnter / at the start of onExit, for code that does not subclass. */
+    void setOnEnterCallback(std::function<void()> callback) { m_onEnterCallback = std::move(callback); }
+    void setOnExitCallback(std::function<void()> callback) { m_onExitCallback = std::move(callback); }
 
     // ---------------------------------------------------------------- properties
 
@@ -187,6 +191,9 @@ public:
     bool isScheduled(const std::string& key) const;
     /** Stops every timer and the per-frame update of this node. */
     void unscheduleAllSelectors();
+    /** Holds this node's timers and actions where they are (until resumed or the node re-enters). */
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
 
     /** Member-function forms: `schedule(&GameScene::tick, 0.05f)`, `unschedule(&GameScene::tick)`. */
     template <typename T>
@@ -196,25 +203,15 @@ public:
         T* self = static_cast<T*>(this);
         schedule([self, fn](float dt) { (self->*fn)(dt); }, keyOf(fn), interval, repeat, delay);
     }
-    template <typename T>
-    void scheduleOnce(void (T::*fn)(float), float delay)
+    template <typename T> void scheduleOnce(void (T::*fn)(float), float delay)
     {
         T* self = static_cast<T*>(this);
         scheduleOnce([self, fn](float dt) { (self->*fn)(dt); }, delay, keyOf(fn));
     }
-    template <typename T>
-    void unschedule(void (T::*fn)(float))
-    {
-        unschedule(keyOf(fn));
-    }
-    template <typename T>
-    bool isScheduled(void (T::*fn)(float)) const
-    {
-        return isScheduled(keyOf(fn));
-    }
+    template <typename T> void unschedule(void (T::*fn)(float)) { unschedule(keyOf(fn)); }
+    template <typename T> bool isScheduled(void (T::*fn)(float)) const { return isScheduled(keyOf(fn)); }
     /** The timer key a member function is scheduled under. */
-    template <typename T>
-    static std::string keyOf(void (T::*fn)(float))
+    template <typename T> static std::string keyOf(void (T::*fn)(float))
     {
         unsigned char bytes[sizeof(fn)];
         std::memcpy(bytes, &fn, sizeof(fn));
@@ -286,6 +283,9 @@ private:
     void* m_userData = nullptr;
     Ref* m_userObject = nullptr;
     std::uint64_t m_orderOfArrival = 0;
+
+    std::function<void()> m_onEnterCallback;
+    std::function<void()> m_onExitCallback;
 
     Node* m_parent = nullptr;
     mutable std::vector<Node*> m_children;

@@ -71,11 +71,15 @@ void NotificationCenter::postNotification(const std::string& name, Ref* object)
 
 bool NotificationCenter::hasObserver(void* target, const std::string& name) const
 {
-    return std::any_of(m_observers.begin(), m_observers.end(),
-                       [&](const std::shared_ptr<Observer>& o) { return o->target == target && o->name == name; });
+    return std::any_of(m_observers.begin(), m_observers.end(), [&](const std::shared_ptr<Observer>& o) {
+        return o->target == target && o->name == name;
+    });
 }
 
-std::size_t NotificationCenter::getObserverCount() const { return m_observers.size(); }
+std::size_t NotificationCenter::getObserverCount() const
+{
+    return m_observers.size();
+}
 
 void NotificationCenter::clear()
 {

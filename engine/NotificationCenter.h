@@ -29,7 +29,8 @@ public:
     template <typename T>
     void addObserver(T* target, void (T::*fn)(Ref*), const std::string& name, Ref* object = nullptr)
     {
-        addObserver(static_cast<void*>(target), [target, fn](Ref* o) { (target->*fn)(o); }, name, object);
+        addObserver(
+            static_cast<void*>(target), [target, fn](Ref* o) { (target->*fn)(o); }, name, object);
     }
     void removeObserver(void* target, const std::string& name);
     /** Removes every observer of `target`; returns how many there were. */

@@ -37,8 +37,7 @@ private:
 };
 
 /** Retains on construction and releases on destruction (keeps an object alive across a call). */
-template <typename T>
-class RefGuard {
+template <typename T> class RefGuard {
 public:
     explicit RefGuard(T* p) : m_p(p)
     {
@@ -61,8 +60,7 @@ private:
 };
 
 /** Retains a new value before releasing the old one (safe when both are the same object). */
-template <typename T>
-void assignRetained(T*& slot, T* value)
+template <typename T> void assignRetained(T*& slot, T* value)
 {
     if (value) {
         value->retain();

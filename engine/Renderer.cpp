@@ -428,6 +428,31 @@ void Renderer::drawTexture(Texture2D* texture, const Vec2 corners[4], const Rect
         ++m_drawCalls;
         return;
     }
+    if (!rotated) {
+        // A turned (and possibly mirrored) rectangle: a rotated copy. The software driver's own
+        // conversion of textured triangles gets mirrored and turned quads wrong, and is slower.
+        Vec2 e1 = p[1] - p[0]; // along the picture's bottom edge
+        Vec2 e2 = p[2] - p[0]; // up the picture's left edge
+        float w = e1.length(), h = e2.length();
+        float tolerance = 0.01f * (w + h);
+        if (w > 0 && h > 0 && std::fabs(e1.dot(e2)) <= tolerance * (w + h) &&
+            (p[3] - (p[1] + e2)).length() <= tolerance) {
+            // In pixels (y down) an unmirrored picture has its left edge turning left of its bottom edge.
+            bool mirrored = e1.cross(e2) > 0;
+            Vec2 dir = mirrored ? Vec2(-e1.x, -e1.y) : e1;
+            double angle = std::atan2(dir.y, dir.x) * 180.0 / M_PI;
+            Vec2 centre = (p[0] + p[3]) * 0.5f;
+            SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(tex, color.a);
+            SDL_SetTextureBlendMode(tex, static_cast<SDL_BlendMode>(mode));
+            SDL_Rect src = toSdlRect(source);
+            SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+            SDL_RenderCopyExF(m_renderer, tex, &src, &dst, angle, nullptr,
+                              mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            ++m_drawCalls;
+            return;
+        }
+    }
     float tw = static_cast<float>(texture->getPixelsWide());
     float th = static_cast<float>(texture->getPixelsHigh());
     float l = source.getMinX() / tw, r = source.getMaxX() / tw;

@@ -86,7 +86,8 @@ void Scheduler::schedule(Callback callback, void* target, float interval, bool p
     schedule(std::move(callback), target, interval, kRepeatForever, 0.0f, paused, key);
 }
 
-void Scheduler::scheduleOnce(Callback callback, void* target, float delay, bool paused, const std::string& key)
+void Scheduler::scheduleOnce(Callback callback, void* target, float delay, bool paused,
+                             const std::string& key)
 {
     // A one-shot is a timer whose first (and only) firing waits for the delay.
     TargetEntry* entry = findOrAddTarget(target, paused);

@@ -126,8 +126,9 @@ void TouchDispatcher::setPriority(int priority, TouchDelegate* delegate)
 
 bool TouchDispatcher::isRegistered(const TouchDelegate* delegate) const
 {
-    bool registered = std::any_of(m_handlers.begin(), m_handlers.end(),
-                                  [delegate](const Handler* h) { return h->delegate == delegate && !h->removed; });
+    bool registered = std::any_of(m_handlers.begin(), m_handlers.end(), [delegate](const Handler* h) {
+        return h->delegate == delegate && !h->removed;
+    });
     for (const PendingChange& c : m_pending) {
         if (c.kind == PendingChange::Kind::Add && c.delegate == delegate) {
             registered = true;
@@ -145,15 +146,26 @@ void TouchDispatcher::applyPendingChanges()
     changes.swap(m_pending);
     for (const PendingChange& c : changes) {
         switch (c.kind) {
-        case PendingChange::Kind::Add: insertHandler(c.delegate, c.priority, c.swallows); break;
-        case PendingChange::Kind::Remove: eraseHandler(c.delegate); break;
-        case PendingChange::Kind::RemoveAll: removeAllDelegates(); break;
-        case PendingChange::Kind::Priority: setPriority(c.priority, c.delegate); break;
+        case PendingChange::Kind::Add:
+            insertHandler(c.delegate, c.priority, c.swallows);
+            break;
+        case PendingChange::Kind::Remove:
+            eraseHandler(c.delegate);
+            break;
+        case PendingChange::Kind::RemoveAll:
+            removeAllDelegates();
+            break;
+        case PendingChange::Kind::Priority:
+            setPriority(c.priority, c.delegate);
+            break;
         }
     }
 }
 
-void TouchDispatcher::setDispatchEvents(bool dispatch) { m_dispatchEvents = dispatch; }
+void TouchDispatcher::setDispatchEvents(bool dispatch)
+{
+    m_dispatchEvents = dispatch;
+}
 
 void TouchDispatcher::dispatch(Touch* touch, Phase phase)
 {
@@ -181,7 +193,9 @@ void TouchDispatcher::dispatch(Touch* touch, Phase phase)
             continue;
         }
         switch (phase) {
-        case Phase::Moved: h->delegate->onTouchMoved(touch); break;
+        case Phase::Moved:
+            h->delegate->onTouchMoved(touch);
+            break;
         case Phase::Ended:
             h->claimed.erase(touch->getId());
             h->delegate->onTouchEnded(touch);
@@ -190,7 +204,8 @@ void TouchDispatcher::dispatch(Touch* touch, Phase phase)
             h->claimed.erase(touch->getId());
             h->delegate->onTouchCancelled(touch);
             break;
-        case Phase::Began: break;
+        case Phase::Began:
+            break;
         }
         if (h->swallows) {
             break;

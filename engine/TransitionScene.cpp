@@ -134,10 +134,18 @@ void TransitionSlideIn::startAnimation()
     Size win = Director::getInstance()->getWinSize();
     Vec2 offset;
     switch (m_from) {
-    case SlideFrom::Top: offset = Vec2(0, win.height); break;
-    case SlideFrom::Bottom: offset = Vec2(0, -win.height); break;
-    case SlideFrom::Left: offset = Vec2(-win.width, 0); break;
-    case SlideFrom::Right: offset = Vec2(win.width, 0); break;
+    case SlideFrom::Top:
+        offset = Vec2(0, win.height);
+        break;
+    case SlideFrom::Bottom:
+        offset = Vec2(0, -win.height);
+        break;
+    case SlideFrom::Left:
+        offset = Vec2(-win.width, 0);
+        break;
+    case SlideFrom::Right:
+        offset = Vec2(win.width, 0);
+        break;
     }
     m_inScene->setPosition(offset);
     // The scenes slide by actions of their own; the transition's own action ends it.

@@ -1,13 +1,17 @@
 // The game's entry over the engine's app runner.
 #include "foundation/KelvaneMain.h"
 
+#include "foundation/GameRandom.h"
 #include "foundation/KelvaneApplication.h"
+#include "foundation/SceneRouter.h"
 #include "foundation/SettingsScript.h"
+#include "gameplay/GameScript.h"
 #include "host/HostRuntime.h"
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
 
 #include "engine/AppConfig.h"
+#include "engine/AppOptions.h"
 #include "engine/AppRunner.h"
 
 #include <memory>
@@ -24,10 +28,19 @@ void installPack()
 ke::AppConfig gameConfig()
 {
     ke::AppConfig config;
-    config.createApplication = [](const ke::AppOptions&) -> std::unique_ptr<ke::Application> {
+    config.createApplication = [](const ke::AppOptions& options) -> std::unique_ptr<ke::Application> {
+        if (options.seed) {
+            GameRandom::seed(*options.seed);
+        } else {
+            GameRandom::seedFromEntropy();
+        }
+        SceneRouter::setStartLevel(options.level.value_or(0));
         return std::make_unique<KelvaneApplication>();
     };
-    config.registerScriptCommands = [](ke::ScriptRunner& runner) { SettingsScript::registerCommands(runner); };
+    config.registerScriptCommands = [](ke::ScriptRunner& runner) {
+        SettingsScript::registerCommands(runner);
+        GameScript::registerCommands(runner);
+    };
     // The host bridge: the desktop host unless a Java host is installed, its pump, its commands.
     HostRuntime::attach(config);
     return config;

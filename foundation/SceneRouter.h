@@ -23,22 +23,37 @@ public:
 
     /**
      * Called by the welcome screen once the game state is set up: replaces the running scene with
-     * the first screen of the game (without a transition). Returns false, with a log line, while
-     * the game has no such screen yet; the welcome screen then stays up.
+     * the first screen of the game (without a transition), the play scene of the slot's current
+     * level. A start level set with setStartLevel is made the slot's current level first.
      */
     static bool leaveWelcome();
 
     /**
      * The level select screen with a result kind and its argument. Until level select is part of
-     * the game this is the play scene of the slot's current level; nullptr (logged) while there
-     * is no play scene either.
+     * the game this is the play scene of the slot's current level.
      */
     static ke::Scene* levelScene(int resultKind, int argument);
+
     /** The main menu; until it is part of the game, the play scene of the slot's current level. */
     static ke::Scene* mainMenu();
+
     /** The weekly race screen; until it is part of the game, the play scene of the slot's current level. */
     static ke::Scene* weekRace();
 
     static const Route& lastRoute();
     static void resetLastRoute();
+
+    /**
+     * Normal level `levelNo` (1-based, 1..600) becomes the slot's current level when the welcome
+     * screen hands over (the --level option); 0 clears it.
+     */
+    static void setStartLevel(int levelNo);
+    static int startLevel();
+
+    /**
+     * Makes normal level `levelNo` (1-based) the current level of the current slot: writes its
+     * chapter and position, and drops a saved unfinished round of another level. False (and a log
+     * line) when there is no such level.
+     */
+    static bool makeCurrentLevel(int levelNo);
 };

@@ -85,7 +85,8 @@ TEST(ActionTest, EveryActionEndsAtItsExactEndValueWhenItsDurationHasElapsed)
          [](Node* n) { return n->getPosition() == Vec2(400.0f - 0.1f, 240.0f + 33.3f); }},
         {"ScaleTo", [] { return ScaleTo::create(0.3f, 0.7f, 1.3f); },
          [](Node* n) { return n->getScaleX() == 0.7f && n->getScaleY() == 1.3f; }},
-        {"ScaleBy", [] { return ScaleBy::create(0.3f, 2.0f); }, [](Node* n) { return n->getScale() == 2.0f; }},
+        {"ScaleBy", [] { return ScaleBy::create(0.3f, 2.0f); },
+         [](Node* n) { return n->getScale() == 2.0f; }},
         {"RotateTo", [] { return RotateTo::create(0.3f, 270.0f); },
          [](Node* n) { return n->getRotation() == 270.0f; }},
         {"RotateBy", [] { return RotateBy::create(0.3f, -720.0f); },
@@ -100,9 +101,15 @@ TEST(ActionTest, EveryActionEndsAtItsExactEndValueWhenItsDurationHasElapsed)
          [](Node* n) { return n->getPosition() == Vec2(450, 240); }},
         {"JumpTo", [] { return JumpTo::create(0.3f, Vec2(7, 9), 80, 2); },
          [](Node* n) { return n->getPosition() == Vec2(7, 9); }},
-        {"BezierBy", [] { return BezierBy::create(0.3f, {Vec2(100, 0), Vec2(30, 90), Vec2(70, 90)}); },
+        {"BezierBy",
+         [] {
+             return BezierBy::create(0.3f, {Vec2(100, 0), Vec2(30, 90), Vec2(70, 90)});
+         },
          [](Node* n) { return n->getPosition() == Vec2(500, 240); }},
-        {"BezierTo", [] { return BezierTo::create(0.3f, {Vec2(1, 2), Vec2(30, 90), Vec2(70, 90)}); },
+        {"BezierTo",
+         [] {
+             return BezierTo::create(0.3f, {Vec2(1, 2), Vec2(30, 90), Vec2(70, 90)});
+         },
          [](Node* n) { return n->getPosition() == Vec2(1, 2); }},
         {"EaseIn", [] { return EaseIn::create(MoveBy::create(0.3f, Vec2(0, 90)), 3.0f); },
          [](Node* n) { return n->getPosition() == Vec2(400, 330); }},
@@ -114,7 +121,10 @@ TEST(ActionTest, EveryActionEndsAtItsExactEndValueWhenItsDurationHasElapsed)
          [](Node* n) { return n->getScale() == 3.0f; }},
         {"EaseBackInOut", [] { return EaseBackInOut::create(RotateTo::create(0.3f, 45.0f)); },
          [](Node* n) { return n->getRotation() == 45.0f; }},
-        {"Spawn", [] { return Spawn::create({MoveBy::create(0.3f, Vec2(5, 5)), FadeTo::create(0.1f, 9)}); },
+        {"Spawn",
+         [] {
+             return Spawn::create({MoveBy::create(0.3f, Vec2(5, 5)), FadeTo::create(0.1f, 9)});
+         },
          [](Node* n) { return n->getPosition() == Vec2(405, 245) && n->getOpacity() == 9; }},
         {"Repeat", [] { return Repeat::create(MoveBy::create(0.1f, Vec2(1.5f, 0)), 3); },
          [](Node* n) { return n->getPosition() == Vec2(404.5f, 240); }},
@@ -142,9 +152,9 @@ TEST(ActionTest, EasesShapeProgressAsTheirFormulas)
         float expected;
     };
     const std::vector<Case> cases = {
-        {EaseKind::In, 2.0f, 0.5f, 0.25f},        {EaseKind::Out, 2.0f, 0.25f, 0.5f},
-        {EaseKind::InOut, 2.0f, 0.25f, 0.125f},   {EaseKind::InOut, 2.0f, 0.75f, 0.875f},
-        {EaseKind::BounceOut, 0, 0.2f, 0.3025f},  {EaseKind::SineOut, 0, 0.5f, 0.70710678f},
+        {EaseKind::In, 2.0f, 0.5f, 0.25f},         {EaseKind::Out, 2.0f, 0.25f, 0.5f},
+        {EaseKind::InOut, 2.0f, 0.25f, 0.125f},    {EaseKind::InOut, 2.0f, 0.75f, 0.875f},
+        {EaseKind::BounceOut, 0, 0.2f, 0.3025f},   {EaseKind::SineOut, 0, 0.5f, 0.70710678f},
         {EaseKind::ExponentialOut, 0, 0.1f, 0.5f}, {EaseKind::BackIn, 0, 0.5f, -0.0876975f},
     };
     for (const Case& c : cases) {
@@ -159,8 +169,8 @@ TEST(ActionTest, RepeatForeverKeepsItsRhythmAndStopsOnRequest)
 {
     Stage s;
     int beats = 0;
-    Action* a = s.node->runAction(
-        RepeatForever::create(Sequence::create({DelayTime::create(0.25f), CallFunc::create([&] { ++beats; })})));
+    Action* a = s.node->runAction(RepeatForever::create(
+        Sequence::create({DelayTime::create(0.25f), CallFunc::create([&] { ++beats; })})));
     a->setTag(7);
     s.driver.advance(10.0);
     EXPECT_EQ(beats, 40);
@@ -182,8 +192,8 @@ TEST(ActionTest, CallbacksMayStopActionsAndRemoveTheirNode)
     Node* other = Node::create();
     RefGuard<Node> keep(other); // looked at after it has left the tree
     s.scene->addChild(other);
-    other->runAction(Sequence::create(
-        {DelayTime::create(0.1f), RemoveSelf::create(), CallFuncN::create([&](Node* n) { calls.push_back(3); })}));
+    other->runAction(Sequence::create({DelayTime::create(0.1f), RemoveSelf::create(),
+                                       CallFuncN::create([&](Node* n) { calls.push_back(3); })}));
     s.driver.advance(0.5);
     EXPECT_EQ(calls, (std::vector<int>{1}));
     EXPECT_EQ(other->getParent(), nullptr) << "RemoveSelf ran; the sequence stopped with the cleanup";
@@ -229,4 +239,18 @@ TEST(ActionTest, OvershootingEasesPassTheEndBeforeSettlingOnIt)
         EXPECT_GE(s.node->getOpacity(), 200) << "frame " << i; // clamped, never wraps around
     }
     EXPECT_EQ(s.node->getOpacity(), 250);
+}
+
+TEST(ActionTest, OneActionInstanceRunsOnOneNodeAtATime)
+{
+    Stage s;
+    Node* second = Node::create();
+    s.scene->addChild(second);
+    MoveBy* move = MoveBy::create(0.5f, Vec2(10, 0));
+    s.node->runAction(move);
+    second->runAction(move); // refused: it would take the action from the first node
+    second->runAction(move->clone());
+    s.driver.advance(0.5);
+    EXPECT_EQ(s.node->getPosition(), Vec2(410, 240));
+    EXPECT_EQ(second->getPosition(), Vec2(10, 0));
 }

@@ -23,7 +23,10 @@ SpriteFrame* frameOfWidth(int width)
     return SpriteFrame::createWithTexture(Texture2D::createWithImage(Image(width, 1)));
 }
 
-int shownWidth(Sprite* s) { return static_cast<int>(s->getTextureRect().size.width); }
+int shownWidth(Sprite* s)
+{
+    return static_cast<int>(s->getTextureRect().size.width);
+}
 
 } // namespace
 

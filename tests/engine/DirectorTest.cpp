@@ -1,7 +1,7 @@
 // Scenes and the director: lifecycle order, deferred replacement, slide-in transitions, the
 // always-on node, end, and tree changes from inside callbacks.
-#include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/Actions.h"
 #include "engine/HeadlessDriver.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
@@ -22,8 +22,7 @@ namespace {
 std::vector<std::string> g_events;
 
 // A node that writes its lifecycle events as "name:event".
-template <typename Base>
-struct Recording : Base {
+template <typename Base> struct Recording : Base {
     std::string name;
     static Recording* create(const std::string& n)
     {
@@ -68,10 +67,14 @@ TEST(DirectorTest, ParentsEnterBeforeChildrenAndReplacedScenesExitFirst)
     g_events.clear();
     RecScene* first = RecScene::create("s1");
     RecNode* child = RecNode::create("child");
-    child->addChild(RecNode::create("grandchild"));
+    Node* grandchild = RecNode::create("grandchild");
+    grandchild->setOnEnterCallback([] { g_events.push_back("hook:enter"); });
+    grandchild->setOnExitCallback([] { g_events.push_back("hook:exit"); });
+    child->addChild(grandchild);
     first->addChild(child);
     Director::getInstance()->runWithScene(first);
-    EXPECT_EQ(joined(g_events), "s1:enter child:enter grandchild:enter s1:entered child:entered grandchild:entered ");
+    EXPECT_EQ(joined(g_events),
+              "s1:enter child:enter grandchild:enter hook:enter s1:entered child:entered grandchild:entered ");
 
     g_events.clear();
     RecScene* second = RecScene::create("s2");
@@ -79,7 +82,7 @@ TEST(DirectorTest, ParentsEnterBeforeChildrenAndReplacedScenesExitFirst)
     EXPECT_TRUE(g_events.empty()) << "the switch waits for the end of the frame";
     EXPECT_EQ(Director::getInstance()->getRunningScene(), first);
     driver.frames(1);
-    EXPECT_EQ(joined(g_events), "s1:exit child:exit grandchild:exit s2:enter s2:entered ");
+    EXPECT_EQ(joined(g_events), "s1:exit child:exit grandchild:exit hook:exit s2:enter s2:entered ");
     EXPECT_EQ(Director::getInstance()->getRunningScene(), second);
 }
 

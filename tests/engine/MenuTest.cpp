@@ -1,8 +1,8 @@
 // Menus: an item fires only when the touch that began on it ends on it; selected image; priority.
+#include "engine/Menu.h"
 #include "engine/Director.h"
 #include "engine/HeadlessDriver.h"
 #include "engine/Layer.h"
-#include "engine/Menu.h"
 #include "engine/MenuItemSprite.h"
 #include "engine/Scene.h"
 #include "engine/Touch.h"
@@ -35,7 +35,8 @@ struct MenuStage {
     MenuStage()
     {
         Director::getInstance()->runWithScene(scene);
-        item = MenuItemSprite::create(image(100, 50), image(100, 50), image(100, 50), [this](Ref*) { ++fired; });
+        item =
+            MenuItemSprite::create(image(100, 50), image(100, 50), image(100, 50), [this](Ref*) { ++fired; });
         item->setPosition(200, 100);
         menu = Menu::create({item});
         menu->setPosition(Vec2());
@@ -57,12 +58,9 @@ TEST(MenuTest, ItemFiresOnlyWhenTheTouchEndsOnIt)
         bool fires;
     };
     const std::vector<Case> cases = {
-        {"tap on the item", {kOn, kOn}, true},
-        {"tap on the item's edge", {kOnEdge, kOnEdge}, true},
-        {"down on, up off", {kOn, kOff}, false},
-        {"down on, away and back, up on", {kOn, kOff, kOn}, true},
-        {"down off, up on", {kOff, kOn}, false},
-        {"down off, up off", {kOff, kOff}, false},
+        {"tap on the item", {kOn, kOn}, true},   {"tap on the item's edge", {kOnEdge, kOnEdge}, true},
+        {"down on, up off", {kOn, kOff}, false}, {"down on, away and back, up on", {kOn, kOff, kOn}, true},
+        {"down off, up on", {kOff, kOn}, false}, {"down off, up off", {kOff, kOff}, false},
     };
     for (const Case& c : cases) {
         MenuStage s;

@@ -1,8 +1,8 @@
 // Nodes: space conversions, bounding boxes, drawing order, cascading opacity and colour, lookup.
+#include "engine/Node.h"
 #include "engine/Director.h"
 #include "engine/HeadlessDriver.h"
 #include "engine/Layer.h"
-#include "engine/Node.h"
 #include "engine/Scene.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The notification centre: order, object filters, removal during a post.
+#include "engine/NotificationCenter.h"
 #include "engine/HeadlessDriver.h"
 #include "engine/Node.h"
-#include "engine/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,24 @@ TEST(NotificationCenterTest, ObserverRemovedDuringAPostIsNotCalledAfterwards)
     NotificationCenter* nc = NotificationCenter::getInstance();
     std::vector<std::string> calls;
     int a = 0, b = 0, c = 0, late = 0;
-    nc->addObserver(&a, [&](Ref*) {
-        calls.push_back("a");
-        nc->removeObserver(&b, "UPDATE_TIME_WEEK_RACE");
-        nc->addObserver(&late, [&](Ref*) { calls.push_back("late"); }, "UPDATE_TIME_WEEK_RACE");
-    }, "UPDATE_TIME_WEEK_RACE");
-    nc->addObserver(&b, [&](Ref*) { calls.push_back("b"); }, "UPDATE_TIME_WEEK_RACE");
-    nc->addObserver(&c, [&](Ref*) {
-        calls.push_back("c");
-        nc->removeAllObservers(&c);
-    }, "UPDATE_TIME_WEEK_RACE");
+    nc->addObserver(
+        &a,
+        [&](Ref*) {
+            calls.push_back("a");
+            nc->removeObserver(&b, "UPDATE_TIME_WEEK_RACE");
+            nc->addObserver(
+                &late, [&](Ref*) { calls.push_back("late"); }, "UPDATE_TIME_WEEK_RACE");
+        },
+        "UPDATE_TIME_WEEK_RACE");
+    nc->addObserver(
+        &b, [&](Ref*) { calls.push_back("b"); }, "UPDATE_TIME_WEEK_RACE");
+    nc->addObserver(
+        &c,
+        [&](Ref*) {
+            calls.push_back("c");
+            nc->removeAllObservers(&c);
+        },
+        "UPDATE_TIME_WEEK_RACE");
     nc->postNotification("UPDATE_TIME_WEEK_RACE");
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "c"}));
     calls.clear();
@@ -40,11 +48,14 @@ TEST(NotificationCenterTest, NamesObjectsAndDuplicates)
     Node* sender = Node::create();
     Node* other = Node::create();
     int any = 0, onlySender = 0, target = 0;
-    nc->addObserver(&any, [&](Ref*) { ++any; }, "SAVE_WEEK_RACE_LOCAL");
-    nc->addObserver(&any, [&](Ref*) { any += 100; }, "SAVE_WEEK_RACE_LOCAL"); // duplicate: ignored
-    nc->addObserver(&onlySender, [&](Ref* o) { onlySender += o == sender ? 1 : 1000; }, "SAVE_WEEK_RACE_LOCAL",
-                    sender);
-    nc->addObserver(&target, [&](Ref*) { ++target; }, "STOP_DOWNLOAD");
+    nc->addObserver(
+        &any, [&](Ref*) { ++any; }, "SAVE_WEEK_RACE_LOCAL");
+    nc->addObserver(
+        &any, [&](Ref*) { any += 100; }, "SAVE_WEEK_RACE_LOCAL"); // duplicate: ignored
+    nc->addObserver(
+        &onlySender, [&](Ref* o) { onlySender += o == sender ? 1 : 1000; }, "SAVE_WEEK_RACE_LOCAL", sender);
+    nc->addObserver(
+        &target, [&](Ref*) { ++target; }, "STOP_DOWNLOAD");
     nc->postNotification("SAVE_WEEK_RACE_LOCAL", sender);
     nc->postNotification("SAVE_WEEK_RACE_LOCAL", other);
     nc->postNotification("DELETE_WEEK_RACE_LOCAL");

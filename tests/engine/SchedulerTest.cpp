@@ -1,9 +1,10 @@
 // Timers and per-frame updates in game time: catch-up, one-shots, unscheduling, pausing.
+#include "engine/Scheduler.h"
+#include "engine/ActionInterval.h"
 #include "engine/Director.h"
 #include "engine/HeadlessDriver.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
-#include "engine/Scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +46,8 @@ TEST(SchedulerTest, IntervalTimerKeepsTheRemainderAtAnyFrameRate)
     for (const TimerCase& c : cases) {
         double took = timeForTicks(c, 1000);
         double expected = c.interval * 1000;
-        EXPECT_NEAR(took, expected, 1.0 / c.fps + 1e-9)
-            << "interval " << c.interval << " s at " << c.fps << " frames/s: 1000 ticks took " << took << " s";
+        EXPECT_NEAR(took, expected, 1.0 / c.fps + 1e-9) << "interval " << c.interval << " s at " << c.fps
+                                                        << " frames/s: 1000 ticks took " << took << " s";
     }
 }
 
@@ -151,6 +152,27 @@ TEST(SchedulerTest, PauseStopsTimersAndUpdatesTillResume)
     Director::getInstance()->resume();
     driver.frames(5);
     EXPECT_EQ(hits, 5);
+}
+
+TEST(SchedulerTest, PausedNodeHoldsItsTimersAndActionsWhereTheyAre)
+{
+    HeadlessDriver driver;
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    Node* node = Node::create();
+    scene->addChild(node);
+    int hits = 0;
+    node->schedule([&](float) { ++hits; }, "t", 0.1f);
+    node->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    driver.advance(0.5);
+    node->pauseSchedulerAndActions();
+    driver.advance(2.0);
+    EXPECT_EQ(hits, 5);
+    EXPECT_NEAR(node->getPositionX(), 30, 1e-3);
+    node->resumeSchedulerAndActions();
+    driver.advance(0.5);
+    EXPECT_EQ(hits, 10);
+    EXPECT_EQ(node->getPositionX(), 60);
 }
 
 TEST(SchedulerTest, UpdatesRunInPriorityOrderBeforeTimers)

@@ -1,9 +1,9 @@
 // Touch routing: priorities, the equal-priority rule, claiming, swallowing, changes mid-dispatch.
+#include "engine/TouchDispatcher.h"
 #include "engine/Director.h"
 #include "engine/HeadlessDriver.h"
 #include "engine/Touch.h"
 #include "engine/TouchDelegate.h"
-#include "engine/TouchDispatcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,1132 @@
+// The play scene: building a round, its flow from the count-in to the result, and hit testing.
+#include "gameplay/GameScene.h"
+
+#include "foundation/AppState.h"
+#include "foundation/BlackBackLayer.h"
+#include "foundation/CommFunc.h"
+#include "foundation/GameRandom.h"
+#include "foundation/KeyScheme.h"
+#include "foundation/SceneRouter.h"
+#include "foundation/SecureUserDefaults.h"
+#include "foundation/SoundManager.h"
+#include "gameplay/LevelRecords.h"
+#include "gameplay/LevelSource.h"
+#include "host/MyShare.h"
+#include "progression/ResultScene.h"
+
+#include "engine/Actions.h"
+#include "engine/Animation.h"
+#include "engine/AnimationCache.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/LabelBMFont.h"
+#include "engine/LayerColor.h"
+#include "engine/Log.h"
+#include "engine/Menu.h"
+#include "engine/MenuItemSprite.h"
+#include "engine/Scene.h"
+#include "engine/ScrollView.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Touch.h"
+#include "engine/TransitionScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using Family = KeyScheme::Family;
+
+constexpr int kCountInTag = 777;
+constexpr int kResultFlashTag = 778;
+constexpr int kFlashTag = 779;
+constexpr const char* kFont = "fonts/font_1.fnt";
+
+SecureUserDefaults* store()
+{
+    return SecureUserDefaults::sharedUserDefault();
+}
+
+SoundManager* sound()
+{
+    return SoundManager::sharedSoundManager();
+}
+
+ke::Size winSize()
+{
+    return ke::Director::getInstance()->getWinSize();
+}
+
+std::string printInt(const char* fmt, long value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, fmt, value);
+    return buffer;
+}
+
+int toInt(const std::string& text)
+{
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+// A picture sprite, or nullptr when it cannot be read (the round goes on without it).
+ke::Sprite* pictureSprite(const std::string& file)
+{
+    ke::Sprite* sprite = ke::Sprite::create(file);
+    if (sprite == nullptr) {
+        ke::Log::warning("play: picture \"%s\" could not be loaded", file.c_str());
+    }
+    return sprite;
+}
+
+// The shine over the time bar: 12 frames, registered once per sheet load.
+ke::Animation* shineAnimation()
+{
+    ke::AnimationCache* cache = ke::AnimationCache::getInstance();
+    if (ke::Animation* animation = cache->getAnimation("pbshine")) {
+        return animation;
+    }
+    std::vector<ke::SpriteFrame*> frames;
+    for (int i = 0; i < 12; ++i) {
+        frames.push_back(ke::SpriteFrameCache::getInstance()->getSpriteFrameByName(printInt("img_game_pb%ld.png", i)));
+    }
+    ke::Animation* animation = ke::Animation::createWithSpriteFrames(frames, 0.1f);
+    cache->addAnimation(animation, "pbshine");
+    return animation;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+ke::Scene* GameScene::scene()
+{
+    ke::Scene* scene = ke::Scene::create();
+    scene->setTag(kSceneTag);
+    if (GameScene* layer = GameScene::create()) {
+        scene->addChild(layer, 0, kLayerTag);
+    }
+    return scene;
+}
+
+GameScene* GameScene::running()
+{
+    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    return dynamic_cast<GameScene*>(scene->getChildByTag(kLayerTag));
+}
+
+GameScene* GameScene::create()
+{
+    auto* layer = new GameScene();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+GameScene::GameScene()
+{
+    readRound();
+}
+
+GameScene::~GameScene() = default;
+
+void GameScene::readRound()
+{
+    AppState& state = AppState::shared();
+    mode = state.iCurMode;
+    SecureUserDefaults* s = store();
+    if (mode == 9) {
+        // Head-to-head: a fresh round on a drawn level every time, nothing is stored.
+        state.isConnect = true;
+        iProgerss = kFullTime;
+        return;
+    }
+    if (!KeyScheme::isSpecialMode(mode)) {
+        state.isConnect = true;
+    }
+    iProgerss = s->getSecureIntForKey(KeyScheme::progress(Family::PLAY_TIME, state));
+    curScore = s->getSecureIntForKey(KeyScheme::progress(Family::score, state));
+    iStart = s->getSecureIntForKey(KeyScheme::progress(Family::iStart, state));
+    curLevel = s->getSecureIntForKey(KeyScheme::progress(Family::currentlevle, state));
+    if (iStart < 0 || iStart >= static_cast<int>(state.startSizeArr.size())) {
+        ke::Log::warning("play: stored chapter %d is no chapter, chapter 0 is played", iStart);
+        iStart = 0;
+    }
+    if (curLevel < 0) {
+        curLevel = 0;
+    }
+    if (KeyScheme::isSpecialMode(mode)) {
+        levelBase = state.modeStartSize * iStart;
+    } else {
+        levelBase = 0;
+        for (int c = 0; c < iStart; ++c) {
+            levelBase += state.startSizeArr[static_cast<std::size_t>(c)];
+        }
+    }
+    if (iProgerss <= 0 || iProgerss > kFullTime) {
+        iProgerss = kFullTime;
+    }
+}
+
+bool GameScene::init()
+{
+    ke::SpriteFrameCache* frames = ke::SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile("game/new_game.plist");
+    frames->addSpriteFramesWithFile("game/game.plist");
+    AppState& state = AppState::shared();
+    if (mode == -1) {
+        for (int t = 0; t < 4; ++t) {
+            state.toolNum[static_cast<std::size_t>(t)] =
+                store()->getSecureIntForKey(KeyScheme::toolNum(t, state.cundangIndex));
+        }
+    }
+    MyShare::doReactive(2001);
+    setKeypadEnabled(true);
+    setTouchEnabled(true);
+    setTouchPriority(0);
+    setSwallowsTouches(true);
+    roundState = kReady;
+    initView();
+    initMenu();
+    initData();
+    return true;
+}
+
+void GameScene::initView()
+{
+    const ke::Size win = winSize();
+    const float k = win.width / 800.0f;
+    AppState& state = AppState::shared();
+
+    if (ke::Sprite* bg = CommFunc::getBgSprite("bg/bg.png")) {
+        addChild(bg, 0);
+    }
+    if (ke::Sprite* head = ke::Sprite::create("common/iv_head_bg.png")) {
+        head->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
+        head->setPosition(win.width / 2, win.height);
+        head->setScaleX(k);
+        addChild(head, 1);
+    }
+    levelIndex = levelBase + curLevel;
+    if (mode != 9) {
+        state.playLevelNo = levelIndex + 1;
+        float x = 10.0f;
+        const float y = win.height - 15.0f;
+        auto addHeaderLabel = [&](const std::string& text, int tag) {
+            ke::LabelBMFont* label = ke::LabelBMFont::create(text, kFont);
+            if (label == nullptr) {
+                return;
+            }
+            label->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
+            label->setPosition(x, y);
+            addChild(label, 2, tag);
+            x += label->getContentSize().width * label->getScaleX() + 5.0f;
+        };
+        addHeaderLabel("Lv ", ke::Node::kInvalidTag);
+        addHeaderLabel(printInt("%ld", state.playLevelNo), kLevelLabelTag);
+        addHeaderLabel(printInt("(%ld)", curScore), kScoreLabelTag);
+    }
+
+    m_frame = ke::Sprite::create(mode == 9 ? "new_bg.png" : "bg_game.png");
+    if (m_frame == nullptr) {
+        // Geometry hangs on the frame: an empty one of the design size keeps the round playable.
+        m_frame = ke::Sprite::create();
+        m_frame->setContentSize(ke::Size(780, 420));
+    }
+    m_frame->setPosition(win.width / 2, win.height / 2);
+    m_frame->setScale(k);
+    addChild(m_frame, 0, kFrameTag);
+    if (mode == 9) {
+        return;
+    }
+
+    const float frameTop = m_frame->getPositionY() + m_frame->getContentSize().height * m_frame->getScaleY() / 2;
+    for (int i = 0; i < kBarPieces; ++i) {
+        if (ke::Sprite* piece = ke::Sprite::create(printInt("img_counter%ld.png", i + 1))) {
+            piece->setAnchorPoint(ke::Vec2(0.5f, 0.0f));
+            piece->setPosition(win.width / 2, frameTop - 18);
+            addChild(piece, 2, kFirstBarPieceTag + i);
+        }
+    }
+    ke::Sprite* barFrame = ke::Sprite::create("bg_time_kuang1.png");
+    if (barFrame != nullptr) {
+        barFrame->setPosition(win.width / 2, frameTop - 23);
+        addChild(barFrame, 1);
+    }
+    if (ke::Sprite* lowTime = ke::Sprite::create("bg_time_kuang2.png")) {
+        lowTime->setPosition(win.width / 2, frameTop - 23);
+        lowTime->setVisible(false);
+        lowTime->runAction(ke::RepeatForever::create(
+            ke::Sequence::createWith(ke::FadeOut::create(0.5f), ke::FadeIn::create(0.5f))));
+        addChild(lowTime, 1, kLowTimeFrameTag);
+    }
+    const float barY = frameTop - 23;
+    if (ke::Sprite* plate = ke::Sprite::create("game/iv_score.png")) {
+        plate->setPosition(win.width / 2, barY - 18);
+        addChild(plate, 2);
+    }
+    if (ke::LabelBMFont* time = ke::LabelBMFont::create(printInt("%ld", iProgerss), kFont)) {
+        time->setPosition(win.width / 2, barY - 18);
+        addChild(time, 3, kTimeLabelTag);
+    }
+    if (ke::Sprite* shine = ke::Sprite::create("img_game_pb0.png")) {
+        shine->setPosition(win.width / 2, barY);
+        addChild(shine, 3, kShineTag);
+        schedule(&GameScene::playShine, 3.0f);
+    }
+    changePro(iProgerss);
+}
+
+void GameScene::playShine(float)
+{
+    ke::Node* shine = getChildByTag(kShineTag);
+    ke::Animation* animation = shineAnimation();
+    if (shine != nullptr && animation != nullptr && !animation->getFrames().empty()) {
+        shine->stopAllActions();
+        shine->runAction(ke::Animate::create(animation));
+    }
+}
+
+void GameScene::initMenu()
+{
+    const ke::Size win = winSize();
+    const float k = win.width / 800.0f;
+    ke::Menu* menu = ke::Menu::create();
+    menu->setPosition(0, 0);
+    addChild(menu, 8, kMenuTag);
+
+    // The buttons sit in the frame's band above the pictures, left and right of the time bar.
+    const float frameTop = m_frame->getPositionY() + m_frame->getContentSize().height * m_frame->getScaleY() / 2;
+    const float bandY = frameTop - 31 * k;
+    auto addButton = [&](const char* stem, int tag, float x) {
+        ke::Sprite* normal = ke::Sprite::create(std::string(stem) + "1.png");
+        ke::Sprite* pressed = ke::Sprite::create(std::string(stem) + "2.png");
+        if (normal == nullptr || pressed == nullptr) {
+            return;
+        }
+        ke::MenuItemSprite* item = ke::MenuItemSprite::create(normal, pressed, this, &GameScene::doMenu);
+        item->setPosition(x, bandY);
+        item->setScale(k);
+        menu->addChild(item, 0, tag);
+    };
+    addButton("btn_game_pause", kPauseButtonTag, win.width / 2 + 330 * k);
+    if (mode == -1) {
+        addButton("btn_game_share", kShareButtonTag, win.width / 2 - 330 * k);
+    } else if (KeyScheme::isSpecialMode(mode)) {
+        addButton("btn_game_rank", kRankButtonTag, win.width / 2 - 330 * k);
+    }
+}
+
+void GameScene::initData()
+{
+    AppState& state = AppState::shared();
+    if (mode != 9) {
+        foundNum = store()->getSecureIntForKey(KeyScheme::progress(Family::hasfound, state));
+        const std::string saved = store()->getSecureStringForKey(KeyScheme::progress(Family::key_point_arr, state));
+        for (const std::string& part : CommFunc::stringSplit(saved, "-")) {
+            foundIdxVec.push_back(toInt(part));
+        }
+        if (foundNum < 0) {
+            foundNum = 0;
+        }
+    }
+    iChooseToolIndex = -1;
+    nextLevel(levelIndex);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level and pictures
+
+void GameScene::nextLevel(int level)
+{
+    AppState& state = AppState::shared();
+    SecureUserDefaults* s = store();
+    levelIndex = level;
+
+    // 1. The variant: a resumed round keeps the stored one; a fresh round draws one and stores
+    //    it, so that leaving and resuming shows the pictures its saved marks belong to.
+    const std::string variantKey = KeyScheme::lastindex(state);
+    if (foundNum > 0) {
+        variant = s->getSecureIntForKey(variantKey);
+        if (variant < 0 || variant > 2) {
+            ke::Log::warning("play: stored picture variant %d is no variant, variant 0 is shown", variant);
+            variant = 0;
+        }
+    } else {
+        variant = static_cast<int>(GameRandom::next() % 3u);
+        if (mode != 9) {
+            s->setSecureIntForKey(variantKey, variant);
+        }
+    }
+
+    // 2. Downloaded picture packs lie in the writable folder.
+    if (LevelSource::needsDownloadFolder(level)) {
+        ke::FileUtils* files = ke::FileUtils::getInstance();
+        const std::string dir = files->getWritablePath() + "tmpDir/";
+        std::vector<std::string> paths = files->getSearchPaths();
+        paths.erase(std::remove(paths.begin(), paths.end(), dir), paths.end());
+        paths.insert(paths.begin(), dir);
+        files->setSearchPaths(paths);
+    }
+
+    // 3. The records.
+    initMap(level, variant);
+
+    // 4.-6. Both pictures inside the frame, and the geometry of the round.
+    const ke::Size win = winSize();
+    const float k = win.width / 800.0f;
+    const float fx = m_frame->getPositionX();
+    const float fy = m_frame->getPositionY();
+    const float fw = m_frame->getContentSize().width;
+    const float fh = m_frame->getContentSize().height;
+    const float y = fy - fh / 2 + 18;
+    const float baseX = fx - fw * k / 2 + 13 * k;
+
+    m_base = pictureSprite(LevelSource::pictureFile(mode, level, 0, state));
+    if (m_base != nullptr) {
+        m_base->setAnchorPoint(ke::Vec2(0, 0));
+        m_base->setScaleX(state.scaleX);
+        m_base->setScaleY(state.scaleY);
+        m_base->setPosition(baseX, y);
+        addChild(m_base, 1, kBaseTag);
+    }
+    m_altered = pictureSprite(LevelSource::pictureFile(mode, level, variant + 1, state));
+    const float alteredWidth = m_altered != nullptr ? m_altered->getContentSize().width : kPictureWidth;
+    const float alteredX = fx + fw * k / 2 - 13 * k - alteredWidth * state.scaleX;
+    if (m_altered != nullptr) {
+        m_altered->setAnchorPoint(ke::Vec2(0, 0));
+        m_altered->setScaleX(state.scaleX);
+        m_altered->setScaleY(state.scaleY);
+        m_altered->setPosition(alteredX, y);
+        m_altered->setFlipX(mode == 3);
+        addChild(m_altered, 1, kAlteredTag);
+    }
+    leftX = baseX;
+    rightX = alteredX;
+    picTop = y + kPictureHeight * state.scaleY;
+
+    // 7. The modes whose sprites cross the right picture draw them in a view clipped to it.
+    if (mode == 0 || mode == 4 || mode == 5 || mode == 6) {
+        m_modeLayer = ke::Layer::create();
+        m_clipView = ke::ScrollView::create(
+            ke::Size(kPictureWidth * state.scaleX + 4, kPictureHeight * state.scaleY + 2), m_modeLayer);
+        m_clipView->setPosition(alteredX, y);
+        m_clipView->setTouchEnabled(false);
+        addChild(m_clipView, 2);
+    }
+
+    // 8. The marks of a resumed round.
+    checkPointArr();
+
+    // 9. The covers, shown while the round is not running.
+    const std::string coverFrame = CommFunc::getLocalizableBigPng("iv_pic_cover");
+    const float coverX[2] = {baseX, alteredX};
+    const int coverTag[2] = {kLeftCoverTag, kRightCoverTag};
+    for (int i = 0; i < 2; ++i) {
+        if (ke::Sprite* cover = ke::Sprite::create(coverFrame)) {
+            cover->setAnchorPoint(ke::Vec2(0, 0));
+            cover->setScaleX(state.scaleX);
+        cover->setScaleY(state.scaleY);
+            cover->setPosition(coverX[i] - 2, y - 1);
+            addChild(cover, 4, coverTag[i]);
+        }
+    }
+}
+
+void GameScene::initMap(int level, int variant_)
+{
+    const AppState& state = AppState::shared();
+    arrStartXPos.clear();
+    arrStartYPos.clear();
+    arrEndXPos.clear();
+    arrEndYPos.clear();
+    const std::string file = LevelSource::recordFile(mode, state);
+    const std::string key = LevelSource::recordKey(mode, level, variant_, state);
+    const std::string record = LevelRecords::record(file, key);
+    if (record.empty()) {
+        ke::Log::warning("play: no difference record \"%s\" in \"%s\"", key.c_str(), file.c_str());
+        return;
+    }
+    const std::vector<std::string> lists = CommFunc::stringSplit(record, "|");
+    std::vector<std::string>* targets[4] = {&arrStartXPos, &arrStartYPos, &arrEndXPos, &arrEndYPos};
+    for (std::size_t i = 0; i < 4 && i < lists.size(); ++i) {
+        *targets[i] = CommFunc::stringSplit(lists[i], ",");
+    }
+    // Entry i needs all four edges: a list that runs short limits the differences.
+    const std::size_t n = std::min({arrStartXPos.size(), arrStartYPos.size(), arrEndXPos.size(), arrEndYPos.size()});
+    if (n != arrStartXPos.size() || n != arrEndYPos.size() || n != arrStartYPos.size() || n != arrEndXPos.size()) {
+        ke::Log::warning("play: record \"%s\" has lists of different lengths, %zu differences kept", key.c_str(), n);
+        for (std::vector<std::string>* list : targets) {
+            list->resize(n);
+        }
+    }
+}
+
+void GameScene::checkPointArr()
+{
+    for (int index : foundIdxVec) {
+        showCircle_init(getParent(), index);
+    }
+}
+
+bool GameScene::differenceRect(int index, int& x0, int& y0, int& x1, int& y1) const
+{
+    if (index < 0 || index >= differenceCount()) {
+        return false;
+    }
+    const auto i = static_cast<std::size_t>(index);
+    x0 = toInt(arrStartXPos[i]);
+    y0 = toInt(arrStartYPos[i]);
+    x1 = toInt(arrEndXPos[i]);
+    y1 = toInt(arrEndYPos[i]);
+    return true;
+}
+
+bool GameScene::isFound(int index) const
+{
+    return std::find(foundIdxVec.begin(), foundIdxVec.end(), index) != foundIdxVec.end();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entering and leaving the stage
+
+void GameScene::onEnter()
+{
+    ke::Layer::onEnter();
+    AppState& state = AppState::shared();
+    state.restartAfterShare = false;
+    store()->setSecureIntForKey(KeyScheme::kStartLevelCount,
+                                store()->getSecureIntForKey(KeyScheme::kStartLevelCount) + 1);
+    if (mode != 9) {
+        // The saved time wins over the bonus of the restored marks.
+        iProgerss = timeKeyValue();
+        if (iProgerss <= 0 || iProgerss > kFullTime) {
+            iProgerss = kFullTime;
+        }
+        changePro(iProgerss);
+    }
+    state.curSceneTag = 1002;
+    helpCallBack();
+}
+
+void GameScene::onExit()
+{
+    unschedule(&GameScene::updateTime);
+    unschedule(&GameScene::update_buyDaoJu);
+    if ((roundState == kPlaying || roundState == kPaused) && mode != 9) {
+        saveRound();
+    }
+    ke::Layer::onExit();
+}
+
+void GameScene::saveRound()
+{
+    const AppState& state = AppState::shared();
+    SecureUserDefaults* s = store();
+    s->setSecureIntForKey(KeyScheme::progress(Family::hasfound, state), foundNum);
+    setTimeKeyValue(iProgerss);
+    std::string joined;
+    for (std::size_t i = 0; i < foundIdxVec.size(); ++i) {
+        joined += printInt(i + 1 < foundIdxVec.size() ? "%ld-" : "%ld", foundIdxVec[i]);
+    }
+    s->setSecureStringForKey(KeyScheme::progress(Family::key_point_arr, state), joined);
+}
+
+void GameScene::clearSavedRound(bool clearFound)
+{
+    const AppState& state = AppState::shared();
+    if (clearFound) {
+        store()->setSecureIntForKey(KeyScheme::progress(Family::hasfound, state), 0);
+    }
+    setTimeKeyValue(0);
+    store()->setSecureStringForKey(KeyScheme::progress(Family::key_point_arr, state), "");
+}
+
+int GameScene::timeKeyValue() const
+{
+    return store()->getSecureIntForKey(KeyScheme::progress(Family::PLAY_TIME, AppState::shared()));
+}
+
+void GameScene::setTimeKeyValue(int value)
+{
+    store()->setSecureIntForKey(KeyScheme::progress(Family::PLAY_TIME, AppState::shared()), value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Round flow
+
+void GameScene::helpCallBack()
+{
+    lodingGo(0);
+}
+
+void GameScene::lodingGo(int step)
+{
+    const ke::Size win = winSize();
+    ke::Sprite* digit = ke::Sprite::create(printInt("loading%ld.png", step));
+    if (digit == nullptr) {
+        digit = ke::Sprite::create();
+    }
+    digit->setPosition(win.width / 2, win.height / 2);
+    addChild(digit, 10, kCountInTag);
+    std::vector<ke::FiniteTimeAction*> steps;
+    if (step == 0) {
+        digit->setVisible(false);
+        steps.push_back(ke::DelayTime::create(0.7f));
+        steps.push_back(ke::Show::create());
+    }
+    steps.push_back(ke::CallFunc::create([step] { sound()->playSound(step == 3 ? "snd_dong.mp3" : "snd_ding.mp3"); }));
+    steps.push_back(ke::Spawn::createWith(ke::ScaleTo::create(0.6f, 2.0f), ke::FadeOut::create(0.3f)));
+    steps.push_back(ke::CallFuncN::create([this, step](ke::Node* node) {
+        node->removeFromParentAndCleanup(true);
+        if (step < 3) {
+            lodingGo(step + 1);
+        } else {
+            lodingGoBack();
+        }
+    }));
+    digit->runAction(ke::Sequence::create(steps));
+}
+
+void GameScene::lodingGoBack()
+{
+    const AppState& state = AppState::shared();
+    roundState = kPlaying;
+    float interval = 0.05f;
+    if (mode == -1) {
+        interval = state.timeStepArr[static_cast<std::size_t>(iStart)] / 1000.0f;
+    } else if (KeyScheme::isSpecialMode(mode)) {
+        interval = state.modeTimeStep / 1000.0f;
+    }
+    schedule(&GameScene::updateTime, interval);
+    showCovers(false);
+    sound()->playBgMusic("bg_scene.mp3", true);
+    sound()->playSound("snd_flash.mp3");
+    flashScreen();
+}
+
+void GameScene::flashScreen()
+{
+    const ke::Size win = winSize();
+    const AppState& state = AppState::shared();
+    if (iProgerss <= 250) {
+        sound()->playSound("snd_ekg.mp3", true);
+    }
+    const float k = win.width / 800.0f;
+    const float width = m_frame->getContentSize().width * k - 28 * state.scaleX;
+    const float height = (m_base != nullptr ? m_base->getContentSize().height : kPictureHeight) * state.scaleY;
+    ke::LayerColor* flash = ke::LayerColor::create(ke::Color4B(255, 255, 255, 255), width, height);
+    flash->setPosition(win.width / 2 - width / 2, win.height / 2 - height / 2 - 5 * state.scaleY);
+    addChild(flash, 5, kFlashTag);
+    flash->runAction(ke::Sequence::createWith(ke::DelayTime::create(0.15f), ke::FadeOut::create(0.6f),
+                                              ke::RemoveSelf::create()));
+    if (mode == 0) {
+        store()->setSecureBoolForKey(KeyScheme::kTagQiqiu, false);
+    } else if (mode == 5) {
+        store()->setSecureBoolForKey(KeyScheme::kTagFruite, false);
+    }
+    selectMode();
+}
+
+void GameScene::selectMode()
+{
+    // The moving sprites of the special modes start here; normal levels have none.
+}
+
+void GameScene::removeModeSp()
+{
+    if (m_modeLayer != nullptr) {
+        m_modeLayer->removeAllChildren();
+    }
+}
+
+void GameScene::update_buyDaoJu(float)
+{
+}
+
+void GameScene::updateTime(float)
+{
+    AppState& state = AppState::shared();
+    if (isFrozen) {
+        return;
+    }
+    if (state.restartAfterShare) {
+        state.restartAfterShare = false;
+        roundState = kPlaying;
+        ke::Log::info("update bRestart");
+        onPauseForeground();
+        return;
+    }
+    if (roundState == kPlaying && mode != 9) {
+        if (iProgerss < 1) {
+            if (timeUpArmed) {
+                timeUpArmed = false;
+                runTimeUp();
+            }
+            // Once the time is up the bar stays empty while the time-up picture plays.
+            return;
+        }
+        --iProgerss;
+        changePro(iProgerss);
+    }
+}
+
+void GameScene::changePro(int progress)
+{
+    if (auto* label = dynamic_cast<ke::LabelBMFont*>(getChildByTag(kTimeLabelTag))) {
+        label->setString(printInt("%ld", progress));
+    }
+    if (ke::Node* lowTime = getChildByTag(kLowTimeFrameTag)) {
+        if (progress > kLowTime) {
+            if (lowTime->isVisible()) {
+                lowTime->setVisible(false);
+                sound()->stopSound();
+            }
+        } else if (!lowTime->isVisible()) {
+            lowTime->setVisible(true);
+            sound()->playSound("snd_ekg.mp3", true);
+        }
+    }
+    if (mode == 9) {
+        return;
+    }
+    for (int i = 0; i < kBarPieces; ++i) {
+        if (ke::Node* piece = getChildByTag(kFirstBarPieceTag + i)) {
+            piece->setVisible(static_cast<double>(progress) > 1000.0 - 32.2 * static_cast<double>(i + 1));
+        }
+    }
+}
+
+void GameScene::runTimeUp()
+{
+    const ke::Size win = winSize();
+    sound()->stopSound();
+    sound()->stopBgMusic();
+    sound()->playSound("snd_timesup.mp3");
+    ke::Sprite* lose = ke::Sprite::create("bg_result_lose.png");
+    if (lose == nullptr) {
+        isFuhuo();
+        return;
+    }
+    lose->setPosition(win.width / 2, win.height / 2);
+    lose->setOpacity(0);
+    addChild(lose, 9, kResultFlashTag);
+    lose->runAction(ke::Sequence::createWith(
+        ke::FadeIn::create(0.3f), ke::Spawn::createWith(ke::ScaleTo::create(0.5f, 1.5f), ke::FadeOut::create(0.5f)),
+        ke::CallFunc::create([this] { isFuhuo(); }), ke::RemoveSelf::create()));
+}
+
+void GameScene::isFuhuo()
+{
+    if (mode == 9) {
+        return;
+    }
+    AppState& state = AppState::shared();
+    const std::string variantKey = KeyScheme::lastindex(state);
+    const int last = store()->getSecureIntForKey(variantKey);
+    store()->setSecureIntForKey(variantKey, last > 1 ? 0 : last + 1);
+    if (state.payType == 0 || curLevel <= 0) {
+        fail();
+        return;
+    }
+    // The revive offer is a dialog of the results screens; without it the round is lost.
+    ke::Log::info("play: no revive dialog in this build, the round is lost");
+    fail();
+}
+
+void GameScene::fail()
+{
+    roundState = kFailed;
+    clearSavedRound(true);
+    removeModeSp();
+    unschedule(&GameScene::updateTime);
+    isWin = false;
+    scheduleOnce([this](float) { showResult(); }, 0.5f, "showResult");
+}
+
+void GameScene::runWin()
+{
+    const ke::Size win = winSize();
+    clearSavedRound(false);
+    changePro(iProgerss);
+    roundState = kRoundOver;
+    sound()->stopBgMusic();
+    sound()->stopSound();
+    sound()->playSound("snd_got.mp3");
+    ke::Sprite* flash = ke::Sprite::create("bg_result_win.png");
+    if (flash == nullptr) {
+        showWin();
+        return;
+    }
+    flash->setPosition(win.width / 2, win.height / 2);
+    flash->setOpacity(0);
+    addChild(flash, 9, kResultFlashTag);
+    flash->runAction(ke::Sequence::createWith(
+        ke::FadeIn::create(0.3f), ke::Spawn::createWith(ke::FadeOut::create(0.6f), ke::ScaleTo::create(0.6f, 1.5f)),
+        ke::DelayTime::create(0.6f), ke::CallFunc::create([this] { showWin(); }), ke::RemoveSelf::create()));
+}
+
+void GameScene::showWin()
+{
+    ke::Log::info("play: round won");
+    roundState = kRoundOver;
+    foundNum = 0;
+    store()->setSecureIntForKey(KeyScheme::progress(Family::hasfound, AppState::shared()), 0);
+    removeModeSp();
+    foundIdxVec.clear();
+    isWin = true;
+    unschedule(&GameScene::updateTime);
+    scheduleOnce([this](float) { showResult(); }, 1.0f, "showResult");
+    setTimeKeyValue(0);
+}
+
+void GameScene::showResult()
+{
+    if (isWin) {
+        removeMarks();
+    }
+    const int value = isWin ? iProgerss : foundNum;
+    const bool flag = isWin && toolUsed;
+    ke::Scene* result = ResultScene::scene(isWin, iStart, curLevel, value, flag);
+    ke::Director::getInstance()->replaceScene(ke::TransitionSlideInB::create(0.5f, result));
+}
+
+void GameScene::showCovers(bool shown)
+{
+    for (int tag : {kLeftCoverTag, kRightCoverTag}) {
+        if (ke::Node* cover = getChildByTag(tag)) {
+            cover->setVisible(shown);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu, back key, pause
+
+void GameScene::doMenu(ke::Ref* sender)
+{
+    auto* item = dynamic_cast<ke::Node*>(sender);
+    if (item == nullptr) {
+        return;
+    }
+    switch (item->getTag()) {
+    case kPauseButtonTag:
+        if (roundState == kPlaying || roundState == kFrozen) {
+            CommFunc::doTanAnim(item, [this](ke::Node*) {
+                if (roundState == kPlaying || roundState == kFrozen) {
+                    pauseRound(false);
+                }
+            });
+        } else if (roundState == kPaused && getChildByTag(kDialogTag) == nullptr) {
+            resumeFromPause();
+        }
+        break;
+    case kShareButtonTag:
+        if (mode == -1 && roundState == kPlaying) {
+            roundState = kPaused;
+            sound()->pauseBgMusic();
+            sound()->stopSound();
+            sound()->playSound("snd_btn.mp3");
+            CommFunc::ScreenShootAndroid();
+            MyShare::sendMsgToShowShare(500);
+            showCovers(true);
+        }
+        break;
+    case kRankButtonTag:
+        if (KeyScheme::isSpecialMode(mode) && roundState == kPlaying) {
+            MyShare::sendMsgToOpenUrl(1);
+        }
+        break;
+    case kReplayCommand:
+        ke::Director::getInstance()->replaceScene(ke::TransitionSlideInT::create(0.6f, SceneRouter::levelScene(0, 0)));
+        break;
+    case kHomeCommand:
+        ke::Director::getInstance()->replaceScene(ke::TransitionSlideInT::create(0.6f, SceneRouter::mainMenu()));
+        break;
+    default:
+        break;
+    }
+}
+
+void GameScene::pauseRound(bool fromBackKey)
+{
+    removeModeSp();
+    roundState = kPaused;
+    sound()->pauseBgMusic();
+    sound()->stopSound();
+    sound()->playSound(fromBackKey ? "snd_pause.mp3" : "snd_btn.mp3");
+    showCovers(true);
+    if (getChildByTag(kDimLayerTag) == nullptr) {
+        addChild(BlackBackLayer::create(), 1000, kDimLayerTag);
+        // The pause dialog belongs to the results screens; until it is part of the game the
+        // round waits under the dim layer and the back key or the pause button resumes it.
+    }
+}
+
+void GameScene::resumeFromPause()
+{
+    if (auto* dim = dynamic_cast<BlackBackLayer*>(getChildByTag(kDimLayerTag))) {
+        dim->disappear();
+        dim->setTag(ke::Node::kInvalidTag);
+    }
+    showCovers(false);
+    roundState = kPlaying;
+    sound()->playSound("snd_flash.mp3");
+    sound()->resumeBgMusic();
+    flashScreen();
+}
+
+void GameScene::keyBackClicked()
+{
+    if (ke::Node* missions = getChildByTag(kMissionsDialogTag)) {
+        missions->removeFromParentAndCleanup(true);
+        return;
+    }
+    if (roundState == kPlaying || roundState == kFrozen) {
+        pauseRound(true);
+    } else if (roundState == kPaused && getChildByTag(kDialogTag) == nullptr) {
+        resumeFromPause();
+    }
+}
+
+void GameScene::onPauseForeground()
+{
+    if (roundState == kPaused || roundState == kReviveOffered || roundState == kFailed ||
+        roundState == kRoundOver) {
+        return;
+    }
+    roundState = kPaused;
+    showCovers(true);
+    removeModeSp();
+    // A count-in still running is replaced by the new one.
+    while (ke::Node* digit = getChildByTag(kCountInTag)) {
+        digit->stopAllActions();
+        digit->removeFromParentAndCleanup(true);
+    }
+    lodingGo(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hit testing and marks
+
+bool GameScene::onTouchBegan(ke::Touch* touch)
+{
+    if (mode == 9) {
+        ke::Node* cover = getChildByTag(kLeftCoverTag);
+        if ((cover != nullptr && cover->isVisible()) || roundState == kRoundOver) {
+            return false;
+        }
+    }
+    if (mode == -1 && iProgerss <= 0) {
+        return true;
+    }
+    if (roundState != kPlaying && roundState != kFrozen) {
+        return true;
+    }
+    const ke::Vec2 p = touch->getLocation();
+    if (!inPictureBand(p.y)) {
+        return true;
+    }
+    if (mode == 2 || mode == 4) {
+        // The eraser and the spotlight test where the finger lifts.
+        return true;
+    }
+    bool isLeft = false;
+    bool inside = false;
+    const int index = findDifference(p.x, p.y, isLeft, inside);
+    if (index >= 0) {
+        foundIdxVec.push_back(index);
+        ++foundNum;
+        showCircle(getParent(), index, isLeft);
+    } else if (inside) {
+        wrongTap();
+    }
+    return true;
+}
+
+void GameScene::onTouchEnded(ke::Touch* touch)
+{
+    if (mode != 2 && mode != 4) {
+        return;
+    }
+    if (roundState != kPlaying && roundState != kFrozen) {
+        return;
+    }
+    const ke::Vec2 start = touch->getStartLocation();
+    const ke::Vec2 p = touch->getLocation();
+    if (!inPictureBand(start.y)) {
+        return;
+    }
+    if (mode == 2 && (std::abs(static_cast<int>(p.x - start.x)) > 10 || std::abs(static_cast<int>(p.y - start.y)) > 10)) {
+        return; // a scratch stroke, not a tap
+    }
+    bool isLeft = false;
+    bool inside = false;
+    const int index = findDifference(p.x, p.y, isLeft, inside);
+    if (index >= 0) {
+        foundIdxVec.push_back(index);
+        ++foundNum;
+        showCircle(getParent(), index, isLeft);
+    } else if (inside) {
+        wrongTap();
+    }
+}
+
+bool GameScene::inPictureBand(float ty)
+{
+    // The band starts at the pictures' bottom edge and is as tall as the pictures are drawn (on the
+    // 800 x 480 design size exactly 340 points), so on any window size every point of a picture
+    // takes taps.
+    const float bottom = winSize().height / 2 - 192;
+    return ty >= bottom && ty <= bottom + kPictureHeight * AppState::shared().scaleY;
+}
+
+int GameScene::findDifference(float tx, float ty, bool& isLeft, bool& inside) const
+{
+    const AppState& state = AppState::shared();
+    const float width = kPictureWidth * state.scaleX;
+    const bool onLeft = tx >= leftX && tx <= leftX + width && !leftLocked;
+    const bool onRight = tx >= rightX && tx <= rightX + width && !rightLocked;
+    inside = onLeft || onRight;
+    isLeft = false;
+    if (!inside) {
+        ke::Log::debug("====出界了====");
+        return -1;
+    }
+    const int dy = std::abs(static_cast<int>(ty - picTop));
+    const float dx = onLeft ? tx - leftX : tx - rightX;
+    for (int i = 0; i < differenceCount(); ++i) {
+        if (isFound(i)) {
+            continue;
+        }
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        differenceRect(i, x0, y0, x1, y1);
+        const int x0s = static_cast<int>(static_cast<float>(x0) * state.scaleX);
+        const int y0s = static_cast<int>(static_cast<float>(y0) * state.scaleY);
+        const int x1s = static_cast<int>(static_cast<float>(x1) * state.scaleX);
+        const int y1s = static_cast<int>(static_cast<float>(y1) * state.scaleY);
+        if (dy < y0s || dy > y1s) {
+            continue;
+        }
+        if (onLeft) {
+            if (dx >= static_cast<float>(x0s) && dx <= static_cast<float>(x1s)) {
+                isLeft = true;
+                return i;
+            }
+        } else if (mode == 3) {
+            if (dx >= width - static_cast<float>(x1s) && dx <= width - static_cast<float>(x0s)) {
+                isLeft = true;
+                return i;
+            }
+        } else if (dx >= static_cast<float>(x0s) && dx <= static_cast<float>(x1s)) {
+            isLeft = mode == 5;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void GameScene::wrongTap()
+{
+    ke::Log::debug("点错了。。。。。。。。");
+    sound()->playSound("Chester_bounce_4.mp3");
+    if (roundState == kAutoSolving || roundState == kFrozen) {
+        return;
+    }
+    iProgerss -= 100;
+    if (iProgerss <= 0) {
+        iProgerss = 1;
+    }
+}
+
+void GameScene::showCircle(ke::Node* scene, int index, bool isLeft)
+{
+    static const char* const kSounds[5] = {"snd_right1.mp3", "snd_right2.mp3", "snd_right3.mp3", "snd_right4.mp3",
+                                           "snd_right5.mp3"};
+    sound()->playSound(kSounds[std::clamp(foundNum, 1, 5) - 1]);
+    (void)isLeft; // the colour of the mark differs only between the two players of head-to-head
+    showCircle_init(scene, index);
+    if (mode != 9 && foundNum >= kWinCount && roundState != kRoundOver) {
+        runWin();
+    }
+}
+
+void GameScene::showCircle_init(ke::Node*, int index)
+{
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    if (!differenceRect(index, x0, y0, x1, y1)) {
+        ke::Log::warning("play: found difference %d is not in the record", index);
+        return;
+    }
+    if (roundState != kAutoSolving) {
+        iProgerss = std::min(kFullTime, iProgerss + 150);
+        if (roundState == kFrozen) {
+            changePro(iProgerss);
+        }
+    }
+    const float cx = static_cast<float>((x0 + x1) / 2);
+    const float cy = kPictureHeight - static_cast<float>((y0 + y1) / 2);
+    const float sx = static_cast<float>(x1 - x0) / 100.0f;
+    const float sy = static_cast<float>(y1 - y0) / 100.0f;
+    addMark(m_base, cx, cy, sx, sy, "circle_red.png");
+    addMark(m_altered, mode == 3 ? kPictureWidth - cx : cx, cy, sx, sy, "circle_red.png");
+}
+
+void GameScene::addMark(ke::Node* picture, float x, float y, float sx, float sy, const char* frame)
+{
+    if (picture == nullptr) {
+        return;
+    }
+    ke::Sprite* mark = ke::Sprite::create(frame);
+    if (mark == nullptr) {
+        return;
+    }
+    mark->setPosition(x, y);
+    mark->setScaleX(sx);
+        mark->setScaleY(sy);
+    picture->addChild(mark, 1);
+}
+
+void GameScene::removeMarks()
+{
+    for (ke::Sprite* picture : {m_base, m_altered}) {
+        if (picture != nullptr) {
+            picture->removeAllChildren();
+        }
+    }
+}
+
+bool GameScene::isInside(ke::Node* node, float x, float y)
+{
+    const float w = node->getContentSize().width * node->getScaleX();
+    const float h = node->getContentSize().height * node->getScaleY();
+    return std::abs(x - node->getPositionX()) <= w / 2 && std::abs(y - node->getPositionY()) <= h / 2;
+}
+
+bool GameScene::isInside2(ke::Node* node, float x, float y)
+{
+    const float w = node->getContentSize().width * node->getScaleX();
+    const float h = node->getContentSize().height * node->getScaleY();
+    return std::abs(x - node->getPositionX()) <= w / 2 && std::abs(y - node->getPositionY()) <= h / 2 + 10;
+}
+
+bool GameScene::isInsideNode(ke::Node* node, float x, float y)
+{
+    return std::abs(x - node->getPositionX()) <= 100 && std::abs(y - node->getPositionY()) <= 100;
+}

@@ -1,0 +1,208 @@
+// The play scene: one round of spot-the-difference — the picture pair and its difference records,
+// the count-in, the countdown and its time bar, hit testing and marks, saving an unfinished round,
+// the win and time-up sequences and the hand-over to the result screen.
+#pragma once
+
+#include "foundation/ForegroundPausable.h"
+#include "foundation/SceneMusic.h"
+
+#include "engine/Layer.h"
+
+#include <string>
+#include <vector>
+
+namespace ke {
+class Menu;
+class MenuItem;
+class Scene;
+class ScrollView;
+class Sprite;
+class Touch;
+} // namespace ke
+
+/**
+ * The layer (tag 2223) of the play scene (tag 2222). Round state is public: the pause, revive and
+ * missions dialogs read and set it, and they find the covers (3011, 3012) and the dim layer (90000)
+ * by tag. Geometry is in design points of the visible size; record coordinates are picture units
+ * (360 x 340, origin top left, y down).
+ */
+class GameScene : public ke::Layer, public ForegroundPausable, public SceneMusic {
+public:
+    // ---- tags (the contract with the dialogs and the application's foreground step) ----------
+    static constexpr int kSceneTag = 2222;
+    static constexpr int kLayerTag = 2223;
+    static constexpr int kLevelLabelTag = 1000;
+    static constexpr int kScoreLabelTag = 1001;
+    static constexpr int kMenuTag = 2000;
+    static constexpr int kFrameTag = 2002;
+    static constexpr int kLowTimeFrameTag = 555;
+    static constexpr int kShineTag = 666;
+    static constexpr int kBaseTag = 3001;
+    static constexpr int kAlteredTag = 3002;
+    static constexpr int kLeftCoverTag = 3011;
+    static constexpr int kRightCoverTag = 3012;
+    static constexpr int kTimeLabelTag = 3100;
+    static constexpr int kFirstBarPieceTag = 4000; ///< 4000 .. 4030
+    static constexpr int kBarPieces = 31;
+    static constexpr int kDimLayerTag = 90000;
+    static constexpr int kDialogTag = 7109;
+    static constexpr int kMissionsDialogTag = 22222;
+    static constexpr int kPauseButtonTag = 2001;
+    static constexpr int kShareButtonTag = 666888;
+    static constexpr int kMissionsButtonTag = 168168;
+    static constexpr int kRankButtonTag = 1500;
+    static constexpr int kReplayCommand = 104;
+    static constexpr int kHomeCommand = 105;
+
+    // ---- round states -----------------------------------------------------------------------
+    static constexpr int kReady = 0;
+    static constexpr int kPlaying = 1;
+    static constexpr int kPaused = 2;
+    static constexpr int kReviveOffered = 3;
+    static constexpr int kFrozen = 4;
+    static constexpr int kRoundOver = 5;
+    static constexpr int kFailed = 6;
+    static constexpr int kAutoSolving = 9;
+
+    static constexpr int kFullTime = 1000;
+    static constexpr int kWinCount = 5;
+    static constexpr int kLowTime = 249;
+    static constexpr float kPictureWidth = 360.0f;
+    static constexpr float kPictureHeight = 340.0f;
+
+    /** A new scene (tag 2222) holding a new play layer (tag 2223) for the slot's current level. */
+    static ke::Scene* scene();
+    /** The play layer of the running scene, or nullptr when the play scene is not shown. */
+    static GameScene* running();
+
+    static GameScene* create();
+    ~GameScene() override;
+
+    void onEnter() override;
+    void onExit() override;
+    bool onTouchBegan(ke::Touch* touch) override;
+    void onTouchEnded(ke::Touch* touch) override;
+    void keyBackClicked() override;
+    void onPauseForeground() override;
+    const char* sceneMusic() const override { return "bg_scene.mp3"; }
+
+    // ---- round flow -------------------------------------------------------------------------
+    /** Starts the round: the count-in, the tool-button hop and the purchase poll. */
+    void helpCallBack();
+    /** The count-in step 0..3; step 3 ends in lodingGoBack. */
+    void lodingGo(int step);
+    /** Start of play: state 1, the countdown, covers off, music, the flash. */
+    void lodingGoBack();
+    /** The white flash over the pictures that starts (or restarts) play and the mode sprites. */
+    void flashScreen();
+    /** One countdown tick. */
+    void updateTime(float dt);
+    /** Time label, low-time warning and the bar pieces for `progress` steps left. */
+    void changePro(int progress);
+    /** Time ran out: the revive offer or the loss. */
+    void isFuhuo();
+    /** Ends the round as lost. */
+    void fail();
+    /** After the win picture: clears the saved round and shows the result after 1 s. */
+    void showWin();
+    /** Hands the outcome to the result screen. */
+    void showResult();
+    /** Menu buttons (pause, share, rank, the end-of-match commands). */
+    void doMenu(ke::Ref* sender);
+    /** Pauses the round (`fromBackKey` picks the sound) and shows the pause dialog. */
+    void pauseRound(bool fromBackKey);
+    /** Shows or hides both covers. */
+    void showCovers(bool shown);
+
+    // ---- level and pictures -----------------------------------------------------------------
+    /** Chooses the variant, loads and places both pictures, reads the records, restores the marks. */
+    void nextLevel(int level);
+    /** Reads the record of level and variant into the four lists. */
+    void initMap(int level, int variant);
+    /** Redraws the marks of the saved finds. */
+    void checkPointArr();
+
+    // ---- hit testing and marks --------------------------------------------------------------
+    /**
+     * The difference test at a touch point: returns the index found (and whether the find counts
+     * for the left picture), or -1; `inside` tells whether the point lies on a playable picture.
+     */
+    int findDifference(float tx, float ty, bool& isLeft, bool& inside) const;
+    /** True when a touch at height ty lies in the band of the pictures (touches outside are ignored). */
+    static bool inPictureBand(float ty);
+    /** A wrong tap: sound and the time penalty. */
+    void wrongTap();
+    /** A new find: sound, time bonus, the two marks and the win check. */
+    void showCircle(ke::Node* scene, int index, bool isLeft);
+    /** The marks of a saved find, without sound or win check. */
+    void showCircle_init(ke::Node* scene, int index);
+    /** Box tests for mode sprites (point in the sprite's parent space). */
+    static bool isInside(ke::Node* node, float x, float y);
+    static bool isInside2(ke::Node* node, float x, float y);
+    static bool isInsideNode(ke::Node* node, float x, float y);
+
+    /** Number of differences in the record. */
+    int differenceCount() const { return static_cast<int>(arrStartXPos.size()); }
+    /** Rectangle of difference i in picture units; false when i is out of range. */
+    bool differenceRect(int index, int& x0, int& y0, int& x1, int& y1) const;
+    bool isFound(int index) const;
+
+    // ---- round state (read and set by the dialogs) ------------------------------------------
+    int roundState = kReady;
+    int foundNum = 0;
+    int iProgerss = kFullTime;
+    std::vector<std::string> arrStartXPos;
+    std::vector<std::string> arrStartYPos;
+    std::vector<std::string> arrEndXPos;
+    std::vector<std::string> arrEndYPos;
+    std::vector<int> foundIdxVec;
+    int curLevel = 0;
+    int iStart = 0;
+    int levelBase = 0;
+    int curScore = 0;
+    bool toolUsed = false;
+    bool isWin = false;
+    int iChooseToolIndex = -1;
+    bool timeUpArmed = true;
+    bool isFrozen = false;
+    float leftX = 0.0f;
+    float rightX = 0.0f;
+    float picTop = 0.0f;
+    /** Play mode of this round (AppState::iCurMode when the scene was made). */
+    int mode = -1;
+    /** Level index (0-based) and picture variant (0..2) of the round. */
+    int levelIndex = 0;
+    int variant = 0;
+    /** Sides that ignore taps (the head-to-head freeze). */
+    bool leftLocked = false;
+    bool rightLocked = false;
+
+protected:
+    GameScene();
+    bool init();
+
+private:
+    void readRound();
+    void initView();
+    void initMenu();
+    void initData();
+    void saveRound();
+    void clearSavedRound(bool clearFound);
+    void runTimeUp();
+    void runWin();
+    void playShine(float dt);
+    void addMark(ke::Node* picture, float x, float y, float sx, float sy, const char* frame);
+    void removeMarks();
+    void selectMode();
+    void removeModeSp();
+    void resumeFromPause();
+    void update_buyDaoJu(float dt);
+    int timeKeyValue() const;
+    void setTimeKeyValue(int value);
+
+    ke::Sprite* m_frame = nullptr;
+    ke::Sprite* m_base = nullptr;
+    ke::Sprite* m_altered = nullptr;
+    ke::ScrollView* m_clipView = nullptr;
+    ke::Node* m_modeLayer = nullptr;
+};

@@ -1,0 +1,115 @@
+// The play scene's script commands: reading the running round and solving it through the touch path.
+#include "gameplay/GameScript.h"
+
+#include "foundation/AppState.h"
+#include "gameplay/GameScene.h"
+
+#include "engine/ScriptDriver.h"
+#include "engine/ScriptRunner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Result = ke::ScriptRunner::Result;
+using Words = ke::ScriptRunner::Words;
+
+bool parseCount(const std::string& word, int& count)
+{
+    char* end = nullptr;
+    const long n = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || n < 1 || n > 1000) {
+        return false;
+    }
+    count = static_cast<int>(n);
+    return true;
+}
+
+} // namespace
+
+std::string GameScript::roundLine(const GameScene& round)
+{
+    const AppState& state = AppState::shared();
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "round level=%d variant=%d state=%d found=%d progress=%d left=%g right=%g top=%g sx=%g sy=%g",
+                  round.levelIndex, round.variant, round.roundState, round.foundNum, round.iProgerss,
+                  static_cast<double>(round.leftX), static_cast<double>(round.rightX),
+                  static_cast<double>(round.picTop), static_cast<double>(state.scaleX),
+                  static_cast<double>(state.scaleY));
+    return line;
+}
+
+void GameScript::registerCommands(ke::ScriptRunner& runner)
+{
+    runner.registerCommand(
+        "print round",
+        [](ke::ScriptRunner&, const Words&, std::string& message) {
+            const GameScene* round = GameScene::running();
+            if (round == nullptr) {
+                message = "the play scene is not shown";
+                return Result::Failed;
+            }
+            message = roundLine(*round);
+            return Result::Ok;
+        },
+        [](const Words& args, std::string& error) {
+            if (!args.empty()) {
+                error = "usage: print round";
+                return false;
+            }
+            return true;
+        });
+    runner.registerCommand(
+        "solve",
+        [](ke::ScriptRunner& r, const Words& args, std::string& message) {
+            int count = 1000;
+            if (!args.empty()) {
+                parseCount(args[0], count);
+            }
+            GameScene* round = GameScene::running();
+            if (round == nullptr) {
+                message = "the play scene is not shown";
+                return Result::Failed;
+            }
+            const AppState& state = AppState::shared();
+            // The centres of the unfound differences, taken before the first tap changes the round.
+            std::vector<ke::Vec2> targets;
+            for (int i = 0; i < round->differenceCount() && static_cast<int>(targets.size()) < count; ++i) {
+                int x0 = 0;
+                int y0 = 0;
+                int x1 = 0;
+                int y1 = 0;
+                if (round->isFound(i) || !round->differenceRect(i, x0, y0, x1, y1)) {
+                    continue;
+                }
+                targets.emplace_back(round->leftX + static_cast<float>(x0 + x1) / 2 * state.scaleX,
+                                     round->picTop - static_cast<float>(y0 + y1) / 2 * state.scaleY);
+            }
+            if (round->roundState != GameScene::kPlaying && round->roundState != GameScene::kFrozen) {
+                message = "the round is not in play (state " + std::to_string(round->roundState) + ")";
+                return Result::Failed;
+            }
+            ke::ScriptDriver& driver = r.driver();
+            for (const ke::Vec2& p : targets) {
+                driver.touchDown(p);
+                driver.frame();
+                driver.touchUp(p);
+                driver.frame();
+                if (driver.finished()) {
+                    break;
+                }
+            }
+            return Result::Ok;
+        },
+        [](const Words& args, std::string& error) {
+            int count = 0;
+            if (args.size() > 1 || (args.size() == 1 && !parseCount(args[0], count))) {
+                error = "usage: solve [N] (N a whole number from 1)";
+                return false;
+            }
+            return true;
+        });
+}
