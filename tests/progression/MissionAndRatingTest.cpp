@@ -3,6 +3,7 @@
 #include "ProgressionStage.h"
 
 #include "foundation/AppState.h"
+#include "foundation/CommFunc.h"
 #include "host/HostCallLog.h"
 #include "progression/EvaluateLayer.h"
 #include "progression/MissionRecord.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 namespace {
@@ -110,7 +112,7 @@ TEST_F(MissionAndRatingTest, TheMissionsListShowsEveryMissionAndItsState)
     EXPECT_EQ(HostCallLog::last("UMStatistics").value_or("<none>"), "11000");
     auto* table = dynamic_cast<ke::TableView*>(list->getChildByTag(TargetLayer::kTableTag));
     ASSERT_NE(table, nullptr);
-    const char* const states[] = {"Open", "Done"};
+    const std::string states[] = {CommFunc::getLocalizable("target_ready"), CommFunc::getLocalizable("target_done")};
     const char* const levels[] = {"Level 3", "Level 8"};
     const char* const rewards[] = {"Add Time×1", "Freeze×2"};
     for (unsigned i = 0; i < 2; ++i) {
@@ -121,8 +123,11 @@ TEST_F(MissionAndRatingTest, TheMissionsListShowsEveryMissionAndItsState)
         EXPECT_EQ(cell->getChildByTag(TargetLayer::kRowLevelTag)->getString(), levels[i]);
         EXPECT_EQ(cell->getChildByTag(TargetLayer::kRowRewardTag)->getString(), rewards[i]);
     }
-    EXPECT_EQ(table->cellAtIndex(0)->getChildByTag(TargetLayer::kRowRequireTag)->getString(), "300 time left");
-    EXPECT_EQ(table->cellAtIndex(1)->getChildByTag(TargetLayer::kRowRequireTag)->getString(), "No tools");
+    char require[128];
+    std::snprintf(require, sizeof require, CommFunc::getLocalizable("require_score").c_str(), 300);
+    EXPECT_EQ(table->cellAtIndex(0)->getChildByTag(TargetLayer::kRowRequireTag)->getString(), require);
+    EXPECT_EQ(table->cellAtIndex(1)->getChildByTag(TargetLayer::kRowRequireTag)->getString(),
+              CommFunc::getLocalizable("require_tools"));
 
     // Touches below the list reach nothing; its back button closes it.
     tapNode(list->getChildByTag(TargetLayer::kCloseMenuTag)->getChildren().front());
