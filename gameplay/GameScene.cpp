@@ -334,7 +334,13 @@ void GameScene::initData()
         foundNum = store()->getSecureIntForKey(KeyScheme::progress(Family::hasfound, state));
         const std::string saved = store()->getSecureStringForKey(KeyScheme::progress(Family::key_point_arr, state));
         for (const std::string& part : CommFunc::stringSplit(saved, "-")) {
-            foundIdxVec.push_back(toInt(part));
+            char* end = nullptr;
+            const long index = std::strtol(part.c_str(), &end, 10);
+            if (end == part.c_str() || *end != '\0') {
+                ke::Log::warning("play: saved find \"%s\" is no difference index, skipped", part.c_str());
+                continue;
+            }
+            foundIdxVec.push_back(static_cast<int>(index));
         }
         if (foundNum < 0) {
             foundNum = 0;
