@@ -181,8 +181,11 @@ void GameScene::readRound()
 bool GameScene::init()
 {
     ke::SpriteFrameCache* frames = ke::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("game/new_game.plist");
-    frames->addSpriteFramesWithFile("game/game.plist");
+    for (const char* sheet : {"game/new_game.plist", "game/game.plist"}) {
+        if (!frames->isSheetLoaded(sheet)) {
+            frames->addSpriteFramesWithFile(sheet);
+        }
+    }
     AppState& state = AppState::shared();
     if (mode == -1) {
         for (int t = 0; t < 4; ++t) {
@@ -359,20 +362,16 @@ void GameScene::nextLevel(int level)
     SecureUserDefaults* s = store();
     levelIndex = level;
 
-    // 1. The variant: a resumed round keeps the stored one; a fresh round draws one and stores
-    //    it, so that leaving and resuming shows the pictures its saved marks belong to.
-    const std::string variantKey = KeyScheme::lastindex(state);
+    // 1. The variant: a resumed round keeps the stored one (saved with the round, so the saved
+    //    marks come back on the pictures they were found on); a fresh round draws one.
     if (foundNum > 0) {
-        variant = s->getSecureIntForKey(variantKey);
+        variant = s->getSecureIntForKey(KeyScheme::lastindex(state));
         if (variant < 0 || variant > 2) {
             ke::Log::warning("play: stored picture variant %d is no variant, variant 0 is shown", variant);
             variant = 0;
         }
     } else {
         variant = static_cast<int>(GameRandom::next() % 3u);
-        if (mode != 9) {
-            s->setSecureIntForKey(variantKey, variant);
-        }
     }
 
     // 2. Downloaded picture packs lie in the writable folder.
@@ -540,6 +539,7 @@ void GameScene::saveRound()
     const AppState& state = AppState::shared();
     SecureUserDefaults* s = store();
     s->setSecureIntForKey(KeyScheme::progress(Family::hasfound, state), foundNum);
+    s->setSecureIntForKey(KeyScheme::lastindex(state), variant);
     setTimeKeyValue(iProgerss);
     std::string joined;
     for (std::size_t i = 0; i < foundIdxVec.size(); ++i) {
@@ -738,9 +738,9 @@ void GameScene::isFuhuo()
         return;
     }
     AppState& state = AppState::shared();
-    const std::string variantKey = KeyScheme::lastindex(state);
-    const int last = store()->getSecureIntForKey(variantKey);
-    store()->setSecureIntForKey(variantKey, last > 1 ? 0 : last + 1);
+    // The next variant in the cycle 0, 1, 2, 0 after the one just played (which is what the
+    // slot stores while a round of it is saved).
+    store()->setSecureIntForKey(KeyScheme::lastindex(state), variant > 1 ? 0 : variant + 1);
     if (state.payType == 0 || curLevel <= 0) {
         fail();
         return;

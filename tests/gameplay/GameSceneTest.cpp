@@ -468,8 +468,7 @@ TEST_F(GameSceneTest, RunningOutOfTimeLosesWithTheFindsAndAdvancesTheVariant)
     const std::string variantKey = KeyScheme::lastindex(AppState::shared());
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
-    const int variant = store()->getSecureIntForKey(variantKey);
-    EXPECT_EQ(variant, round->variant);
+    const int variant = round->variant;
     m_stage.tap(round->leftX + 120, round->picTop - 70);
     m_stage.tap(round->leftX + 220, round->picTop - 40);
     round->iProgerss = 3;
@@ -502,6 +501,7 @@ TEST_F(GameSceneTest, LeavingAfterTwoFindsAndResumingRestoresMarksTimeAndVariant
     EXPECT_EQ(store()->getSecureIntForKey(slotKey(Family::hasfound)), 2);
     EXPECT_EQ(store()->getSecureIntForKey(slotKey(Family::PLAY_TIME)), 640);
     EXPECT_EQ(store()->getSecureStringForKey(slotKey(Family::key_point_arr)), "3-0");
+    EXPECT_EQ(store()->getSecureIntForKey(KeyScheme::lastindex(AppState::shared())), variant);
 
     // Another variant is drawn for fresh rounds; the resumed one keeps the stored variant.
     for (int attempt = 0; attempt < 3; ++attempt) {
