@@ -308,7 +308,7 @@ void GameScene::initMenu()
     menu->setPosition(0, 0);
     addChild(menu, 8, kMenuTag);
 
-    // The buttons sit in the frame's band above the pictures, left and right of the time bar.
+    // The buttons sit in the frame's band above the pictures.
     const float frameTop = m_frame->getPositionY() + m_frame->getContentSize().height * m_frame->getScaleY() / 2;
     const float bandY = frameTop - 31 * k;
     auto addButton = [&](const char* stem, int tag, float x) {
@@ -322,11 +322,12 @@ void GameScene::initMenu()
         item->setScale(k);
         menu->addChild(item, 0, tag);
     };
-    addButton("btn_game_pause", kPauseButtonTag, win.width / 2 + 330 * k);
+    // Both right of the bar, clear of the header labels on the left.
+    addButton("btn_game_pause", kPauseButtonTag, win.width / 2 + 345 * k);
     if (mode == -1) {
-        addButton("btn_game_share", kShareButtonTag, win.width / 2 - 330 * k);
+        addButton("btn_game_share", kShareButtonTag, win.width / 2 + 290 * k);
     } else if (KeyScheme::isSpecialMode(mode)) {
-        addButton("btn_game_rank", kRankButtonTag, win.width / 2 - 330 * k);
+        addButton("btn_game_rank", kRankButtonTag, win.width / 2 + 290 * k);
     }
 }
 
