@@ -293,6 +293,13 @@ void Renderer::clear(const Color4B& color)
     SDL_RenderClear(m_renderer);
 }
 
+void Renderer::clearClipped(const Color4B& color)
+{
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(m_renderer, nullptr);
+}
+
 Image Renderer::readPixels()
 {
     const Target& t = m_targets.back();
@@ -427,6 +434,31 @@ void Renderer::drawTexture(Texture2D* texture, const Vec2 corners[4], const Rect
             SDL_RenderCopyExF(m_renderer, tex, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
         ++m_drawCalls;
         return;
+    }
+    if (!rotated) {
+        // A turned (and possibly mirrored) rectangle: a rotated copy. The software driver's own
+        // conversion of textured triangles gets mirrored and turned quads wrong, and is slower.
+        Vec2 e1 = p[1] - p[0]; // along the picture's bottom edge
+        Vec2 e2 = p[2] - p[0]; // up the picture's left edge
+        float w = e1.length(), h = e2.length();
+        float tolerance = 0.01f * (w + h);
+        if (w > 0 && h > 0 && std::fabs(e1.dot(e2)) <= tolerance * (w + h) &&
+            (p[3] - (p[1] + e2)).length() <= tolerance) {
+            // In pixels (y down) an unmirrored picture has its left edge turning left of its bottom edge.
+            bool mirrored = e1.cross(e2) > 0;
+            Vec2 dir = mirrored ? Vec2(-e1.x, -e1.y) : e1;
+            double angle = std::atan2(dir.y, dir.x) * 180.0 / M_PI;
+            Vec2 centre = (p[0] + p[3]) * 0.5f;
+            SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(tex, color.a);
+            SDL_SetTextureBlendMode(tex, static_cast<SDL_BlendMode>(mode));
+            SDL_Rect src = toSdlRect(source);
+            SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+            SDL_RenderCopyExF(m_renderer, tex, &src, &dst, angle, nullptr,
+                              mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            ++m_drawCalls;
+            return;
+        }
     }
     float tw = static_cast<float>(texture->getPixelsWide());
     float th = static_cast<float>(texture->getPixelsHigh());
@@ -577,10 +609,11 @@ void Renderer::compositeScratch(SDL_Texture* scratch)
     SDL_SetTextureColorMod(scratch, 255, 255, 255);
     SDL_SetTextureAlphaMod(scratch, 255);
     SDL_SetTextureBlendMode(scratch, static_cast<SDL_BlendMode>(mode));
-    // 1:1 over the whole target, outside the clip rectangle too (the content was clipped already).
-    SDL_RenderSetClipRect(m_renderer, nullptr);
-    SDL_RenderCopy(m_renderer, scratch, nullptr, nullptr);
-    applyClip();
+    // 1:1, only the clipped part: the rest of the scratch may hold an older frame.
+    const Target& t = m_targets.back();
+    SDL_Rect area = t.clips.empty() ? SDL_Rect{0, 0, t.width, t.height} : toSdlRect(t.clips.back());
+    if (area.w > 0 && area.h > 0)
+        SDL_RenderCopy(m_renderer, scratch, &area, &area);
     ++m_drawCalls;
 }
 

@@ -184,3 +184,28 @@ TEST(TableView, TapOnARowTouchesItButADragDoesNot)
     h.driver().drag(ke::Vec2(100, 75), ke::Vec2(100, 150), 5);
     EXPECT_EQ(rows.touched.size(), 1u);
 }
+
+TEST(ScrollView, ClipsItsContentToTheView)
+{
+    kt::RenderHarness h;
+    ke::Scene* scene = ke::Scene::create();
+    ke::LayerColor* content = ke::LayerColor::create(ke::Color4B(0, 0, 255, 255), 1000, 200);
+    ke::ScrollView* view = ke::ScrollView::create(ke::Size(200, 100), content);
+    view->setPosition(100, 100);
+    scene->addChild(view);
+    ke::Director::getInstance()->runWithScene(scene);
+    view->setContentOffset(ke::Vec2(-50, -50));
+    ke::Image frame = h.capture();
+    struct Probe {
+        int x, y;
+        bool blue;
+    };
+    const Probe probes[] = {{100, 100, true}, {299, 199, true}, {99, 150, false},
+                            {300, 150, false}, {150, 99, false}, {150, 200, false}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(kt::RenderHarness::at(frame, p.x, p.y) == kt::rgba(0, 0, 255), p.blue)
+            << "(" << p.x << ", " << p.y << "): " << kt::hexColor(kt::RenderHarness::at(frame, p.x, p.y));
+    view->setClippingToBounds(false);
+    frame = h.capture();
+    EXPECT_EQ(kt::RenderHarness::at(frame, 300, 150), kt::rgba(0, 0, 255));
+}

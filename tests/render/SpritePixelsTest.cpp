@@ -109,3 +109,41 @@ TEST(SpritePixels, OpacityAndColourCascadeFromTheParent)
     EXPECT_EQ((p >> 16) & 0xff, 0u) << kt::hexColor(p);
     EXPECT_EQ((p >> 8) & 0xff, 0u) << kt::hexColor(p);
 }
+
+TEST(SpritePixels, RotationTurnsThePictureClockwise)
+{
+    struct Case {
+        float degrees;
+        bool flipX;
+        ke::Vec2 redAt, greenAt, emptyAt;
+    };
+    // 20 x 10 (red left half, green right half) anchored at its bottom-left corner at (100, 100).
+    const Case cases[] = {
+        {90, false, {105, 95}, {105, 85}, {95, 95}},    // the bottom edge now points down
+        {-90, false, {95, 105}, {95, 115}, {105, 105}}, // ... or up
+        {180, false, {95, 95}, {85, 95}, {105, 105}},
+        {90, true, {105, 85}, {105, 95}, {95, 95}},     // mirrored, then turned
+        {30, false, {106, 101}, {115, 96}, {100, 120}},
+    };
+    for (const Case& c : cases) {
+        RenderHarness h;
+        ke::Scene* scene = ke::Scene::create();
+        ke::Sprite* sprite = ke::Sprite::createWithTexture(ke::Texture2D::createWithImage(twoColourPicture()));
+        sprite->setAnchorPoint(ke::Vec2());
+        sprite->setPosition(100, 100);
+        sprite->setRotation(c.degrees);
+        sprite->setFlipX(c.flipX);
+        scene->addChild(sprite);
+        ke::Director::getInstance()->runWithScene(scene);
+        ke::Image frame = h.capture();
+        auto show = [&](ke::Vec2 p) {
+            return kt::hexColor(RenderHarness::at(frame, int(p.x), int(p.y)));
+        };
+        EXPECT_EQ(RenderHarness::at(frame, int(c.redAt.x), int(c.redAt.y)), rgba(255, 0, 0))
+            << c.degrees << (c.flipX ? " flipped" : "") << ": " << show(c.redAt);
+        EXPECT_EQ(RenderHarness::at(frame, int(c.greenAt.x), int(c.greenAt.y)), rgba(0, 255, 0))
+            << c.degrees << (c.flipX ? " flipped" : "") << ": " << show(c.greenAt);
+        EXPECT_EQ(RenderHarness::at(frame, int(c.emptyAt.x), int(c.emptyAt.y)), rgba(0, 0, 0))
+            << c.degrees << (c.flipX ? " flipped" : "") << ": " << show(c.emptyAt);
+    }
+}

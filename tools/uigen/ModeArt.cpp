@@ -4,6 +4,7 @@
 #include "ArtCatalog.h"
 #include "ArtKit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -489,7 +490,7 @@ Image troublemaker(int frame) {
 Image splitPoof(int frame) {
     Image img(120, 120);
     cairo_t* cr = img.cr();
-    const double t = frame / 6.0;
+    const double t = std::min(1.0, frame / 7.0);
     if (frame < 3) imp(cr, 62, 60, 0, 0.08 * (frame + 1));
     unsigned seed = 31;
     for (int i = 0; i < 9; ++i) {

@@ -20,7 +20,7 @@ public:
     };
 
     /**
-     * Packs the frames (untrimmed: offset {0,0}, never rotated) and names the texture with
+     * Packs the frames (trimmed to their visible pixels, never rotated) and names the texture with
      * `textureFileName`, a name relative to the folder of the property list.
      */
     static bool write(std::vector<Frame>& frames, const std::string& textureFileName, Result& out, std::string& error);

@@ -1,5 +1,5 @@
-// Test host: a main host class that lacks resultInfo, getAPPKEY and getGooglePay, has no device id
-// (getUDID answers null) and whose doOpenMark throws.
+// Test host: a main host class that lacks resultInfo, getAPPKEY, getUDID, getGooglePay and most
+// entry points, and whose doOpenMark throws.
 package cn.tarvex.game.kelvanehd;
 
 public class Kelvane {
@@ -38,10 +38,5 @@ public class Kelvane {
     public static void doOpenMark() {
         Recorder.record("doOpenMark");
         throw new IllegalStateException("the store is not reachable");
-    }
-
-    public static String getUDID() {
-        Recorder.record("getUDID");
-        return null;
     }
 }
