@@ -528,7 +528,6 @@ void GameScene::onEnter()
 void GameScene::onExit()
 {
     unschedule(&GameScene::updateTime);
-    unschedule(&GameScene::update_buyDaoJu);
     if ((roundState == kPlaying || roundState == kPaused) && mode != 9) {
         saveRound();
     }
@@ -655,10 +654,6 @@ void GameScene::removeModeSp()
     if (m_modeLayer != nullptr) {
         m_modeLayer->removeAllChildren();
     }
-}
-
-void GameScene::update_buyDaoJu(float)
-{
 }
 
 void GameScene::updateTime(float)
@@ -1064,14 +1059,20 @@ void GameScene::showCircle(ke::Node* scene, int index, bool isLeft)
     static const char* const kSounds[5] = {"snd_right1.mp3", "snd_right2.mp3", "snd_right3.mp3", "snd_right4.mp3",
                                            "snd_right5.mp3"};
     sound()->playSound(kSounds[std::clamp(foundNum, 1, 5) - 1]);
-    (void)isLeft; // the colour of the mark differs only between the two players of head-to-head
-    showCircle_init(scene, index);
+    // Head-to-head marks the right player's finds in blue.
+    placeMarks(index, mode == 9 && !isLeft ? "circle_blue.png" : "circle_red.png");
+    (void)scene;
     if (mode != 9 && foundNum >= kWinCount && roundState != kRoundOver) {
         runWin();
     }
 }
 
 void GameScene::showCircle_init(ke::Node*, int index)
+{
+    placeMarks(index, "circle_red.png");
+}
+
+void GameScene::placeMarks(int index, const char* frame)
 {
     int x0 = 0;
     int y0 = 0;
@@ -1091,8 +1092,8 @@ void GameScene::showCircle_init(ke::Node*, int index)
     const float cy = kPictureHeight - static_cast<float>((y0 + y1) / 2);
     const float sx = static_cast<float>(x1 - x0) / 100.0f;
     const float sy = static_cast<float>(y1 - y0) / 100.0f;
-    addMark(m_base, cx, cy, sx, sy, "circle_red.png");
-    addMark(m_altered, mode == 3 ? kPictureWidth - cx : cx, cy, sx, sy, "circle_red.png");
+    addMark(m_base, cx, cy, sx, sy, frame);
+    addMark(m_altered, mode == 3 ? kPictureWidth - cx : cx, cy, sx, sy, frame);
 }
 
 void GameScene::addMark(ke::Node* picture, float x, float y, float sx, float sy, const char* frame)
