@@ -293,6 +293,13 @@ void Renderer::clear(const Color4B& color)
     SDL_RenderClear(m_renderer);
 }
 
+void Renderer::clearClipped(const Color4B& color)
+{
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(m_renderer, nullptr);
+}
+
 Image Renderer::readPixels()
 {
     const Target& t = m_targets.back();
@@ -602,10 +609,11 @@ void Renderer::compositeScratch(SDL_Texture* scratch)
     SDL_SetTextureColorMod(scratch, 255, 255, 255);
     SDL_SetTextureAlphaMod(scratch, 255);
     SDL_SetTextureBlendMode(scratch, static_cast<SDL_BlendMode>(mode));
-    // 1:1 over the whole target, outside the clip rectangle too (the content was clipped already).
-    SDL_RenderSetClipRect(m_renderer, nullptr);
-    SDL_RenderCopy(m_renderer, scratch, nullptr, nullptr);
-    applyClip();
+    // 1:1, only the clipped part: the rest of the scratch may hold an older frame.
+    const Target& t = m_targets.back();
+    SDL_Rect area = t.clips.empty() ? SDL_Rect{0, 0, t.width, t.height} : toSdlRect(t.clips.back());
+    if (area.w > 0 && area.h > 0)
+        SDL_RenderCopy(m_renderer, scratch, &area, &area);
     ++m_drawCalls;
 }
 
