@@ -441,9 +441,10 @@ void Renderer::drawTexture(Texture2D* texture, const Vec2 corners[4], const Rect
         Vec2 e1 = p[1] - p[0]; // along the picture's bottom edge
         Vec2 e2 = p[2] - p[0]; // up the picture's left edge
         float w = e1.length(), h = e2.length();
+        // Only true rectangles: a skewed quad (a turned child of a non-uniformly scaled parent)
+        // takes the triangle path.
         float tolerance = 0.01f * (w + h);
-        if (w > 0 && h > 0 && std::fabs(e1.dot(e2)) <= tolerance * (w + h) &&
-            (p[3] - (p[1] + e2)).length() <= tolerance) {
+        if (w > 0 && h > 0 && std::fabs(e1.dot(e2)) <= 0.001f * w * h && (p[3] - (p[1] + e2)).length() <= tolerance) {
             // In pixels (y down) an unmirrored picture has its left edge turning left of its bottom edge.
             bool mirrored = e1.cross(e2) > 0;
             Vec2 dir = mirrored ? Vec2(-e1.x, -e1.y) : e1;
