@@ -75,7 +75,7 @@ void ClippingNode::visit(Renderer& renderer, const AffineTransform& parentToWorl
         return;
     }
     renderer.pushTargetLikeCurrent(content);
-    renderer.clear(Color4B(0, 0, 0, 0));
+    renderer.clearClipped(Color4B(0, 0, 0, 0));
     Node::visit(renderer, parentToWorld);
     if (m_inverted) {
         renderer.setPunchMode(true);
@@ -87,7 +87,7 @@ void ClippingNode::visit(Renderer& renderer, const AffineTransform& parentToWorl
         SDL_Texture* mask = renderer.acquireScratch();
         if (mask) {
             renderer.pushTargetLikeCurrent(mask);
-            renderer.clear(Color4B(0, 0, 0, 0));
+            renderer.clearClipped(Color4B(0, 0, 0, 0));
             m_stencil->visit(renderer, toWorld);
             renderer.popTarget();
             renderer.maskScratch(content, mask);

@@ -293,6 +293,13 @@ void Renderer::clear(const Color4B& color)
     SDL_RenderClear(m_renderer);
 }
 
+void Renderer::clearClipped(const Color4B& color)
+{
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(m_renderer, nullptr);
+}
+
 Image Renderer::readPixels()
 {
     const Target& t = m_targets.back();
@@ -434,9 +441,10 @@ void Renderer::drawTexture(Texture2D* texture, const Vec2 corners[4], const Rect
         Vec2 e1 = p[1] - p[0]; // along the picture's bottom edge
         Vec2 e2 = p[2] - p[0]; // up the picture's left edge
         float w = e1.length(), h = e2.length();
+        // Only true rectangles: a skewed quad (a turned child of a non-uniformly scaled parent)
+        // takes the triangle path.
         float tolerance = 0.01f * (w + h);
-        if (w > 0 && h > 0 && std::fabs(e1.dot(e2)) <= tolerance * (w + h) &&
-            (p[3] - (p[1] + e2)).length() <= tolerance) {
+        if (w > 0 && h > 0 && std::fabs(e1.dot(e2)) <= 0.001f * w * h && (p[3] - (p[1] + e2)).length() <= tolerance) {
             // In pixels (y down) an unmirrored picture has its left edge turning left of its bottom edge.
             bool mirrored = e1.cross(e2) > 0;
             Vec2 dir = mirrored ? Vec2(-e1.x, -e1.y) : e1;
@@ -602,10 +610,11 @@ void Renderer::compositeScratch(SDL_Texture* scratch)
     SDL_SetTextureColorMod(scratch, 255, 255, 255);
     SDL_SetTextureAlphaMod(scratch, 255);
     SDL_SetTextureBlendMode(scratch, static_cast<SDL_BlendMode>(mode));
-    // 1:1 over the whole target, outside the clip rectangle too (the content was clipped already).
-    SDL_RenderSetClipRect(m_renderer, nullptr);
-    SDL_RenderCopy(m_renderer, scratch, nullptr, nullptr);
-    applyClip();
+    // 1:1, only the clipped part: the rest of the scratch may hold an older frame.
+    const Target& t = m_targets.back();
+    SDL_Rect area = t.clips.empty() ? SDL_Rect{0, 0, t.width, t.height} : toSdlRect(t.clips.back());
+    if (area.w > 0 && area.h > 0)
+        SDL_RenderCopy(m_renderer, scratch, &area, &area);
     ++m_drawCalls;
 }
 

@@ -78,6 +78,9 @@ public:
     void popTarget();
     /** Fills the whole current target (ignoring clipping) with a colour, alpha included. */
     void clear(const Color4B& color);
+    /** Fills the part of the current target inside the clip in force with a colour, replacing what
+     *  was there (alpha included). */
+    void clearClipped(const Color4B& color);
     /** The current target's pixels, RGBA rows top-down. */
     Image readPixels();
     /** Pixel size of the current target. */
@@ -119,7 +122,8 @@ public:
      *  releaseScratch in reverse order. */
     SDL_Texture* acquireScratch();
     void releaseScratch(SDL_Texture* scratch);
-    /** Draws a scratch texture 1:1 over the current target (premultiplied content). */
+    /** Draws a scratch texture 1:1 over the current target (premultiplied content), only inside
+     *  the clip in force (the scratch was drawn with the same clip). */
     void compositeScratch(SDL_Texture* scratch);
     /** Multiplies the alpha of `content` by the alpha of `mask` (both scratch textures). */
     void maskScratch(SDL_Texture* content, SDL_Texture* mask);

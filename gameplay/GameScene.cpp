@@ -181,8 +181,11 @@ void GameScene::readRound()
 bool GameScene::init()
 {
     ke::SpriteFrameCache* frames = ke::SpriteFrameCache::getInstance();
-    frames->addSpriteFramesWithFile("game/new_game.plist");
-    frames->addSpriteFramesWithFile("game/game.plist");
+    for (const char* sheet : {"game/new_game.plist", "game/game.plist"}) {
+        if (!frames->isSheetLoaded(sheet)) {
+            frames->addSpriteFramesWithFile(sheet);
+        }
+    }
     AppState& state = AppState::shared();
     if (mode == -1) {
         for (int t = 0; t < 4; ++t) {
@@ -305,7 +308,7 @@ void GameScene::initMenu()
     menu->setPosition(0, 0);
     addChild(menu, 8, kMenuTag);
 
-    // The buttons sit in the frame's band above the pictures, left and right of the time bar.
+    // The buttons sit in the frame's band above the pictures.
     const float frameTop = m_frame->getPositionY() + m_frame->getContentSize().height * m_frame->getScaleY() / 2;
     const float bandY = frameTop - 31 * k;
     auto addButton = [&](const char* stem, int tag, float x) {
@@ -319,11 +322,12 @@ void GameScene::initMenu()
         item->setScale(k);
         menu->addChild(item, 0, tag);
     };
-    addButton("btn_game_pause", kPauseButtonTag, win.width / 2 + 330 * k);
+    // Both right of the bar, clear of the header labels on the left.
+    addButton("btn_game_pause", kPauseButtonTag, win.width / 2 + 345 * k);
     if (mode == -1) {
-        addButton("btn_game_share", kShareButtonTag, win.width / 2 - 330 * k);
+        addButton("btn_game_share", kShareButtonTag, win.width / 2 + 290 * k);
     } else if (KeyScheme::isSpecialMode(mode)) {
-        addButton("btn_game_rank", kRankButtonTag, win.width / 2 - 330 * k);
+        addButton("btn_game_rank", kRankButtonTag, win.width / 2 + 290 * k);
     }
 }
 
@@ -334,7 +338,13 @@ void GameScene::initData()
         foundNum = store()->getSecureIntForKey(KeyScheme::progress(Family::hasfound, state));
         const std::string saved = store()->getSecureStringForKey(KeyScheme::progress(Family::key_point_arr, state));
         for (const std::string& part : CommFunc::stringSplit(saved, "-")) {
-            foundIdxVec.push_back(toInt(part));
+            char* end = nullptr;
+            const long index = std::strtol(part.c_str(), &end, 10);
+            if (end == part.c_str() || *end != '\0') {
+                ke::Log::warning("play: saved find \"%s\" is no difference index, skipped", part.c_str());
+                continue;
+            }
+            foundIdxVec.push_back(static_cast<int>(index));
         }
         if (foundNum < 0) {
             foundNum = 0;
@@ -353,20 +363,16 @@ void GameScene::nextLevel(int level)
     SecureUserDefaults* s = store();
     levelIndex = level;
 
-    // 1. The variant: a resumed round keeps the stored one; a fresh round draws one and stores
-    //    it, so that leaving and resuming shows the pictures its saved marks belong to.
-    const std::string variantKey = KeyScheme::lastindex(state);
+    // 1. The variant: a resumed round keeps the stored one (saved with the round, so the saved
+    //    marks come back on the pictures they were found on); a fresh round draws one.
     if (foundNum > 0) {
-        variant = s->getSecureIntForKey(variantKey);
+        variant = s->getSecureIntForKey(KeyScheme::lastindex(state));
         if (variant < 0 || variant > 2) {
             ke::Log::warning("play: stored picture variant %d is no variant, variant 0 is shown", variant);
             variant = 0;
         }
     } else {
         variant = static_cast<int>(GameRandom::next() % 3u);
-        if (mode != 9) {
-            s->setSecureIntForKey(variantKey, variant);
-        }
     }
 
     // 2. Downloaded picture packs lie in the writable folder.
@@ -522,7 +528,6 @@ void GameScene::onEnter()
 void GameScene::onExit()
 {
     unschedule(&GameScene::updateTime);
-    unschedule(&GameScene::update_buyDaoJu);
     if ((roundState == kPlaying || roundState == kPaused) && mode != 9) {
         saveRound();
     }
@@ -534,6 +539,7 @@ void GameScene::saveRound()
     const AppState& state = AppState::shared();
     SecureUserDefaults* s = store();
     s->setSecureIntForKey(KeyScheme::progress(Family::hasfound, state), foundNum);
+    s->setSecureIntForKey(KeyScheme::lastindex(state), variant);
     setTimeKeyValue(iProgerss);
     std::string joined;
     for (std::size_t i = 0; i < foundIdxVec.size(); ++i) {
@@ -650,10 +656,6 @@ void GameScene::removeModeSp()
     }
 }
 
-void GameScene::update_buyDaoJu(float)
-{
-}
-
 void GameScene::updateTime(float)
 {
     AppState& state = AppState::shared();
@@ -732,9 +734,9 @@ void GameScene::isFuhuo()
         return;
     }
     AppState& state = AppState::shared();
-    const std::string variantKey = KeyScheme::lastindex(state);
-    const int last = store()->getSecureIntForKey(variantKey);
-    store()->setSecureIntForKey(variantKey, last > 1 ? 0 : last + 1);
+    // The next variant in the cycle 0, 1, 2, 0 after the one just played (which is what the
+    // slot stores while a round of it is saved).
+    store()->setSecureIntForKey(KeyScheme::lastindex(state), variant > 1 ? 0 : variant + 1);
     if (state.payType == 0 || curLevel <= 0) {
         fail();
         return;
@@ -1057,14 +1059,20 @@ void GameScene::showCircle(ke::Node* scene, int index, bool isLeft)
     static const char* const kSounds[5] = {"snd_right1.mp3", "snd_right2.mp3", "snd_right3.mp3", "snd_right4.mp3",
                                            "snd_right5.mp3"};
     sound()->playSound(kSounds[std::clamp(foundNum, 1, 5) - 1]);
-    (void)isLeft; // the colour of the mark differs only between the two players of head-to-head
-    showCircle_init(scene, index);
+    // Head-to-head marks the right player's finds in blue.
+    placeMarks(index, mode == 9 && !isLeft ? "circle_blue.png" : "circle_red.png");
+    (void)scene;
     if (mode != 9 && foundNum >= kWinCount && roundState != kRoundOver) {
         runWin();
     }
 }
 
 void GameScene::showCircle_init(ke::Node*, int index)
+{
+    placeMarks(index, "circle_red.png");
+}
+
+void GameScene::placeMarks(int index, const char* frame)
 {
     int x0 = 0;
     int y0 = 0;
@@ -1084,8 +1092,8 @@ void GameScene::showCircle_init(ke::Node*, int index)
     const float cy = kPictureHeight - static_cast<float>((y0 + y1) / 2);
     const float sx = static_cast<float>(x1 - x0) / 100.0f;
     const float sy = static_cast<float>(y1 - y0) / 100.0f;
-    addMark(m_base, cx, cy, sx, sy, "circle_red.png");
-    addMark(m_altered, mode == 3 ? kPictureWidth - cx : cx, cy, sx, sy, "circle_red.png");
+    addMark(m_base, cx, cy, sx, sy, frame);
+    addMark(m_altered, mode == 3 ? kPictureWidth - cx : cx, cy, sx, sy, frame);
 }
 
 void GameScene::addMark(ke::Node* picture, float x, float y, float sx, float sy, const char* frame)

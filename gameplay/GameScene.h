@@ -191,12 +191,13 @@ private:
     void runTimeUp();
     void runWin();
     void playShine(float dt);
+    /** Time bonus and the two marks of difference `index`. */
+    void placeMarks(int index, const char* frame);
     void addMark(ke::Node* picture, float x, float y, float sx, float sy, const char* frame);
     void removeMarks();
     void selectMode();
     void removeModeSp();
     void resumeFromPause();
-    void update_buyDaoJu(float dt);
     int timeKeyValue() const;
     void setTimeKeyValue(int value);
 

@@ -8,17 +8,17 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cat > "$work/shot.kvs" <<KVS
 wait 0.5
-tap 230 50
-tap 230 50
-tap 230 50
+tap 145 50
+tap 145 50
+tap 655 50
 down 150 300
 move 250 330
 move 350 300
 move 450 260
 move 550 280
-move 600 300
+move 560 270
 wait 0.1
 shot $PWD/docs/demo-window.png
 KVS
-xvfb-run -a -s "-screen 0 1024x768x24" "$BUILD_DIR/bin/kelvane" --script "$work/shot.kvs" --data-dir "$work/data"
+xvfb-run -a -s "-screen 0 1024x768x24" "$BUILD_DIR/bin/kelvane-demo" --script "$work/shot.kvs" --data-dir "$work/data"
 echo "wrote docs/demo-window.png"

@@ -2,6 +2,8 @@
 #include "engine/demo/DemoLayer.h"
 
 #include "engine/Actions.h"
+#include "engine/ClippingNode.h"
+#include "engine/DrawNode.h"
 #include "engine/Director.h"
 #include "engine/LabelTTF.h"
 #include "engine/LayerColor.h"
@@ -14,7 +16,9 @@
 #include "engine/Touch.h"
 #include "engine/demo/DemoArt.h"
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace ke::demo {
 
@@ -99,11 +103,14 @@ bool DemoLayer::init()
                                  [this](Ref* sender) { onSpin(sender); });
     MenuItemImage* reset = button("demo/btn_blue.png", "demo/btn_blue_pressed.png", "demo/btn_grey.png", "Reset", 23,
                                   [this](Ref* sender) { onReset(sender); });
-    Menu* menu = Menu::create({tap, spin, reset});
+    MenuItemImage* light = button("demo/btn_orange.png", "demo/btn_orange_pressed.png", "", "Light", 24,
+                                  [this](Ref* sender) { onLight(sender); });
+    Menu* menu = Menu::create({tap, spin, reset, light});
     menu->setPosition(0, 0);
-    tap->setPosition(win.width / 2 - 170, 50);
-    spin->setPosition(win.width / 2, 50);
-    reset->setPosition(win.width / 2 + 170, 50);
+    tap->setPosition(win.width / 2 - 255, 50);
+    spin->setPosition(win.width / 2 - 85, 50);
+    reset->setPosition(win.width / 2 + 85, 50);
+    light->setPosition(win.width / 2 + 255, 50);
     reset->setEnabled(false);
     addChild(menu, 2, 20);
 
@@ -138,8 +145,37 @@ void DemoLayer::onReset(Ref*)
     refresh();
 }
 
+void DemoLayer::onLight(Ref*)
+{
+    if (m_light) {
+        removeChildByTag(50, true);
+        m_light = nullptr;
+        return;
+    }
+    // Darkness over the right picture with a lit circle: an inverted stencil.
+    Node* picture = getChildByTag(31);
+    Rect box = picture->boundingBox();
+    DrawNode* circle = DrawNode::create();
+    std::vector<Vec2> points;
+    for (int i = 0; i < 120; ++i) {
+        float a = 2.0f * 3.14159265f * static_cast<float>(i) / 120.0f;
+        points.emplace_back(60.0f * std::cos(a), 60.0f * std::sin(a));
+    }
+    circle->drawPolygon(points, Color4F(1, 1, 1, 1), 0, Color4F());
+    circle->setPosition(box.getMidX(), box.getMidY());
+    ClippingNode* spot = ClippingNode::create(circle);
+    spot->setInverted(true);
+    LayerColor* dark = LayerColor::create(Color4B(0, 0, 0, 230), box.size.width, box.size.height);
+    dark->setPosition(box.origin);
+    spot->addChild(dark);
+    addChild(spot, 3, 50);
+    m_light = circle;
+}
+
 bool DemoLayer::onTouchBegan(Touch* touch)
 {
+    if (m_light)
+        m_light->setPosition(touch->getLocation());
     if (m_trail)
         m_trail->removeFromParentAndCleanup(true);
     m_trail = MotionStreak::create(0.6f, 4, 10, Color3B(255, 255, 120), "demo/dot.png");
@@ -150,6 +186,8 @@ bool DemoLayer::onTouchBegan(Touch* touch)
 
 void DemoLayer::onTouchMoved(Touch* touch)
 {
+    if (m_light)
+        m_light->setPosition(touch->getLocation());
     if (m_trail)
         m_trail->setPosition(touch->getLocation());
 }

@@ -7,6 +7,7 @@
 #include "engine/DrawNode.h"
 #include "engine/LayerColor.h"
 #include "engine/Scene.h"
+#include "engine/ScrollView.h"
 
 #include <gtest/gtest.h>
 
@@ -84,4 +85,47 @@ TEST(ClippingNode, NormalStencilKeepsOnlyItsInside)
     EXPECT_EQ(RenderHarness::at(frame, 240, 200), rgba(0, 0, 0));
     EXPECT_EQ(RenderHarness::at(frame, 260, 200), rgba(255, 255, 255));
     EXPECT_EQ(RenderHarness::at(frame, 600, 400), rgba(255, 255, 255));
+}
+
+TEST(ClippingNode, InsideAClippingScrollViewItDarkensOnlyTheView)
+{
+    // The play scene's set-up: the spotlight lives in the container of a scroll view over a picture.
+    RenderHarness h;
+    ke::Scene* scene = ke::Scene::create();
+    scene->addChild(ke::LayerColor::create(ke::Color4B(255, 255, 255, 255)));
+    ke::ScrollView* view = ke::ScrollView::create(ke::Size(200, 200));
+    view->setPosition(100, 100);
+    view->setTouchEnabled(false);
+    scene->addChild(view);
+    ke::DrawNode* stencil = light(50);
+    stencil->setPosition(100, 100); // container space: the view's centre
+    ke::ClippingNode* clip = ke::ClippingNode::create(stencil);
+    clip->setInverted(true);
+    clip->addChild(ke::LayerColor::create(ke::Color4B(0, 0, 0, 255), 800, 480));
+    view->getContainer()->addChild(clip);
+    ke::Director::getInstance()->runWithScene(scene);
+    for (int round = 0; round < 2; ++round) { // the second frame reuses the scratch target
+        ke::Image frame = h.capture();
+        struct Probe {
+            int x, y;
+            std::uint32_t expected;
+        };
+        const Probe probes[] = {
+            {200, 200, rgba(255, 255, 255)}, // lit
+            {110, 110, rgba(0, 0, 0)},       // in the view, outside the light
+            {290, 290, rgba(0, 0, 0)},
+            {50, 50, rgba(255, 255, 255)},   // outside the view: untouched
+            {310, 200, rgba(255, 255, 255)},
+            {600, 400, rgba(255, 255, 255)},
+        };
+        for (const Probe& p : probes)
+            EXPECT_EQ(RenderHarness::at(frame, p.x, p.y), p.expected)
+                << "round " << round << " at (" << p.x << ", " << p.y
+                << "): " << kt::hexColor(RenderHarness::at(frame, p.x, p.y));
+        stencil->setPosition(60, 60);
+        frame = h.capture();
+        EXPECT_EQ(RenderHarness::at(frame, 160, 160), rgba(255, 255, 255)) << "round " << round;
+        EXPECT_EQ(RenderHarness::at(frame, 200, 200), rgba(0, 0, 0)) << "round " << round;
+        stencil->setPosition(100, 100);
+    }
 }

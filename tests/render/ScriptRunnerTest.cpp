@@ -47,20 +47,20 @@ TEST(ScriptRunner, ExitStatusesAndMessages)
         const char* err; // expected to appear in standard error ("" : nothing)
     };
     const Case cases[] = {
-        {"all expects hold", "# comment\n\nexpect scene DemoLayer\ntap 230 50\nexpect text 1/11 taps: 1\n", 0, 1, "",
+        {"all expects hold", "# comment\n\nexpect scene DemoLayer\ntap 145 50\nexpect text 1/11 taps: 1\n", 0, 1, "",
          ""},
         {"print commands", "print scene\nprint text 1/11\n", 0, 0, "scene DemoLayer\ntext taps: 0\n", ""},
-        {"a failed expect goes on", "expect text 1/11 taps: 5\ntap 230 50\nexpect scene Other\n", 1, 1, "",
+        {"a failed expect goes on", "expect text 1/11 taps: 5\ntap 145 50\nexpect scene Other\n", 1, 1, "",
          "t.kvs:1: expect text: expected text \"taps: 5\" at 1/11, found \"taps: 0\""},
-        {"the failure names its line", "tap 230 50\n\nexpect scene Other\n", 1, 1, "", "t.kvs:3: expect scene"},
+        {"the failure names its line", "tap 145 50\n\nexpect scene Other\n", 1, 1, "", "t.kvs:3: expect scene"},
         {"a missing node fails", "print text 1/99\n", 1, 0, "", "t.kvs:1: print text: no node at 1/99"},
-        {"unknown command: nothing runs", "tap 230 50\nbogus 1\n", 2, 0, "", "t.kvs:2: unknown command \"bogus\""},
+        {"unknown command: nothing runs", "tap 145 50\nbogus 1\n", 2, 0, "", "t.kvs:2: unknown command \"bogus\""},
         {"bad number", "tap 230 fifty\n", 2, 0, "", "t.kvs:1: tap \"fifty\" is not a number"},
         {"wrong count", "wait\n", 2, 0, "", "t.kvs:1: wait takes 1 number"},
         {"negative wait", "wait -1\n", 2, 0, "", "t.kvs:1: wait \"-1\" is negative"},
-        {"quit stops the script", "tap 230 50\nquit\ntap 230 50\n", 0, 1, "", ""},
+        {"quit stops the script", "tap 145 50\nquit\ntap 145 50\n", 0, 1, "", ""},
         {"quoted text", "expect text 1/11 \"taps: 0\"\n", 0, 0, "", ""},
-        {"back ends the demo, the rest is skipped", "back\ntap 230 50\n", 0, 0, "", ""},
+        {"back ends the demo, the rest is skipped", "back\ntap 145 50\n", 0, 0, "", ""},
     };
     for (const Case& c : cases) {
         ScriptRun r = runOnDemo(c.script);
@@ -97,7 +97,7 @@ TEST(ScriptRunner, AddedCommandsTakeTheLongestMatchingName)
                 return a.empty();
             });
     };
-    ScriptRun ok = runOnDemo("tap 230 50\nexpect taps 1\nsolve\nexpect scene DemoLayer\n", extend);
+    ScriptRun ok = runOnDemo("tap 145 50\nexpect taps 1\nsolve\nexpect scene DemoLayer\n", extend);
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.out, "solved\n");
     ScriptRun failed = runOnDemo("expect taps 3\n", extend);

@@ -147,3 +147,29 @@ TEST(SpritePixels, RotationTurnsThePictureClockwise)
             << c.degrees << (c.flipX ? " flipped" : "") << ": " << show(c.emptyAt);
     }
 }
+
+TEST(SpritePixels, SkewedPicturesAreNotDrawnAsRectangles)
+{
+    // A turned child of a parent stretched along x is a parallelogram, not a rectangle.
+    RenderHarness h;
+    ke::Scene* scene = ke::Scene::create();
+    ke::Node* stretched = ke::Node::create();
+    stretched->setScaleX(3.0f);
+    stretched->setPosition(300, 200);
+    scene->addChild(stretched);
+    ke::Image white(20, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            white.setPixel(x, y, 255, 255, 255, 255);
+    ke::Sprite* sprite = ke::Sprite::createWithTexture(ke::Texture2D::createWithImage(white));
+    sprite->setRotation(45);
+    stretched->addChild(sprite);
+    ke::Director::getInstance()->runWithScene(scene);
+    ke::Image frame = h.capture();
+    // The square turned by 45 degrees is a diamond 28 wide; stretched, 85 wide and still 28 high.
+    EXPECT_EQ(RenderHarness::at(frame, 300, 200), rgba(255, 255, 255));
+    EXPECT_EQ(RenderHarness::at(frame, 335, 200), rgba(255, 255, 255));
+    EXPECT_EQ(RenderHarness::at(frame, 265, 200), rgba(255, 255, 255));
+    EXPECT_EQ(RenderHarness::at(frame, 300, 216), rgba(0, 0, 0));
+    EXPECT_EQ(RenderHarness::at(frame, 335, 210), rgba(0, 0, 0)); // a rectangle would cover this corner
+}
