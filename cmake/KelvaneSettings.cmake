@@ -15,6 +15,7 @@ endif()
 # point at a local server of the generated server tree.
 set(KELVANE_RESOURCE_SERVER "http://127.0.0.1:8470" CACHE STRING "Base address of the resource server")
 set(KELVANE_HELP_SERVER "http://127.0.0.1:8470" CACHE STRING "Base address of the help server")
+set(KELVANE_RANK_SERVER "http://127.0.0.1:8470" CACHE STRING "Base address of the ranking server")
 
 # Application key the desktop host answers to "getAPPKEY" (the "game" parameter of ranking and
 # activity requests). A Java host answers with its own.

@@ -13,6 +13,7 @@
 namespace {
 
 int s_startLevel = 0;
+SceneRouter::Route s_lastRoute;
 
 } // namespace
 
@@ -28,15 +29,28 @@ bool SceneRouter::leaveWelcome()
 
 ke::Scene* SceneRouter::levelScene(int resultKind, int argument)
 {
+    s_lastRoute = Route{Screen::LevelSelect, resultKind, argument};
     ke::Log::info("router: level select (%d, %d) opens the play scene of the current level", resultKind, argument);
     return GameScene::scene();
 }
 
 ke::Scene* SceneRouter::mainMenu()
 {
+    s_lastRoute = Route{Screen::MainMenu, 0, 0};
     ke::Log::info("router: the main menu opens the play scene of the current level");
     return GameScene::scene();
 }
+
+ke::Scene* SceneRouter::weekRace()
+{
+    s_lastRoute = Route{Screen::WeekRace, 0, 0};
+    ke::Log::info("router: the weekly race opens the play scene of the current level");
+    return GameScene::scene();
+}
+
+const SceneRouter::Route& SceneRouter::lastRoute() { return s_lastRoute; }
+
+void SceneRouter::resetLastRoute() { s_lastRoute = Route{}; }
 
 void SceneRouter::setStartLevel(int levelNo)
 {

@@ -10,6 +10,17 @@ class SceneRouter final {
 public:
     SceneRouter() = delete;
 
+    /** The screens other screens leave for. */
+    enum class Screen { None, LevelSelect, MainMenu, WeekRace };
+
+    /** What was last asked of the router (screens may read it back, and so do tests). */
+    struct Route {
+        Screen asked = Screen::None;
+        /** Level select: the result kind (1 lost, 2 won, 3 chapter finished, 4 cleared) and its argument. */
+        int kind = 0;
+        int argument = 0;
+    };
+
     /**
      * Called by the welcome screen once the game state is set up: replaces the running scene with
      * the first screen of the game (without a transition), the play scene of the slot's current
@@ -25,6 +36,12 @@ public:
 
     /** The main menu; until it is part of the game, the play scene of the slot's current level. */
     static ke::Scene* mainMenu();
+
+    /** The weekly race screen; until it is part of the game, the play scene of the slot's current level. */
+    static ke::Scene* weekRace();
+
+    static const Route& lastRoute();
+    static void resetLastRoute();
 
     /**
      * Normal level `levelNo` (1-based, 1..600) becomes the slot's current level when the welcome

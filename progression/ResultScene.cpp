@@ -1,18 +1,93 @@
-// The result screen: the outcome of the round and the way back to the levels.
+// The result screen (see ResultScene.h): scoring, progress, the pack check, missions, the rating
+// prompt trigger, the round report and the way out.
 #include "progression/ResultScene.h"
 
+#include "progression/EvaluateLayer.h"
+#include "progression/MissionRecord.h"
+
+#include "foundation/AppState.h"
+#include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
+#include "foundation/KeyScheme.h"
+#include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
+#include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
+#include "host/HostCodes.h"
+#include "host/MyShare.h"
+#include "host/RoundReport.h"
+
+#include "KelvaneBuildSettings.h"
 
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/LabelBMFont.h"
+#include "engine/LabelTTF.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "engine/SpriteFrameCache.h"
 #include "engine/TransitionScene.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/UserDefault.h"
 
-#include <string>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+ResultScene* ResultScene::instence = nullptr;
+std::string ResultScene::sUrlPK;
+
+namespace {
+
+constexpr const char* kImpact = "fonts/Impact";
+constexpr const char* kHintFont = "fonts/font_3.fnt";
+// Chapters whose end asks the host for its interstitial and puts the rating prompt off.
+constexpr int kQuietChapters[] = {10, 12, 14, 16, 18, 20, 24, 28, 32, 36, 40, 44, 48};
+constexpr int kEvaluateScan = 39;
+constexpr int kLastChapter = 60;
+
+SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
+
+// printf-style text with int arguments; keys of the tables carry the formats.
+template <class... Args>
+std::string format(const std::string& fmt, Args... args)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, fmt.c_str(), args...);
+    return buf;
+}
+
+std::string formatSlot(const char* keyFormat, int slot)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof buf, keyFormat, slot);
+    return buf;
+}
+
+const ResultScene::PackRow kPacks[] = {
+    {10, 100, "test", "/quillbrook/text.zip", 80},
+    {12, 120, "png_120_140", "/quillbrook/png_120_140.zip", 80},
+    {14, 140, "png_140_160", "/quillbrook/png_140_160.zip", 80},
+    {16, 160, "png_160_180", "/quillbrook/png_160_180.zip", 80},
+    {18, 180, "png_180_200", "/quillbrook/png_180_200.zip", 80},
+    {20, 200, "png_200_240", "/quillbrook/png_200_240.zip", 80},
+    {24, 240, "png_240_280", "/quillbrook/png_240_280.zip", 160},
+    {28, 280, "png_280_320", "/quillbrook/png_280_320.zip", 160},
+    {32, 320, "png_320_360", "/quillbrook/png_320_360.zip", 160},
+    {36, 360, "png_360_400", "/quillbrook/png_360_400.zip", 160},
+    {40, 400, "png_400_440", "/quillbrook/png_400_440.zip", 160},
+    {44, 440, "png_440_480", "/quillbrook/png_440_480.zip", 160},
+    {48, 480, "png_480_520", "/quillbrook/png_480_520.zip", 160},
+    {52, 520, "png_520_560", "/quillbrook/png_520_560.zip", 160},
+    {56, 560, "png_560_600", "/quillbrook/png_560_600.zip", 160},
+};
+
+} // namespace
+
+// ---- creation -------------------------------------------------------------------------------
 
 ke::Scene* ResultScene::scene(bool isWin, int chapterIndex, int levelInChapter, int roundValue, bool toolUsed)
 {
@@ -26,12 +101,7 @@ ke::Scene* ResultScene::scene(bool isWin, int chapterIndex, int levelInChapter, 
 ResultScene* ResultScene::create(bool isWin, int chapterIndex, int levelInChapter, int roundValue, bool toolUsed)
 {
     auto* layer = new ResultScene();
-    layer->isWin = isWin;
-    layer->chapterIndex = chapterIndex;
-    layer->levelInChapter = levelInChapter;
-    layer->roundValue = roundValue;
-    layer->toolUsed = toolUsed;
-    if (!layer->init()) {
+    if (!layer->init(isWin, chapterIndex, levelInChapter, roundValue, toolUsed)) {
         delete layer;
         return nullptr;
     }
@@ -39,37 +109,53 @@ ResultScene* ResultScene::create(bool isWin, int chapterIndex, int levelInChapte
     return layer;
 }
 
-bool ResultScene::init()
+bool ResultScene::init(bool won, int chapter, int position, int value, bool tool)
 {
+    isWin = won;
+    chapterIndex = chapter;
+    levelInChapter = position;
+    roundValue = value;
+    toolUsed = won && tool;
+
+    AppState& st = AppState::shared();
+    st.netStateReady = false;
+    if (secure()->getSecureIntForKey(KeyScheme::kStartLevelCount) % 4 == 0 || st.m_curLevel <= 5) {
+        MyShare::doReactive(HostCodes::kShowAd);
+    }
     setKeypadEnabled(true);
-    setTouchEnabled(true);
-    setSwallowsTouches(true);
+    instence = this;
     return true;
 }
 
-void ResultScene::onEnter()
+ResultScene::~ResultScene()
 {
-    ke::Layer::onEnter();
-    ke::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game/game.plist");
-    leaving = false;
-    initSprite();
+    if (instence == this) instence = nullptr;
 }
 
-void ResultScene::initSprite()
+// ---- stage ----------------------------------------------------------------------------------
+
+void ResultScene::onEnter()
 {
-    const ke::Size win = ke::Director::getInstance()->getWinSize();
-    resultKind = isWin ? 2 : 1;
-    if (ke::Sprite* bg = CommFunc::getBgSprite("bg/bg.png")) {
-        addChild(bg, 0);
+    AppState::shared().netStateReady = false;
+    schedule(&ResultScene::updateNet);
+    ke::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game/game.plist");
+    setTouchPriority(0);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
+    ke::Layer::onEnter();
+    leaving = false;
+    if (!m_built) {
+        m_built = true;
+        initSprite();
     }
-    if (ke::Sprite* outcome = ke::Sprite::create(isWin ? "bg_result_win.png" : "bg_result_lose.png")) {
-        outcome->setPosition(win.width / 2, win.height / 2 + 40);
-        addChild(outcome, 1);
-    }
-    if (ke::LabelBMFont* value = ke::LabelBMFont::create(std::to_string(roundValue), "fonts/font_1.fnt")) {
-        value->setPosition(win.width / 2, win.height / 2 - 150);
-        addChild(value, 2, 100);
-    }
+    // The rank post and the game-activity notice come with the network follow-ups of this screen.
+}
+
+void ResultScene::onExit()
+{
+    unschedule(&ResultScene::updateNet);
+    setTouchEnabled(false);
+    ke::Layer::onExit();
 }
 
 bool ResultScene::onTouchBegan(ke::Touch*)
@@ -78,17 +164,438 @@ bool ResultScene::onTouchBegan(ke::Touch*)
     return true;
 }
 
-void ResultScene::onTouchEnded(ke::Touch*)
+void ResultScene::onTouchEnded(ke::Touch*) { goLevel(); }
+
+void ResultScene::keyBackClicked()
 {
-    goLevel();
+    if (getChildByTag(kEvaluateTag)) removeChildByTag(kEvaluateTag, true);
+}
+
+// ---- evaluation -----------------------------------------------------------------------------
+
+int ResultScene::levelNo() const
+{
+    const AppState& st = AppState::shared();
+    int before = 0;
+    if (KeyScheme::isSpecialMode(st.iCurMode)) {
+        before = chapterIndex * st.modeStartSize;
+    } else {
+        const int chapters = std::clamp(chapterIndex, 0, static_cast<int>(st.startSizeArr.size()));
+        for (int i = 0; i < chapters; ++i) before += st.startSizeArr[i];
+    }
+    return before + levelInChapter + 1;
+}
+
+std::string ResultScene::playTimeKey() const
+{
+    const AppState& st = AppState::shared();
+    if (KeyScheme::isSpecialMode(st.iCurMode)) return KeyScheme::progress(KeyScheme::Family::PLAY_TIME, st);
+    return KeyScheme::slotProgress(KeyScheme::Family::PLAY_TIME, st.cundangIndex);
+}
+
+void ResultScene::initSprite()
+{
+    AppState& st = AppState::shared();
+    const bool special = KeyScheme::isSpecialMode(st.iCurMode);
+    const bool normal = st.iCurMode == -1;
+    const int level = levelNo();
+
+    // Step 1: rating trigger, analytics, background, the unfinished-round time.
+    if (isWin && normal && !secure()->getSecureBoolForKey(KeyScheme::kUserHasEvalute)) {
+        for (int i = 0; i < kEvaluateScan; ++i) {
+            if (st.evaluateLevelArr[i] == level) {
+                st.showEvaluate = true;
+                break;
+            }
+        }
+    }
+    if (const auto event = HostCodes::resultEvent(st.iCurMode, level, isWin)) MyShare::UMTongJi(*event);
+    if (ke::Sprite* bg = CommFunc::getBgSprite("bg/bg.png")) addChild(bg);
+    secure()->setSecureIntForKey(playTimeKey(), 0);
+    if (special) st.hasMission = false;
+
+    if (!isWin) {
+        lose();
+    } else if (special) {
+        winSpecialMode();
+        winCommon();
+    } else {
+        const int size = chapterIndex >= 0 && chapterIndex < static_cast<int>(st.startSizeArr.size())
+                             ? st.startSizeArr[chapterIndex]
+                             : 0;
+        if (levelInChapter < size - 1) {
+            winInChapter();
+        } else {
+            winChapterEnd();
+        }
+        winCommon();
+    }
+
+    // Step 9: the tap hint and the rank address.
+    if (resultKind != kCleared && m_tapHintDue) addTapHint();
+    buildRankUrl();
+}
+
+void ResultScene::winInChapter()
+{
+    const int slot = AppState::shared().cundangIndex;
+    using F = KeyScheme::Family;
+    const int next = levelInChapter + 1;
+    secure()->setSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot), next);
+    const std::string highest = KeyScheme::slotProgress(F::highest_level, slot);
+    if (secure()->getSecureIntForKey(highest) <= next) secure()->setSecureIntForKey(highest, next);
+    const std::string score = KeyScheme::slotProgress(F::score, slot);
+    secure()->setSecureIntForKey(score, secure()->getSecureIntForKey(score) + roundValue);
+    resultKind = kWon;
+    m_tapHintDue = true;
+    showEvaluate();
+}
+
+void ResultScene::winChapterEnd()
+{
+    AppState& st = AppState::shared();
+    const int slot = st.cundangIndex;
+    using F = KeyScheme::Family;
+
+    // 3.1: the host's interstitial after the quiet chapters, else the rating prompt when due.
+    if (std::find(std::begin(kQuietChapters), std::end(kQuietChapters), chapterIndex) != std::end(kQuietChapters)) {
+        MyShare::doReactive(HostCodes::kScreenShown);
+        st.showEvaluate = false;
+    } else {
+        showEvaluate();
+    }
+
+    const PackRow* pack = packAfterChapter(chapterIndex);
+    const bool lastChapter = chapterIndex == kLastChapter;
+
+    // 3.2: banking. A replay of a pack's last level (its flag set) adds nothing.
+    const std::string oldKey = KeyScheme::slotProgress(F::old_score, slot);
+    const std::string scoreKey = KeyScheme::slotProgress(F::score, slot);
+    const int old = secure()->getSecureIntForKey(oldKey);
+    int total = secure()->getSecureIntForKey(scoreKey) + roundValue;
+    const bool flagged = pack ? secure()->getSecureBoolForKey(KeyScheme::packManguan(pack->lastLevel, slot))
+                              : lastChapter && secure()->getSecureBoolForKey(KeyScheme::gameManguan(slot));
+    if (flagged) total -= roundValue;
+    if (old < total) {
+        secure()->setSecureIntForKey(oldKey, total);
+        secure()->setSecureIntForKey(scoreKey, total);
+    }
+
+    // 3.3: the chapter action.
+    resultKind = kChapterDone;
+    if (pack) {
+        const std::string roundKeyFormat = "key_game_manguan_" + std::to_string(pack->lastLevel) + "_%d";
+        const std::string flagFormat = "game_manguan_" + std::to_string(pack->lastLevel) + "_%d";
+        const bool present = doPubUpDown(roundKeyFormat.c_str(), pack->folder, flagFormat.c_str(), pack->zipUrl);
+        m_tapHintDue = present && pack->chapter == 10;
+    } else if (lastChapter) {
+        resultKind = kCleared;
+        secure()->setSecureIntForKey(KeyScheme::keyPackManguan(600, slot), roundValue);
+        secure()->setSecureBoolForKey(KeyScheme::packManguan(600, slot), true);
+        secure()->setSecureBoolForKey(KeyScheme::gameManguan(slot), true);
+        m_tapHintDue = false;
+    } else {
+        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::iStart, slot), chapterIndex + 1);
+        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot), 0);
+        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::highest_level, slot), 0);
+        m_tapHintDue = true;
+    }
+}
+
+void ResultScene::winSpecialMode()
+{
+    AppState& st = AppState::shared();
+    const int slot = st.cundangIndex;
+    using F = KeyScheme::Family;
+    const std::string scoreKey = KeyScheme::progress(F::score, st);
+    secure()->setSecureIntForKey(scoreKey, secure()->getSecureIntForKey(scoreKey) + roundValue);
+    m_tapHintDue = true;
+    if (levelInChapter < st.modeStartSize - 1) {
+        const int next = levelInChapter + 1;
+        secure()->setSecureIntForKey(KeyScheme::progress(F::currentlevle, st), next);
+        const std::string highest = KeyScheme::progress(F::highest_level, st);
+        if (secure()->getSecureIntForKey(highest) <= next) secure()->setSecureIntForKey(highest, next);
+        resultKind = kWon;
+        return;
+    }
+
+    resultKind = kCleared;
+    const int entry = secure()->getSecureIntForKey(KeyScheme::raceCur(slot, st.isConnect, st.levelNum));
+    if (entry >= 0 && entry < static_cast<int>(st.mode_num_arr.size())) {
+        secure()->setSecureBoolForKey(KeyScheme::raceOver(slot, st.mode_num_arr[entry], st.isConnect, st.levelNum),
+                                      true);
+    } else {
+        ke::Log::warning("result: race entry %d out of range, no race mode marked over", entry);
+    }
+    ke::Log::info("result: mode %d cleared; the game-activity notice is not sent by this build", st.iCurMode);
+    if (slot >= 1 && slot <= 3) st.raceLvTime[slot - 1][st.iCurMode] = kRaceRestartSeconds;
+    netNoticePending = true;
+    MyShare::doTransReactive(HostCodes::kNetCheckResult);
+}
+
+void ResultScene::lose()
+{
+    AppState& st = AppState::shared();
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    SoundManager::sharedSoundManager()->playSound("snd_lose.mp3");
+
+    auto* title = ke::LabelTTF::create(CommFunc::getLocalizable("lose_title"), kImpact, 53);
+    title->setPosition(ke::Vec2(win.width / 2, win.height * 2 / 3));
+    addChild(title, 0, kTitleTag);
+    const char* lineKey = st.iCurMode == 7 ? "formater_lose2" : "formater_lose";
+    auto* line = ke::LabelTTF::create(format(CommFunc::getLocalizable(lineKey), 5 - roundValue, levelNo()), kImpact, 30);
+    line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
+    addChild(line, 0, kResultLineTag);
+
+    resultKind = kLost;
+    using F = KeyScheme::Family;
+    if (KeyScheme::isSpecialMode(st.iCurMode)) {
+        secure()->setSecureIntForKey(KeyScheme::progress(F::currentlevle, st), 0);
+        secure()->setSecureIntForKey(
+            KeyScheme::progress(F::score, st),
+            secure()->getSecureIntForKey(KeyScheme::modeProgress(F::old_score, st.iCurMode, st.cundangIndex)));
+    } else {
+        const int slot = st.cundangIndex;
+        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot), 0);
+        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::score, slot),
+                                     secure()->getSecureIntForKey(KeyScheme::slotProgress(F::old_score, slot)));
+    }
+    sendRoundReport(false);
+    m_tapHintDue = true;
+}
+
+void ResultScene::winCommon()
+{
+    AppState& st = AppState::shared();
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+
+    ke::LabelTTF* title = nullptr;
+    if (resultKind == kCleared) {
+        title = ke::LabelTTF::create(CommFunc::getLocalizable("title_clearance"), kImpact, 42);
+    } else {
+        const unsigned pick = arc4random() % 11;
+        title = ke::LabelTTF::create(CommFunc::getLocalizable("win_title" + std::to_string(pick)), kImpact, 53);
+    }
+    title->setAnchorPoint(ke::Vec2(0.5f, 0.5f));
+    title->setPosition(ke::Vec2(win.width / 2, win.height * 2 / 3));
+    addChild(title, 0, kTitleTag);
+
+    auto* line = ke::LabelTTF::create(format(CommFunc::getLocalizable("formater_result"), roundValue, levelNo()),
+                                      kImpact, 30);
+    line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
+    addChild(line, 0, kResultLineTag);
+
+    if (resultKind == kCleared) {
+        auto* message = ke::LabelBMFont::create(CommFunc::getLocalizable("msg_qidai"), kHintFont);
+        message->setAnchorPoint(ke::Vec2(0.5f, 0.0f));
+        message->setPosition(ke::Vec2(win.width / 2, 160));
+        addChild(message, 0, kClearanceMessageTag);
+        auto* tip = ke::LabelTTF::create(CommFunc::getLocalizable("tip_clearance"), kImpact, 30);
+        tip->setColor(ke::Color3B::black());
+        tip->setAnchorPoint(ke::Vec2(0.5f, 0.0f));
+        tip->setPosition(ke::Vec2(win.width / 2, 100));
+        addChild(tip, 0, kClearanceTipTag);
+    }
+
+    if (st.hasMission && st.iCurMode == -1) checkMission();
+
+    const bool special = KeyScheme::isSpecialMode(st.iCurMode);
+    const int size = special ? st.modeStartSize
+                             : (chapterIndex >= 0 && chapterIndex < static_cast<int>(st.startSizeArr.size())
+                                    ? st.startSizeArr[chapterIndex]
+                                    : 0);
+    if (levelInChapter == size - 1 && resultKind == kCleared) {
+        if (!special) {
+            const std::string key = KeyScheme::boolManguan(st.cundangIndex);
+            if (!secure()->getSecureBoolForKey(key)) secure()->setSecureBoolForKey(key, true);
+        }
+        SoundManager::sharedSoundManager()->playSound("snd_rise.mp3");
+    }
+    sendRoundReport(true);
+}
+
+void ResultScene::checkMission()
+{
+    AppState& st = AppState::shared();
+    const int level = levelNo();
+    const ke::ValueMap table = MissionRecord::loadTable();
+    const auto record = MissionRecord::find(table, level);
+    if (!record || !record->achievedBy(roundValue, toolUsed)) return;
+    if (!record->hasKnownTool()) {
+        ke::Log::warning("missions: level %d rewards unknown tool %d; nothing granted", level, record->rewardTool);
+        return;
+    }
+
+    const int slot = st.cundangIndex;
+    const std::string stockKey = KeyScheme::toolNum(record->rewardTool, slot);
+    const int stock = secure()->getSecureIntForKey(stockKey) + record->rewardCount;
+    secure()->setSecureIntForKey(stockKey, stock);
+    st.toolNum[record->rewardTool] = stock;
+    secure()->setSecureBoolForKey(KeyScheme::mission(slot, level), true);
+    SoundManager::sharedSoundManager()->playSound("snd_win.mp3");
+
+    const std::string toolName = CommFunc::getLocalizable(MissionRecord::toolNameKey(record->rewardTool));
+    auto* reward = ke::LabelTTF::create(
+        format(CommFunc::getLocalizable("formater_reward"), record->rewardCount, toolName.c_str()), kImpact, 30);
+    reward->setColor(ke::Color3B(255, 255, 0));
+    ke::Node* line = getChildByTag(kResultLineTag);
+    const ke::Vec2 linePos = line ? line->getPosition() : ke::Vec2();
+    const float lineHeight = line ? line->getContentSize().height : 0.0f;
+    reward->setPosition(ke::Vec2(linePos.x, linePos.y - lineHeight));
+    addChild(reward, 0, kRewardTag);
+    if (ke::Sprite* icon = ke::Sprite::createWithSpriteFrameName(MissionRecord::toolIconFrame(record->rewardTool))) {
+        icon->setAnchorPoint(ke::Vec2(1.0f, 0.5f));
+        icon->setPosition(ke::Vec2(reward->getPosition().x - reward->getContentSize().width / 2, reward->getPosition().y));
+        addChild(icon, 0, kRewardIconTag);
+    }
+}
+
+void ResultScene::sendRoundReport(bool won)
+{
+    const std::string text = RoundReport::fromState(AppState::shared(), won, false);
+    MyShare::sendData(text.c_str());
+}
+
+void ResultScene::addTapHint()
+{
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    auto* hint = ke::LabelBMFont::create(CommFunc::getLocalizable("level_tag"), kHintFont);
+    hint->setScale(1.2f);
+    hint->setPosition(ke::Vec2(win.width / 2, hint->getContentSize().height / 2 + 130));
+    addChild(hint, 0, kTapHintTag);
+}
+
+void ResultScene::showEvaluate()
+{
+    AppState& st = AppState::shared();
+    if (!st.showEvaluate || secure()->getSecureBoolForKey(KeyScheme::kUserHasEvalute)) return;
+    const float height = getContentSize().height;
+    addChild(BlackBackLayer::create(), 10, kDimLayerTag);
+    EvaluateLayer* prompt = EvaluateLayer::create();
+    const float y = height / 2 + prompt->getContentSize().height / 2;
+    prompt->setPosition(ke::Vec2(0, y));
+    addChild(prompt, 100, kEvaluateTag);
+    CommFunc::doDropAnim(prompt, 0.15f, y, true, 0.1f);
+}
+
+void ResultScene::buildRankUrl()
+{
+    AppState& st = AppState::shared();
+    const bool special = KeyScheme::isSpecialMode(st.iCurMode);
+    int top = 0;
+    if (special) {
+        const int count = std::clamp(st.modeCount, 0, static_cast<int>(st.mode_num_arr.size()));
+        for (int i = 0; i < count; ++i) {
+            const int mode = st.mode_num_arr[i];
+            top += secure()->getSecureIntForKey(KeyScheme::progress(KeyScheme::Family::score, mode, st.cundangIndex,
+                                                                    st.isConnect, st.levelNum));
+        }
+    } else {
+        top = secure()->getSecureIntForKey(KeyScheme::slotProgress(KeyScheme::Family::score, st.cundangIndex));
+    }
+    const std::string id = MyShare::getDeviceId();
+    char path[512];
+    std::snprintf(path, sizeof path, "/service/setusernews.php?id=%s&name=%s&top=%d&difficulty=%d&game=%s&sort=desc",
+                  id.c_str(), id.c_str(), top, special ? 1 : 0, MyShare::getAPPKEY().c_str());
+    sUrlPK = std::string(KELVANE_RANK_SERVER) + path;
+}
+
+// ---- pack check -----------------------------------------------------------------------------
+
+const ResultScene::PackRow* ResultScene::packAfterChapter(int chapter)
+{
+    for (const PackRow& row : kPacks) {
+        if (row.chapter == chapter) return &row;
+    }
+    return nullptr;
+}
+
+bool ResultScene::packFolderComplete(const std::string& folder, int entries)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    int count = 0;
+    while (::readdir(dir) != nullptr) ++count;
+    ::closedir(dir);
+    return count >= entries;
+}
+
+void ResultScene::initDownloadDir()
+{
+    downloadDir = ke::FileUtils::getInstance()->getWritablePath() + "tmpDir";
+    if (DIR* dir = ::opendir(downloadDir.c_str())) {
+        ::closedir(dir);
+        return;
+    }
+    if (::mkdir(downloadDir.c_str(), 0777) != 0) ke::Log::warning("result: cannot create %s", downloadDir.c_str());
+}
+
+bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packFolder, const char* packFlagFormat,
+                              const char* zipUrl)
+{
+    AppState& st = AppState::shared();
+    const int slot = st.cundangIndex;
+    secure()->setSecureIntForKey(formatSlot(roundValueKeyFormat, slot), roundValue);
+    if (chapterIndex != 10) {
+        ke::UserDefault::getInstance()->setStringForKey("current-version-code", "1.4.0");
+        ke::UserDefault::getInstance()->flush();
+    }
+
+    ke::FileUtils* files = ke::FileUtils::getInstance();
+    const std::string base = files->getWritablePath() + "tmpDir/";
+    const std::vector<std::string> paths = files->getSearchPaths();
+    if (paths.empty() || paths.front() != base) files->addSearchPath(base, true);
+    const std::string folder = base + packFolder;
+    const int needed = chapterIndex > 20 ? 160 : 80;
+
+    using F = KeyScheme::Family;
+    if (packFolderComplete(folder, needed)) {
+        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::iStart, slot), chapterIndex + 1);
+        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot), 0);
+        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::highest_level, slot), 0);
+        return true;
+    }
+
+    // The pack is missing: it stays pending (the flag keeps a replay from counting twice) and the
+    // chapter stays where it is until the pack is on the device.
+    st.packZipUrl = zipUrl;
+    initDownloadDir();
+    st.updownSuccess = false;
+    downloadPercent = 0;
+    secure()->setSecureBoolForKey(KeyScheme::kUpdownIsSucess, false);
+    secure()->setSecureBoolForKey(formatSlot(packFlagFormat, slot), true);
+    ke::Log::info("result: pack %s is not on the device (%s); chapter %d stays until it is downloaded", packFolder,
+                  folder.c_str(), chapterIndex);
+    return false;
+}
+
+// ---- leaving and network reports ------------------------------------------------------------
+
+void ResultScene::updateNet(float)
+{
+    const auto online = MyShare::takeNetState();
+    if (!online) return;
+    if (netNoticePending) {
+        netNoticePending = false;
+        if (!*online) MyToast::createWithText("need_net");
+        return;
+    }
+    ke::Log::info("result: network report (%s) with no download to start", *online ? "online" : "offline");
 }
 
 void ResultScene::goLevel()
 {
-    if (leaving) {
-        return;
-    }
+    MyShare::doReactive(HostCodes::kScreenShown);
+    secure()->setSecureIntForKey(playTimeKey(), 0);
+    if (leaving) return;
     leaving = true;
-    ke::Director::getInstance()->replaceScene(
-        ke::TransitionSlideInT::create(0.6f, SceneRouter::levelScene(resultKind, 0)));
+
+    const bool special = KeyScheme::isSpecialMode(AppState::shared().iCurMode);
+    ke::Scene* next = nullptr;
+    if (resultKind == kCleared) {
+        next = special ? SceneRouter::weekRace() : SceneRouter::mainMenu();
+    } else {
+        next = SceneRouter::levelScene(resultKind, levelInChapter);
+    }
+    if (next) ke::Director::getInstance()->replaceScene(ke::TransitionSlideInT::create(0.6f, next));
 }

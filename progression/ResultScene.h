@@ -1,43 +1,133 @@
-// The result screen shown after a round: it receives the outcome of the round from the play scene.
+// The result screen: scores the round just played, moves the save slot's progress (score, chapter,
+// level, pack flags, missions, weekly race), reports the round to the host, shows the outcome and
+// leaves for the next screen on a tap.
 #pragma once
 
 #include "engine/Layer.h"
 
+#include <string>
+
 namespace ke {
+class LabelBMFont;
+class MenuItem;
 class Scene;
 class Touch;
 } // namespace ke
 
 /**
- * Created with the outcome of a round. It shows the outcome (the win or loss picture and the
- * round value) and leaves on a tap.
+ * Everything is decided once, in initSprite, when the screen enters the stage; afterwards the
+ * screen waits for a tap and leaves through goLevel.
  */
 class ResultScene : public ke::Layer {
 public:
-    /** A new scene holding a new result layer with these five members set. */
+    // ---- tags -------------------------------------------------------------------------------
+    static constexpr int kTitleTag = 1018;
+    static constexpr int kResultLineTag = 1019;
+    static constexpr int kRewardTag = 1021;
+    static constexpr int kRewardIconTag = 1024;
+    static constexpr int kTapHintTag = 1017;
+    static constexpr int kClearanceMessageTag = 1025;
+    static constexpr int kClearanceTipTag = 1026;
+    static constexpr int kDimLayerTag = 90000;
+    static constexpr int kEvaluateTag = 2000;
+
+    // ---- result kinds (what level select receives) ------------------------------------------
+    static constexpr int kLost = 1;
+    static constexpr int kWon = 2;
+    static constexpr int kChapterDone = 3;
+    static constexpr int kCleared = 4;
+
+    /** Seconds a special mode's race level waits after its last level was won. */
+    static constexpr int kRaceRestartSeconds = 41400;
+
+    /**
+     * A new scene holding a new result layer. After a win: (true, chapter, position, steps left,
+     * tool used); after a loss: (false, chapter, position, differences found, false).
+     */
     static ke::Scene* scene(bool isWin, int chapterIndex, int levelInChapter, int roundValue, bool toolUsed);
     static ResultScene* create(bool isWin, int chapterIndex, int levelInChapter, int roundValue, bool toolUsed);
+    ~ResultScene() override;
+
+    /** The result layer most recently made (nullptr once it is gone). */
+    static ResultScene* instence;
+    /** The rank-post address built by the latest initSprite. */
+    static std::string sUrlPK;
 
     void onEnter() override;
+    void onExit() override;
     bool onTouchBegan(ke::Touch* touch) override;
     void onTouchEnded(ke::Touch* touch) override;
-    /** Leaves the screen. */
-    void goLevel();
+    void keyBackClicked() override;
 
+    /** Scores the round and builds the screen (run once, when the screen enters the stage). */
+    void initSprite();
+    /** Leaves for the next screen (at most once). */
+    void goLevel();
+    /** Consumes the host's network reports. */
+    void updateNet(float dt);
+
+    /**
+     * The pack check at the end of a pack chapter: stores the round value, puts the download
+     * folder in front of the search paths and opens the next chapter when the pack's folder is
+     * complete. Returns whether the pack is present.
+     */
+    bool doPubUpDown(const char* roundValueKeyFormat, const char* packFolder, const char* packFlagFormat,
+                     const char* zipUrl);
+    /** Fills downloadDir (writable folder + "tmpDir"), creating the folder when it cannot be opened. */
+    void initDownloadDir();
+
+    /** Absolute number of the level played (normal levels: chapters of startSizeArr). */
+    int levelNo() const;
+
+    // ---- state (read by tests and scripts) --------------------------------------------------
     bool isWin = false;
     int chapterIndex = 0;
     int levelInChapter = 0;
-    /** Won: countdown steps left; lost: differences found. */
     int roundValue = 0;
     bool toolUsed = false;
-    /** 1 lost, 2 won inside the chapter, 3 chapter finished, 4 game cleared. */
-    int resultKind = 1;
+    int resultKind = 0;
     bool leaving = false;
+    ke::LabelBMFont* progressLabel = nullptr;
+    std::string downloadDir;
+    ke::MenuItem* backButton = nullptr;
+    int pressedTag = -1;
+    ke::MenuItem* downloadButton = nullptr;
+    bool ownsAssetManager = false;
+    int downloadPercent = 0;
+    bool netNoticePending = false;
+
+    /** Whether the tap hint ("level_tag") was added. */
+    bool tapHintShown() const { return getChildByTag(kTapHintTag) != nullptr; }
+
+    /** The pack that follows a chapter, or nullptr when the chapter ends no pack. */
+    struct PackRow {
+        int chapter;
+        int lastLevel;
+        const char* folder;
+        const char* zipUrl;
+        int entriesNeeded;
+    };
+    static const PackRow* packAfterChapter(int chapter);
+    /** True when the folder can be opened and lists at least `entries` entries ("." and ".." counted). */
+    static bool packFolderComplete(const std::string& folder, int entries);
 
 protected:
     ResultScene() = default;
-    bool init();
+    bool init(bool won, int chapter, int position, int value, bool tool);
 
 private:
-    void initSprite();
+    void winInChapter();
+    void winChapterEnd();
+    void winSpecialMode();
+    void lose();
+    void winCommon();
+    void checkMission();
+    void sendRoundReport(bool won);
+    void addTapHint();
+    void showEvaluate();
+    void buildRankUrl();
+    std::string playTimeKey() const;
+
+    bool m_tapHintDue = false;
+    bool m_built = false;
 };

@@ -1,0 +1,137 @@
+// The headless stage of the progression tests (see ProgressionStage.h).
+#include "ProgressionStage.h"
+
+#include "foundation/AppState.h"
+#include "foundation/KelvaneApplication.h"
+#include "foundation/SceneRouter.h"
+#include "foundation/SecureUserDefaults.h"
+#include "host/HostCallLog.h"
+#include "platform/PackFileLoader.h"
+#include "platform/ResPackMgr.h"
+#include "progression/MissionRecord.h"
+#include "progression/ResultScene.h"
+
+#include "engine/Audio.h"
+#include "engine/BMFontConfiguration.h"
+#include "engine/Device.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/FontCache.h"
+#include "engine/NotificationCenter.h"
+#include "engine/Scene.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/TextureCache.h"
+#include "engine/UserDefault.h"
+
+#include <filesystem>
+#include <fstream>
+
+bool ProgressionStage::hasPackage() { return std::filesystem::exists(std::string(KELVANE_PACKAGE_DIR) + "/RES_INFO"); }
+
+ProgressionStage::ProgressionStage()
+{
+    m_writable = m_temp.file("writable");
+    ke::FileUtils::destroyInstance();
+    ke::FileUtils* files = ke::FileUtils::getInstance();
+    files->setPackagePath(KELVANE_PACKAGE_DIR);
+    files->setWritablePath(m_writable);
+    ke::UserDefault::setDataDirectory(m_temp.file("data"));
+    ke::Audio::getInstance().useNullBackend();
+    ke::Device::setLanguageOverride(ke::LanguageType::Other);
+    ResPackMgr::purge();
+    PackFileLoader::install();
+    HostCallLog::clear();
+    SceneRouter::resetLastRoute();
+
+    // Start-up fills the game state once; every stage then starts from a fresh, empty store (the
+    // first-run defaults would cost a flushed write per key in every stage).
+    static const bool started = [] {
+        KelvaneApplication::initSystem();
+        return true;
+    }();
+    (void)started;
+    setBool("music", true);
+    AppState& st = AppState::shared();
+    st.iCurMode = -1;
+    st.cundangIndex = 1;
+    st.isConnect = true;
+    st.levelNum = 0;
+    st.updownSuccess = false;
+    st.netStateReady = false;
+    st.isConnectNetWork = false;
+    st.showEvaluate = false;
+    st.evaluatedToday = false;
+    st.hasMission = false;
+    st.playLevelNo = 0;
+    st.m_curLevel = 10;
+    st.toolUseArr = {};
+    st.packZipUrl.clear();
+    st.fuhuoBought = false;
+    st.payType = 0;
+}
+
+ProgressionStage::~ProgressionStage()
+{
+    ke::Director::getInstance()->reset();
+    ke::NotificationCenter::getInstance()->clear();
+    MissionRecord::useTableFile("");
+    PackFileLoader::uninstall();
+    ResPackMgr::purge();
+    // Pictures, sheets and fonts stay cached from stage to stage: every stage reads the same
+    // package, and decoding it again for every case would make up most of the run.
+    ke::Device::setLanguageOverride(std::nullopt);
+    ke::UserDefault::destroyInstance();
+    ke::FileUtils::destroyInstance();
+    ke::Audio::getInstance().useNullBackend();
+    AppState::shared().iCurMode = -1;
+}
+
+ResultScene* ProgressionStage::showResult(bool isWin, int chapter, int position, int value, bool toolUsed)
+{
+    ke::Scene* scene = ResultScene::scene(isWin, chapter, position, value, toolUsed);
+    auto* layer = dynamic_cast<ResultScene*>(scene->getChildren().front());
+    ke::Director* director = ke::Director::getInstance();
+    if (director->getRunningScene()) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    driver().frames(2);
+    return layer;
+}
+
+void ProgressionStage::makePackFolder(const std::string& folder, int count) const
+{
+    const std::filesystem::path dir = std::filesystem::path(m_writable) / "tmpDir" / folder;
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < count; ++i) std::ofstream(dir / ("pic_" + std::to_string(i) + ".kpz")) << "x";
+}
+
+void ProgressionStage::useMissionTable(const std::string& missionNums,
+                                       const std::vector<std::pair<int, std::string>>& records)
+{
+    const std::string path = m_temp.file("mission.plist");
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+        << "<key>mission_nums</key><string>" << missionNums << "</string>\n";
+    for (const auto& [level, record] : records)
+        out << "<key>mission_" << level << "</key><string>" << record << "</string>\n";
+    out << "</dict>\n</plist>\n";
+    out.close();
+    MissionRecord::useTableFile(path);
+}
+
+std::string ProgressionStage::get(const std::string& key)
+{
+    return SecureUserDefaults::sharedUserDefault()->getSecureStringForKey(key);
+}
+
+void ProgressionStage::setInt(const std::string& key, int value)
+{
+    SecureUserDefaults::sharedUserDefault()->setSecureIntForKey(key, value);
+}
+
+void ProgressionStage::setBool(const std::string& key, bool value)
+{
+    SecureUserDefaults::sharedUserDefault()->setSecureBoolForKey(key, value);
+}
