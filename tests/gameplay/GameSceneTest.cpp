@@ -6,12 +6,15 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 #include "gameplay/GameScene.h"
+#include "foundation/SceneRouter.h"
+#include "host/HostCallLog.h"
 #include "progression/ResultScene.h"
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/LabelBMFont.h"
 #include "engine/Scene.h"
+#include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +183,19 @@ TEST(GameSceneSourceTest, PicturesAndRecordsComeFromTheRightPlaces)
         EXPECT_NE(round->getChildByTag(GameScene::kBaseTag), nullptr) << "base picture";
         EXPECT_NE(round->getChildByTag(GameScene::kAlteredTag), nullptr) << "altered picture";
         EXPECT_EQ(round->differenceCount(), 5);
+        if (c.mode == 0) {
+            // The balloons cross only the right picture: a view clipped to it holds them.
+            ke::ScrollView* view = nullptr;
+            for (ke::Node* child : round->getChildren()) {
+                if (auto* v = dynamic_cast<ke::ScrollView*>(child)) {
+                    view = v;
+                }
+            }
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(view->getPosition(), ke::Vec2(round->rightX, 48));
+            EXPECT_EQ(view->getViewSize(), ke::Size(364, 342));
+            EXPECT_FALSE(view->isTouchEnabled());
+        }
         if (c.mode == -1 && c.chapter > 10) {
             const auto& paths = ke::FileUtils::getInstance()->getSearchPaths();
             ASSERT_FALSE(paths.empty());
@@ -549,6 +565,23 @@ TEST_F(GameSceneTest, BackKeyPausesUnderCoversAndStopsTheClock)
     EXPECT_EQ(round->foundNum, 0) << "no taps while paused";
 }
 
+TEST_F(GameSceneTest, PauseButtonPausesAfterItsPopAndAgainResumes)
+{
+    GameScene* round = m_stage.startRound();
+    ASSERT_NE(round, nullptr);
+    ke::Node* button = round->getChildByTag(GameScene::kMenuTag)->getChildByTag(GameScene::kPauseButtonTag);
+    ASSERT_NE(button, nullptr);
+    const ke::Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
+    m_stage.tap(at.x, at.y);
+    EXPECT_EQ(round->roundState, GameScene::kPlaying) << "the pop animation runs first";
+    m_stage.driver().advance(0.4);
+    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    EXPECT_TRUE(contains(m_stage.effects(), "snd_btn.mp3"));
+    m_stage.tap(at.x, at.y);
+    EXPECT_EQ(round->roundState, GameScene::kPlaying);
+    EXPECT_FALSE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
+}
+
 TEST_F(GameSceneTest, ReturningFromTheBackgroundReplaysTheCountIn)
 {
     GameScene* round = m_stage.startRound();
@@ -559,6 +592,52 @@ TEST_F(GameSceneTest, ReturningFromTheBackgroundReplaysTheCountIn)
     m_stage.driver().advance(3.2);
     EXPECT_EQ(round->roundState, GameScene::kPlaying);
     EXPECT_FALSE(round->getChildByTag(GameScene::kRightCoverTag)->isVisible());
+}
+
+TEST_F(GameSceneTest, SharingPausesUnderCoversAndTheHostsAnswerReplaysTheCountIn)
+{
+    GameScene* round = m_stage.startRound();
+    ASSERT_NE(round, nullptr);
+    HostCallLog::clear();
+    round->doMenu(round->getChildByTag(GameScene::kMenuTag)->getChildByTag(GameScene::kShareButtonTag));
+    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    EXPECT_TRUE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
+    EXPECT_EQ(HostCallLog::count("showShare"), 1u);
+    const int progress = round->iProgerss;
+    m_stage.driver().advance(1.0);
+    EXPECT_EQ(round->iProgerss, progress) << "the clock waits while the host shares";
+
+    // The host's answer is seen by the next tick, which replays the count-in.
+    AppState::shared().restartAfterShare = true;
+    m_stage.driver().advance(0.2);
+    EXPECT_FALSE(AppState::shared().restartAfterShare);
+    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    m_stage.driver().advance(3.2);
+    EXPECT_EQ(round->roundState, GameScene::kPlaying);
+    EXPECT_FALSE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
+}
+
+TEST_F(GameSceneTest, StartLevelBecomesTheSlotsLevelAndDropsARoundOfAnotherLevel)
+{
+    const struct {
+        int levelNo;
+        int chapter;
+        int position;
+        bool keepsSavedRound;
+    } cases[] = {{1, 0, 0, true}, {6, 1, 0, false}, {31, 4, 0, false}, {100, 10, 9, false}, {600, 60, 9, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.levelNo));
+        m_stage.setCurrentLevel(0, 0);
+        store()->setSecureIntForKey(slotKey(Family::hasfound), 2);
+        store()->setSecureStringForKey(slotKey(Family::key_point_arr), "0-1");
+        ASSERT_TRUE(SceneRouter::makeCurrentLevel(c.levelNo));
+        EXPECT_EQ(store()->getSecureIntForKey(slotKey(Family::iStart)), c.chapter);
+        EXPECT_EQ(store()->getSecureIntForKey(slotKey(Family::currentlevle)), c.position);
+        EXPECT_EQ(store()->getSecureIntForKey(slotKey(Family::hasfound)), c.keepsSavedRound ? 2 : 0);
+    }
+    EXPECT_FALSE(SceneRouter::makeCurrentLevel(0));
+    EXPECT_FALSE(SceneRouter::makeCurrentLevel(601));
+    EXPECT_EQ(store()->getSecureIntForKey(slotKey(Family::iStart)), 60) << "a refused level changes nothing";
 }
 
 // ---------------------------------------------------------------------------------------------

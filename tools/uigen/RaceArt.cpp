@@ -37,7 +37,8 @@ Image modeCard(int mode) {
     Painter::vertical(cr, 4, kCardH - 4, Rgba::hex(0xFFFFFF), palette::kPaper);
     cairo_fill(cr);
     // The picture window of the card.
-    const double wx = 18, wy = 52, ww = kCardW - 36, wh = kCardH - 120;
+    // The picture window leaves room for the timer bar, centred 16 % of the card above its bottom.
+    const double wx = 18, wy = 40, ww = kCardW - 36, wh = kCardH - 112;
     cairo_save(cr);
     Painter::roundRect(cr, wx, wy, ww, wh, 16);
     cairo_clip(cr);
@@ -146,9 +147,9 @@ Image modeCard(int mode) {
     Painter::color(cr, palette::kOutline.alpha(0.8));
     cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
-    // Title plate at the top and a footer for the timer bar.
-    Painter::roundRect(cr, 30, 6, kCardW - 60, 36, 18);
-    Painter::vertical(cr, 6, 42, c.shade(0.2), c.shade(-0.25));
+    // Title plate under the title label (centred 4 % of the card below its top edge).
+    Painter::roundRect(cr, 30, 2, kCardW - 60, 30, 15);
+    Painter::vertical(cr, 2, 32, c.shade(0.2), c.shade(-0.25));
     cairo_fill_preserve(cr);
     Painter::color(cr, palette::kOutline);
     cairo_set_line_width(cr, 2.5);

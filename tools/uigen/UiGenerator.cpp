@@ -230,8 +230,12 @@ int UiGenerator::run() {
         for (const auto& lang : TextTables::languages()) pack("data/Localizable_" + lang + ".plist", bytesOf(texts.plist(lang)));
         pack("data/mission.plist", bytesOf(MissionTable::plist()));
         pack("zsgame/hudie.ExportJson", bytesOf(ButterflyFigure::json()));
+        // The display face of the titles gets the bold font, every other name the regular one.
+        const std::map<std::string, std::string> faces = {{"fonts/Impact", m_options.fontLatin},
+                                                          {"Arial", m_options.fontLatinRegular}};
         for (const auto& e : manifest.ofKind("sysfont")) {
-            const std::string& from = e.name.find("Impact") != std::string::npos ? m_options.fontLatin : m_options.fontLatinRegular;
+            const auto face = faces.find(e.name);
+            const std::string& from = face != faces.end() ? face->second : m_options.fontLatinRegular;
             std::vector<std::uint8_t> bytes;
             if (!readFile(from, bytes)) return report("cannot read " + from);
             if (!out.write(e.name + ".ttf", bytes)) return false;
