@@ -15,6 +15,7 @@
 #include "progression/FuhuoLayer.h"
 #include "progression/PauseLayer.h"
 #include "progression/ResultScene.h"
+#include "progression/TargetLayer.h"
 
 #include "engine/Actions.h"
 #include "engine/Animation.h"
@@ -328,6 +329,7 @@ void GameScene::initMenu()
     addButton("btn_game_pause", kPauseButtonTag, win.width / 2 + 345 * k);
     if (mode == -1) {
         addButton("btn_game_share", kShareButtonTag, win.width / 2 + 290 * k);
+        addButton("btn_game_target", kMissionsButtonTag, win.width / 2 + 235 * k);
     } else if (KeyScheme::isSpecialMode(mode)) {
         addButton("btn_game_rank", kRankButtonTag, win.width / 2 + 290 * k);
     }
@@ -839,8 +841,14 @@ void GameScene::doMenu(ke::Ref* sender)
                     pauseRound(false);
                 }
             });
-        } else if (roundState == kPaused && getChildByTag(kDialogTag) == nullptr) {
+        } else if (roundState == kPaused && getChildByTag(kDialogTag) == nullptr &&
+                   getChildByTag(kMissionsDialogTag) == nullptr) {
             resumeFromPause();
+        }
+        break;
+    case kMissionsButtonTag:
+        if (mode == -1 && (roundState == kPlaying || roundState == kFrozen)) {
+            showMissions();
         }
         break;
     case kShareButtonTag:
@@ -888,6 +896,16 @@ void GameScene::pauseRound(bool fromBackKey)
     }
 }
 
+void GameScene::showMissions()
+{
+    pauseRound(false);
+    if (getChildByTag(kMissionsDialogTag) == nullptr) {
+        if (TargetLayer* missions = TargetLayer::create()) {
+            addChild(missions, 1000, kMissionsDialogTag);
+        }
+    }
+}
+
 void GameScene::resumeFromPause()
 {
     if (auto* dim = dynamic_cast<BlackBackLayer*>(getChildByTag(kDimLayerTag))) {
@@ -903,13 +921,14 @@ void GameScene::resumeFromPause()
 
 void GameScene::keyBackClicked()
 {
-    if (ke::Node* missions = getChildByTag(kMissionsDialogTag)) {
-        missions->removeFromParentAndCleanup(true);
+    if (auto* missions = dynamic_cast<TargetLayer*>(getChildByTag(kMissionsDialogTag))) {
+        missions->doClose();
         return;
     }
     if (roundState == kPlaying || roundState == kFrozen) {
         pauseRound(true);
-    } else if (roundState == kPaused && getChildByTag(kDialogTag) == nullptr) {
+    } else if (roundState == kPaused && getChildByTag(kDialogTag) == nullptr &&
+               getChildByTag(kMissionsDialogTag) == nullptr) {
         resumeFromPause();
     }
 }

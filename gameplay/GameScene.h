@@ -111,6 +111,8 @@ public:
     void doMenu(ke::Ref* sender);
     /** Pauses the round (`fromBackKey` picks the sound) and shows the pause dialog. */
     void pauseRound(bool fromBackKey);
+    /** Pauses the round and shows the missions list over it (tag 22222). */
+    void showMissions();
     /** Shows or hides both covers. */
     void showCovers(bool shown);
 

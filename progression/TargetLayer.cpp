@@ -4,10 +4,12 @@
 #include "progression/MissionRecord.h"
 
 #include "foundation/AppState.h"
+#include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
+#include "gameplay/GameScene.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
@@ -234,11 +236,23 @@ void TargetLayer::doClose()
 void TargetLayer::TargetRemove()
 {
     const float height = getContentSize().height;
+    // Over a round in play: the round runs again and its dim layer goes; the count-in follows.
+    GameScene* round = AppState::shared().curSceneTag == 1002 ? dynamic_cast<GameScene*>(getParent()) : nullptr;
+    if (round != nullptr) {
+        round->roundState = GameScene::kPlaying;
+        if (auto* dim = dynamic_cast<BlackBackLayer*>(round->getChildByTag(GameScene::kDimLayerTag))) {
+            dim->disappear();
+            dim->setTag(ke::Node::kInvalidTag);
+        }
+    }
     retain();
     CommFunc::doUpAnim(this, 0.05f, height / 2 + height / 2, 1.0f, [this](ke::Node*) {
         TargetRemoveCallback();
         release();
     });
+    if (round != nullptr) {
+        round->onPauseForeground();
+    }
 }
 
 void TargetLayer::TargetRemoveCallback() { removeFromParentAndCleanup(true); }

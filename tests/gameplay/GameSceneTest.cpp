@@ -592,6 +592,26 @@ TEST_F(GameSceneTest, PauseButtonPausesAfterItsPopAndThePauseDialogResumes)
     EXPECT_FALSE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
 }
 
+TEST_F(GameSceneTest, MissionsListPausesTheRoundAndClosingItReplaysTheCountIn)
+{
+    GameScene* round = m_stage.startRound();
+    ASSERT_NE(round, nullptr);
+    round->doMenu(round->getChildByTag(GameScene::kMenuTag)->getChildByTag(GameScene::kMissionsButtonTag));
+    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    ASSERT_NE(round->getChildByTag(GameScene::kMissionsDialogTag), nullptr);
+    EXPECT_NE(round->getChildByTag(GameScene::kDimLayerTag), nullptr);
+    EXPECT_TRUE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
+
+    // The back key closes the list first; the round comes back after a new count-in.
+    m_stage.driver().pressBack();
+    m_stage.driver().advance(1.0);
+    EXPECT_EQ(round->getChildByTag(GameScene::kMissionsDialogTag), nullptr);
+    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    m_stage.driver().advance(2.5);
+    EXPECT_EQ(round->roundState, GameScene::kPlaying);
+    EXPECT_FALSE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
+}
+
 TEST_F(GameSceneTest, ReturningFromTheBackgroundReplaysTheCountIn)
 {
     GameScene* round = m_stage.startRound();

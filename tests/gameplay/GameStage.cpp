@@ -73,7 +73,8 @@ GameStage::GameStage(const ke::Size& visible)
     savePicture(m_packageDir + "/bg_time_kuang2.png", 520, 42, 0xc02020);
     savePicture(m_packageDir + "/bg_result_win.png", 64, 64, 0xf0c020);
     savePicture(m_packageDir + "/bg_result_lose.png", 64, 64, 0x404040);
-    for (const char* button : {"btn_game_pause1.png", "btn_game_pause2.png", "btn_game_share1.png", "btn_game_share2.png"}) {
+    for (const char* button : {"btn_game_pause1.png", "btn_game_pause2.png", "btn_game_share1.png", "btn_game_share2.png",
+                               "btn_game_target1.png", "btn_game_target2.png"}) {
         savePicture(m_packageDir + "/" + button, 52, 52, 0xf08020);
     }
     // The pause dialog over the round.
