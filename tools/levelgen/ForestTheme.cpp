@@ -211,19 +211,18 @@ public:
             break;
         }
         case kFern: {
-            for (int i = -3; i <= 3; ++i) {
-                const double a = i * 0.35;
-                cairo_move_to(cr, 0, 0);
-                cairo_curve_to(cr, 6 * std::sin(a), -10, 14 * std::sin(a) + 2, -18 + std::abs(i) * 2,
-                               16 * std::sin(a) + 4, -22 + std::abs(i) * 3);
-            }
+            // The fronds twice: a dark outline, then the colour over it.
+            const auto fronds = [cr] {
+                for (int i = -3; i <= 3; ++i) {
+                    const double a = i * 0.35;
+                    cairo_move_to(cr, 0, 0);
+                    cairo_curve_to(cr, 6 * std::sin(a), -10, 14 * std::sin(a) + 2, -18 + std::abs(i) * 2,
+                                   16 * std::sin(a) + 4, -22 + std::abs(i) * 3);
+                }
+            };
+            fronds();
             P::stroke(cr, it.main.shade(-0.3), 3.4);
-            for (int i = -3; i <= 3; ++i) {
-                const double a = i * 0.35;
-                cairo_move_to(cr, 0, 0);
-                cairo_curve_to(cr, 6 * std::sin(a), -10, 14 * std::sin(a) + 2, -18 + std::abs(i) * 2,
-                               16 * std::sin(a) + 4, -22 + std::abs(i) * 3);
-            }
+            fronds();
             P::stroke(cr, it.main, 2.2);
             break;
         }

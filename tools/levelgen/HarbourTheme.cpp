@@ -78,18 +78,12 @@ public:
     }
 
     bool makeAddition(Rng& rng, const Scene& scene, double d, Item& out) const override {
-        Scene probe = scene;
-        const std::size_t before = probe.items.size();
         const double h = scene.horizon, q = quay(scene);
         const bool water = rng.chance(0.4);
-        const bool ok = water ? place(rng, probe, rng.pick(std::vector<int>{kBuoy, kRowboat, kSailboat}), 20, 340, h + 30,
-                                      q - 6, 0.6, 1.0, 0.08, 1, 20)
-                              : place(rng, probe, rng.pick(std::vector<int>{kCrate, kBarrel, kRope, kLifebuoy, kCrab}),
-                                      15, 345, q + 18, 334, 1.1, 1.5, 0.08, 1, 20);
-        if (!ok || probe.items.size() == before)
-            return false;
-        out = probe.items.back();
-        return true;
+        return water ? placeAddition(rng, scene, out, rng.pick(std::vector<int>{kBuoy, kRowboat, kSailboat}), 20, 340,
+                                     h + 30, q - 6, 0.6, 1.0, 0.08)
+                     : placeAddition(rng, scene, out, rng.pick(std::vector<int>{kCrate, kBarrel, kRope, kLifebuoy, kCrab}),
+                                     15, 345, q + 18, 334, 1.1, 1.5, 0.08);
     }
 
     void drawBackdrop(cairo_t* cr, const Scene& s) const override {

@@ -90,20 +90,13 @@ public:
     }
 
     bool makeAddition(Rng& rng, const Scene& scene, double d, Item& out) const override {
-        Scene probe = scene;
-        const std::size_t before = probe.items.size();
         const bool shelf = rng.chance(0.3);
         const double sh = shelfY(scene);
         const bool windowLeft = scene.style % 2 == 0;
-        const bool ok =
-            shelf ? place(rng, probe, rng.pick(std::vector<int>{kJar, kCup, kShaker}), windowLeft ? 185 : 25,
-                          windowLeft ? 335 : 175, sh - 0.5, sh, 1.0, 1.0, 0.02, 1, 20)
-                  : place(rng, probe, rng.pick(std::vector<int>{kCup, kApple, kLemon, kJar, kShaker}), 15, 345,
-                          scene.horizon + 10, scene.horizon + 16, 1.3, 1.4, 0.05, 1, 20);
-        if (!ok || probe.items.size() == before)
-            return false;
-        out = probe.items.back();
-        return true;
+        return shelf ? placeAddition(rng, scene, out, rng.pick(std::vector<int>{kJar, kCup, kShaker}),
+                                     windowLeft ? 185 : 25, windowLeft ? 335 : 175, sh - 0.5, sh, 1.0, 1.0, 0.02)
+                     : placeAddition(rng, scene, out, rng.pick(std::vector<int>{kCup, kApple, kLemon, kJar, kShaker}), 15,
+                                     345, scene.horizon + 10, scene.horizon + 16, 1.3, 1.4, 0.05);
     }
 
     void drawBackdrop(cairo_t* cr, const Scene& s) const override {

@@ -59,26 +59,35 @@ void Painter::star(cairo_t* cr, double cx, double cy, double outer, double inner
     cairo_close_path(cr);
 }
 
-void Painter::shaded(cairo_t* cr, const Colour& c, double outline) {
-    double x0, y0, x1, y1;
-    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-    const Colour top = c.shade(0.22);
-    const Colour bottom = c.shade(-0.16);
-    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(p, 0.45, c.r, c.g, c.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
+namespace {
+
+// Fills the current path with the gradient p (light, c at mid, dark) and, when outline > 0, strokes
+// it in a darker c; clears the path and frees p.
+void fillGradient(cairo_t* cr, cairo_pattern_t* p, const Colour& light, double mid, const Colour& c,
+                  const Colour& dark, double outline) {
+    cairo_pattern_add_color_stop_rgb(p, 0, light.r, light.g, light.b);
+    cairo_pattern_add_color_stop_rgb(p, mid, c.r, c.g, c.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, dark.r, dark.g, dark.b);
     cairo_set_source(cr, p);
     if (outline > 0) {
         cairo_fill_preserve(cr);
-        setColour(cr, c.shade(-0.5));
+        Painter::setColour(cr, c.shade(-0.5));
         cairo_set_line_width(cr, outline);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke(cr);
     } else {
         cairo_fill(cr);
     }
     cairo_pattern_destroy(p);
+}
+
+} // namespace
+
+void Painter::shaded(cairo_t* cr, const Colour& c, double outline) {
+    double x0, y0, x1, y1;
+    cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+    if (outline > 0)
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    fillGradient(cr, cairo_pattern_create_linear(0, y0, 0, y1), c.shade(0.22), 0.45, c, c.shade(-0.16), outline);
 }
 
 void Painter::rounded(cairo_t* cr, const Colour& c, double outline) {
@@ -87,22 +96,8 @@ void Painter::rounded(cairo_t* cr, const Colour& c, double outline) {
     const double r = std::max(x1 - x0, y1 - y0);
     const double hx = x0 + (x1 - x0) * 0.35;
     const double hy = y0 + (y1 - y0) * 0.3;
-    cairo_pattern_t* p = cairo_pattern_create_radial(hx, hy, r * 0.05, hx, hy, r * 0.85);
-    const Colour light = c.shade(0.35);
-    const Colour dark = c.shade(-0.22);
-    cairo_pattern_add_color_stop_rgb(p, 0, light.r, light.g, light.b);
-    cairo_pattern_add_color_stop_rgb(p, 0.5, c.r, c.g, c.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, dark.r, dark.g, dark.b);
-    cairo_set_source(cr, p);
-    if (outline > 0) {
-        cairo_fill_preserve(cr);
-        setColour(cr, c.shade(-0.5));
-        cairo_set_line_width(cr, outline);
-        cairo_stroke(cr);
-    } else {
-        cairo_fill(cr);
-    }
-    cairo_pattern_destroy(p);
+    fillGradient(cr, cairo_pattern_create_radial(hx, hy, r * 0.05, hx, hy, r * 0.85), c.shade(0.35), 0.5, c,
+                 c.shade(-0.22), outline);
 }
 
 void Painter::flat(cairo_t* cr, const Colour& c, double alpha) {

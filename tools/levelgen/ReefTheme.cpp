@@ -70,18 +70,13 @@ public:
     }
 
     bool makeAddition(Rng& rng, const Scene& scene, double d, Item& out) const override {
-        Scene probe = scene;
-        const std::size_t before = probe.items.size();
         const double h = scene.horizon;
         const bool bottom = rng.chance(0.45);
-        const bool ok = bottom ? place(rng, probe, rng.pick(std::vector<int>{kShell, kStarfish, kCrab, kUrchin}), 15, 345,
-                                       h + 30, 334, 0.9, 1.15, 0.05, 1, 20)
-                               : place(rng, probe, rng.pick(std::vector<int>{kFish, kStripedFish, kJellyfish, kBubbles}),
-                                       20, 340, 30, h + 10, 1.0, 1.35, 0.05, 2, 20);
-        if (!ok || probe.items.size() == before)
-            return false;
-        out = probe.items.back();
-        return true;
+        return bottom ? placeAddition(rng, scene, out, rng.pick(std::vector<int>{kShell, kStarfish, kCrab, kUrchin}), 15,
+                                      345, h + 30, 334, 0.9, 1.15, 0.05)
+                      : placeAddition(rng, scene, out,
+                                      rng.pick(std::vector<int>{kFish, kStripedFish, kJellyfish, kBubbles}), 20, 340, 30,
+                                      h + 10, 1.0, 1.35, 0.05, 2);
     }
 
     void drawBackdrop(cairo_t* cr, const Scene& s) const override {
@@ -161,35 +156,26 @@ public:
         }
         case kCoral: {
             const Colour c = it.main;
-            cairo_move_to(cr, 0, 0);
-            cairo_line_to(cr, 0, -20);
-            cairo_move_to(cr, 0, -12);
-            cairo_curve_to(cr, -8, -16, -12, -22, -12, -32);
-            cairo_move_to(cr, 0, -16);
-            cairo_curve_to(cr, 8, -20, 12, -26, 12, -34);
-            cairo_move_to(cr, 0, -20);
-            cairo_line_to(cr, -2, -36);
-            cairo_move_to(cr, -8, -20);
-            cairo_line_to(cr, -16, -24);
-            if (!(it.detail & 1)) {
-                cairo_move_to(cr, 8, -22);
-                cairo_line_to(cr, 17, -26);
-            }
+            // The branches twice: a thick dark outline, then the colour over it.
+            const auto branches = [&] {
+                cairo_move_to(cr, 0, 0);
+                cairo_line_to(cr, 0, -20);
+                cairo_move_to(cr, 0, -12);
+                cairo_curve_to(cr, -8, -16, -12, -22, -12, -32);
+                cairo_move_to(cr, 0, -16);
+                cairo_curve_to(cr, 8, -20, 12, -26, 12, -34);
+                cairo_move_to(cr, 0, -20);
+                cairo_line_to(cr, -2, -36);
+                cairo_move_to(cr, -8, -20);
+                cairo_line_to(cr, -16, -24);
+                if (!(it.detail & 1)) {
+                    cairo_move_to(cr, 8, -22);
+                    cairo_line_to(cr, 17, -26);
+                }
+            };
+            branches();
             P::stroke(cr, c.shade(-0.35), 6.5);
-            cairo_move_to(cr, 0, 0);
-            cairo_line_to(cr, 0, -20);
-            cairo_move_to(cr, 0, -12);
-            cairo_curve_to(cr, -8, -16, -12, -22, -12, -32);
-            cairo_move_to(cr, 0, -16);
-            cairo_curve_to(cr, 8, -20, 12, -26, 12, -34);
-            cairo_move_to(cr, 0, -20);
-            cairo_line_to(cr, -2, -36);
-            cairo_move_to(cr, -8, -20);
-            cairo_line_to(cr, -16, -24);
-            if (!(it.detail & 1)) {
-                cairo_move_to(cr, 8, -22);
-                cairo_line_to(cr, 17, -26);
-            }
+            branches();
             P::stroke(cr, c, 4.5);
             break;
         }

@@ -64,18 +64,12 @@ public:
     }
 
     bool makeAddition(Rng& rng, const Scene& scene, double d, Item& out) const override {
-        Scene probe = scene;
-        const std::size_t before = probe.items.size();
         const double h = scene.horizon;
         const bool ground = rng.chance(0.4);
-        const bool ok = ground ? place(rng, probe, rng.pick(std::vector<int>{kRock, kAlien, kFlag, kAstronaut}), 20, 340,
-                                       h + 18, 334, 1.0, 1.4, 0.05, 2, 20)
-                               : place(rng, probe, rng.pick(std::vector<int>{kStar, kStar, kUfo, kComet, kRocket}), 20,
-                                       340, 30, h - 12, 1.0, 1.3, 0.05, 1, 20);
-        if (!ok || probe.items.size() == before)
-            return false;
-        out = probe.items.back();
-        return true;
+        return ground ? placeAddition(rng, scene, out, rng.pick(std::vector<int>{kRock, kAlien, kFlag, kAstronaut}), 20,
+                                      340, h + 18, 334, 1.0, 1.4, 0.05, 2)
+                      : placeAddition(rng, scene, out, rng.pick(std::vector<int>{kStar, kStar, kUfo, kComet, kRocket}),
+                                      20, 340, 30, h - 12, 1.0, 1.3, 0.05);
     }
 
     void drawBackdrop(cairo_t* cr, const Scene& s) const override {
@@ -120,13 +114,16 @@ public:
         switch (it.kind) {
         case kPlanet: {
             const double r = 22;
-            if (it.detail & 1) {
+            // The ring goes behind the planet, then its front half again over it.
+            const auto ring = [cr] {
                 P::ellipse(cr, 0, -30, 34, 8);
                 P::ellipse(cr, 0, -30, 28, 5.5);
                 cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
                 P::flat(cr, Colour::hex(0xFFE8A3), 0.9);
                 cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-            }
+            };
+            if (it.detail & 1)
+                ring();
             P::circle(cr, 0, -30, r);
             P::rounded(cr, it.main, 1);
             if (it.detail & 2) {
@@ -141,11 +138,7 @@ public:
                 cairo_save(cr);
                 cairo_rectangle(cr, -40, -30, 80, 12);
                 cairo_clip(cr);
-                P::ellipse(cr, 0, -30, 34, 8);
-                P::ellipse(cr, 0, -30, 28, 5.5);
-                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-                P::flat(cr, Colour::hex(0xFFE8A3), 0.9);
-                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+                ring();
                 cairo_restore(cr);
             }
             if (it.detail & 4) {

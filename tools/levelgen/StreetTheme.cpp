@@ -87,15 +87,10 @@ public:
     }
 
     bool makeAddition(Rng& rng, const Scene& scene, double d, Item& out) const override {
-        Scene probe = scene;
-        const std::size_t before = probe.items.size();
         const double hb = scene.horizon;
-        if (!place(rng, probe, rng.pick(std::vector<int>{kHydrant, kMailbox, kBin, kCone, kDog, kBalloons, kPlanter}), 15,
-                   345, hb + 14, hb + 56, 0.8, 1.0, 0.1, 1, 20) ||
-            probe.items.size() == before)
-            return false;
-        out = probe.items.back();
-        return true;
+        return placeAddition(rng, scene, out,
+                             rng.pick(std::vector<int>{kHydrant, kMailbox, kBin, kCone, kDog, kBalloons, kPlanter}), 15,
+                             345, hb + 14, hb + 56, 0.8, 1.0, 0.1);
     }
 
     void drawBackdrop(cairo_t* cr, const Scene& s) const override {

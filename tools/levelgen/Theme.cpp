@@ -86,6 +86,15 @@ bool Theme::place(Rng& rng, Scene& scene, int kind, double xMin, double xMax, do
     return false;
 }
 
+bool Theme::placeAddition(Rng& rng, const Scene& scene, Item& out, int kind, double xMin, double xMax, double yMin,
+                          double yMax, double sizeFar, double sizeNear, double maxOverlap, int layer, int tries) const {
+    Scene probe = scene;
+    if (!place(rng, probe, kind, xMin, xMax, yMin, yMax, sizeFar, sizeNear, maxOverlap, layer, tries))
+        return false;
+    out = probe.items.back();
+    return true;
+}
+
 int Theme::scatter(Rng& rng, Scene& scene, const std::vector<int>& kindList, int count, double xMin, double xMax,
                    double yMin, double yMax, double sizeFar, double sizeNear, double maxOverlap, int layer) const {
     int placed = 0;
@@ -102,14 +111,8 @@ bool Theme::makeAddition(Rng& rng, const Scene& scene, double difficulty, Item& 
             addable.push_back(static_cast<int>(i));
     if (addable.empty())
         return false;
-    Scene probe = scene;
-    const std::size_t before = probe.items.size();
     const double yMin = std::min(scene.horizon + 20, 300.0);
     const double far = 0.75 - 0.15 * difficulty;
     const double near = 1.1 - 0.2 * difficulty;
-    if (!place(rng, probe, rng.pick(addable), 25, 335, yMin, 330, far, near, 0.12, 1, 20) ||
-        probe.items.size() == before)
-        return false;
-    out = probe.items.back();
-    return true;
+    return placeAddition(rng, scene, out, rng.pick(addable), 25, 335, yMin, 330, far, near, 0.12);
 }

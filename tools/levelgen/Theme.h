@@ -55,6 +55,13 @@ protected:
      */
     bool place(Rng& rng, Scene& scene, int kind, double xMin, double xMax, double yMin, double yMax,
                double sizeFar, double sizeNear, double maxOverlap, int layer = 1, int tries = 30) const;
+    /**
+     * Like place, but on a copy of scene: the new object goes to out and scene stays as it is.
+     * False (out untouched) when there is no room.
+     */
+    bool placeAddition(Rng& rng, const Scene& scene, Item& out, int kind, double xMin, double xMax, double yMin,
+                       double yMax, double sizeFar, double sizeNear, double maxOverlap, int layer = 1,
+                       int tries = 20) const;
     /** Places up to count objects picked from kinds. */
     int scatter(Rng& rng, Scene& scene, const std::vector<int>& kinds, int count, double xMin, double xMax,
                 double yMin, double yMax, double sizeFar, double sizeNear, double maxOverlap, int layer = 1) const;
