@@ -62,9 +62,7 @@ Image ArtKit::badge(int size) {
     cairo_t* cr = img.cr();
     cairo_new_path(cr);
     cairo_arc(cr, size / 2.0, size / 2.0, size / 2.0 - 2.5, 0, 6.2832);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-    cairo_set_line_width(cr, 1.6);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.9}, 1.6);
     return img;
 }
 

@@ -20,9 +20,7 @@ Image body() {
         cairo_new_path(cr);
         cairo_move_to(cr, 7, 10);
         cairo_curve_to(cr, 7 + side * 2, 4, 7 + side * 4, 2, 7 + side * 6, 1.5);
-        Painter::color(cr, palette::kOutline);
-        cairo_set_line_width(cr, 1.2);
-        cairo_stroke(cr);
+        Painter::stroke(cr, palette::kOutline, 1.2);
         cairo_new_path(cr);
         cairo_arc(cr, 7 + side * 6, 2, 1.4, 0, 2 * kPi);
         cairo_fill(cr);

@@ -126,9 +126,7 @@ Image header() {
     cairo_line_to(cr, 800, 30);
     const double dash[2] = {8, 6};
     cairo_set_dash(cr, dash, 2, 0);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.6}, 1.5);
     return img;
 }
 
@@ -138,9 +136,7 @@ Image toastBackground() {
     Painter::roundRect(cr, 2, 2, 316, 56, 20);
     cairo_set_source_rgba(cr, 0.16, 0.09, 0.04, 0.82);
     cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1, 0.85, 0.4, 0.9);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 0.85, 0.4, 0.9}, 2.5);
     return img;
 }
 
@@ -158,9 +154,7 @@ Image listRow() {
     Painter::roundRect(cr, 2, 3, 694, 56, 16);
     Painter::vertical(cr, 3, 59, Rgba::hex(0xFFFFFF, 0.95), palette::kPaper);
     cairo_fill_preserve(cr);
-    Painter::color(cr, palette::kWood.shade(-0.1));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kWood.shade(-0.1), 2);
     Painter::roundRect(cr, 8, 7, 682, 16, 8);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
     cairo_fill(cr);

@@ -33,13 +33,9 @@ Image pictureFrame(const Rgba& left, const Rgba& right) {
     cairo_fill(cr);
     // Lighter bevel along the top, darker along the bottom.
     Painter::roundRect(cr, 3, 3, kFrameW - 6, kFrameH - 6, 19);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.45}, 3);
     Painter::roundRect(cr, 0.5, 0.5, kFrameW - 1, kFrameH - 1, 22);
-    Painter::color(cr, palette::kOutline);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline, 2);
     // Stitching just inside the rim.
     Painter::roundRect(cr, 8, 8, kFrameW - 16, kFrameH - 16, 16);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
@@ -114,9 +110,7 @@ Image barFrame(bool alarm) {
     cairo_fill(cr);
     if (alarm) {
         Painter::roundRect(cr, 1, 1, kBarFrameW - 2, h - 2, h / 2 - 1);
-        cairo_set_source_rgba(cr, 1, 0.85, 0.3, 0.95);
-        cairo_set_line_width(cr, 2.5);
-        cairo_stroke(cr);
+        Painter::stroke(cr, Rgba{1, 0.85, 0.3, 0.95}, 2.5);
     } else {
         Painter::roundRect(cr, 1.5, 1, kBarFrameW - 3, h * 0.4, h * 0.2);
         cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
@@ -234,9 +228,7 @@ Image pictureCover(const std::string& lang) {
     }
     cairo_restore(cr);
     Painter::roundRect(cr, 2, 2, 360, 338, 9);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.7}, 4);
     Painter::glossyCircle(cr, 182, 130, 62, palette::kYellow, false);
     Painter::icon(cr, Icon::Magnifier, 182, 130, 80);
     ArtKit::title(cr, ArtKit::word("cover", lang), 40, Rgba::hex(0xFFFFFF), palette::kYellow, 182, 232, 330);
@@ -263,9 +255,7 @@ Image toolBurst(int frame) {
     }
     cairo_new_path(cr);
     cairo_arc(cr, 70, 70, 20 + 45 * t, 0, 2 * kPi);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.8 * (1 - t));
-    cairo_set_line_width(cr, 4 * (1 - t) + 1);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.8 * (1 - t)}, 4 * (1 - t) + 1);
     return img;
 }
 
@@ -281,9 +271,7 @@ Image frostBand(int frame, bool animated) {
         Painter::roundRect(cr, 2, 1, kFrostW - 4, kFrostH - 2, (kFrostH - 2) / 2.0);
         Painter::vertical(cr, 1, kFrostH - 1, Rgba::hex(0xE8FBFF, 0.85), Rgba::hex(0x8FD8FF, 0.75));
         cairo_fill_preserve(cr);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        Painter::stroke(cr, Rgba{1, 1, 1, 0.9}, 2);
     }
     unsigned seed = 5;
     for (int i = 0; i < 9; ++i) {
@@ -322,9 +310,7 @@ Image iceBreak(int frame) {
         cairo_close_path(cr);
         cairo_set_source_rgba(cr, 0.85, 0.97, 1, 0.9 * (1 - t * 0.8));
         cairo_fill_preserve(cr);
-        cairo_set_source_rgba(cr, 0.18, 0.6, 0.92, 0.9 * (1 - t * 0.8));
-        cairo_set_line_width(cr, 1.2);
-        cairo_stroke(cr);
+        Painter::stroke(cr, Rgba{0.18, 0.6, 0.92, 0.9 * (1 - t * 0.8)}, 1.2);
         cairo_restore(cr);
     }
     return img;
@@ -339,9 +325,7 @@ Image helper() {
     Painter::roundRect(cr, 30, 78, 60, 60, 24);
     Painter::vertical(cr, 78, 138, palette::kOrange.shade(0.2), palette::kOrange.shade(-0.2));
     cairo_fill_preserve(cr);
-    Painter::color(cr, palette::kOutline);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline, 3);
     // Head.
     cairo_new_path(cr);
     cairo_arc(cr, 60, 56, 34, 0, 2 * kPi);
@@ -373,9 +357,7 @@ Image helper() {
     }
     cairo_new_path(cr);
     cairo_arc(cr, 60, 66, 9, 0.2 * kPi, 0.8 * kPi);
-    Painter::color(cr, palette::kOutline);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline, 2.5);
     // The magnifier in hand.
     Painter::icon(cr, Icon::Magnifier, 96, 104, 40);
     return img;
@@ -406,14 +388,10 @@ Image scratchCover() {
         cairo_new_path(cr);
         cairo_move_to(cr, x, y);
         cairo_line_to(cr, x + 10 + ArtKit::random(seed) * 20, y + (ArtKit::random(seed) - 0.5) * 6);
-        cairo_set_source_rgba(cr, 0.55, 0.58, 0.64, 0.35);
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
+        Painter::stroke(cr, Rgba{0.55, 0.58, 0.64, 0.35}, 1);
     }
     cairo_rectangle(cr, 2, 2, 356, 336);
-    cairo_set_source_rgba(cr, 0.5, 0.52, 0.58, 0.9);
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{0.5, 0.52, 0.58, 0.9}, 4);
     return img;
 }
 
@@ -423,9 +401,7 @@ Image scorePlate() {
     Painter::roundRect(cr, 1, 1, 118, 28, 14);
     Painter::vertical(cr, 1, 29, palette::kNavy.shade(0.25), palette::kNavy.shade(-0.2));
     cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.8}, 2);
     Painter::star(cr, 16, 15, 10, palette::kYellow);
     return img;
 }

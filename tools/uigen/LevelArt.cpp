@@ -17,9 +17,7 @@ Image banner() {
     Painter::roundRect(cr, 4, 6, 322, 90, 34);
     Painter::vertical(cr, 6, 96, palette::kPink.shade(0.25), palette::kPink.shade(-0.2));
     cairo_fill_preserve(cr);
-    Painter::color(cr, palette::kOutline);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline, 3);
     Painter::roundRect(cr, 14, 16, 302, 70, 26);
     Painter::vertical(cr, 16, 86, Rgba::hex(0xFFF8E8), palette::kPaper);
     cairo_fill(cr);
@@ -124,26 +122,20 @@ Image runner(int frame) {
     Painter::roundRect(cr, 21, 36 - bob, 24, 20, 9);
     Painter::vertical(cr, 36 - bob, 56 - bob, palette::kOrange.shade(0.2), palette::kOrange.shade(-0.2));
     cairo_fill_preserve(cr);
-    Painter::color(cr, palette::kOutline);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline, 2);
     for (int side = -1; side <= 1; side += 2) {
         const double swing = std::sin(ph + (side > 0 ? kPi : 0)) * 8;
         cairo_new_path(cr);
         cairo_move_to(cr, 33 + side * 11, 40 - bob);
         cairo_line_to(cr, 33 + side * 15 + swing, 50 - bob);
-        Painter::color(cr, Rgba::hex(0xF2B98E));
-        cairo_set_line_width(cr, 5);
-        cairo_stroke(cr);
+        Painter::stroke(cr, Rgba::hex(0xF2B98E), 5);
     }
     // Head with hat.
     cairo_new_path(cr);
     cairo_arc(cr, 33, 25 - bob, 15, 0, 2 * kPi);
     Painter::radial(cr, 29, 20 - bob, 20, Rgba::hex(0xFFE2C4), Rgba::hex(0xF2B98E));
     cairo_fill_preserve(cr);
-    Painter::color(cr, palette::kOutline);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline, 2);
     cairo_new_path(cr);
     cairo_move_to(cr, 16, 19 - bob);
     cairo_curve_to(cr, 20, 2 - bob, 46, 2 - bob, 50, 19 - bob);

@@ -54,9 +54,7 @@ Image circleWave(int frame) {
     const double t = (frame - 1) / 16.0;
     const double gx = 20 * t + 4;
     Painter::roundRect(cr, 20 - gx, 18 - gx, kPvpW - 6 + 2 * gx, kPvpH - 8 + 2 * gx, (kPvpH - 8) * 0.45 + gx);
-    cairo_set_source_rgba(cr, 1, 1, 0.8, 0.85 * (1 - t));
-    cairo_set_line_width(cr, 5 * (1 - t) + 1);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 0.8, 0.85 * (1 - t)}, 5 * (1 - t) + 1);
     return img;
 }
 
@@ -69,9 +67,7 @@ void drawTitle(cairo_t* cr, const std::string& lang) {
     Painter::roundRect(cr, 140, 126, 260, 40, 20);
     Painter::vertical(cr, 126, 166, palette::kPink.shade(0.2), palette::kPink.shade(-0.15));
     cairo_fill_preserve(cr);
-    Painter::color(cr, palette::kOutline);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline, 2.5);
     ArtKit::caption(cr, ArtKit::word("subtitle", lang), 22, kTitleW / 2.0, 146, 240);
     Painter::icon(cr, Icon::Magnifier, 40, 60, 58);
     Painter::star(cr, kTitleW - 36, 46, 22, palette::kYellow);
@@ -130,9 +126,7 @@ Image blessGlow(bool top) {
     if (top) {
         cairo_new_path(cr);
         cairo_arc(cr, 43, 43, 36, 0, 2 * kPi);
-        cairo_set_source_rgba(cr, 1, 0.95, 0.5, 0.9);
-        cairo_set_line_width(cr, 4);
-        cairo_stroke(cr);
+        Painter::stroke(cr, Rgba{1, 0.95, 0.5, 0.9}, 4);
         Painter::sparkle(cr, 70, 16, 10, palette::kYellow, 1);
         Painter::sparkle(cr, 14, 66, 8, palette::kYellow, 1);
     } else {

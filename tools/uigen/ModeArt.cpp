@@ -21,9 +21,7 @@ Image balloon(int colorIndex) {
     cairo_new_path(cr);
     cairo_move_to(cr, 36, 80);
     cairo_curve_to(cr, 28, 90, 44, 98, 34, 109);
-    Painter::color(cr, palette::kOutline.alpha(0.7));
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline.alpha(0.7), 1.5);
     // Knot.
     cairo_new_path(cr);
     cairo_move_to(cr, 31, 82);
@@ -168,9 +166,7 @@ FruitLook fruitLook(int kind) {
                 cairo_new_path(cr);
                 cairo_move_to(cr, cx + i * 10, cy - r);
                 cairo_curve_to(cr, cx + i * 13 + 5, cy - 10, cx + i * 13 - 5, cy + 10, cx + i * 10, cy + r);
-                cairo_set_source_rgba(cr, 0.08, 0.3, 0.1, 0.8);
-                cairo_set_line_width(cr, 4.5);
-                cairo_stroke(cr);
+                Painter::stroke(cr, Rgba{0.08, 0.3, 0.1, 0.8}, 4.5);
             }
             cairo_restore(cr);
             gloss(cr, cx, cy, r);
@@ -259,9 +255,7 @@ FruitLook fruitLook(int kind) {
             cairo_new_path(cr);
             cairo_move_to(cr, cx, cy - r + 8);
             cairo_curve_to(cr, cx - 2, cy - r, cx + 2, cy - r - 4, cx + 4, cy - r - 8);
-            Painter::color(cr, palette::kBrown);
-            cairo_set_line_width(cr, 3);
-            cairo_stroke(cr);
+            Painter::stroke(cr, palette::kBrown, 3);
             leaf(cr, cx + 4, cy - r - 2, -0.3, 14);
             gloss(cr, cx, cy, r);
         };
@@ -356,9 +350,7 @@ Image fruitHalf(int kind, int frame) {
     cairo_new_path(cr);
     cairo_move_to(cr, px - ny * 40, py + nx * 40);
     cairo_line_to(cr, px + ny * 40, py - nx * 40);
-    cairo_set_source_rgba(cr, 1, 1, 0.9, 0.9);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 0.9, 0.9}, 2.5);
     cairo_restore(cr);
     return img;
 }
@@ -381,9 +373,7 @@ Image fruitBurst(int kind, int frame) {
     }
     cairo_new_path(cr);
     cairo_arc(cr, 55, 55, 14 + 30 * t, 0, 2 * kPi);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.6 * (1 - t));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.6 * (1 - t)}, 3);
     return img;
 }
 
@@ -401,9 +391,7 @@ void imp(cairo_t* cr, double cx, double cy, double phase, double squash) {
     cairo_set_line_width(cr, 6);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke_preserve(cr);
-    Painter::color(cr, body);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    Painter::stroke(cr, body, 3);
     cairo_new_path(cr);
     cairo_move_to(cr, cx - 36, cy - 16);
     cairo_line_to(cr, cx - 30, cy - 8);
@@ -469,9 +457,7 @@ void imp(cairo_t* cr, double cx, double cy, double phase, double squash) {
     cairo_new_path(cr);
     cairo_move_to(cr, cx - 9, cy + 6);
     cairo_curve_to(cr, cx - 4, cy + 13, cx + 6, cy + 13, cx + 11, cy + 5);
-    Painter::color(cr, palette::kOutline);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline, 2.5);
     cairo_new_path(cr);
     cairo_move_to(cr, cx + 3, cy + 10);
     cairo_line_to(cr, cx + 6, cy + 10);
@@ -533,9 +519,7 @@ Image snowBurst(int frame) {
     }
     cairo_new_path(cr);
     cairo_arc(cr, 70, 70, 18 + 50 * t, 0, 2 * kPi);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.8 * (1 - t));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.8 * (1 - t)}, 3);
     return img;
 }
 
@@ -567,16 +551,12 @@ Image iceSheet() {
             y += (ArtKit::random(seed) - 0.5) * 60;
             cairo_line_to(cr, x, y);
         }
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.85);
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
+        Painter::stroke(cr, Rgba{1, 1, 1, 0.85}, 1.5);
     }
     Painter::sparkle(cr, 80, 70, 24, palette::kIce, 1);
     Painter::sparkle(cr, 290, 250, 18, palette::kIce, 1);
     cairo_rectangle(cr, 2, 2, 356, 336);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.9}, 4);
     return img;
 }
 

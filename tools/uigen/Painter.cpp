@@ -13,6 +13,12 @@ void Painter::color(cairo_t* cr, const Rgba& c) {
     cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
 }
 
+void Painter::stroke(cairo_t* cr, const Rgba& c, double width) {
+    color(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
 void Painter::roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::max(0.0, std::min(r, std::min(w, h) / 2));
     cairo_new_sub_path(cr);
@@ -299,9 +305,7 @@ static void strokeOutlined(cairo_t* cr, const Rgba& fill, const Rgba& outline, d
     Painter::color(cr, outline);
     cairo_set_line_width(cr, width + 2 * outlineWidth);
     cairo_stroke_preserve(cr);
-    Painter::color(cr, fill);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
+    Painter::stroke(cr, fill, width);
 }
 
 void Painter::icon(cairo_t* cr, Icon kind, double cx, double cy, double s, const Rgba& fill, const Rgba& outline) {
@@ -538,9 +542,7 @@ void Painter::icon(cairo_t* cr, Icon kind, double cx, double cy, double s, const
         }
         cairo_new_path(cr);
         cairo_arc(cr, cx, cy, u * 0.8, 0, 2 * kPi);
-        color(cr, outline);
-        cairo_set_line_width(cr, o * 1.6);
-        cairo_stroke(cr);
+        stroke(cr, outline, o * 1.6);
         cairo_new_path(cr);
         cairo_arc(cr, cx, cy, u * 0.18, 0, 2 * kPi);
         fillOutlined(cr, fill, outline, o);

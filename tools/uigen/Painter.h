@@ -14,6 +14,8 @@ enum class Icon {
 class Painter final {
 public:
     static void color(cairo_t* cr, const Rgba& c);
+    /** Strokes the current path in c, width pixels wide; clears the path. */
+    static void stroke(cairo_t* cr, const Rgba& c, double width);
     static void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
     static void vertical(cairo_t* cr, double y0, double y1, const Rgba& top, const Rgba& bottom);
     static void radial(cairo_t* cr, double cx, double cy, double r, const Rgba& inner, const Rgba& outer);

@@ -144,20 +144,14 @@ Image modeCard(int mode) {
     }
     cairo_restore(cr);
     Painter::roundRect(cr, wx, wy, ww, wh, 16);
-    Painter::color(cr, palette::kOutline.alpha(0.8));
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline.alpha(0.8), 3);
     // Title plate under the title label (centred 4 % of the card below its top edge).
     Painter::roundRect(cr, 30, 2, kCardW - 60, 30, 15);
     Painter::vertical(cr, 2, 32, c.shade(0.2), c.shade(-0.25));
     cairo_fill_preserve(cr);
-    Painter::color(cr, palette::kOutline);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline, 2.5);
     Painter::roundRect(cr, 4, 4, kCardW - 8, kCardH - 8, 26);
-    Painter::color(cr, c.shade(-0.35));
-    cairo_set_line_width(cr, 5);
-    cairo_stroke(cr);
+    Painter::stroke(cr, c.shade(-0.35), 5);
     Painter::star(cr, 24, kCardH - 26, 10, palette::kYellow);
     Painter::star(cr, kCardW - 24, kCardH - 26, 10, palette::kYellow);
     return img;
@@ -182,9 +176,7 @@ Image timerBar() {
     Painter::roundRect(cr, 1, 1, 188, 30, 15);
     Painter::vertical(cr, 1, 31, Rgba::hex(0x3A2A5A), Rgba::hex(0x1E1434));
     cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.7}, 2);
     Painter::icon(cr, Icon::Clock, 18, 16, 22);
     return img;
 }
@@ -198,9 +190,7 @@ Image pageDot(bool on) {
         cairo_arc(img.cr(), 10, 10, 7, 0, 2 * kPi);
         cairo_set_source_rgba(img.cr(), 1, 1, 1, 0.55);
         cairo_fill_preserve(img.cr());
-        cairo_set_source_rgba(img.cr(), 0.3, 0.2, 0.1, 0.6);
-        cairo_set_line_width(img.cr(), 1.5);
-        cairo_stroke(img.cr());
+        Painter::stroke(img.cr(), Rgba{0.3, 0.2, 0.1, 0.6}, 1.5);
     }
     return img;
 }
@@ -219,9 +209,7 @@ Image tab(bool selected) {
     cairo_close_path(cr);
     Painter::vertical(cr, 0, 46, c.shade(0.3), c.shade(-0.1));
     cairo_fill_preserve(cr);
-    Painter::color(cr, palette::kOutline);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline, 2.5);
     Painter::roundRect(cr, 10, 5, 136, 12, 6);
     cairo_set_source_rgba(cr, 1, 1, 1, selected ? 0.5 : 0.25);
     cairo_fill(cr);

@@ -40,13 +40,9 @@ Image cell(bool current) {
         Painter::roundRect(cr, 2, 2, kCellW - 4, kCellH - 4, 18);
         cairo_set_source_rgba(cr, 1, 0.95, 0.4, 0.35);
         cairo_fill_preserve(cr);
-        cairo_set_source_rgba(cr, 1, 0.9, 0.2, 1);
-        cairo_set_line_width(cr, 5);
-        cairo_stroke(cr);
+        Painter::stroke(cr, Rgba{1, 0.9, 0.2, 1}, 5);
         Painter::roundRect(cr, 6, 6, kCellW - 12, kCellH - 12, 14);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
+        Painter::stroke(cr, Rgba{1, 1, 1, 0.9}, 2);
         Painter::sparkle(cr, 14, 14, 12, palette::kYellow, 1);
         Painter::sparkle(cr, kCellW - 14, kCellH - 14, 12, palette::kYellow, 1);
         return img;
@@ -68,9 +64,7 @@ Image plateStrip() {
     Painter::roundRect(cr, 2, 2, 196, 36, 18);
     Painter::vertical(cr, 2, 38, palette::kPurple.shade(0.1), palette::kPurple.shade(-0.25));
     cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.7}, 2);
     return img;
 }
 
@@ -81,9 +75,7 @@ Image drawTab(bool left, bool highlight) {
     Painter::glossyRect(cr, 2, 2, 146, 46, 20, c, false);
     if (highlight) {
         Painter::roundRect(cr, 3, 3, 144, 44, 19);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-        cairo_set_line_width(cr, 3);
-        cairo_stroke(cr);
+        Painter::stroke(cr, Rgba{1, 1, 1, 0.9}, 3);
     }
     return img;
 }
@@ -114,9 +106,7 @@ Image extraDraw(const std::string& lang) {
     Painter::roundRect(cr, 4, 10, 78, 46, 8);
     Painter::vertical(cr, 10, 56, palette::kYellow.shade(0.2), palette::kGold);
     cairo_fill_preserve(cr);
-    Painter::color(cr, palette::kOutline);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    Painter::stroke(cr, palette::kOutline, 2);
     for (int side = 0; side < 2; ++side) {
         cairo_new_path(cr);
         cairo_arc(cr, side ? 82 : 4, 33, 7, 0, 2 * kPi);
@@ -254,16 +244,12 @@ Image albumPicture(int page) {
             cairo_new_path(cr);
             cairo_move_to(cr, i * 90, 190);
             cairo_curve_to(cr, i * 90 + 20, 180, i * 90 + 40, 200, i * 90 + 60, 190);
-            cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
-            cairo_set_line_width(cr, 3);
-            cairo_stroke(cr);
+            Painter::stroke(cr, Rgba{1, 1, 1, 0.8}, 3);
         }
         cairo_new_path(cr);
         cairo_move_to(cr, 300, 270);
         cairo_line_to(cr, 320, 170);
-        Painter::color(cr, palette::kBrown);
-        cairo_set_line_width(cr, 5);
-        cairo_stroke(cr);
+        Painter::stroke(cr, palette::kBrown, 5);
         cairo_new_path(cr);
         cairo_arc(cr, 320, 170, 60, kPi, 2 * kPi);
         cairo_close_path(cr);
@@ -306,9 +292,7 @@ Image albumPicture(int page) {
             cairo_new_path(cr);
             cairo_move_to(cr, x, y);
             cairo_line_to(cr, x, 270);
-            Painter::color(cr, Rgba::hex(0xFFFFFF));
-            cairo_set_line_width(cr, 5);
-            cairo_stroke(cr);
+            Painter::stroke(cr, Rgba::hex(0xFFFFFF), 5);
             cairo_new_path(cr);
             cairo_arc(cr, x, y, 24, 0, 2 * kPi);
             Painter::fillOutlined(cr, i % 2 ? palette::kPink : palette::kYellow, palette::kOutline, 1.2);
@@ -319,9 +303,7 @@ Image albumPicture(int page) {
                 if (a == 0) cairo_move_to(cr, px, py);
                 else cairo_line_to(cr, px, py);
             }
-            cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
-            cairo_set_line_width(cr, 2.5);
-            cairo_stroke(cr);
+            Painter::stroke(cr, Rgba{1, 1, 1, 0.8}, 2.5);
         }
         break;
     case 6: // under the sea
@@ -350,9 +332,7 @@ Image albumPicture(int page) {
         for (int i = 0; i < 12; ++i) {
             cairo_new_path(cr);
             cairo_arc(cr, rnd() * kAlbumW, rnd() * 250, 3 + rnd() * 5, 0, 2 * kPi);
-            cairo_set_source_rgba(cr, 1, 1, 1, 0.5);
-            cairo_set_line_width(cr, 1.5);
-            cairo_stroke(cr);
+            Painter::stroke(cr, Rgba{1, 1, 1, 0.5}, 1.5);
         }
         break;
     case 7: // jungle trail
@@ -362,9 +342,7 @@ Image albumPicture(int page) {
             cairo_new_path(cr);
             cairo_move_to(cr, x, 280);
             cairo_curve_to(cr, x + 10, 200, x - 5, 150, x + 15, 110);
-            Painter::color(cr, palette::kBrown);
-            cairo_set_line_width(cr, 8);
-            cairo_stroke(cr);
+            Painter::stroke(cr, palette::kBrown, 8);
             for (int k = 0; k < 5; ++k) {
                 const double a = -kPi / 2 + (k - 2) * 0.6;
                 cairo_new_path(cr);
@@ -372,9 +350,7 @@ Image albumPicture(int page) {
                 cairo_curve_to(cr, x + 15 + 30 * std::cos(a - 0.3), 110 + 30 * std::sin(a - 0.3),
                                x + 15 + 55 * std::cos(a), 110 + 55 * std::sin(a) + 20, x + 15 + 60 * std::cos(a),
                                110 + 60 * std::sin(a) + 30);
-                Painter::color(cr, palette::kGreen.shade(-0.1));
-                cairo_set_line_width(cr, 10);
-                cairo_stroke(cr);
+                Painter::stroke(cr, palette::kGreen.shade(-0.1), 10);
             }
         }
         break;
@@ -446,9 +422,7 @@ Image albumPicture(int page) {
         for (int i = 0; i < 6; ++i) {
             cairo_new_path(cr);
             cairo_arc(cr, 215, 260, 190 - i * 14, kPi, 2 * kPi);
-            Painter::color(cr, bands[i].alpha(0.85));
-            cairo_set_line_width(cr, 14);
-            cairo_stroke(cr);
+            Painter::stroke(cr, bands[i].alpha(0.85), 14);
         }
         hills(cr, 250, palette::kGreen.shade(0.2), 10, 0.3);
         for (int i = 0; i < 4; ++i) {
@@ -471,9 +445,7 @@ Image albumPicture(int page) {
     cairo_fill(cr);
     cairo_pattern_destroy(v);
     cairo_rectangle(cr, 3, 3, kAlbumW - 6, kAlbumH - 6);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-    cairo_set_line_width(cr, 6);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.9}, 6);
     return img;
 }
 
@@ -488,9 +460,7 @@ Image albumCover(int piece) {
     Painter::vertical(cr, y, y + th, colors[piece % 3].shade(0.25), colors[piece % 3].shade(-0.1));
     cairo_fill(cr);
     cairo_rectangle(cr, x + 1.5, y + 1.5, tw - 3, th - 3);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.65);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    Painter::stroke(cr, Rgba{1, 1, 1, 0.65}, 3);
     Painter::icon(cr, Icon::Help, x + tw / 2, y + th / 2, th * 0.5, Rgba::hex(0xFFFFFF, 0.9), palette::kOutline.alpha(0.6));
     return img;
 }
@@ -532,9 +502,7 @@ Image albumDot(bool on) {
         cairo_arc(img.cr(), 9, 9, 6, 0, 2 * kPi);
         cairo_set_source_rgba(img.cr(), 1, 1, 1, 0.7);
         cairo_fill_preserve(img.cr());
-        cairo_set_source_rgba(img.cr(), 0.4, 0.25, 0.1, 0.7);
-        cairo_set_line_width(img.cr(), 1.5);
-        cairo_stroke(img.cr());
+        Painter::stroke(img.cr(), Rgba{0.4, 0.25, 0.1, 0.7}, 1.5);
     }
     return img;
 }
@@ -567,9 +535,7 @@ Image slotRow(bool highlighted) {
     Painter::roundRect(cr, 3, 3, 714, 94, 24);
     Painter::vertical(cr, 3, 97, highlighted ? Rgba::hex(0xFFF6C8) : Rgba::hex(0xFFFFFF), highlighted ? palette::kYellow.shade(0.3) : palette::kPaper);
     cairo_fill_preserve(cr);
-    Painter::color(cr, rim);
-    cairo_set_line_width(cr, highlighted ? 5 : 3);
-    cairo_stroke(cr);
+    Painter::stroke(cr, rim, highlighted ? 5 : 3);
     Painter::roundRect(cr, 12, 8, 696, 26, 13);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.55);
     cairo_fill(cr);
