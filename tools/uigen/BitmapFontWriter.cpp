@@ -93,33 +93,11 @@ bool BitmapFontWriter::write(const std::string& faceName, const TextStyle& style
             cairo_clip(cr);
             cairo_set_font_face(cr, g.face);
             cairo_set_font_size(cr, style.size);
-            cairo_glyph_t shadowGlyph{g.index, ox, oy + style.shadowDy};
-            cairo_glyph_t glyph{g.index, ox, oy};
-            if (style.shadow.a > 0) {
-                cairo_new_path(cr);
-                cairo_glyph_path(cr, &shadowGlyph, 1);
-                cairo_set_source_rgba(cr, style.shadow.r, style.shadow.g, style.shadow.b, style.shadow.a);
-                if (style.outlineWidth > 0) {
-                    cairo_set_line_width(cr, style.outlineWidth * 2);
-                    cairo_stroke_preserve(cr);
-                }
-                cairo_fill(cr);
-            }
-            cairo_new_path(cr);
-            cairo_glyph_path(cr, &glyph, 1);
-            if (style.outlineWidth > 0) {
-                cairo_set_source_rgba(cr, style.outline.r, style.outline.g, style.outline.b, style.outline.a);
-                cairo_set_line_width(cr, style.outlineWidth * 2);
-                cairo_stroke_preserve(cr);
-            }
             // The fill runs from the top of the em box to the baseline, the same for every glyph.
-            cairo_pattern_t* grad = cairo_pattern_create_linear(0, oy - style.size * 0.8, 0, oy);
-            cairo_pattern_add_color_stop_rgba(grad, 0, style.fillTop.r, style.fillTop.g, style.fillTop.b, style.fillTop.a);
-            cairo_pattern_add_color_stop_rgba(grad, 1, style.fillBottom.r, style.fillBottom.g, style.fillBottom.b,
-                                              style.fillBottom.a);
-            cairo_set_source(cr, grad);
-            cairo_fill(cr);
-            cairo_pattern_destroy(grad);
+            TextPainter::paintStyled(cr, style, oy - style.size * 0.8, oy, [&](double dy) {
+                const cairo_glyph_t glyph{g.index, ox, oy + dy};
+                cairo_glyph_path(cr, &glyph, 1);
+            });
             cairo_restore(cr);
             xoffset = static_cast<int>(std::lround(g.ext.x_bearing)) - pad;
             yoffset = base + static_cast<int>(std::lround(g.ext.y_bearing)) - pad;

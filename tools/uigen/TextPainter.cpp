@@ -146,8 +146,16 @@ void TextPainter::drawCentered(cairo_t* cr, const std::string& utf8, TextStyle s
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    paintStyled(cr, style, baseline - m.ascent, baseline + m.descent * 0.3,
+                [&](double dy) { path(cr, utf8, style.size, style.kind, x, baseline + dy); });
+    cairo_restore(cr);
+}
+
+void TextPainter::paintStyled(cairo_t* cr, const TextStyle& style, double top, double bottom,
+                              const std::function<void(double dy)>& addPath) {
     if (style.shadow.a > 0) {
-        path(cr, utf8, style.size, style.kind, x, baseline + style.shadowDy);
+        cairo_new_path(cr);
+        addPath(style.shadowDy);
         cairo_set_source_rgba(cr, style.shadow.r, style.shadow.g, style.shadow.b, style.shadow.a);
         if (style.outlineWidth > 0) {
             cairo_set_line_width(cr, style.outlineWidth * 2);
@@ -155,18 +163,18 @@ void TextPainter::drawCentered(cairo_t* cr, const std::string& utf8, TextStyle s
         }
         cairo_fill(cr);
     }
-    path(cr, utf8, style.size, style.kind, x, baseline);
+    cairo_new_path(cr);
+    addPath(0);
     if (style.outlineWidth > 0) {
         cairo_set_source_rgba(cr, style.outline.r, style.outline.g, style.outline.b, style.outline.a);
         cairo_set_line_width(cr, style.outlineWidth * 2);
         cairo_stroke_preserve(cr);
     }
-    cairo_pattern_t* grad = cairo_pattern_create_linear(0, baseline - m.ascent, 0, baseline + m.descent * 0.3);
+    cairo_pattern_t* grad = cairo_pattern_create_linear(0, top, 0, bottom);
     cairo_pattern_add_color_stop_rgba(grad, 0, style.fillTop.r, style.fillTop.g, style.fillTop.b, style.fillTop.a);
     cairo_pattern_add_color_stop_rgba(grad, 1, style.fillBottom.r, style.fillBottom.g, style.fillBottom.b,
                                       style.fillBottom.a);
     cairo_set_source(cr, grad);
     cairo_fill(cr);
     cairo_pattern_destroy(grad);
-    cairo_restore(cr);
 }

@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ public:
     cairo_font_face_t* faceFor(char32_t c, FontKind kind);
     /** Adds the text's outline to the current path, baseline starting at (x, y). */
     void path(cairo_t* cr, const std::string& utf8, double size, FontKind kind, double x, double y);
+    /**
+     * Paints the text that addPath(dy) adds to the current path, lowered by dy: its shadow (dy is
+     * the shadow's drop), then the text itself (dy 0), outlined, with the fill gradient running
+     * from top to bottom.
+     */
+    static void paintStyled(cairo_t* cr, const TextStyle& style, double top, double bottom,
+                            const std::function<void(double dy)>& addPath);
     /** Draws styled text centred on (cx, cy) (centre of the ascent+descent box); shrinks it to fit maxWidth. */
     void drawCentered(cairo_t* cr, const std::string& utf8, TextStyle style, double cx, double cy, double maxWidth = 0);
 
