@@ -117,6 +117,9 @@ ke::Scene* GameScene::scene()
 GameScene* GameScene::running()
 {
     ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
+    if (auto* transition = dynamic_cast<ke::TransitionScene*>(scene)) {
+        scene = transition->getInScene(); // the scene sliding in
+    }
     if (scene == nullptr) {
         return nullptr;
     }
@@ -977,6 +980,9 @@ bool GameScene::onTouchBegan(ke::Touch* touch)
 
 void GameScene::onTouchEnded(ke::Touch* touch)
 {
+    if (mode == 5 && m_modeLayer != nullptr) {
+        m_modeLayer->removeChildByTag(4900); // the fruit cutting trail
+    }
     if (mode != 2 && mode != 4) {
         return;
     }
