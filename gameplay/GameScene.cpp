@@ -12,6 +12,8 @@
 #include "gameplay/LevelRecords.h"
 #include "gameplay/LevelSource.h"
 #include "host/MyShare.h"
+#include "progression/FuhuoLayer.h"
+#include "progression/PauseLayer.h"
 #include "progression/ResultScene.h"
 #include "progression/TargetLayer.h"
 
@@ -746,9 +748,17 @@ void GameScene::isFuhuo()
         fail();
         return;
     }
-    // The revive offer is a dialog of the results screens; without it the round is lost.
-    ke::Log::info("play: no revive dialog in this build, the round is lost");
-    fail();
+    roundState = kReviveOffered;
+    sound()->playSound("snd_pause.mp3");
+    showCovers(true);
+    if (getChildByTag(kDimLayerTag) == nullptr) {
+        addChild(BlackBackLayer::create(), 10, kDimLayerTag);
+        FuhuoLayer* dialog = FuhuoLayer::create();
+        const float y = winSize().height / 2 + dialog->getContentSize().height / 2;
+        dialog->setPosition(ke::Vec2(0, y));
+        addChild(dialog, 10, kDialogTag);
+        CommFunc::doDropAnim(dialog, 0.15f, y, true, 0.1f);
+    }
 }
 
 void GameScene::fail()
@@ -881,8 +891,11 @@ void GameScene::pauseRound(bool fromBackKey)
     showCovers(true);
     if (getChildByTag(kDimLayerTag) == nullptr) {
         addChild(BlackBackLayer::create(), 1000, kDimLayerTag);
-        // The pause dialog belongs to the results screens; until it is part of the game the
-        // round waits under the dim layer and the back key or the pause button resumes it.
+        PauseLayer* dialog = PauseLayer::create();
+        const float y = winSize().height / 2 + dialog->getContentSize().height / 2;
+        dialog->setPosition(ke::Vec2(0, y));
+        addChild(dialog, 1000, kDialogTag);
+        CommFunc::doDropAnim(dialog, 0.15f, y, true, 0.1f);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 #include "gameplay/GameScene.h"
+#include "progression/PauseLayer.h"
 #include "foundation/SceneRouter.h"
 #include "host/HostCallLog.h"
 #include "progression/ResultScene.h"
@@ -565,7 +566,7 @@ TEST_F(GameSceneTest, BackKeyPausesUnderCoversAndStopsTheClock)
     EXPECT_EQ(round->foundNum, 0) << "no taps while paused";
 }
 
-TEST_F(GameSceneTest, PauseButtonPausesAfterItsPopAndAgainResumes)
+TEST_F(GameSceneTest, PauseButtonPausesAfterItsPopAndThePauseDialogResumes)
 {
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
@@ -577,7 +578,16 @@ TEST_F(GameSceneTest, PauseButtonPausesAfterItsPopAndAgainResumes)
     m_stage.driver().advance(0.4);
     EXPECT_EQ(round->roundState, GameScene::kPaused);
     EXPECT_TRUE(contains(m_stage.effects(), "snd_btn.mp3"));
+    // The pause dialog lies over the round and takes every touch: the pause button is covered.
     m_stage.tap(at.x, at.y);
+    m_stage.driver().advance(0.4);
+    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    auto* dialog = dynamic_cast<PauseLayer*>(round->getChildByTag(GameScene::kDialogTag));
+    ASSERT_NE(dialog, nullptr);
+    ke::Node* resume = dialog->getChildByTag(PauseLayer::kButtonsTag)->getChildByTag(PauseLayer::kResumeTag);
+    const ke::Vec2 resumeAt = resume->getParent()->convertToWorldSpace(resume->getPosition());
+    m_stage.tap(resumeAt.x, resumeAt.y);
+    m_stage.driver().advance(0.6);
     EXPECT_EQ(round->roundState, GameScene::kPlaying);
     EXPECT_FALSE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
 }

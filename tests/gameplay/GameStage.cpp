@@ -77,6 +77,12 @@ GameStage::GameStage(const ke::Size& visible)
                                "btn_game_target1.png", "btn_game_target2.png"}) {
         savePicture(m_packageDir + "/" + button, 52, 52, 0xf08020);
     }
+    // The pause dialog over the round.
+    savePicture(m_packageDir + "/Start/bg_pause.png", 420, 300, 0x303050);
+    savePicture(m_packageDir + "/Start/iv_pause_title.png", 200, 40, 0xf0f0f0);
+    for (const char* button : {"Start/btn_pause_bg1.png", "Start/btn_pause_bg2.png"}) {
+        savePicture(m_packageDir + "/" + button, 200, 60, 0x20a0e0);
+    }
     for (int i = 1; i <= 31; ++i) {
         savePicture(m_packageDir + "/img_counter" + std::to_string(i) + ".png", 16, 12, 0x20c020);
     }
