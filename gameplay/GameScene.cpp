@@ -844,9 +844,6 @@ void GameScene::doMenu(ke::Ref* sender)
                     pauseRound(false);
                 }
             });
-        } else if (roundState == kPaused && getChildByTag(kDialogTag) == nullptr &&
-                   getChildByTag(kMissionsDialogTag) == nullptr) {
-            resumeFromPause();
         }
         break;
     case kMissionsButtonTag:
@@ -881,14 +878,19 @@ void GameScene::doMenu(ke::Ref* sender)
     }
 }
 
-void GameScene::pauseRound(bool fromBackKey)
+void GameScene::holdRound(const char* soundFile)
 {
     removeModeSp();
     roundState = kPaused;
     sound()->pauseBgMusic();
     sound()->stopSound();
-    sound()->playSound(fromBackKey ? "snd_pause.mp3" : "snd_btn.mp3");
+    sound()->playSound(soundFile);
     showCovers(true);
+}
+
+void GameScene::pauseRound(bool fromBackKey)
+{
+    holdRound(fromBackKey ? "snd_pause.mp3" : "snd_btn.mp3");
     if (getChildByTag(kDimLayerTag) == nullptr) {
         addChild(BlackBackLayer::create(), 1000, kDimLayerTag);
         PauseLayer* dialog = PauseLayer::create();
@@ -901,25 +903,16 @@ void GameScene::pauseRound(bool fromBackKey)
 
 void GameScene::showMissions()
 {
-    pauseRound(false);
+    // Paused as for the pause dialog, but the missions list takes the dialog's place.
+    holdRound("snd_btn.mp3");
+    if (getChildByTag(kDimLayerTag) == nullptr) {
+        addChild(BlackBackLayer::create(), 1000, kDimLayerTag);
+    }
     if (getChildByTag(kMissionsDialogTag) == nullptr) {
         if (TargetLayer* missions = TargetLayer::create()) {
             addChild(missions, 1000, kMissionsDialogTag);
         }
     }
-}
-
-void GameScene::resumeFromPause()
-{
-    if (auto* dim = dynamic_cast<BlackBackLayer*>(getChildByTag(kDimLayerTag))) {
-        dim->disappear();
-        dim->setTag(ke::Node::kInvalidTag);
-    }
-    showCovers(false);
-    roundState = kPlaying;
-    sound()->playSound("snd_flash.mp3");
-    sound()->resumeBgMusic();
-    flashScreen();
 }
 
 void GameScene::keyBackClicked()
@@ -930,9 +923,6 @@ void GameScene::keyBackClicked()
     }
     if (roundState == kPlaying || roundState == kFrozen) {
         pauseRound(true);
-    } else if (roundState == kPaused && getChildByTag(kDialogTag) == nullptr &&
-               getChildByTag(kMissionsDialogTag) == nullptr) {
-        resumeFromPause();
     }
 }
 
