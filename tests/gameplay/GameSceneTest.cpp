@@ -386,6 +386,8 @@ TEST_F(GameSceneTest, FifthFindPlaysItsSoundWinsAndHandsTheTimeLeftToTheResult)
     EXPECT_EQ(round->roundState, GameScene::kRoundOver);
     EXPECT_EQ(store()->getSecureIntForKey(slotKey(Family::PLAY_TIME)), 0);
     const int timeLeft = round->iProgerss;
+    round->onPauseForeground(); // back from the background during the win: the win goes on
+    EXPECT_EQ(round->roundState, GameScene::kRoundOver);
 
     m_stage.driver().advance(4.0);
     ResultScene* result = resultLayer();
