@@ -599,6 +599,7 @@ TEST_F(GameSceneTest, MissionsListPausesTheRoundAndClosingItReplaysTheCountIn)
     round->doMenu(round->getChildByTag(GameScene::kMenuTag)->getChildByTag(GameScene::kMissionsButtonTag));
     EXPECT_EQ(round->roundState, GameScene::kPaused);
     ASSERT_NE(round->getChildByTag(GameScene::kMissionsDialogTag), nullptr);
+    EXPECT_EQ(round->getChildByTag(GameScene::kDialogTag), nullptr) << "no pause dialog under the list";
     EXPECT_NE(round->getChildByTag(GameScene::kDimLayerTag), nullptr);
     EXPECT_TRUE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
 
