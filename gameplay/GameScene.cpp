@@ -119,6 +119,9 @@ ke::Scene* GameScene::scene()
 GameScene* GameScene::running()
 {
     ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
+    if (auto* transition = dynamic_cast<ke::TransitionScene*>(scene)) {
+        scene = transition->getInScene(); // the scene sliding in
+    }
     if (scene == nullptr) {
         return nullptr;
     }
@@ -841,9 +844,6 @@ void GameScene::doMenu(ke::Ref* sender)
                     pauseRound(false);
                 }
             });
-        } else if (roundState == kPaused && getChildByTag(kDialogTag) == nullptr &&
-                   getChildByTag(kMissionsDialogTag) == nullptr) {
-            resumeFromPause();
         }
         break;
     case kMissionsButtonTag:
@@ -878,14 +878,19 @@ void GameScene::doMenu(ke::Ref* sender)
     }
 }
 
-void GameScene::pauseRound(bool fromBackKey)
+void GameScene::holdRound(const char* soundFile)
 {
     removeModeSp();
     roundState = kPaused;
     sound()->pauseBgMusic();
     sound()->stopSound();
-    sound()->playSound(fromBackKey ? "snd_pause.mp3" : "snd_btn.mp3");
+    sound()->playSound(soundFile);
     showCovers(true);
+}
+
+void GameScene::pauseRound(bool fromBackKey)
+{
+    holdRound(fromBackKey ? "snd_pause.mp3" : "snd_btn.mp3");
     if (getChildByTag(kDimLayerTag) == nullptr) {
         addChild(BlackBackLayer::create(), 1000, kDimLayerTag);
         PauseLayer* dialog = PauseLayer::create();
@@ -898,25 +903,16 @@ void GameScene::pauseRound(bool fromBackKey)
 
 void GameScene::showMissions()
 {
-    pauseRound(false);
+    // Paused as for the pause dialog, but the missions list takes the dialog's place.
+    holdRound("snd_btn.mp3");
+    if (getChildByTag(kDimLayerTag) == nullptr) {
+        addChild(BlackBackLayer::create(), 1000, kDimLayerTag);
+    }
     if (getChildByTag(kMissionsDialogTag) == nullptr) {
         if (TargetLayer* missions = TargetLayer::create()) {
             addChild(missions, 1000, kMissionsDialogTag);
         }
     }
-}
-
-void GameScene::resumeFromPause()
-{
-    if (auto* dim = dynamic_cast<BlackBackLayer*>(getChildByTag(kDimLayerTag))) {
-        dim->disappear();
-        dim->setTag(ke::Node::kInvalidTag);
-    }
-    showCovers(false);
-    roundState = kPlaying;
-    sound()->playSound("snd_flash.mp3");
-    sound()->resumeBgMusic();
-    flashScreen();
 }
 
 void GameScene::keyBackClicked()
@@ -927,9 +923,6 @@ void GameScene::keyBackClicked()
     }
     if (roundState == kPlaying || roundState == kFrozen) {
         pauseRound(true);
-    } else if (roundState == kPaused && getChildByTag(kDialogTag) == nullptr &&
-               getChildByTag(kMissionsDialogTag) == nullptr) {
-        resumeFromPause();
     }
 }
 
@@ -990,6 +983,9 @@ bool GameScene::onTouchBegan(ke::Touch* touch)
 
 void GameScene::onTouchEnded(ke::Touch* touch)
 {
+    if (mode == 5 && m_modeLayer != nullptr) {
+        m_modeLayer->removeChildByTag(4900); // the fruit cutting trail
+    }
     if (mode != 2 && mode != 4) {
         return;
     }

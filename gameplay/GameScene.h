@@ -199,7 +199,8 @@ private:
     void removeMarks();
     void selectMode();
     void removeModeSp();
-    void resumeFromPause();
+    /** Pause steps shared by the pause dialog and the missions list: sprites, state, sound, covers. */
+    void holdRound(const char* soundFile);
     int timeKeyValue() const;
     void setTimeKeyValue(int value);
 

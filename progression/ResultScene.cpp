@@ -8,6 +8,7 @@
 #include "foundation/AppState.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
+#include "foundation/GameRandom.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
@@ -373,7 +374,7 @@ void ResultScene::winCommon()
     if (resultKind == kCleared) {
         title = ke::LabelTTF::create(CommFunc::getLocalizable("title_clearance"), kImpact, 42);
     } else {
-        const unsigned pick = arc4random() % 11;
+        const unsigned pick = GameRandom::next() % 11;
         title = ke::LabelTTF::create(CommFunc::getLocalizable("win_title" + std::to_string(pick)), kImpact, 53);
     }
     title->setAnchorPoint(ke::Vec2(0.5f, 0.5f));

@@ -7,6 +7,9 @@ bash scripts/build.sh build
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/bin/kelvane --package build/content/package "$@"
 else
-  echo "play: no display, running the headless engine demo (docs/demo.kvs)"
-  exec build/bin/kelvane-demo --headless --script docs/demo.kvs "$@"
+  # A fresh data folder each time, so the demo always starts at level 1 of a new game.
+  echo "play: no display, playing level 1 headless (docs/play-demo.kvs); screenshots in build/"
+  rm -rf build/play-demo-data
+  exec build/bin/kelvane --headless --package build/content/package --data-dir build/play-demo-data \
+    --script docs/play-demo.kvs "$@"
 fi

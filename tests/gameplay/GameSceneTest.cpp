@@ -386,6 +386,8 @@ TEST_F(GameSceneTest, FifthFindPlaysItsSoundWinsAndHandsTheTimeLeftToTheResult)
     EXPECT_EQ(round->roundState, GameScene::kRoundOver);
     EXPECT_EQ(store()->getSecureIntForKey(slotKey(Family::PLAY_TIME)), 0);
     const int timeLeft = round->iProgerss;
+    round->onPauseForeground(); // back from the background during the win: the win goes on
+    EXPECT_EQ(round->roundState, GameScene::kRoundOver);
 
     m_stage.driver().advance(4.0);
     ResultScene* result = resultLayer();
@@ -599,6 +601,7 @@ TEST_F(GameSceneTest, MissionsListPausesTheRoundAndClosingItReplaysTheCountIn)
     round->doMenu(round->getChildByTag(GameScene::kMenuTag)->getChildByTag(GameScene::kMissionsButtonTag));
     EXPECT_EQ(round->roundState, GameScene::kPaused);
     ASSERT_NE(round->getChildByTag(GameScene::kMissionsDialogTag), nullptr);
+    EXPECT_EQ(round->getChildByTag(GameScene::kDialogTag), nullptr) << "no pause dialog under the list";
     EXPECT_NE(round->getChildByTag(GameScene::kDimLayerTag), nullptr);
     EXPECT_TRUE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
 
