@@ -3,6 +3,7 @@
 
 #include "tools/levelcheck/PackArchive.h"
 #include "tools/levelkit/ContentLayout.h"
+#include "tools/levelkit/FileBytes.h"
 #include "tools/levelkit/DifferenceRecord.h"
 #include "tools/levelkit/PairChecker.h"
 #include "tools/levelkit/PictureCodec.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +20,7 @@
 
 using levelkit::Bytes;
 using levelkit::ContentLayout;
+using levelkit::FileBytes;
 using levelkit::DifferenceRecord;
 using levelkit::Image;
 using levelkit::PairChecker;
@@ -27,14 +28,6 @@ using levelkit::PictureCodec;
 using levelkit::Rect;
 
 namespace {
-
-bool readFile(const std::string& path, Bytes& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 /** A record list: key to record text; false when the file is missing or not a property list. */
 bool loadRecords(const std::string& path, std::map<std::string, std::string>& out, std::string& error) {
@@ -147,7 +140,7 @@ std::vector<std::string> ContentChecker::run() {
                 t.data[s] = a ? a->file(t.names[s]) : nullptr;
             } else {
                 auto bytes = std::make_unique<Bytes>();
-                if (readFile(m_options.packageDir + "/" + t.names[s], *bytes))
+                if (FileBytes::read(m_options.packageDir + "/" + t.names[s], *bytes))
                     t.data[s] = packaged.emplace_back(std::move(bytes)).get();
             }
         }
@@ -199,7 +192,7 @@ std::vector<std::string> ContentChecker::run() {
         }
         // The version file the downloader fetches before every download.
         Bytes version;
-        if (!readFile(m_options.serverDir + "/" + ContentLayout::kVersionFile, version) || version.empty())
+        if (!FileBytes::read(m_options.serverDir + "/" + ContentLayout::kVersionFile, version) || version.empty())
             problems.push_back(std::string(ContentLayout::kVersionFile) + " is missing or empty");
     }
 

@@ -5,6 +5,7 @@
 #include "tools/levelgen/RecordPlist.h"
 #include "tools/levelgen/ZipArchiveWriter.h"
 #include "tools/levelkit/ContentLayout.h"
+#include "tools/levelkit/FileBytes.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 namespace fs = std::filesystem;
 using levelkit::Bytes;
 using levelkit::ContentLayout;
+using levelkit::FileBytes;
 using levelkit::PictureCodec;
 
 namespace {
@@ -27,14 +29,6 @@ struct Job {
     int mode;     // -1 for normal levels
     int picture;  // level number or race picture number
 };
-
-bool readFile(const std::string& path, Bytes& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 Bytes toBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
@@ -46,7 +40,7 @@ bool ContentBuilder::writeIfChanged(const std::string& path, const Bytes& data, 
     if (written)
         *written = false;
     Bytes old;
-    if (readFile(path, old) && old == data)
+    if (FileBytes::read(path, old) && old == data)
         return true;
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
@@ -94,7 +88,7 @@ bool ContentBuilder::writeZip(const std::string& path, const std::string& folder
         }
     }
     Bytes bytes;
-    const bool read = readFile(tmp, bytes);
+    const bool read = FileBytes::read(tmp, bytes);
     fs::remove(tmp, ec);
     if (!read) {
         std::fprintf(stderr, "levelgen: cannot read back %s\n", tmp.c_str());
@@ -210,7 +204,7 @@ bool ContentBuilder::run() {
             // The game's first default address of a race pack points at the help server.
             if (m == 0 && p == 0) {
                 Bytes copy;
-                if (!readFile(resource + pack.zipName, copy) ||
+                if (!FileBytes::read(resource + pack.zipName, copy) ||
                     !write(server + ContentLayout::kHelpFolder + "/" + pack.zipName, copy, true))
                     return finish(false);
             }
