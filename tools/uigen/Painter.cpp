@@ -138,16 +138,12 @@ void Painter::panel(cairo_t* cr, double x, double y, double w, double h, double 
     vertical(cr, y, y + h, rim.shade(0.15), rim.shade(-0.25));
     cairo_fill(cr);
     roundRect(cr, x + 1.5, y + 1.5, w - 3, h - 3, r - 1.5);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    stroke(cr, Rgba{1, 1, 1, 0.35}, 1.5);
     const double b = std::max(6.0, std::min(w, h) * 0.045);
     roundRect(cr, x + b, y + b, w - 2 * b, h - 2 * b, std::max(2.0, r - b * 0.7));
     vertical(cr, y + b, y + h - b, paper.shade(0.25), paper.shade(-0.04));
     cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, rim.shade(-0.5).r, rim.shade(-0.5).g, rim.shade(-0.5).b, 0.6);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    stroke(cr, rim.shade(-0.5).alpha(0.6), 2);
     // Faint polka dots make the paper feel printed rather than flat.
     cairo_save(cr);
     roundRect(cr, x + b + 2, y + b + 2, w - 2 * b - 4, h - 2 * b - 4, std::max(2.0, r - b));
@@ -282,9 +278,7 @@ void Painter::ribbon(cairo_t* cr, double x, double y, double w, double h, const 
     cairo_new_path(cr);
     cairo_move_to(cr, x + 6, y + h * 0.18);
     cairo_curve_to(cr, x + w * 0.3, y + h * 0.06, x + w * 0.7, y + h * 0.06, x + w - 6, y + h * 0.18);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.45);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    stroke(cr, Rgba{1, 1, 1, 0.45}, 2);
     cairo_restore(cr);
 }
 
@@ -346,9 +340,7 @@ void Painter::icon(cairo_t* cr, Icon kind, double cx, double cy, double s, const
         cairo_line_to(cr, cx + u * 0.76, cy + u * 0.62);
         cairo_move_to(cr, cx + u * 0.62, cy + u * 0.48);
         cairo_line_to(cr, cx + u * 0.62, cy + u * 0.76);
-        cairo_set_source_rgba(cr, 1, 1, 1, 1);
-        cairo_set_line_width(cr, o);
-        cairo_stroke(cr);
+        stroke(cr, Rgba{1, 1, 1, 1}, o);
         break;
     }
     case Icon::Magnifier: {
@@ -365,9 +357,7 @@ void Painter::icon(cairo_t* cr, Icon kind, double cx, double cy, double s, const
         cairo_fill(cr);
         cairo_new_path(cr);
         cairo_arc(cr, cx - u * 0.26, cy - u * 0.26, u * 0.15, kPi, 1.5 * kPi);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
-        cairo_set_line_width(cr, o);
-        cairo_stroke(cr);
+        stroke(cr, Rgba{1, 1, 1, 0.9}, o);
         break;
     }
     case Icon::Snowflake: {
