@@ -36,7 +36,7 @@ std::string withTrailingSlash(std::string dir)
 std::string defaultWritablePath()
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    // The base directory specification says a relative value is to be ignored.
+    // XDG base-directory rules: a relative value is to be ignored.
     if (xdg != nullptr && xdg[0] == '/') {
         return withTrailingSlash(xdg) + "kelvane/";
     }
