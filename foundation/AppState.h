@@ -100,7 +100,7 @@ struct AppState final {
     std::string fontZs11;
     std::string fontZs13;
     std::string fontZs31;
-    /** Race package in force per special mode 0 to 8 (picture number = level + 10 x this). */
+    /** Race package in use per special mode 0 to 8 (a picture's number is the level + 10 x this). */
     int imode_ballon = 0;
     int imode_tanqiu = 0;
     int imode_xpc = 0;

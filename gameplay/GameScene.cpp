@@ -718,21 +718,27 @@ void GameScene::changePro(int progress)
 
 void GameScene::runTimeUp()
 {
-    const ke::Size win = winSize();
     sound()->stopSound();
     sound()->stopBgMusic();
     sound()->playSound("snd_timesup.mp3");
-    ke::Sprite* lose = ke::Sprite::create("bg_result_lose.png");
-    if (lose == nullptr) {
-        isFuhuo();
+    flashResult("bg_result_lose.png",
+                ke::Spawn::createWith(ke::ScaleTo::create(0.5f, 1.5f), ke::FadeOut::create(0.5f)),
+                [this] { isFuhuo(); });
+}
+
+void GameScene::flashResult(const char* picture, ke::FiniteTimeAction* fade, std::function<void()> then)
+{
+    ke::Sprite* flash = ke::Sprite::create(picture);
+    if (flash == nullptr) {
+        then();
         return;
     }
-    lose->setPosition(win.width / 2, win.height / 2);
-    lose->setOpacity(0);
-    addChild(lose, 9, kResultFlashTag);
-    lose->runAction(ke::Sequence::createWith(
-        ke::FadeIn::create(0.3f), ke::Spawn::createWith(ke::ScaleTo::create(0.5f, 1.5f), ke::FadeOut::create(0.5f)),
-        ke::CallFunc::create([this] { isFuhuo(); }), ke::RemoveSelf::create()));
+    const ke::Size win = winSize();
+    flash->setPosition(win.width / 2, win.height / 2);
+    flash->setOpacity(0);
+    addChild(flash, 9, kResultFlashTag);
+    flash->runAction(ke::Sequence::createWith(ke::FadeIn::create(0.3f), fade,
+                                              ke::CallFunc::create(std::move(then)), ke::RemoveSelf::create()));
 }
 
 void GameScene::isFuhuo()
@@ -773,24 +779,17 @@ void GameScene::fail()
 
 void GameScene::runWin()
 {
-    const ke::Size win = winSize();
     clearSavedRound(false);
     changePro(iProgerss);
     roundState = kRoundOver;
     sound()->stopBgMusic();
     sound()->stopSound();
     sound()->playSound("snd_got.mp3");
-    ke::Sprite* flash = ke::Sprite::create("bg_result_win.png");
-    if (flash == nullptr) {
-        showWin();
-        return;
-    }
-    flash->setPosition(win.width / 2, win.height / 2);
-    flash->setOpacity(0);
-    addChild(flash, 9, kResultFlashTag);
-    flash->runAction(ke::Sequence::createWith(
-        ke::FadeIn::create(0.3f), ke::Spawn::createWith(ke::FadeOut::create(0.6f), ke::ScaleTo::create(0.6f, 1.5f)),
-        ke::DelayTime::create(0.6f), ke::CallFunc::create([this] { showWin(); }), ke::RemoveSelf::create()));
+    flashResult("bg_result_win.png",
+                ke::Sequence::createWith(
+                    ke::Spawn::createWith(ke::FadeOut::create(0.6f), ke::ScaleTo::create(0.6f, 1.5f)),
+                    ke::DelayTime::create(0.6f)),
+                [this] { showWin(); });
 }
 
 void GameScene::showWin()
@@ -816,6 +815,14 @@ void GameScene::showResult()
     const bool flag = isWin && toolUsed;
     ke::Scene* result = ResultScene::scene(isWin, iStart, curLevel, value, flag);
     ke::Director::getInstance()->replaceScene(ke::TransitionSlideInB::create(0.5f, result));
+}
+
+void GameScene::dismissDimLayer()
+{
+    if (auto* dim = dynamic_cast<BlackBackLayer*>(getChildByTag(kDimLayerTag))) {
+        dim->disappear();
+        dim->setTag(ke::Node::kInvalidTag);
+    }
 }
 
 void GameScene::showCovers(bool shown)

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace ke {
+class FiniteTimeAction;
 class Menu;
 class MenuItem;
 class Scene;
@@ -115,6 +116,8 @@ public:
     void showMissions();
     /** Shows or hides both covers. */
     void showCovers(bool shown);
+    /** Fades out the dim layer under a closing dialog and frees its tag for the next dialog. */
+    void dismissDimLayer();
 
     // ---- level and pictures -----------------------------------------------------------------
     /** Chooses the variant, loads and places both pictures, reads the records, restores the marks. */
@@ -192,6 +195,8 @@ private:
     void clearSavedRound(bool clearFound);
     void runTimeUp();
     void runWin();
+    /** Shows a full-screen result picture running `fade`, then calls `then`; without it, calls at once. */
+    void flashResult(const char* picture, ke::FiniteTimeAction* fade, std::function<void()> then);
     void playShine(float dt);
     /** Time bonus and the two marks of difference `index`. */
     void placeMarks(int index, const char* frame);

@@ -165,10 +165,7 @@ void FuhuoLayer::PauseRemove()
     SecureUserDefaults::sharedUserDefault()->setSecureIntForKey(found, 0);
     if (GameScene* game = GameScene::running()) {
         game->showCovers(false);
-        if (auto* dim = dynamic_cast<BlackBackLayer*>(game->getChildByTag(GameScene::kDimLayerTag))) {
-            dim->disappear();
-            dim->setTag(ke::Node::kInvalidTag);
-        }
+        game->dismissDimLayer();
     }
     const float height = getContentSize().height;
     retain();

@@ -106,10 +106,7 @@ void PauseLayer::close(bool resume)
     if (GameScene* game = GameScene::running()) {
         if (resume) game->roundState = GameScene::kPlaying;
         game->showCovers(false);
-        if (auto* dim = dynamic_cast<BlackBackLayer*>(game->getChildByTag(GameScene::kDimLayerTag))) {
-            dim->disappear();
-            dim->setTag(ke::Node::kInvalidTag);
-        }
+        game->dismissDimLayer();
     }
     const float height = getContentSize().height;
     retain();

@@ -240,10 +240,7 @@ void TargetLayer::TargetRemove()
     GameScene* round = AppState::shared().curSceneTag == 1002 ? dynamic_cast<GameScene*>(getParent()) : nullptr;
     if (round != nullptr) {
         round->roundState = GameScene::kPlaying;
-        if (auto* dim = dynamic_cast<BlackBackLayer*>(round->getChildByTag(GameScene::kDimLayerTag))) {
-            dim->disappear();
-            dim->setTag(ke::Node::kInvalidTag);
-        }
+        round->dismissDimLayer();
     }
     retain();
     CommFunc::doUpAnim(this, 0.05f, height / 2 + height / 2, 1.0f, [this](ke::Node*) {
