@@ -653,7 +653,8 @@ void GameScene::flashScreen()
 
 void GameScene::selectMode()
 {
-    // The moving sprites of the special modes start here; normal levels have none.
+    // The special modes' moving sprites are started here once they exist; until then a special-mode
+    // round runs with its pictures alone. Normal levels have none.
 }
 
 void GameScene::removeModeSp()
