@@ -18,7 +18,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: levelgen --package DIR --server DIR [--seed N] [--jobs N] [--stamp FILE] [--quiet]\n"
+                 "usage: levelgen --package DIR --server DIR [--facts FILE] [--seed N] [--jobs N] [--stamp FILE] [--quiet]\n"
                  "       levelgen --contact-sheet FILE.png [--seed N]\n");
     return 2;
 }
@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
             options.packageDir = v;
         else if (a == "--server" && (v = value()))
             options.serverDir = v;
+        else if (a == "--facts" && (v = value()))
+            options.factsPath = v;
         else if (a == "--seed" && (v = value()))
             options.seed = std::strtoull(v, nullptr, 10);
         else if (a == "--jobs" && (v = value()))
@@ -87,8 +89,10 @@ int main(int argc, char** argv) {
         return 1;
     const auto& s = builder.stats();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("levelgen: %d files written, %d unchanged; package %.1f MB, server %.1f MB; %.1f s on %d threads\n",
-                s.filesWritten, s.filesUnchanged, s.packageBytes / 1e6, s.serverBytes / 1e6, seconds, options.jobs);
+    std::printf("levelgen: %d files written, %d unchanged; package %.2f MB, server %.1f MB; %d levels drawn again; "
+                "%.1f s on %d threads\n",
+                s.filesWritten, s.filesUnchanged, s.packageBytes / 1e6, s.serverBytes / 1e6, s.redrawn, seconds,
+                options.jobs);
     if (!stamp.empty()) {
         std::ofstream out(stamp, std::ios::trunc);
         out << "seed " << options.seed << "\n";
