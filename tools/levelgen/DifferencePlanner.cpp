@@ -29,13 +29,10 @@ constexpr int kPad = DifferencePlanner::kPad;
 /** The longest side a change's pixels may span, so its rectangle stays within the record rules. */
 constexpr int kMaxSpan = 100 - 2 * kPad;
 /** Candidates whose rectangle overlaps one of another variant by more than this are not tried. */
-constexpr double kAvoidOverlap = 0.35;
+constexpr double kAvoidOverlap = 0.4;
 /** Every this many footprint pixels one is weighed for the lightness estimate of a candidate. */
 constexpr int kEstimateStride = 3;
 
-}
-int g_dbg[32];
-namespace {
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 Rect emptyBox() { return {kW, kH, 0, 0}; }
@@ -109,7 +106,8 @@ double leastLightnessGap(const Colour& a, const Colour& b) {
 } // namespace
 
 ChangeTargets ChangeTargets::forDifficulty(double d) {
-    return {static_cast<int>(lerp(300, 165, d)), lerp(22, 13, d), lerp(17, 11, d), lerp(0.9, 0.76, d)};
+    return {static_cast<int>(lerp(300, 165, d)), static_cast<int>(lerp(5000, 1400, d)), lerp(22, 13, d), lerp(17, 11, d),
+            lerp(0.9, 0.76, d)};
 }
 
 DifferencePlanner::DifferencePlanner(const Theme& theme, const Scene& base, const Image& backdrop,
@@ -302,16 +300,14 @@ std::optional<DifferencePlanner::Candidate> DifferencePlanner::propose(Rng& rng,
                 m_predicted[key] = {c, e};
             }
         }
-        g_dbg[0]++;
         const Rect& p = c.predicted;
         const Rect& f = c.footprint.bounds();
         // A change of a base object that shows too little stays unfit for the whole level.
-        const bool fit = e.changedPixels >= targets.changedPixels * 1.1 &&
+        const bool fit = e.changedPixels >= targets.changedPixels * 1.1 && e.changedPixels <= targets.maxChangedPixels &&
                          e.visibleShare >= targets.visibleShare + 0.03 && e.lightness >= targets.lightness &&
                          e.simulatedLightness >= targets.simulatedLightness && p.width() <= kMaxSpan &&
                          p.height() <= kMaxSpan && f.width() >= kMinSpan && f.height() >= kMinSpan;
         if (!fit) {
-            g_dbg[1]++;
             if (key >= 0)
                 m_unfit.insert(key);
             continue;
@@ -321,13 +317,15 @@ std::optional<DifferencePlanner::Candidate> DifferencePlanner::propose(Rng& rng,
         bool clear = true;
         for (const auto& a : accepted)
             clear = clear && mine.gapTo(toRecordRect(a.predicted)) >= 6 + 4;
+        int sharing = 0;
+        for (const auto& a : accepted)
+            for (const auto& r : o.avoid)
+                sharing += FairnessRules::overlapShare(toRecordRect(a.predicted), r) > kAvoidOverlap;
         for (const auto& r : o.avoid)
-            clear = clear && FairnessRules::overlapShare(mine, r) <= kAvoidOverlap;
-        if (!clear) {
-            g_dbg[6]++;
+            if (FairnessRules::overlapShare(mine, r) > kAvoidOverlap)
+                clear = clear && ++sharing <= o.mayShare;
+        if (!clear)
             continue;
-        }
-        g_dbg[7]++;
         return c;
     }
     return std::nullopt;
@@ -395,6 +393,7 @@ bool DifferencePlanner::verify(const std::vector<Candidate>& accepted, const Pla
             fail(j);
     }
     auto layoutRules = [&](const PairCheckOptions& checks) {
+        int shared = 0;
         for (std::size_t j = 0; j < k; ++j) {
             if (rects[j].width() > checks.maxSide || rects[j].height() > checks.maxSide)
                 fail(j);
@@ -402,7 +401,7 @@ bool DifferencePlanner::verify(const std::vector<Candidate>& accepted, const Pla
                 if (rects[j].gapTo(rects[i]) < checks.minGap)
                     fail(j);
             for (const auto& r : o.avoid)
-                if (FairnessRules::overlapShare(rects[j], r) > FairnessRules::kSharedOverlap)
+                if (FairnessRules::overlapShare(rects[j], r) > FairnessRules::kSharedOverlap && ++shared > o.mayShare)
                     fail(j);
         }
     };
@@ -453,7 +452,6 @@ bool DifferencePlanner::verify(const std::vector<Candidate>& accepted, const Pla
     }
 
     // The fairness rules and the difficulty's targets, measured on the pictures as they ship.
-    g_dbg[13]++;
     std::vector<ChangeMask> footprints;
     for (const auto& c : accepted)
         footprints.push_back(c.footprint);
@@ -466,13 +464,8 @@ bool DifferencePlanner::verify(const std::vector<Candidate>& accepted, const Pla
                    f.lightness[0] >= targets.lightness;
         for (std::size_t vi = 1; vi < f.lightness.size(); ++vi)
             met = met && f.lightness[vi] >= targets.simulatedLightness;
-        if (!met || !FairnessRules::problems(f).empty()) {
-            fail(j); g_dbg[8]++;
-            if (f.changedPixels < targets.changedPixels) g_dbg[9]++;
-            if (f.visibleShare < targets.visibleShare) g_dbg[10]++;
-            if (f.lightness[0] < targets.lightness) g_dbg[11]++;
-            for (std::size_t vi = 1; vi < f.lightness.size(); ++vi) if (f.lightness[vi] < targets.simulatedLightness) { g_dbg[12]++; break; }
-        }
+        if (!met || !FairnessRules::problems(f).empty())
+            fail(j);
     }
     if (!failed.empty())
         return false;
@@ -534,20 +527,17 @@ bool DifferencePlanner::plan(Rng& rng, const PlanOptions& o, PlannedVariant& out
     m_rejected.clear();
     std::vector<Candidate> accepted;
     int verifications = 0;
-    g_dbg[16]++;
     for (int step = 0; step < 600; ++step) {
         if (static_cast<int>(accepted.size()) < o.count) {
             if (auto c = propose(rng, o, accepted))
                 accepted.push_back(std::move(*c));
-            else g_dbg[15]++;
             continue;
         }
         std::vector<std::size_t> failed;
         if (verify(accepted, o, out, failed))
             return true;
-        if (++verifications > 30) {
-            g_dbg[14]++;
-            return false; }
+        if (++verifications > 30)
+            return false;
         std::sort(failed.rbegin(), failed.rend());
         for (std::size_t j : failed) {
             const Candidate& c = accepted[j];

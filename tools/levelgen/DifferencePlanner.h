@@ -32,8 +32,11 @@ struct PlanOptions {
     int jpegQuality = 0;
     /** Play mode of the pictures (-1 normal levels): its sprites' fixed places count as covered. */
     int mode = -1;
-    /** Rectangles of the level's other variants, which no new rectangle may share. */
+    /** Rectangles of the level's other variants, which no new rectangle may share... */
     std::vector<levelkit::Rect> avoid;
+    /** ...but for this many (the rules allow a level one shared rectangle; the generator uses it
+     *  only when a scene leaves no other way). */
+    int mayShare = 0;
 };
 
 /**
@@ -42,6 +45,8 @@ struct PlanOptions {
  */
 struct ChangeTargets {
     int changedPixels;
+    /** Changes planned to show more than this are left for easier levels. */
+    int maxChangedPixels;
     double lightness;
     double simulatedLightness;
     double visibleShare;

@@ -62,11 +62,16 @@ public:
         return names[layout % 4];
     }
 
-    // Layout 3: the ground line runs from slopeLeft at x = 0 to slopeRight at x = 360.
-    static double slopeLeft(const Scene& s) { return s.horizon - 56; }
-    static double slopeRight(const Scene& s) { return s.horizon + 56; }
+    // Layout 3: the ground line climbs from the left edge to a crest and falls to the right edge.
+    static double crestX(const Scene& s) { return 40 + static_cast<double>(s.backdropSeed % 280); }
+    static double crestY(const Scene& s) { return s.horizon - 40 - static_cast<double>((s.backdropSeed >> 8) % 40); }
+    static double edgeY(const Scene& s, bool right) {
+        return s.horizon - 10 + static_cast<double>((s.backdropSeed >> (right ? 18 : 12)) % 70);
+    }
     static double ground(const Scene& s, double x) {
-        return slopeLeft(s) + (slopeRight(s) - slopeLeft(s)) * x / 360.0;
+        const double cx = crestX(s), cy = crestY(s);
+        return x < cx ? edgeY(s, false) + (cy - edgeY(s, false)) * x / cx
+                      : cy + (edgeY(s, true) - cy) * (x - cx) / (360 - cx);
     }
     // Layout 1: the stream's middle where it enters at the horizon and leaves at the front.
     static double streamTop(const Scene& s) { return 60 + static_cast<double>(s.backdropSeed % 240); }
@@ -88,7 +93,7 @@ public:
             break;
         }
         case 1: {
-            s.horizon = rng.uniform(118, 138);
+            s.horizon = rng.uniform(108, 160);
             const double h = s.horizon;
             scatter(rng, s, {kBird}, rng.range(1, 3) + static_cast<int>(d), 20, 340, 20, h - 40, 0.9, 1.0, 0.05, 0);
             scatter(rng, s, {kPine, kOak, kPine}, 2 + rng.range(0, 2), 10, 350, h + 6, h + 20, 0.55, 0.65, 0.3);
@@ -112,11 +117,11 @@ public:
         }
         case 3: {
             // A slope across the picture: trees along the crest, things down the hillside.
-            s.horizon = rng.uniform(150, 176);
+            s.horizon = rng.uniform(140, 186);
             scatter(rng, s, {kBird}, rng.range(1, 2) + static_cast<int>(d), 20, 340, 20, 70, 0.9, 1.0, 0.05, 0);
             for (int strip = 0; strip < 4; ++strip) {
                 const double x0 = 8 + strip * 86, x1 = x0 + 86;
-                const double g = ground(s, x1);
+                const double g = std::max(ground(s, x0), ground(s, x1));
                 scatter(rng, s, {kPine, kPine, kOak}, 1, x0, x1, g + 4, g + 14, 0.6, 0.7, 0.3);
                 scatter(rng, s, floor, 2 + static_cast<int>((strip + 2) * (0.8 + 1.2 * d)), x0, x1, g + 20, 334, 0.9,
                         1.5, 0.22 + 0.15 * d);
@@ -237,14 +242,16 @@ public:
             break;
         }
         case 3: {
-            sky(cr, std::max(slopeLeft(s), slopeRight(s)), evening);
-            // Far hills behind the slope, then the slope itself.
-            P::polygon(cr, {{0, slopeLeft(s) - 30}, {360, slopeRight(s) - 60}, {360, 340}, {0, 340}});
+            sky(cr, std::max(edgeY(s, false), edgeY(s, true)), evening);
+            // Far hills behind the hill, then the hill itself with its crest.
+            P::polygon(cr, {{0, edgeY(s, true) - 40}, {360, edgeY(s, false) - 50}, {360, 340}, {0, 340}});
             P::flat(cr, Colour::hex(0x9DB8A8));
-            P::polygon(cr, {{0, slopeLeft(s)}, {360, slopeRight(s)}, {360, 340}, {0, 340}});
-            P::verticalGradient(cr, 0, slopeLeft(s), 360, 340 - slopeLeft(s),
+            P::polygon(cr, {{0, edgeY(s, false)}, {crestX(s), crestY(s)}, {360, edgeY(s, true)}, {360, 340}, {0, 340}});
+            cairo_save(cr);
+            cairo_clip(cr);
+            P::verticalGradient(cr, 0, crestY(s), 360, 340 - crestY(s),
                                 {{0, Colour::hex(0x8DBB5E)}, {1, Colour::hex(0x557A2E)}});
-            cairo_new_path(cr);
+            cairo_restore(cr);
             for (int i = 0; i < 50; ++i) {
                 const double x = rng.uniform(0, 360), g = ground(s, x);
                 const double y = rng.uniform(g + 8, 338), l = 3 + 5 * (y - g) / 200;

@@ -106,7 +106,7 @@ public:
             break;
         }
         case 2: {
-            s.horizon = rng.uniform(138, 162);
+            s.horizon = rng.uniform(128, 176);
             const double h = s.horizon;
             place(rng, s, kSun, 40, 320, 40, 60, 0.9, 0.9, 0, 0);
             scatter(rng, s, {kCloud}, rng.range(1, 3), 30, 330, 30, h - 40, 0.8, 1.0, 0.1, 0);
@@ -140,7 +140,7 @@ public:
     // The pond of layout 2: centre and half width.
     static double pondX(const Scene& s) { return 110 + (s.backdropSeed % 140); }
     static double pondW(const Scene& s) { return 62 + (s.backdropSeed >> 8) % 18; }
-    static double pondY(const Scene& s) { return s.horizon + 86; }
+    static double pondY(const Scene& s) { return s.horizon + 70 + static_cast<double>((s.backdropSeed >> 16) % 36); }
 
     static void sky(cairo_t* cr, double h, int style) {
         static const Colour tops[] = {Colour::hex(0x6EC6F0), Colour::hex(0x4EA8DE), Colour::hex(0x8ECAE6)};

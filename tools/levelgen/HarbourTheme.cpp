@@ -82,7 +82,7 @@ public:
         switch (s.layout) {
         default:
         case 0: {
-            s.horizon = rng.uniform(120, 145);
+            s.horizon = rng.uniform(112, 152);
             const double h = s.horizon, q = quay(s);
             scatter(rng, s, {kCloud}, rng.range(1, 3), 30, 330, 25, h - 30, 0.8, 1.0, 0.1, 0);
             scatter(rng, s, {kGull}, rng.range(1, 3) + static_cast<int>(2 * d), 20, 340, 30, h - 10, 0.8, 1.0, 0.05, 0);
@@ -99,7 +99,7 @@ public:
         }
         case 1: {
             // Open water with a pier from the front to the far end; boats on both sides.
-            s.horizon = rng.uniform(84, 104);
+            s.horizon = rng.uniform(76, 114);
             const double h = s.horizon, f = pierFront(s), e = pierEnd(s);
             scatter(rng, s, {kCloud}, rng.range(1, 2), 30, 330, 20, h - 24, 0.7, 0.9, 0.1, 0);
             scatter(rng, s, {kGull}, rng.range(2, 3) + static_cast<int>(2 * d), 20, 340, 16, 300, 0.9, 1.2, 0.05, 2);
@@ -132,7 +132,7 @@ public:
         }
         case 3: {
             // Close up: a strip of sea, the planks large at the front.
-            s.horizon = rng.uniform(150, 172);
+            s.horizon = rng.uniform(140, 188);
             const double h = s.horizon, q = quay(s);
             scatter(rng, s, {kCloud}, rng.range(1, 2), 30, 330, 20, h - 50, 0.9, 1.1, 0.1, 0);
             scatter(rng, s, {kGull}, rng.range(1, 2) + static_cast<int>(d), 20, 340, 20, h - 20, 1.2, 1.4, 0.05, 0);

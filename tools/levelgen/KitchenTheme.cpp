@@ -87,7 +87,7 @@ public:
         switch (s.layout) {
         default:
         case 0: {
-            s.horizon = rng.uniform(206, 218);
+            s.horizon = rng.uniform(196, 226);
             const double c = s.horizon, sh = shelfY(s);
             const bool windowLeft = s.style % 2 == 0;
             // The wall: a clock and hanging ladles on the rail.
@@ -109,7 +109,7 @@ public:
         }
         case 1: {
             // A room: the table in the middle, plants and pots standing on the floor.
-            s.horizon = rng.uniform(176, 196);
+            s.horizon = rng.uniform(160, 214);
             const double t = s.horizon, x0 = tableX0(s), x1 = tableX1(s), fl = floorY(s);
             place(rng, s, kClock, 40, 320, 70, 80, 1.3, 1.4, 0, 0);
             scatter(rng, s, {kPlate, kPlate}, rng.range(1, 2), 30, 330, 120, 124, 1.1, 1.1, 0.05, 0);
@@ -185,7 +185,9 @@ public:
             P::verticalGradient(cr, 0, 0, 360, c, {{0, wall.shade(-0.06)}, {1, wall}});
             tiles(cr, c - 70, c, tile, 14);
             // The window with a view of the sky and a tree.
-            const double wx = windowLeft ? 22 : 200, wy = 26, ww = 138, wh = 104;
+            const double ww = 110 + static_cast<double>(s.backdropSeed % 40), wh = 80 + static_cast<double>((s.backdropSeed >> 6) % 30);
+            const double wx = windowLeft ? 12 + static_cast<double>((s.backdropSeed >> 12) % 20) : 340 - ww;
+            const double wy = 18 + static_cast<double>((s.backdropSeed >> 18) % 24);
             window(cr, wx, wy, ww, wh);
             P::roundedRect(cr, wx - 10, wy + wh + 4, ww + 20, 6, 2);
             P::shaded(cr, Colour::hex(0xE9ECEF));
@@ -202,12 +204,15 @@ public:
             // Counter top and cupboards.
             P::verticalGradient(cr, 0, c, 360, 18, {{0, Colour::hex(0xC9A66B)}, {1, Colour::hex(0xA47E4E)}});
             P::line(cr, 0, c + 18, 360, c + 18, Colour::hex(0x7F5539), 2);
-            P::verticalGradient(cr, 0, c + 19, 360, 340 - c, {{0, Colour::hex(0x6C9A8B)}, {1, Colour::hex(0x58806F)}});
+            static const Colour doors[] = {Colour::hex(0x6C9A8B), Colour::hex(0xF1E3C8), Colour::hex(0x2F3E56),
+                                           Colour::hex(0xB5838D)};
+            const Colour door = doors[(s.style + s.backdropSeed % 3) % 4];
+            P::verticalGradient(cr, 0, c + 19, 360, 340 - c, {{0, door}, {1, door.shade(-0.18)}});
             for (double x = 4; x < 360; x += 72) {
                 P::roundedRect(cr, x, c + 26, 64, 28, 3);
-                P::stroke(cr, Colour::hex(0x47685B), 1.5);
+                P::stroke(cr, door.shade(-0.35), 1.5);
                 P::roundedRect(cr, x, c + 60, 64, 340 - c, 3);
-                P::stroke(cr, Colour::hex(0x47685B), 1.5);
+                P::stroke(cr, door.shade(-0.35), 1.5);
                 P::roundedRect(cr, x + 24, c + 38, 16, 3, 1.5);
                 P::flat(cr, Colour::hex(0xDEE2E6));
                 P::roundedRect(cr, x + 24, c + 70, 16, 3, 1.5);
@@ -218,15 +223,21 @@ public:
         }
         case 1: {
             const double fl = floorY(s), x0 = tableX0(s), x1 = tableX1(s);
-            static const Colour papers[] = {Colour::hex(0xF6E7CB), Colour::hex(0xDDE5B6), Colour::hex(0xE2ECE9)};
-            P::verticalGradient(cr, 0, 0, 360, fl, {{0, papers[s.style % 3].shade(-0.08)}, {1, papers[s.style % 3]}});
+            // Light or dark walls and floors, so that no two rooms look alike.
+            static const Colour papers[] = {Colour::hex(0xF6E7CB), Colour::hex(0x3D5A80), Colour::hex(0xE2ECE9),
+                                            Colour::hex(0x6B4E71), Colour::hex(0xDDE5B6)};
+            static const Colour floors[] = {Colour::hex(0xB08968), Colour::hex(0xE6CCB2), Colour::hex(0x6F4518)};
+            const Colour paper = papers[(s.style + s.backdropSeed % 5) % 5];
+            const Colour boards = floors[(s.backdropSeed >> 4) % 3];
+            P::verticalGradient(cr, 0, 0, 360, fl, {{0, paper.shade(-0.08)}, {1, paper}});
             for (double x = 12; x < 360; x += 24)
-                P::line(cr, x, 0, x, fl, papers[s.style % 3].shade(-0.06), 5);
-            window(cr, (x0 + x1) / 2 - 60, 20, 120, 84);
+                P::line(cr, x, 0, x, fl, paper.shade(-0.06), 5);
+            const double ww = 80 + static_cast<double>((s.backdropSeed >> 8) % 60);
+            window(cr, 20 + static_cast<double>((s.backdropSeed >> 14) % static_cast<int>(320 - ww)), 16, ww, 70 + ww * 0.15);
             // Wooden floor boards.
-            P::verticalGradient(cr, 0, fl, 360, 340 - fl, {{0, Colour::hex(0xB08968)}, {1, Colour::hex(0x8A6440)}});
+            P::verticalGradient(cr, 0, fl, 360, 340 - fl, {{0, boards}, {1, boards.shade(-0.2)}});
             for (double y = fl + 8, step = 8; y < 340; y += step, step *= 1.15)
-                P::line(cr, 0, y, 360, y, Colour::hex(0x7F5539), 0.8);
+                P::line(cr, 0, y, 360, y, boards.shade(-0.3), 0.8);
             // The table: top, cloth and legs.
             const double t = s.horizon;
             for (double lx : {x0 + 10, x1 - 16}) {

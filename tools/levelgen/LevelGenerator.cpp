@@ -35,13 +35,21 @@ GeneratedLevel LevelGenerator::generate(const LevelRecipe& recipe, bool keepImag
         DifferencePlanner planner(theme, base, backdrop, baseImage, lossy ? &baseDecoded : nullptr);
         // The variants of a level share no rectangle: a retry is not a memory test.
         PlanOptions options = recipe.plan;
+        std::vector<std::vector<levelkit::Rect>> planned;
         bool all = true;
         for (int v = 0; v < 3 && all; ++v) {
             Rng vr(Rng::mix(recipe.seed, 0xA17E, static_cast<std::uint64_t>(attempt), static_cast<std::uint64_t>(v)));
             PlannedVariant pv;
+            // A variant that finds no changes off the other variants' rectangles may share one, once
+            // per level, as the rules allow.
+            options.mayShare = 0;
             if (!planner.plan(vr, options, pv)) {
-                all = false;
-                break;
+                options.mayShare =
+                    levelkit::FairnessRules::kMaxSharedRectangles - levelkit::FairnessRules::sharedRectangles(planned);
+                if (options.mayShare <= 0 || !planner.plan(vr, options, pv)) {
+                    all = false;
+                    break;
+                }
             }
             const auto sv = static_cast<std::size_t>(v);
             out.pictures[sv + 1] = lossy ? pv.jpeg : PictureCodec::encodePng(pv.image);
@@ -57,6 +65,7 @@ GeneratedLevel LevelGenerator::generate(const LevelRecipe& recipe, bool keepImag
                 out.facts[sv].push_back({change, pv.footprints[j]});
             }
             options.avoid.insert(options.avoid.end(), pv.rects.begin(), pv.rects.end());
+            planned.push_back(pv.rects);
             if (keepImages)
                 out.images[sv + 1] = std::move(pv.image);
         }

@@ -72,7 +72,7 @@ public:
         default:
         case 0: {
             // horizon = where the sand begins.
-            s.horizon = rng.uniform(230, 252);
+            s.horizon = rng.uniform(226, 262);
             const double h = s.horizon;
             scatter(rng, s, {kRock, kSeaweed, kSeaweed, kCoral, kCoral}, 4 + static_cast<int>(3 * d), 10, 350, h + 6,
                     h + 30, 0.85, 1.0, 0.25);
@@ -101,7 +101,7 @@ public:
             break;
         }
         case 3: {
-            s.horizon = rng.uniform(214, 236);
+            s.horizon = rng.uniform(186, 222);
             const double h = s.horizon, w = wreckX(s);
             scatter(rng, s, {kChest, kChest}, 1, w - 40, w + 40, h + 24, h + 30, 1.1, 1.1, 0.1);
             scatter(rng, s, bottom, 6 + static_cast<int>(9 * d), 15, 345, h + 34, 334, 0.95, 1.2, 0.2 + 0.15 * d);
@@ -190,7 +190,9 @@ public:
             const double w = wreckX(s);
             cairo_save(cr);
             cairo_translate(cr, w, h + 12);
-            cairo_rotate(cr, -0.12);
+            cairo_rotate(cr, -0.2 + static_cast<double>((s.backdropSeed >> 10) % 30) / 100);
+            const double k = 0.75 + static_cast<double>((s.backdropSeed >> 16) % 50) / 100;
+            cairo_scale(cr, k, k);
             cairo_move_to(cr, -110, -40);
             cairo_line_to(cr, 100, -52);
             cairo_curve_to(cr, 96, -20, 80, 4, 40, 10);

@@ -58,6 +58,9 @@ public:
         return names[layout % 4];
     }
 
+    /** Layout 1: how far the plain's skyline rises or falls from the middle to the edges. */
+    static double tilt(const Scene& s) { return s.layout == 1 ? static_cast<double>(s.backdropSeed % 61) - 30 : 0; }
+
     void compose(Rng& rng, double d, Scene& s) const override {
         s.style = rng.range(0, 2);
         const std::vector<int> sky = {kRocket, kUfo, kSatellite, kComet, kStar, kStar, kStar, kUfo, kRocket};
@@ -75,8 +78,8 @@ public:
         }
         case 1: {
             // A wide crater plain under a thin strip of sky; most things stand on the ground.
-            s.horizon = rng.uniform(100, 122);
-            const double h = s.horizon;
+            s.horizon = rng.uniform(88, 150);
+            const double h = s.horizon + std::abs(tilt(s));
             scatter(rng, s, {kPlanet, kMoonlet}, 1, 30, 330, 30, h - 30, 0.7, 0.8, 0.05, 0);
             scatter(rng, s, {kStar, kComet, kUfo, kSatellite}, 2 + static_cast<int>(2 * d), 20, 340, 20, h - 10, 0.8, 0.9,
                     0.1, 1);
@@ -109,27 +112,34 @@ public:
         }
     }
 
-    static void surface(cairo_t* cr, Rng& rng, double h, int craters, double craterScale) {
+    static void surface(cairo_t* cr, Rng& rng, double h, int craters, double craterScale, double tilt = 0,
+                        bool mars = false) {
         cairo_move_to(cr, 0, 340);
-        cairo_line_to(cr, 0, h + 4);
+        cairo_line_to(cr, 0, h + 4 - tilt);
         const double ph = rng.uniform(0, 6.28);
         for (int x = 0; x <= 360; x += 8)
-            cairo_line_to(cr, x, h - 4 * std::sin(ph + x * 0.03) - 3 * std::sin(ph * 3 + x * 0.07));
+            cairo_line_to(cr, x,
+                          h + tilt * (x - 180) / 180 - 4 * std::sin(ph + x * 0.03) - 3 * std::sin(ph * 3 + x * 0.07));
         cairo_line_to(cr, 360, 340);
         cairo_close_path(cr);
         cairo_pattern_t* p = cairo_pattern_create_linear(0, h - 8, 0, 340);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.78, 0.78, 0.8);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.55, 0.55, 0.6);
+        if (mars) {
+            cairo_pattern_add_color_stop_rgb(p, 0, 0.62, 0.33, 0.22);
+            cairo_pattern_add_color_stop_rgb(p, 1, 0.42, 0.2, 0.14);
+        } else {
+            cairo_pattern_add_color_stop_rgb(p, 0, 0.78, 0.78, 0.8);
+            cairo_pattern_add_color_stop_rgb(p, 1, 0.55, 0.55, 0.6);
+        }
         cairo_set_source(cr, p);
         cairo_fill(cr);
         cairo_pattern_destroy(p);
         for (int i = 0; i < craters; ++i) {
-            const double y = rng.uniform(h + 10, 334), x = rng.uniform(0, 360);
+            const double y = rng.uniform(h + std::abs(tilt) + 10, 334), x = rng.uniform(0, 360);
             const double r = rng.uniform(6, 16) * (y - h + 30) / 100 * craterScale;
             P::ellipse(cr, x, y, r, r * 0.32);
-            P::flat(cr, Colour::hex(0x7D7F8C));
+            P::flat(cr, mars ? Colour::hex(0x5E2C1C) : Colour::hex(0x7D7F8C));
             P::ellipse(cr, x + r * 0.1, y + r * 0.06, r * 0.8, r * 0.22);
-            P::flat(cr, Colour::hex(0x9EA0AB));
+            P::flat(cr, mars ? Colour::hex(0x8A4A33) : Colour::hex(0x9EA0AB));
         }
     }
 
@@ -142,7 +152,12 @@ public:
         default:
         case 0:
         case 1: {
-            P::verticalGradient(cr, 0, 0, 360, h + 10, {{0, tops[s.style]}, {1, lows[s.style]}});
+            // A crater plain on a red planet has a pale, dusty sky.
+            const bool mars = s.layout == 1 && s.style == 2;
+            if (mars)
+                P::verticalGradient(cr, 0, 0, 360, h + 40, {{0, Colour::hex(0xC98E73)}, {1, Colour::hex(0xF4D6C0)}});
+            else
+                P::verticalGradient(cr, 0, 0, 360, h + 40, {{0, tops[s.style]}, {1, lows[s.style]}});
             // Soft nebula clouds.
             for (int i = 0; i < 4; ++i) {
                 P::ellipse(cr, rng.uniform(0, 360), rng.uniform(20, std::max(40.0, h - 40)), rng.uniform(40, 90),
@@ -157,7 +172,7 @@ public:
                 P::shaded(cr, Colour::hex(0x4EA8DE), 1);
                 P::blob(cr, {{{ex - 6, h - 22}, 6}, {{ex + 5, h - 14}, 7}}, Colour::hex(0x6BBF59), 0, false);
             }
-            surface(cr, rng, h, s.layout == 0 ? 9 : 16, s.layout == 0 ? 1 : 1.6);
+            surface(cr, rng, h, s.layout == 0 ? 9 : 16, s.layout == 0 ? 1 : 1.6, tilt(s), mars);
             break;
         }
         case 2: {

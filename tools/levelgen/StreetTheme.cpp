@@ -82,7 +82,7 @@ public:
         default:
         case 0: {
             // horizon = the line where the houses stand on the pavement.
-            s.horizon = rng.uniform(168, 190);
+            s.horizon = rng.uniform(160, 196);
             const double hb = s.horizon;
             const double kerb = hb + 58;
             scatter(rng, s, {kCloud}, rng.range(1, 3), 30, 330, 30, 70, 0.8, 1.0, 0.1, 0);
@@ -110,11 +110,11 @@ public:
         }
         case 2: {
             // Close up at night: tall houses, a narrow pavement, parked cars in front.
-            s.horizon = rng.uniform(214, 232);
+            s.horizon = rng.uniform(206, 240);
             const double hb = s.horizon;
             houseRow(rng, s, hb, 1.3);
             scatter(rng, s, {kLamp, kLamp, kTree}, 2 + static_cast<int>(d), 15, 345, hb + 12, hb + 22, 1.1, 1.2, 0.2);
-            scatter(rng, s, pavement, 6 + static_cast<int>(8 * d), 15, 345, hb + 16, hb + 50, 1.1, 1.3, 0.25 + 0.15 * d);
+            scatter(rng, s, pavement, 8 + static_cast<int>(8 * d), 15, 345, hb + 16, hb + 50, 1.1, 1.3, 0.25 + 0.15 * d);
             scatter(rng, s, {kCar, kCar, kBicycle}, 2 + static_cast<int>(d), 20, 340, 326, 336, 1.35, 1.35, 0.1);
             break;
         }

@@ -35,6 +35,9 @@ const std::vector<std::unique_ptr<Theme>>& Theme::all() {
         t.push_back(makeWinterTheme());
         t.push_back(makeSpaceTheme());
         t.push_back(makeReefTheme());
+        t.push_back(makeDesertTheme());
+        t.push_back(makePlayroomTheme());
+        t.push_back(makeCastleTheme());
         return t;
     }();
     return themes;

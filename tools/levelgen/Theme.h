@@ -61,7 +61,7 @@ public:
     /** A new object for the composed (possibly mirrored) scene; false when there is no room. */
     bool addition(Rng& rng, const Scene& scene, double difficulty, Item& out) const;
 
-    /** The nine themes, in a fixed order. */
+    /** The themes, in a fixed order. */
     static const std::vector<std::unique_ptr<Theme>>& all();
 
 protected:
@@ -96,3 +96,6 @@ std::unique_ptr<Theme> makeFarmTheme();
 std::unique_ptr<Theme> makeWinterTheme();
 std::unique_ptr<Theme> makeSpaceTheme();
 std::unique_ptr<Theme> makeReefTheme();
+std::unique_ptr<Theme> makeDesertTheme();
+std::unique_ptr<Theme> makePlayroomTheme();
+std::unique_ptr<Theme> makeCastleTheme();

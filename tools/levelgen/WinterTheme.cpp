@@ -54,8 +54,8 @@ public:
     }
 
     // Layout 2: the slope runs from slopeLeft at x = 0 down to slopeRight at x = 360.
-    static double slopeLeft(const Scene& s) { return s.horizon - 70; }
-    static double slopeRight(const Scene& s) { return s.horizon + 50; }
+    static double slopeLeft(const Scene& s) { return s.horizon - 20 - static_cast<double>(s.backdropSeed % 60); }
+    static double slopeRight(const Scene& s) { return s.horizon + 20 + static_cast<double>((s.backdropSeed >> 8) % 50); }
     static double ground(const Scene& s, double x) { return slopeLeft(s) + (slopeRight(s) - slopeLeft(s)) * x / 360.0; }
     // Layout 3: the far shore of the lake is the horizon, its near shore lakeFront.
     static double lakeFront(const Scene& s) { return s.horizon + 62 + (s.style % 2) * 10; }
@@ -78,13 +78,13 @@ public:
         }
         case 1: {
             // A village at dusk: a row of cabins, lanterns along the lane, near things large.
-            s.horizon = rng.uniform(150, 168);
+            s.horizon = rng.uniform(136, 188);
             const double h = s.horizon;
-            double x = rng.uniform(10, 40);
-            while (x < 340) {
-                const double k = rng.uniform(0.85, 1.0);
+            double x = rng.uniform(-10, 60);
+            while (x < 330) {
+                const double k = rng.uniform(0.7, 1.05);
                 s.items.push_back(makeItem(rng, kCabin, x + 40 * k, h + 24, k, 1));
-                x += 80 * k + rng.uniform(20, 60);
+                x += 80 * k + rng.uniform(10, 90);
             }
             scatter(rng, s, {kLantern, kLantern}, 2 + static_cast<int>(d), 20, 340, h + 56, h + 70, 1.0, 1.05, 0.1);
             scatter(rng, s, snow, 7 + static_cast<int>(12 * d), 15, 345, h + 70, 334, 1.15, 1.6, 0.22 + 0.15 * d);
@@ -171,8 +171,9 @@ public:
         }
         case 1: {
             // Dusk over the village: a deep sky with the first stars, blue snow.
-            P::verticalGradient(cr, 0, 0, 360, h + 20,
-                                {{0, Colour::hex(0x1B2A4A)}, {0.7, Colour::hex(0x5C4D7D)}, {1, Colour::hex(0xB48EAE)}});
+            static const Colour tops[] = {Colour::hex(0x1B2A4A), Colour::hex(0x6D597A), Colour::hex(0x0B132B)};
+            static const Colour lows[] = {Colour::hex(0xB48EAE), Colour::hex(0xFFCDB2), Colour::hex(0x3A506B)};
+            P::verticalGradient(cr, 0, 0, 360, h + 20, {{0, tops[s.style % 3]}, {1, lows[s.style % 3]}});
             for (int i = 0; i < 40; ++i) {
                 P::circle(cr, rng.uniform(0, 360), rng.uniform(0, h - 40), rng.uniform(0.5, 1.2));
                 P::flat(cr, Colour::hex(0xFFFFFF), rng.uniform(0.5, 1.0));
@@ -192,9 +193,11 @@ public:
             sky(cr, slopeRight(s), dusk);
             mountains(cr, rng, slopeRight(s) - 20, 3, 1.2);
             P::polygon(cr, {{0, slopeLeft(s)}, {360, slopeRight(s)}, {360, 340}, {0, 340}});
+            cairo_save(cr);
+            cairo_clip(cr);
             P::verticalGradient(cr, 0, slopeLeft(s), 360, 340 - slopeLeft(s),
                                 {{0, Colour::hex(0xF4F8FC)}, {1, Colour::hex(0xD3E0EE)}});
-            cairo_new_path(cr);
+            cairo_restore(cr);
             // Ski tracks down the slope.
             for (int i = 0; i < 3; ++i) {
                 const double x = rng.uniform(40, 320), g = ground(s, x);
