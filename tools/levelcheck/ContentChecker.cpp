@@ -1,11 +1,11 @@
 // Checks generated level content as the game will meet it (see ContentChecker.h).
 #include "tools/levelcheck/ContentChecker.h"
 
-#include "tools/levelcheck/PackArchive.h"
 #include "tools/levelkit/ContentLayout.h"
 #include "tools/levelkit/DifferenceRecord.h"
 #include "tools/levelkit/FileBytes.h"
 #include "tools/levelkit/LevelFacts.h"
+#include "tools/levelkit/PackArchive.h"
 #include "tools/levelkit/PictureCodec.h"
 
 #include <pugixml.hpp>
@@ -24,6 +24,7 @@ using levelkit::FileBytes;
 using levelkit::DifferenceRecord;
 using levelkit::Image;
 using levelkit::LevelFacts;
+using levelkit::PackArchive;
 using levelkit::PictureCodec;
 using levelkit::Rect;
 

@@ -4,14 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: levelcheck --package DIR [--server DIR] [--facts FILE] [--levels FIRST-LAST] [--no-races] "
-                         "[--jobs N] [--quiet]\n");
+    std::fprintf(stderr, "usage: levelcheck --package DIR [--server DIR] [--facts FILE] [--levels FIRST-LAST] "
+                         "[--no-races] [--jobs N] [--figures FILE.md] [--quiet]\n");
     return 2;
 }
 
@@ -20,6 +21,7 @@ int usage() {
 int main(int argc, char** argv) {
     CheckOptions options;
     bool quiet = false;
+    std::string figures;
     options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -32,6 +34,9 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--facts" && v) {
             options.factsPath = v;
+            ++i;
+        } else if (a == "--figures" && v) {
+            figures = v;
             ++i;
         } else if (a == "--quiet") {
             quiet = true;
@@ -60,6 +65,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "levelcheck: ... and %zu more problems\n", problems.size() - kShown);
     if (!quiet || !problems.empty())
         std::printf("%s", checker.audit().table().c_str());
+    if (!figures.empty()) {
+        std::ofstream out(figures, std::ios::trunc);
+        out << checker.audit().table();
+        if (!out) {
+            std::fprintf(stderr, "levelcheck: cannot write %s\n", figures.c_str());
+            return 1;
+        }
+    }
     std::printf("levelcheck: %d picture pairs checked, %d pairs of alike base pictures, %zu problems\n",
                 checker.pairsChecked(), checker.audit().similarPairs(), problems.size());
     return problems.empty() ? 0 : 1;
