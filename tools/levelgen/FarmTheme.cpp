@@ -88,7 +88,7 @@ public:
             s.horizon = rng.uniform(150, 172);
             const double h = s.horizon;
             scatter(rng, s, {kFence}, rng.range(1, 2), 25, 335, h + 8, h + 14, 1.2, 1.2, 0.05);
-            scatter(rng, s, yard, 8 + static_cast<int>(10 * d), 15, 345, h + 30, 334, 1.3, 1.8, 0.22 + 0.15 * d);
+            scatter(rng, s, yard, 11 + static_cast<int>(11 * d), 15, 345, h + 30, 334, 1.3, 1.8, 0.22 + 0.15 * d);
             break;
         }
         case 2: {

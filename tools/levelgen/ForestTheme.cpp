@@ -112,7 +112,7 @@ public:
             s.horizon = rng.uniform(196, 218);
             const double h = s.horizon;
             scatter(rng, s, {kOwl, kOwl, kBird}, 1 + static_cast<int>(2 * d), 20, 340, h - 60, h - 20, 1.2, 1.3, 0.1, 0);
-            scatter(rng, s, floor, 8 + static_cast<int>(11 * d), 15, 345, h + 16, 334, 1.3, 1.9, 0.22 + 0.15 * d);
+            scatter(rng, s, floor, 11 + static_cast<int>(12 * d), 15, 345, h + 16, 334, 1.3, 1.9, 0.22 + 0.15 * d);
             break;
         }
         case 3: {

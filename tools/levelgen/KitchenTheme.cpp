@@ -115,7 +115,7 @@ public:
             scatter(rng, s, {kPlate, kPlate}, rng.range(1, 2), 30, 330, 120, 124, 1.1, 1.1, 0.05, 0);
             scatter(rng, s, tall, 3 + static_cast<int>(3 * d), x0 + 18, x1 - 18, t + 4, t + 10, 1.2, 1.3,
                     0.15 + 0.15 * d, 1);
-            scatter(rng, s, small, 3 + static_cast<int>(5 * d), x0 + 14, x1 - 14, t + 16, t + 24, 1.3, 1.4,
+            scatter(rng, s, small, 5 + static_cast<int>(5 * d), x0 + 14, x1 - 14, t + 16, t + 24, 1.3, 1.4,
                     0.15 + 0.15 * d, 1);
             scatter(rng, s, {kPlant, kPlant, kBowl, kPot}, 2 + static_cast<int>(2 * d), 15, 345, fl + 70, 334, 1.4, 1.6,
                     0.2, 2);
@@ -140,7 +140,7 @@ public:
             scatter(rng, s, {kUtensil}, 2 + static_cast<int>(2 * d), 20, 340, c - 28, c - 26, 1.3, 1.3, 0.1, 0);
             scatter(rng, s, tall, 3 + static_cast<int>(3 * d), 20, 340, c + 40, c + 70, 1.5, 1.6, 0.18 + 0.12 * d, 1);
             scatter(rng, s, {kBoard, kBowl, kPlate, kCup, kApple, kLemon, kJar, kShaker, kTeapot, kCup},
-                    5 + static_cast<int>(7 * d), 15, 345, c + 90, 334, 1.6, 1.9, 0.18 + 0.12 * d, 1);
+                    7 + static_cast<int>(7 * d), 15, 345, c + 90, 334, 1.6, 1.9, 0.18 + 0.12 * d, 1);
             break;
         }
         }

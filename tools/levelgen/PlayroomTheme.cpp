@@ -119,7 +119,7 @@ public:
             scatter(rng, s, {kPicture, kKite}, rng.range(1, 2), 30, 330, h - 40, h - 30, 1.5, 1.6, 0.05, 0);
             scatter(rng, s, {kLamp, kPlant, kTeddy, kRobot, kBlocks}, 2 + static_cast<int>(d), 20, 340, h + 30, h + 40,
                     1.5, 1.6, 0.2);
-            scatter(rng, s, toys, 6 + static_cast<int>(8 * d), 15, 345, h + 70, 334, 1.6, 2.0, 0.22 + 0.12 * d);
+            scatter(rng, s, toys, 8 + static_cast<int>(8 * d), 15, 345, h + 70, 334, 1.6, 2.0, 0.22 + 0.12 * d);
             break;
         }
         }

@@ -68,7 +68,7 @@ public:
     /** A row of houses standing on the line y, edge to edge, sized about size. */
     void houseRow(Rng& rng, Scene& s, double y, double size) const {
         double x = rng.uniform(-30, 10) * size;
-        while (x < 370) {
+        while (x < 350) {
             const double k = rng.uniform(0.78, 1.0) * size;
             s.items.push_back(makeItem(rng, kHouse, x + 50 * k, y, k, 0));
             x += 100 * k + rng.uniform(-4, 2);
