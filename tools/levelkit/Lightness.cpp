@@ -94,11 +94,25 @@ double Lightness::of(std::uint32_t rgb, Vision v) {
 }
 
 std::array<double, Lightness::kVisions> Lightness::all(std::uint32_t rgb) {
+    // The checks weigh every changed pixel of every picture, and pictures repeat their colours a
+    // lot: a small direct-mapped cache per thread saves most of the work.
+    struct Slot {
+        std::uint32_t key = 0xFFFFFFFFu;
+        std::array<double, kVisions> value{};
+    };
+    constexpr std::size_t kSlots = 4096;
+    thread_local std::vector<Slot> cache(kSlots);
+    rgb &= 0x00FFFFFFu;
+    Slot& slot = cache[(rgb * 2654435761u) >> 20];
+    if (slot.key == rgb)
+        return slot.value;
     const auto lin = linear(rgb);
-    return {lightnessOfLuminance(kLuminance[0] * lin[0] + kLuminance[1] * lin[1] + kLuminance[2] * lin[2]),
-            lightnessOfLuminance(simulatedLuminance(kDeuteranopia, lin)),
-            lightnessOfLuminance(simulatedLuminance(kProtanopia, lin)),
-            lightnessOfLuminance(simulatedLuminance(kTritanopia, lin))};
+    slot.key = rgb;
+    slot.value = {lightnessOfLuminance(kLuminance[0] * lin[0] + kLuminance[1] * lin[1] + kLuminance[2] * lin[2]),
+                  lightnessOfLuminance(simulatedLuminance(kDeuteranopia, lin)),
+                  lightnessOfLuminance(simulatedLuminance(kProtanopia, lin)),
+                  lightnessOfLuminance(simulatedLuminance(kTritanopia, lin))};
+    return slot.value;
 }
 
 } // namespace levelkit
