@@ -6,7 +6,7 @@
 #include "foundation/ForegroundPausable.h"
 #include "foundation/SceneMusic.h"
 
-#include "engine/Layer.h"
+#include "engine/scene/Layer.h"
 
 #include <string>
 #include <vector>
