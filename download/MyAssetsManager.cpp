@@ -164,7 +164,7 @@ int transferProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, c
     auto* sink = static_cast<PackageSink*>(user);
     if (sink->abort->load()) return 1;
     // A resumed transfer counts the bytes already on disk, so the percent goes on from there.
-    const std::int64_t offset = sink->started ? sink->resumeFrom : 0;
+    const std::int64_t offset = sink->resumeFrom;
     const std::int64_t expected = total > 0 ? static_cast<std::int64_t>(total) + offset : 0;
     const std::int64_t received = static_cast<std::int64_t>(now) + offset;
     int percent = 0;
@@ -472,8 +472,10 @@ bool MyAssetsManager::downLoad()
     std::string etag;
     if (!ec && partial > 0 && readPartialTag(sink.etagPath, m_packageUrl, etag)) {
         // Go on where a dropped transfer stopped, as long as the server still has the same file.
+        // The range goes in as a header of our own: a server that answers 200 (the file changed)
+        // then simply starts the package over.
         sink.resumeFrom = static_cast<curl_off_t>(partial);
-        curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, sink.resumeFrom);
+        headers = curl_slist_append(headers, ("Range: bytes=" + std::to_string(partial) + "-").c_str());
         headers = curl_slist_append(headers, ("If-Range: " + etag).c_str());
         ke::Log::info("resuming package %s at byte %lld", m_packageUrl.c_str(), static_cast<long long>(partial));
     }
