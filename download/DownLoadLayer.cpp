@@ -56,6 +56,7 @@ bool DownLoadLayer::init()
                                                this, &DownLoadLayer::doMenu);
     m_back = ke::MenuItemImage::create("bless/btn_back.png", "bless/btn_back_clicked.png", this, &DownLoadLayer::doMenu);
     if (download && m_back) {
+        m_download = download;
         download->setTag(kDownloadTag);
         const float titleBottom = title->getPositionY() - title->getContentSize().height / 2;
         download->setPosition(

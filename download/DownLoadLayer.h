@@ -50,6 +50,8 @@ public:
     void onSuccess() override;
 
     bool isDownloading() const { return m_downloading; }
+    ke::MenuItemImage* downloadButton() const { return m_download; }
+    ke::MenuItemImage* backButton() const { return m_back; }
     const std::string& storagePath() const { return m_storagePath; }
     /** The pack folder this screen checked ("" when the chapter needs none). */
     const std::string& packFolder() const { return m_folder; }
@@ -62,6 +64,7 @@ private:
     bool m_downloading = false;
     bool m_closed = false;
     ke::LabelBMFont* m_status = nullptr;
+    ke::MenuItemImage* m_download = nullptr;
     ke::MenuItemImage* m_back = nullptr;
     std::string m_storagePath;
     std::string m_folder;
