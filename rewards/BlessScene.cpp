@@ -19,6 +19,7 @@
 #include "KelvaneBuildSettings.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/base/Device.h"
 #include "engine/base/Log.h"
 #include "engine/base/NotificationCenter.h"
 #include "engine/input/Menu.h"
@@ -100,7 +101,8 @@ ke::LabelBMFont* panelText(const std::string& key, float width)
 {
     auto* label = ke::LabelBMFont::create(CommFunc::getLocalizable(key), "fonts/font_4.fnt", width,
                                           ke::TextHAlignment::Left);
-    label->setLineBreakWithoutSpace(true);
+    // Chinese and Japanese break between any two characters; other languages at spaces.
+    label->setLineBreakWithoutSpace(ke::Device::getLanguage() != ke::LanguageType::Other);
     label->setScale(0.9f);
     label->setAnchorPoint(ke::Vec2(0, 1));
     return label;
@@ -309,11 +311,12 @@ void BlessScene::initMenu()
     auto* timeTab = ke::MenuItemImage::create("btn_right.png", "btn_right.png", this, &BlessScene::doMenu);
     if (loginTab && timeTab) {
         loginTab->setTag(kLoginTabTag);
-        loginTab->setAnchorPoint(ke::Vec2(0, 1));
+        // Centred on the border's bottom edge.
+        loginTab->setAnchorPoint(ke::Vec2(0, 0.5f));
         loginTab->setPosition(ke::Vec2(40, tabY));
         caption(loginTab, "login_bless");
         timeTab->setTag(kTimeTabTag);
-        timeTab->setAnchorPoint(ke::Vec2(0, 1));
+        timeTab->setAnchorPoint(ke::Vec2(0, 0.5f));
         timeTab->setPosition(ke::Vec2(40 + loginTab->getContentSize().width, tabY));
         caption(timeTab, "time_bless");
         m_menu->addChild(loginTab);
