@@ -28,7 +28,8 @@ class Touch;
  * The layer (tag 2223) of the play scene (tag 2222). Round state is public: the pause, revive and
  * missions dialogs read and set it, and they find the covers (3011, 3012) and the dim layer (90000)
  * by tag. Geometry is in design points of the visible size; record coordinates are picture units
- * (360 x 340, origin top left, y down).
+ * (360 x 340, origin top left, y down). What differs per play mode is asked of the round's
+ * PlayModeRules (gameplay/modes/) at fixed points; the scene never tests the mode's number.
  */
 class GameScene : public ke::Layer, public ForegroundPausable, public SceneMusic {
 public:
@@ -94,7 +95,7 @@ public:
     const char* sceneMusic() const override { return "bg_scene.mp3"; }
 
     // ---- round flow -------------------------------------------------------------------------
-    /** Starts the round: the count-in, the tool-button hop and the purchase poll. */
+    /** Starts the round: the count-in, and the mode's timers for the round (roundStart). */
     void helpCallBack();
     /** The count-in step 0..3; step 3 ends in lodingGoBack. */
     void lodingGo(int step);
@@ -116,7 +117,7 @@ public:
     void showWin();
     /** Hands the outcome to the result screen. */
     void showResult();
-    /** Menu buttons (pause, share, rank, the end-of-match commands). */
+    /** Menu buttons: the mode's own first (share, missions, rank), then pause and the end-of-match commands. */
     void doMenu(ke::Ref* sender);
     /** Pauses the round (`fromBackKey` picks the sound) and shows the pause dialog. */
     void pauseRound(bool fromBackKey);
