@@ -258,9 +258,11 @@ void ResultScene::winChapterEnd()
     const int slot = st.cundangIndex;
     using F = KeyScheme::Family;
 
-    // 3.1: the host's interstitial after the quiet chapters, else the rating prompt when due.
-    if (std::find(std::begin(kQuietChapters), std::end(kQuietChapters), chapterIndex) != std::end(kQuietChapters)) {
-        MyShare::doReactive(HostCodes::kScreenShown);
+    // 3.1: the host's interstitial after the quiet chapters, else the rating prompt when due. The
+    // host is called once the chapter's keys are written, since handing over commits the settings.
+    const bool interstitial =
+        std::find(std::begin(kQuietChapters), std::end(kQuietChapters), chapterIndex) != std::end(kQuietChapters);
+    if (interstitial) {
         st.showEvaluate = false;
     } else {
         showEvaluate();
@@ -301,6 +303,7 @@ void ResultScene::winChapterEnd()
         secure()->setSecureIntForKey(KeyScheme::slotProgress(F::highest_level, slot), 0);
         m_tapHintDue = true;
     }
+    if (interstitial) MyShare::doReactive(HostCodes::kScreenShown);
 }
 
 void ResultScene::winSpecialMode()
@@ -538,8 +541,8 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
     const int slot = st.cundangIndex;
     secure()->setSecureIntForKey(formatSlot(roundValueKeyFormat, slot), roundValue);
     if (chapterIndex != 10) {
+        // Committed with the rest of this frame's writes.
         ke::UserDefault::getInstance()->setStringForKey("current-version-code", "1.4.0");
-        ke::UserDefault::getInstance()->flush();
     }
 
     ke::FileUtils* files = ke::FileUtils::getInstance();
