@@ -52,15 +52,6 @@ constexpr int kLastChapter = 60;
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
 
-// printf-style text with int arguments; keys of the tables carry the formats.
-template <class... Args>
-std::string format(const std::string& fmt, Args... args)
-{
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt.c_str(), args...);
-    return buf;
-}
-
 std::string formatSlot(const char* keyFormat, int slot)
 {
     char buf[128];
@@ -347,7 +338,7 @@ void ResultScene::lose()
     title->setPosition(ke::Vec2(win.width / 2, win.height * 2 / 3));
     addChild(title, 0, kTitleTag);
     const char* lineKey = st.iCurMode == 7 ? "formater_lose2" : "formater_lose";
-    auto* line = ke::LabelTTF::create(format(CommFunc::getLocalizable(lineKey), 5 - roundValue, levelNo()), kImpact, 30);
+    auto* line = ke::LabelTTF::create(CommFunc::getLocalizableFormat(lineKey, {5 - roundValue, levelNo()}), kImpact, 30);
     line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(line, 0, kResultLineTag);
 
@@ -384,7 +375,7 @@ void ResultScene::winCommon()
     title->setPosition(ke::Vec2(win.width / 2, win.height * 2 / 3));
     addChild(title, 0, kTitleTag);
 
-    auto* line = ke::LabelTTF::create(format(CommFunc::getLocalizable("formater_result"), roundValue, levelNo()),
+    auto* line = ke::LabelTTF::create(CommFunc::getLocalizableFormat("formater_result", {roundValue, levelNo()}),
                                       kImpact, 30);
     line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(line, 0, kResultLineTag);
@@ -440,7 +431,7 @@ void ResultScene::checkMission()
 
     const std::string toolName = CommFunc::getLocalizable(MissionRecord::toolNameKey(record->rewardTool));
     auto* reward = ke::LabelTTF::create(
-        format(CommFunc::getLocalizable("formater_reward"), record->rewardCount, toolName.c_str()), kImpact, 30);
+        CommFunc::getLocalizableFormat("formater_reward", {record->rewardCount, toolName}), kImpact, 30);
     reward->setColor(ke::Color3B(255, 255, 0));
     ke::Node* line = getChildByTag(kResultLineTag);
     const ke::Vec2 linePos = line ? line->getPosition() : ke::Vec2();
