@@ -168,8 +168,15 @@ void GameScene::readRound()
         ke::Log::warning("play: stored chapter %d is no chapter, chapter 0 is played", iStart);
         iStart = 0;
     }
-    if (curLevel < 0) {
+    // A stored position outside its chapter is repaired to the chapter's start, so the slot plays
+    // (and keeps) a level that exists instead of a number past every chapter.
+    const int chapterSize = KeyScheme::isSpecialMode(mode) ? state.modeStartSize
+                                                           : state.startSizeArr[static_cast<std::size_t>(iStart)];
+    if (curLevel < 0 || curLevel >= chapterSize) {
+        ke::Log::warning("play: stored level %d lies outside chapter %d (%d levels); repaired to its first level",
+                         curLevel, iStart, chapterSize);
         curLevel = 0;
+        s->setSecureIntForKey(KeyScheme::progress(Family::currentlevle, state), 0);
     }
     if (KeyScheme::isSpecialMode(mode)) {
         levelBase = state.modeStartSize * iStart;

@@ -117,7 +117,11 @@ void TargetLayer::buildView()
     const int slot = st.cundangIndex;
     using F = KeyScheme::Family;
     const int chapter = secure()->getSecureIntForKey(KeyScheme::slotProgress(F::iStart, slot));
-    int next = secure()->getSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot)) + 1;
+    // A position outside its chapter shows as the chapter's first level (the play scene repairs it).
+    int position = secure()->getSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot));
+    const int size = chapter >= 0 && chapter < static_cast<int>(st.startSizeArr.size()) ? st.startSizeArr[chapter] : 0;
+    if (position < 0 || position >= size) position = 0;
+    int next = position + 1;
     for (int i = 0; i < chapter && i < static_cast<int>(st.startSizeArr.size()); ++i) next += st.startSizeArr[i];
     auto* levelText = ke::LabelBMFont::create(
         format("Lv %d(%d)", next, secure()->getSecureIntForKey(KeyScheme::slotProgress(F::score, slot))),
