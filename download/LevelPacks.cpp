@@ -63,17 +63,7 @@ std::string LevelPacks::helpServer() { return KELVANE_HELP_SERVER; }
 
 std::string LevelPacks::progressText(int percent)
 {
-    std::string text = CommFunc::getLocalizable("bm_updown");
-    const std::string number = std::to_string(percent);
-    const size_t at = text.find("%d");
-    if (at != std::string::npos) {
-        text.replace(at, 2, number);
-    } else {
-        text += " " + number;
-    }
-    // "%%" in the table stands for one percent sign.
-    for (size_t p = text.find("%%"); p != std::string::npos; p = text.find("%%", p + 1)) text.replace(p, 2, "%");
-    return text;
+    return CommFunc::getLocalizableFormat("bm_updown", {percent});
 }
 
 std::string LevelPacks::rankServer() { return KELVANE_RANK_SERVER; }

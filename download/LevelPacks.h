@@ -20,10 +20,7 @@ public:
     static bool isComplete(const std::string& folder, int chapter);
     /** Counts the entries a listing of `path` yields ("." and ".." included); -1 when it cannot be opened. */
     static int countEntries(const std::string& path);
-    /**
-     * The localized progress text "bm_updown" with the percent in place of its number conversion
-     * (the table's text is never used as a format).
-     */
+    /** The localized progress text "bm_updown" filled with the percent (checked, see LocalizedFormat). */
     static std::string progressText(int percent);
     /** Base addresses of the resource server (packs) and the help server (the version file). */
     static std::string resourceServer();
