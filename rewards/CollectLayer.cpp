@@ -33,32 +33,6 @@ namespace {
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
 
-// A localized text with its conversions (%d, %s) filled in order by the given values. The table's
-// text is never handed to printf, so a damaged table cannot turn into a format attack.
-std::string fill(const std::string& key, const std::vector<std::string>& values)
-{
-    const std::string text = CommFunc::getLocalizable(key);
-    std::string out;
-    size_t next = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size()) {
-            const char c = text[i + 1];
-            if (c == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (c == 'd' || c == 's') {
-                if (next < values.size()) out += values[next++];
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 const char* const kToolNames[4] = {"game_hour", "game_hlep", "game_freezen", "game_nextlevel"};
 const char* const kToolDescri[4] = {"bless_addtime", "bless_help", "bless_frozen", "bless_jumplevel"};
 const char* const kToolPictures[4] = {"item_addtime.png", "item_help.png", "item_frozen.png", "item_jumplevel.png"};
@@ -215,7 +189,7 @@ void CollectLayer::build()
     lv->setPosition(ke::Vec2(8, win.height - 10));
     addChild(lv, 2);
 
-    auto* percentage = ke::LabelBMFont::create(fill("collect_percentage", {std::to_string(claimedCount()), "12"}),
+    auto* percentage = ke::LabelBMFont::create(CommFunc::getLocalizableFormat("collect_percentage", {claimedCount(), 12}),
                                                "fonts/font_1.fnt");
     percentage->setPosition(ke::Vec2(win.width / 2, win.height - headHeight / 2));
     addChild(percentage, 2, kPercentageTag);
@@ -356,8 +330,8 @@ void CollectLayer::refreshLabels(int page)
     const int first = 10 * page + 1;
     if (m_name) m_name->setString(CommFunc::getLocalizable("collect_name_" + std::to_string(page)));
     if (m_require1)
-        m_require1->setString(fill("collect_require1", {std::to_string(first), std::to_string(first + 8), "10"}));
-    if (m_require2) m_require2->setString(fill("collect_require2", {std::to_string(first + 9)}));
+        m_require1->setString(CommFunc::getLocalizableFormat("collect_require1", {first, first + 8, 10}));
+    if (m_require2) m_require2->setString(CommFunc::getLocalizableFormat("collect_require2", {first + 9}));
     const bool claimed = secure()->getSecureBoolForKey(KeyScheme::collected(st.cundangIndex, page));
     if (m_caption) m_caption->setString(CommFunc::getLocalizable(claimed ? "collect_share" : "collect_active"));
     m_rewardTool = 0;
@@ -372,8 +346,8 @@ void CollectLayer::refreshLabels(int page)
         ke::Log::warning("collect: no reward for page %d", page);
     }
     if (m_reward)
-        m_reward->setString(fill("collect_reward1", {CommFunc::getLocalizable(kToolNames[m_rewardTool]),
-                                                     std::to_string(m_rewardAmount)}));
+        m_reward->setString(CommFunc::getLocalizableFormat(
+            "collect_reward1", {CommFunc::getLocalizable(kToolNames[m_rewardTool]), m_rewardAmount}));
     stackPanelTexts();
 }
 
@@ -402,7 +376,7 @@ void CollectLayer::stackPanelTexts()
 void CollectLayer::updateCollected()
 {
     if (auto* label = dynamic_cast<ke::LabelBMFont*>(getChildByTag(kPercentageTag)))
-        label->setString(fill("collect_percentage", {std::to_string(claimedCount()), "12"}));
+        label->setString(CommFunc::getLocalizableFormat("collect_percentage", {claimedCount(), 12}));
 }
 
 void CollectLayer::setBusy(int tag, float seconds)
@@ -461,7 +435,7 @@ void CollectLayer::doMenu(ke::Ref* sender)
                                                                      kToolPictures[m_rewardTool]))
                 addChild(popup, 10, BlessGetLayer::kTag);
         } else {
-            MyToast::createWithTextS(fill("collect_warn", {std::to_string(10 * m_page + 10)}));
+            MyToast::createWithTextS(CommFunc::getLocalizableFormat("collect_warn", {10 * m_page + 10}));
         }
         break;
     }
