@@ -180,7 +180,8 @@ std::string ScriptRunner::sceneName()
 
 bool ScriptRunner::inTransition()
 {
-    return dynamic_cast<TransitionScene*>(Director::getInstance()->getRunningScene()) != nullptr;
+    Director* d = Director::getInstance();
+    return dynamic_cast<TransitionScene*>(d->getRunningScene()) != nullptr || d->getNextScene() != nullptr;
 }
 
 Node* ScriptRunner::findNode(const std::string& path)
@@ -317,7 +318,7 @@ void ScriptRunner::registerPictureCommands()
                 if (!VisiblePictures::matches(p.picture, a[0]) || ++seen < wanted)
                     continue;
                 if (inTransition()) {
-                    message = "a scene transition is running, touches are dropped (wait until scene NAME first)";
+                    message = "the scene is changing, a touch now would be lost (wait until scene NAME first)";
                     return R::Failed;
                 }
                 r.driver().touchDown(p.centre);
@@ -373,7 +374,7 @@ void ScriptRunner::registerWaitUntil()
     scene.holds = [](const Words& a, std::string& now) {
         std::string name = sceneName();
         if (inTransition()) {
-            now = "a transition to " + (name.empty() ? std::string("(none)") : name) + " is running";
+            now = "the scene is changing";
             return false;
         }
         if (name == a[0])

@@ -73,7 +73,8 @@ public:
     std::ostream& out() { return m_out; }
     /** The class name of the running scene's main layer (its first child), "" when none. */
     static std::string sceneName();
-    /** True while a scene transition runs (touches are dropped meanwhile). */
+    /** True while a scene change is asked for (it happens at the end of the frame) or a
+     *  transition runs (touches are dropped meanwhile). */
     static bool inTransition();
     /** The node at a tag path from the running scene (see HeadlessDriver::find). */
     static Node* findNode(const std::string& path);
