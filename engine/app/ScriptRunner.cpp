@@ -384,6 +384,31 @@ void ScriptRunner::registerWaitUntil()
     };
     registerWaitCondition("scene", std::move(scene));
 
+    // A dialog's picture showing up, or gone once its closing animation is over.
+    auto visibleCount = [](const std::string& wanted) {
+        int count = 0;
+        for (const VisiblePicture& p : VisiblePictures::list())
+            count += VisiblePictures::matches(p.picture, wanted) ? 1 : 0;
+        return count;
+    };
+    WaitCondition shown;
+    shown.holds = [visibleCount](const Words& a, std::string& now) {
+        if (visibleCount(a[0]) > 0)
+            return true;
+        now = "no visible node shows it";
+        return false;
+    };
+    registerWaitCondition("shown", std::move(shown));
+    WaitCondition gone;
+    gone.holds = [visibleCount](const Words& a, std::string& now) {
+        int count = visibleCount(a[0]);
+        if (count == 0)
+            return true;
+        now = std::to_string(count) + " visible node" + (count == 1 ? " shows" : "s show") + " it";
+        return false;
+    };
+    registerWaitCondition("gone", std::move(gone));
+
     registerCommand(
         "wait until",
         [](ScriptRunner& r, const Words& a, std::string& message) {

@@ -243,8 +243,14 @@ TEST(ScriptRunner, WaitUntilRunsFramesUntilTheConditionOrTheLimit)
          0, 0, ""},
         {"scene: the wrong scene", "wait until scene GameScene 0.1\n", 1, 0, "(the scene is DemoLayer)"},
         {"the game ends first", "back\nwait until taps 3\n", 0, 0, ""},
+        {"shown: a visible picture", "wait until shown picture_left.png 0\n", 0, 0, ""},
+        {"shown: a hidden one is not", "stage hide\nwait until shown picture_left.png 0.1\n", 1, 0,
+         "t.kvs:2: wait until: shown picture_left.png did not hold within 0.1 s of game time (no visible node shows it)"},
+        {"gone: still there", "wait until gone btn_orange 0.1\n", 1, 0,
+         "gone btn_orange did not hold within 0.1 s of game time (2 visible nodes show it)"},
+        {"gone: hidden", "stage hide\nwait until gone picture_left 0\n", 0, 0, ""},
         {"unknown condition", "wait until weather sunny\n", 2, 0,
-         "t.kvs:1: wait until knows no condition \"weather\" (known: scene, taps)"},
+         "t.kvs:1: wait until knows no condition \"weather\" (known: gone, scene, shown, taps)"},
         {"too many words", "wait until scene A 1 2\n", 2, 0, "scene takes 1 word and an optional time limit"},
         {"bad limit", "wait until scene A soon\n", 2, 0, "the time limit \"soon\" is not a number of seconds"},
         {"negative limit", "wait until scene A -1\n", 2, 0, "the time limit \"-1\""},
@@ -267,7 +273,8 @@ TEST(AppOptions, ParsesTheListedOptionsAndRejectsTheRest)
 {
     std::string error;
     auto o = ke::AppOptions::parse({"--headless", "--script", "a.kvs", "--data-dir=/tmp/d", "--package", "pkg",
-                                    "--lang", "ja", "--size", "1024x600", "--seed", "42"},
+                                    "--lang", "ja", "--size", "1024x600", "--seed", "42", "--server",
+                                    "http://127.0.0.1:9001/"},
                                    error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_TRUE(o->headless);
@@ -278,9 +285,11 @@ TEST(AppOptions, ParsesTheListedOptionsAndRejectsTheRest)
     EXPECT_EQ(o->size.width, 1024);
     EXPECT_EQ(o->size.height, 600);
     EXPECT_EQ(o->seed.value_or(0), 42u);
+    EXPECT_EQ(o->server, "http://127.0.0.1:9001");
     const std::vector<std::vector<std::string>> bad = {
         {"--lang", "fr"}, {"--size", "800"}, {"--size", "0x480"}, {"--size", "800x480x2"}, {"--seed", "-1"},
         {"--seed", "99999999999"}, {"--script"}, {"--bogus"}, {"--headless=1"},
+        {"--server", "127.0.0.1:8470"}, {"--server=http://u:p@host"},
     };
     for (const auto& args : bad) {
         std::string e;
