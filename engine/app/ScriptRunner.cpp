@@ -167,7 +167,12 @@ std::string ScriptRunner::sceneName()
     Scene* scene = Director::getInstance()->getRunningScene();
     if (auto* transition = dynamic_cast<TransitionScene*>(scene))
         scene = transition->getInScene();
-    if (!scene || scene->getChildren().empty())
+    if (!scene)
+        return {};
+    // A screen whose main layer is not its first child names its scene instead.
+    if (!scene->getName().empty())
+        return scene->getName();
+    if (scene->getChildren().empty())
         return {};
     Node* layer = scene->getChildren().front();
     const char* mangled = typeid(*layer).name();

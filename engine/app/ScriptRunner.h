@@ -54,6 +54,9 @@ public:
     static constexpr int kMalformed = 2;
 
     ScriptRunner(ScriptDriver& driver, std::ostream& out, std::ostream& err);
+    // Its commands refer to it.
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
 
     /** Adds (or replaces) a command. Without a checker any words are accepted up front. */
     void registerCommand(const std::string& name, Handler handler, Checker checker = {});
@@ -71,7 +74,8 @@ public:
 
     ScriptDriver& driver() { return m_driver; }
     std::ostream& out() { return m_out; }
-    /** The class name of the running scene's main layer (its first child), "" when none. */
+    /** The running scene's name when it has one (Node::setName), else the class name of its main
+     *  layer (its first child); "" when none. */
     static std::string sceneName();
     /** True while a scene change is asked for (it happens at the end of the frame) or a
      *  transition runs (touches are dropped meanwhile). */

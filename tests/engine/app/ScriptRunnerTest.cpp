@@ -114,7 +114,8 @@ TEST(ScriptRunner, AddedCommandsTakeTheLongestMatchingName)
 namespace {
 
 // Test commands that change the demo's stage the way screens do: hide or fade a node, move it off
-// screen, lay a dialog (a menu with one button) over the Tap button, start a scene change.
+// screen, lay a dialog (a menu with one button) over the Tap button, name the scene, start a scene
+// change.
 void stageCommands(ke::ScriptRunner& runner, int& coverTaps)
 {
     runner.registerSimpleCommand("stage", [&coverTaps](const ke::ScriptRunner::Words& a, std::string& message) {
@@ -137,7 +138,9 @@ void stageCommands(ke::ScriptRunner& runner, int& coverTaps)
             ke::Menu* dialog = ke::Menu::create({cover});
             dialog->setPosition(0, 0);
             layer->addChild(dialog, 50);
-        } else if (a.at(0) == "slide")
+        } else if (a.at(0) == "name")
+            ke::Director::getInstance()->getRunningScene()->setName("DemoScreen");
+        else if (a.at(0) == "slide")
             ke::Director::getInstance()->replaceScene(ke::TransitionSlideInR::create(1.0f, ke::demo::DemoLayer::scene()));
         return true;
     });
@@ -242,6 +245,8 @@ TEST(ScriptRunner, WaitUntilRunsFramesUntilTheConditionOrTheLimit)
                                              "taps: 1\n",
          0, 0, ""},
         {"scene: the wrong scene", "wait until scene GameScene 0.1\n", 1, 0, "(the scene is DemoLayer)"},
+        {"scene: a scene's own name comes first", "stage name\nwait until scene DemoScreen 0\nexpect scene DemoScreen\n",
+         0, 0, ""},
         {"the game ends first", "back\nwait until taps 3\n", 0, 0, ""},
         {"shown: a visible picture", "wait until shown picture_left.png 0\n", 0, 0, ""},
         {"shown: a hidden one is not", "stage hide\nwait until shown picture_left.png 0.1\n", 1, 0,
