@@ -34,6 +34,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,13 +52,14 @@ constexpr int kLastChapter = 60;
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
 
-// printf-style text with int arguments; keys of the tables carry the formats.
-template <class... Args>
-std::string format(const std::string& fmt, Args... args)
+// Far more chapters than any race package has, and few enough that no level number overflows.
+constexpr int kMaxModeChapters = 100000;
+
+// Score sums in 64 bits, kept inside what the store's int holds.
+int addScore(int total, int round)
 {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt.c_str(), args...);
-    return buf;
+    const long long sum = static_cast<long long>(total) + round;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
 std::string formatSlot(const char* keyFormat, int slot)
@@ -118,6 +120,20 @@ bool ResultScene::init(bool won, int chapter, int position, int value, bool tool
     toolUsed = won && tool;
 
     AppState& st = AppState::shared();
+    // A position outside its chapter (a damaged or edited store) would be carried into the next
+    // level's number: it is repaired to the chapter's start.
+    const bool special = KeyScheme::isSpecialMode(st.iCurMode);
+    const int chapters = special ? kMaxModeChapters : static_cast<int>(st.startSizeArr.size());
+    if (chapterIndex < 0 || chapterIndex >= chapters) {
+        ke::Log::warning("result: chapter %d is no chapter; chapter 0 is used", chapterIndex);
+        chapterIndex = 0;
+    }
+    const int size = special ? st.modeStartSize : st.startSizeArr[static_cast<std::size_t>(chapterIndex)];
+    if (levelInChapter < 0 || levelInChapter >= size) {
+        ke::Log::warning("result: level %d lies outside chapter %d (%d levels); its first level is used",
+                         levelInChapter, chapterIndex, size);
+        levelInChapter = 0;
+    }
     st.netStateReady = false;
     if (secure()->getSecureIntForKey(KeyScheme::kStartLevelCount) % 4 == 0 || st.m_curLevel <= 5) {
         MyShare::doReactive(HostCodes::kShowAd);
@@ -245,7 +261,7 @@ void ResultScene::winInChapter()
     const std::string highest = KeyScheme::slotProgress(F::highest_level, slot);
     if (secure()->getSecureIntForKey(highest) <= next) secure()->setSecureIntForKey(highest, next);
     const std::string score = KeyScheme::slotProgress(F::score, slot);
-    secure()->setSecureIntForKey(score, secure()->getSecureIntForKey(score) + roundValue);
+    secure()->setSecureIntForKey(score, addScore(secure()->getSecureIntForKey(score), roundValue));
     resultKind = kWon;
     m_tapHintDue = true;
     showEvaluate();
@@ -257,9 +273,11 @@ void ResultScene::winChapterEnd()
     const int slot = st.cundangIndex;
     using F = KeyScheme::Family;
 
-    // 3.1: the host's interstitial after the quiet chapters, else the rating prompt when due.
-    if (std::find(std::begin(kQuietChapters), std::end(kQuietChapters), chapterIndex) != std::end(kQuietChapters)) {
-        MyShare::doReactive(HostCodes::kScreenShown);
+    // 3.1: the host's interstitial after the quiet chapters, else the rating prompt when due. The
+    // host is called once the chapter's keys are written, since handing over commits the settings.
+    const bool interstitial =
+        std::find(std::begin(kQuietChapters), std::end(kQuietChapters), chapterIndex) != std::end(kQuietChapters);
+    if (interstitial) {
         st.showEvaluate = false;
     } else {
         showEvaluate();
@@ -272,10 +290,10 @@ void ResultScene::winChapterEnd()
     const std::string oldKey = KeyScheme::slotProgress(F::old_score, slot);
     const std::string scoreKey = KeyScheme::slotProgress(F::score, slot);
     const int old = secure()->getSecureIntForKey(oldKey);
-    int total = secure()->getSecureIntForKey(scoreKey) + roundValue;
+    int total = addScore(secure()->getSecureIntForKey(scoreKey), roundValue);
     const bool flagged = pack ? secure()->getSecureBoolForKey(KeyScheme::packManguan(pack->lastLevel, slot))
                               : lastChapter && secure()->getSecureBoolForKey(KeyScheme::gameManguan(slot));
-    if (flagged) total -= roundValue;
+    if (flagged) total = addScore(total, -roundValue);
     if (old < total) {
         secure()->setSecureIntForKey(oldKey, total);
         secure()->setSecureIntForKey(scoreKey, total);
@@ -300,6 +318,7 @@ void ResultScene::winChapterEnd()
         secure()->setSecureIntForKey(KeyScheme::slotProgress(F::highest_level, slot), 0);
         m_tapHintDue = true;
     }
+    if (interstitial) MyShare::doReactive(HostCodes::kScreenShown);
 }
 
 void ResultScene::winSpecialMode()
@@ -308,7 +327,7 @@ void ResultScene::winSpecialMode()
     const int slot = st.cundangIndex;
     using F = KeyScheme::Family;
     const std::string scoreKey = KeyScheme::progress(F::score, st);
-    secure()->setSecureIntForKey(scoreKey, secure()->getSecureIntForKey(scoreKey) + roundValue);
+    secure()->setSecureIntForKey(scoreKey, addScore(secure()->getSecureIntForKey(scoreKey), roundValue));
     m_tapHintDue = true;
     if (levelInChapter < st.modeStartSize - 1) {
         const int next = levelInChapter + 1;
@@ -343,7 +362,7 @@ void ResultScene::lose()
     title->setPosition(ke::Vec2(win.width / 2, win.height * 2 / 3));
     addChild(title, 0, kTitleTag);
     const char* lineKey = st.iCurMode == 7 ? "formater_lose2" : "formater_lose";
-    auto* line = ke::LabelTTF::create(format(CommFunc::getLocalizable(lineKey), 5 - roundValue, levelNo()), kImpact, 30);
+    auto* line = ke::LabelTTF::create(CommFunc::getLocalizableFormat(lineKey, {5 - roundValue, levelNo()}), kImpact, 30);
     line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(line, 0, kResultLineTag);
 
@@ -380,7 +399,7 @@ void ResultScene::winCommon()
     title->setPosition(ke::Vec2(win.width / 2, win.height * 2 / 3));
     addChild(title, 0, kTitleTag);
 
-    auto* line = ke::LabelTTF::create(format(CommFunc::getLocalizable("formater_result"), roundValue, levelNo()),
+    auto* line = ke::LabelTTF::create(CommFunc::getLocalizableFormat("formater_result", {roundValue, levelNo()}),
                                       kImpact, 30);
     line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(line, 0, kResultLineTag);
@@ -428,7 +447,7 @@ void ResultScene::checkMission()
 
     const int slot = st.cundangIndex;
     const std::string stockKey = KeyScheme::toolNum(record->rewardTool, slot);
-    const int stock = secure()->getSecureIntForKey(stockKey) + record->rewardCount;
+    const int stock = addScore(secure()->getSecureIntForKey(stockKey), record->rewardCount);
     secure()->setSecureIntForKey(stockKey, stock);
     st.toolNum[record->rewardTool] = stock;
     secure()->setSecureBoolForKey(KeyScheme::mission(slot, level), true);
@@ -436,7 +455,7 @@ void ResultScene::checkMission()
 
     const std::string toolName = CommFunc::getLocalizable(MissionRecord::toolNameKey(record->rewardTool));
     auto* reward = ke::LabelTTF::create(
-        format(CommFunc::getLocalizable("formater_reward"), record->rewardCount, toolName.c_str()), kImpact, 30);
+        CommFunc::getLocalizableFormat("formater_reward", {record->rewardCount, toolName}), kImpact, 30);
     reward->setColor(ke::Color3B(255, 255, 0));
     ke::Node* line = getChildByTag(kResultLineTag);
     const ke::Vec2 linePos = line ? line->getPosition() : ke::Vec2();
@@ -487,8 +506,9 @@ void ResultScene::buildRankUrl()
         const int count = std::clamp(st.modeCount, 0, static_cast<int>(st.mode_num_arr.size()));
         for (int i = 0; i < count; ++i) {
             const int mode = st.mode_num_arr[i];
-            top += secure()->getSecureIntForKey(KeyScheme::progress(KeyScheme::Family::score, mode, st.cundangIndex,
-                                                                    st.isConnect, st.levelNum));
+            top = addScore(top, secure()->getSecureIntForKey(KeyScheme::progress(KeyScheme::Family::score, mode,
+                                                                              st.cundangIndex, st.isConnect,
+                                                                              st.levelNum)));
         }
     } else {
         top = secure()->getSecureIntForKey(KeyScheme::slotProgress(KeyScheme::Family::score, st.cundangIndex));
@@ -537,8 +557,8 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
     const int slot = st.cundangIndex;
     secure()->setSecureIntForKey(formatSlot(roundValueKeyFormat, slot), roundValue);
     if (chapterIndex != 10) {
+        // Committed with the rest of this frame's writes.
         ke::UserDefault::getInstance()->setStringForKey("current-version-code", "1.4.0");
-        ke::UserDefault::getInstance()->flush();
     }
 
     ke::FileUtils* files = ke::FileUtils::getInstance();
