@@ -1,5 +1,6 @@
 // The headless stage of the play-scene tests (see GameStage.h).
 #include "GameStage.h"
+#include "app/ScreenRoutes.h"
 
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
@@ -12,19 +13,19 @@
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
 
-#include "engine/AnimationCache.h"
-#include "engine/Audio.h"
-#include "engine/Device.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/FontCache.h"
-#include "engine/Image.h"
-#include "engine/NotificationCenter.h"
-#include "engine/NullAudioBackend.h"
-#include "engine/Scene.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
-#include "engine/UserDefault.h"
+#include "engine/actions/AnimationCache.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/FontCache.h"
+#include "engine/render/Image.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/io/UserDefault.h"
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,7 @@ const char* const GameStage::kRecord = "100,200,10,300,150|50,20,200,250,120|140
 GameStage::GameStage(const ke::Size& visible)
     : m_harness(visible)
 {
+    ScreenRoutes::install();
     m_packageDir = m_temp.file("package");
     m_writableDir = m_temp.file("writable");
     std::filesystem::create_directories(m_packageDir);
@@ -83,6 +85,14 @@ GameStage::GameStage(const ke::Size& visible)
     for (const char* button : {"Start/btn_pause_bg1.png", "Start/btn_pause_bg2.png"}) {
         savePicture(m_packageDir + "/" + button, 200, 60, 0x20a0e0);
     }
+    // The tool buttons and the freeze.
+    for (const char* picture : {"btn_game1.png", "btn_game2.png"}) savePicture(m_packageDir + "/" + picture, 150, 44, 0x2080f0);
+    for (const char* picture : {"img_game_icon_hour.png", "img_game_icon_revealone.png", "img_game_icon_zaptime.png",
+                                "img_game_icon_skiplevel.png", "iv_help_times.png"}) {
+        savePicture(m_packageDir + "/" + picture, 30, 30, 0xf0f020);
+    }
+    savePicture(m_packageDir + "/iv_freeze_cover_bg.png", 520, 42, 0xa0e0ff);
+    savePicture(m_packageDir + "/img_game_freeze0.png", 520, 42, 0xc0f0ff);
     for (int i = 1; i <= 31; ++i) {
         savePicture(m_packageDir + "/img_counter" + std::to_string(i) + ".png", 16, 12, 0x20c020);
     }
@@ -114,7 +124,7 @@ void GameStage::writeRecords(const std::map<std::string, std::string>& records)
 {
     std::map<std::string, std::string> all = records;
     if (all.empty()) {
-        for (int level = 0; level < 40; ++level) {
+        for (int level = 0; level < 100; ++level) {
             for (int v = 0; v < 3; ++v) {
                 all["game_" + std::to_string(level) + "_" + std::to_string(v)] = kRecord;
             }
@@ -135,6 +145,19 @@ void GameStage::writeLevelPictures(int level)
 {
     for (int s = 0; s < 4; ++s) {
         writePicture("zhaocha/zc_" + std::to_string(level) + "_" + std::to_string(s) + ".jpg");
+    }
+}
+
+void GameStage::writeLevelPictures(int first, int count)
+{
+    // One picture, copied: a head-to-head round may draw any of the first hundred levels.
+    writePicture("zhaocha/zc_" + std::to_string(first) + "_0.jpg");
+    const std::string source = m_packageDir + "/zhaocha/zc_" + std::to_string(first) + "_0.jpg";
+    for (int level = first; level < first + count; ++level) {
+        for (int s = 0; s < 4; ++s) {
+            const std::string target = m_packageDir + "/zhaocha/zc_" + std::to_string(level) + "_" + std::to_string(s) + ".jpg";
+            if (target != source) std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+        }
     }
 }
 

@@ -1,0 +1,96 @@
+// The asynchronous HTTP client: libcurl transfers on one worker thread, replies handed to their
+// handlers on the main thread, one per frame.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace ke {
+
+class HttpRequest;
+class HttpResponse;
+
+/**
+ * Requests are queued by send() (from any thread) and transferred by a worker thread that runs all
+ * of them at once through libcurl (http and https only). Each reply waits in a queue until the
+ * main thread's per-frame pump hands it to the request's handler: at most one reply per frame.
+ *
+ * Every request counts as network activity (NetworkActivity) from send() until its reply is handed
+ * over, so the headless clock keeps to real time meanwhile.
+ *
+ * Time-outs: connecting must finish within the connect time-out; once connected, a transfer fails
+ * when no data arrives for the read time-out. Defaults 30 s and 60 s.
+ *
+ * Create the client on the main thread (the first getInstance registers the pump with the
+ * director's scheduler); after that send() may be called from any thread.
+ */
+class HttpClient final {
+public:
+    static HttpClient* getInstance();
+    /**
+     * Stops the worker (transfers in flight are abandoned at once), drops every request and reply
+     * not yet handled without calling their handlers, and releases their targets. Main thread.
+     */
+    static void destroyInstance();
+
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    /** Queues a request; its handler is called on the main thread with the reply. */
+    void send(std::shared_ptr<HttpRequest> request);
+
+    void setTimeoutForConnect(int seconds) { setTimeoutForConnect(std::chrono::seconds(seconds)); }
+    void setTimeoutForConnect(std::chrono::milliseconds timeout) { m_connectTimeoutMs = clampMs(timeout); }
+    int getTimeoutForConnect() const { return static_cast<int>(m_connectTimeoutMs / 1000); }
+    void setTimeoutForRead(int seconds) { setTimeoutForRead(std::chrono::seconds(seconds)); }
+    void setTimeoutForRead(std::chrono::milliseconds timeout) { m_readTimeoutMs = clampMs(timeout); }
+    int getTimeoutForRead() const { return static_cast<int>(m_readTimeoutMs / 1000); }
+
+    /** A file of CA certificates to trust instead of the system's (empty: the system's). */
+    void setSslCaFile(const std::string& path);
+
+    /**
+     * Hands the oldest waiting reply to its handler, then releases the request's target. The
+     * director's scheduler calls this once per frame; returns false when nothing was waiting.
+     */
+    bool dispatchResponseCallbacks();
+
+    /** Requests queued or in transfer, and replies waiting for the pump (for tests and logs). */
+    size_t getPendingCount() const;
+    /** Replies waiting for the pump. */
+    size_t getReadyCount() const;
+
+private:
+    struct Transfer;
+
+    HttpClient();
+    ~HttpClient();
+
+    static long long clampMs(std::chrono::milliseconds t);
+    void startWorkerLocked();
+    void workerMain();
+    void wakeWorker();
+
+    mutable std::mutex m_mutex;
+    std::deque<std::shared_ptr<HttpRequest>> m_requests;
+    std::deque<std::unique_ptr<HttpResponse>> m_responses;
+    size_t m_inFlight = 0;
+    // Sent and not yet handed to a handler: each is one NetworkActivity registration.
+    size_t m_counted = 0;
+    bool m_stop = false;
+    std::thread m_worker;
+    void* m_multi = nullptr; // CURLM*, owned by the worker while it runs
+    // Requests the worker gave up at shutdown; released on the main thread by destroyInstance.
+    std::deque<std::shared_ptr<HttpRequest>> m_abandoned;
+    std::string m_caFile;
+
+    std::atomic<long long> m_connectTimeoutMs{30000};
+    std::atomic<long long> m_readTimeoutMs{60000};
+};
+
+} // namespace ke
