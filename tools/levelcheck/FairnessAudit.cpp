@@ -155,7 +155,10 @@ std::string FairnessAudit::table() const {
             cells.push_back(cell(b));
         rows.emplace_back(name, cells);
     };
-    auto minMedian = [](const auto& v, int decimals) {
+    // "-" where nothing was measured (no facts: no visible shares).
+    auto minMedian = [](const auto& v, int decimals) -> std::string {
+        if (v.empty())
+            return "-";
         return fixed(static_cast<double>(least(v)), decimals) + " / " + fixed(static_cast<double>(median(v)), decimals);
     };
     row("levels / differences", [](const BandSummary& b) {
@@ -170,7 +173,7 @@ std::string FairnessAudit::table() const {
             std::vector<double> pc;
             for (double v : b.visibleShare)
                 pc.push_back(100 * v);
-            return minMedian(pc, 0) + " %";
+            return pc.empty() ? std::string("-") : minMedian(pc, 0) + " %";
         });
     for (std::size_t v = 0; v < Lightness::kAllVisions.size(); ++v) {
         const double rule = v == 0 ? FairnessRules::kMinLightness : FairnessRules::kMinSimulatedLightness;
