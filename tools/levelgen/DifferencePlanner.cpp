@@ -28,7 +28,8 @@ constexpr int kH = ContentLayout::kPictureHeight;
 constexpr int kPad = DifferencePlanner::kPad;
 /** The longest side a change's pixels may span, so its rectangle stays within the record rules. */
 constexpr int kMaxSpan = 100 - 2 * kPad;
-/** Candidates whose rectangle overlaps one of another variant by more than this are not tried. */
+/** A candidate whose rectangle overlaps one of another variant by more than this counts as sharing
+ *  it: below the rule's overlap, since the final rectangle can still grow. */
 constexpr double kAvoidOverlap = 0.4;
 /** Every this many footprint pixels one is weighed for the lightness estimate of a candidate. */
 constexpr int kEstimateStride = 3;
