@@ -1,14 +1,17 @@
 // Who opens whom: the one place that knows every screen of the game. Routes to screens that are
-// not part of the game yet show a stand-in that names the screen and leads back (see StandInScreen);
-// level select still stands in with the play scene of the current slot's current level.
+// not part of the game yet (save slots, the weekly race) show a stand-in that names the screen and
+// leads back (see StandInScreen); level select still stands in with the play scene of the current
+// slot's current level.
 #include "app/ScreenRoutes.h"
 
 #include "app/StandInScreen.h"
-#include "foundation/MyToast.h"
+#include "download/DownLoadLayer.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/ServerProtocol.h"
 #include "gameplay/GameScene.h"
 #include "menu/StartScene.h"
+#include "rewards/BlessScene.h"
+#include "rewards/CollectLayer.h"
 
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
@@ -45,19 +48,17 @@ void ScreenRoutes::install()
     screens.weekRace = [] { return StandInScreen::scene("weekly race"); };
     screens.weekRaceOnline = [] { return weekRaceOnlineStandIn(); };
     screens.saveSlots = [] { return StandInScreen::scene("save slots"); };
-    screens.luckyDraw = [](bool loginBless) {
-        return StandInScreen::scene(loginBless ? "lucky draw (login draw due)" : "lucky draw");
-    };
-    screens.collectAlbum = []() -> ke::Layer* { return StandInScreen::panel("collection album"); };
+    screens.luckyDraw = [](bool loginBless) { return BlessScene::scene(loginBless); };
+    screens.collectAlbum = []() -> ke::Layer* { return CollectLayer::create(); };
     screens.closeCollectAlbum = [](ke::Node* album) {
-        if (auto* panel = dynamic_cast<StandInScreen*>(album)) panel->doClose();
+        if (auto* layer = dynamic_cast<CollectLayer*>(album)) layer->doClose();
     };
-    screens.downloadScreen = []() -> ke::Layer* {
-        MyToast::createWithText("tip_add_level");
-        return StandInScreen::panel("level pack download");
-    };
+    screens.downloadScreen = []() -> ke::Layer* { return DownLoadLayer::create(); };
+    // A download under way keeps its screen; an idle one closes.
     screens.downloadScreenBack = [](ke::Node* screen) {
-        if (auto* panel = dynamic_cast<StandInScreen*>(screen)) panel->doClose();
+        if (auto* layer = dynamic_cast<DownLoadLayer*>(screen); layer != nullptr && !layer->isDownloading()) {
+            layer->removeToself();
+        }
     };
     SceneRouter::install(std::move(screens));
 }

@@ -509,8 +509,9 @@ TEST_F(StartSceneTest, EachItemDoesItsOwnThing)
         }
         if (c.route == Screen::SaveSlots || c.route == Screen::LuckyDraw) {
             stage().wait(0.4);
-            EXPECT_EQ(MenuStage::sceneName(), "StandInScreen");
+            EXPECT_EQ(MenuStage::sceneName(), c.route == Screen::LuckyDraw ? "BlessScene" : "StandInScreen");
         }
+        if (c.panel == StartScene::kAlbumTag) EXPECT_EQ(MenuStage::sceneName(), "StartScene");
     }
 }
 
