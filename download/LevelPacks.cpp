@@ -9,6 +9,8 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+
 std::string LevelPacks::folderForChapter(int chapter)
 {
     if (chapter <= 10) return "";
@@ -54,7 +56,7 @@ void LevelPacks::addDownloadSearchPath()
     ke::FileUtils* files = ke::FileUtils::getInstance();
     const std::string base = files->getWritablePath() + "tmpDir/";
     const auto& paths = files->getSearchPaths();
-    if (paths.empty() || paths.front() != base) files->addSearchPath(base, true);
+    if (std::find(paths.begin(), paths.end(), base) == paths.end()) files->addSearchPath(base, true);
 }
 
 std::string LevelPacks::resourceServer() { return KELVANE_RESOURCE_SERVER; }

@@ -3,6 +3,7 @@
 // and the web-service replies the menu reacts to.
 #include "menu/StartScene.h"
 
+#include "download/LevelPacks.h"
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
@@ -26,7 +27,6 @@
 #include "engine/input/Menu.h"
 #include "engine/input/MenuItemImage.h"
 #include "engine/input/Touch.h"
-#include "engine/io/FileUtils.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/LabelTTF.h"
@@ -37,8 +37,6 @@
 #include "engine/scene/TransitionScene.h"
 
 #include "foundation/GameRandom.h"
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -354,6 +352,8 @@ void StartScene::addCaption(ke::MenuItem* item, ke::Node* caption, bool inside)
         const float centre = item->boundingBox().getMidX();
         const float shift = std::clamp(centre, half + 4, std::max(half + 4, width - half - 4)) - centre;
         caption->setPosition(ke::Vec2(size.width / 2 + shift, -caption->getContentSize().height / 2));
+        // Dark, so that it reads over the light sky of the background.
+        caption->setColor(ke::Color3B(74, 42, 16));
     }
     item->addChild(caption, 1, kCaptionTag);
 }
@@ -866,24 +866,14 @@ void StartScene::goPlay()
 
 bool StartScene::checkDownPng(const std::string& name)
 {
-    ke::FileUtils* files = ke::FileUtils::getInstance();
-    const std::string base = files->getWritablePath() + "tmpDir/";
-    const std::vector<std::string> paths = files->getSearchPaths();
-    if (std::find(paths.begin(), paths.end(), base) == paths.end()) files->addSearchPath(base, true);
-
-    const std::string folder = base + name;
-    int entries = -1;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        entries = 0;
-        while (::readdir(dir) != nullptr) ++entries;
-        ::closedir(dir);
-    }
-    const int needed = _iScene > 20 ? 160 : 80;
-    if (entries >= needed) return false;
-    ke::Log::info("menu: pack %s has %d of %d entries; the download screen opens", name.c_str(), entries, needed);
+    LevelPacks::addDownloadSearchPath();
+    if (LevelPacks::isComplete(name, _iScene)) return false;
+    ke::Log::info("menu: pack %s lists %d of %d entries; the download screen opens", name.c_str(),
+                  LevelPacks::countEntries(LevelPacks::downloadDir() + "/" + name), LevelPacks::entriesNeeded(_iScene));
     if (getChildByTag(kDownloadTag) == nullptr) {
+        // The download screen fetches the pack it is given: the one checked here.
         AppState::shared().packZipUrl =
-            ServerProtocol::baseAddress(ServerProtocol::Server::Resource) + "/quillbrook/" + name + ".zip";
+            ServerProtocol::baseAddress(ServerProtocol::Server::Resource) + LevelPacks::zipPathForFolder(name);
         if (ke::Layer* screen = SceneRouter::downloadScreen()) addChild(screen, kDownloadZOrder, kDownloadTag);
     }
     return true;
