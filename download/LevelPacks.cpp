@@ -4,6 +4,8 @@
 #include "KelvaneBuildSettings.h"
 
 #include "foundation/CommFunc.h"
+#include "foundation/ServerAddress.h"
+#include "foundation/ServerProtocol.h"
 
 #include "engine/io/FileUtils.h"
 
@@ -59,15 +61,18 @@ void LevelPacks::addDownloadSearchPath()
     if (std::find(paths.begin(), paths.end(), base) == paths.end()) files->addSearchPath(base, true);
 }
 
-std::string LevelPacks::resourceServer() { return KELVANE_RESOURCE_SERVER; }
+std::string LevelPacks::resourceServer() { return ServerAddress::resourceServer(); }
 
-std::string LevelPacks::helpServer() { return KELVANE_HELP_SERVER; }
+std::string LevelPacks::helpServer() { return ServerAddress::helpServer(); }
 
 std::string LevelPacks::progressText(int percent)
 {
     return CommFunc::getLocalizableFormat("bm_updown", {percent});
 }
 
-std::string LevelPacks::rankServer() { return KELVANE_RANK_SERVER; }
+std::string LevelPacks::rankServer() { return ServerAddress::rankServer(); }
 
-std::string LevelPacks::gameActivityServer() { return KELVANE_RANK_SERVER; }
+std::string LevelPacks::gameActivityServer()
+{
+    return ServerProtocol::baseAddress(ServerProtocol::Server::GameActivity);
+}

@@ -6,6 +6,7 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/MyToast.h"
 #include "foundation/SecureUserDefaults.h"
+#include "foundation/ServerAddress.h"
 #include "foundation/updateNode.h"
 #include "host/MyShare.h"
 
@@ -16,6 +17,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
+#include "engine/net/UrlEncode.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,12 +25,6 @@
 #include <cstdio>
 
 namespace {
-
-std::string& baseOverride()
-{
-    static std::string base;
-    return base;
-}
 
 // The race package number whose pack names (first level 10p, last 10p + 10) still fit an int.
 constexpr int kMaxPackage = (INT_MAX - 10) / 10;
@@ -96,67 +92,37 @@ std::optional<int> dateDigits(const std::string& text, std::size_t& pos, std::si
 
 std::string ServerProtocol::baseAddress(Server server)
 {
-    if (!baseOverride().empty()) {
-        return baseOverride();
-    }
+    const std::string& one = ServerAddress::override();
     switch (server) {
     case Server::Rank:
-        return KELVANE_RANK_SERVER;
+        return ServerAddress::rankServer();
     case Server::ActivityApi:
-        return KELVANE_ACTIVITY_SERVER;
+        return one.empty() ? std::string(KELVANE_ACTIVITY_SERVER) : one;
     case Server::GameActivity:
-        return KELVANE_GAME_ACTIVITY_SERVER;
+        return one.empty() ? std::string(KELVANE_GAME_ACTIVITY_SERVER) : one;
     case Server::Resource:
-        return KELVANE_RESOURCE_SERVER;
+        return ServerAddress::resourceServer();
     case Server::Help:
-        return KELVANE_HELP_SERVER;
+        return ServerAddress::helpServer();
     }
-    return KELVANE_RANK_SERVER;
-}
-
-void ServerProtocol::setBaseAddressOverride(const std::string& base)
-{
-    std::string value = base;
-    while (!value.empty() && value.back() == '/') {
-        value.pop_back();
-    }
-    baseOverride() = value;
+    return ServerAddress::rankServer();
 }
 
 // ---- addresses ------------------------------------------------------------------------------
-
-std::string ServerProtocol::percentEncode(std::string_view value)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(value.size());
-    for (const char ch : value) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        }
-    }
-    return out;
-}
 
 std::string ServerProtocol::serverDateUrl() { return baseAddress(Server::Rank) + "/app/nowtime.php"; }
 
 std::string ServerProtocol::activityUrl(const std::string& appKey, bool testApi)
 {
-    return baseAddress(Server::ActivityApi) + "/activity/" + percentEncode(appKey) +
+    return baseAddress(Server::ActivityApi) + "/activity/" + ke::urlEncode(appKey) +
            (testApi ? "/newyeartest" : "/newyear");
 }
 
 std::string ServerProtocol::gameActivityUrl(const char* action, const std::string& appKey,
                                             const std::string& deviceId, int mode, int slot)
 {
-    return baseAddress(Server::GameActivity) + "/index.php?action=" + percentEncode(action) +
-           "&game=" + percentEncode(appKey) + "&id=" + percentEncode(deviceId) + "&level=" + std::to_string(mode) +
+    return baseAddress(Server::GameActivity) + "/index.php?action=" + ke::urlEncode(action) +
+           "&game=" + ke::urlEncode(appKey) + "&id=" + ke::urlEncode(deviceId) + "&level=" + std::to_string(mode) +
            "&cundang=" + std::to_string(slot);
 }
 

@@ -32,13 +32,11 @@ public:
     /** The services the game talks to; their base addresses are build settings. */
     enum class Server { Rank, ActivityApi, GameActivity, Resource, Help };
 
-    /** Scheme, host and port of a service, no trailing slash. */
-    static std::string baseAddress(Server server);
     /**
-     * One base address for every service from now on (a server on another port, for tests and
-     * desktop runs); an empty text goes back to the build's addresses. A trailing "/" is dropped.
+     * Scheme, host and port of a service, no trailing slash: the one address of a run when one was
+     * given (ServerAddress, --server), else the build's address of that service.
      */
-    static void setBaseAddressOverride(const std::string& base);
+    static std::string baseAddress(Server server);
 
     /**
      * Time-outs of every request: connecting must succeed within 10 s, and a transfer fails when no
@@ -51,8 +49,7 @@ public:
 
     // ---- addresses --------------------------------------------------------------------------
 
-    /** RFC 3986 percent-encoding: every byte but the unreserved A-Z a-z 0-9 - . _ ~ becomes %XX. */
-    static std::string percentEncode(std::string_view value);
+    // Every value in a path or a query is percent-encoded (ke::urlEncode).
 
     /** GET on the ranking server: "/app/nowtime.php". */
     static std::string serverDateUrl();

@@ -7,6 +7,7 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/MyToast.h"
 #include "foundation/SecureUserDefaults.h"
+#include "foundation/ServerAddress.h"
 #include "foundation/ServerProtocol.h"
 #include "foundation/updateNode.h"
 #include "host/HostBridge.h"
@@ -19,6 +20,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
+#include "engine/net/UrlEncode.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -66,7 +68,8 @@ public:
 
 TEST(ServerProtocolAddresses, EveryValueIsPercentEncodedAndThePathsAreTheProtocols)
 {
-    ServerProtocol::setBaseAddressOverride("http://127.0.0.1:9/");
+    ServerAddress::setOverride("http://127.0.0.1:9/");
+    // The values go into paths and queries through the engine's percent-encoding.
     struct Case {
         const char* value;
         const char* encoded;
@@ -81,14 +84,14 @@ TEST(ServerProtocolAddresses, EveryValueIsPercentEncodedAndThePathsAreTheProtoco
         {"", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ServerProtocol::percentEncode(c.value), c.encoded) << "value \"" << c.value << "\"";
+        EXPECT_EQ(ke::urlEncode(c.value), c.encoded) << "value \"" << c.value << "\"";
     }
     EXPECT_EQ(ServerProtocol::serverDateUrl(), "http://127.0.0.1:9/app/nowtime.php");
     EXPECT_EQ(ServerProtocol::activityUrl("kelvanehd", false), "http://127.0.0.1:9/activity/kelvanehd/newyear");
     EXPECT_EQ(ServerProtocol::activityUrl("a/b c", true), "http://127.0.0.1:9/activity/a%2Fb%20c/newyeartest");
     EXPECT_EQ(ServerProtocol::gameActivityUrl("Kelvane.getCoundown", "k&1", "id=2", 3, 2),
               "http://127.0.0.1:9/index.php?action=Kelvane.getCoundown&game=k%261&id=id%3D2&level=3&cundang=2");
-    ServerProtocol::setBaseAddressOverride("");
+    ServerAddress::setOverride("");
     EXPECT_EQ(ServerProtocol::baseAddress(ServerProtocol::Server::Rank), KELVANE_RANK_SERVER);
 }
 
@@ -266,7 +269,7 @@ protected:
             std::lock_guard<std::mutex> lock(m_mutex);
             return m_reply ? m_reply(r) : LoopbackHttpServer::Reply{};
         });
-        ServerProtocol::setBaseAddressOverride(m_server->url(""));
+        ServerAddress::setOverride(m_server->url(""));
         m_timer = updateNode::create();
         m_timer->retain();
         m_timer->onEnter();
@@ -284,7 +287,7 @@ protected:
         m_timer->onExit();
         m_timer->release();
         m_server.reset();
-        ServerProtocol::setBaseAddressOverride("");
+        ServerAddress::setOverride("");
         MyShare::setHost(nullptr);
         st.cundangIndex = 1;
         st.modeCount = 0;

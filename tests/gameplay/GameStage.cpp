@@ -1,7 +1,7 @@
 // The headless stage of the play-scene tests (see GameStage.h).
 #include "GameStage.h"
 #include "app/ScreenRoutes.h"
-#include "foundation/ServerProtocol.h"
+#include "foundation/ServerAddress.h"
 #include "support/UnusedPort.h"
 #include "engine/net/HttpClient.h"
 
@@ -58,7 +58,7 @@ GameStage::GameStage(const ke::Size& visible)
 {
     ScreenRoutes::install();
     // The main menu asks the game's services at once; here nothing answers.
-    ServerProtocol::setBaseAddressOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
+    ServerAddress::setOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
     m_packageDir = m_temp.file("package");
     m_writableDir = m_temp.file("writable");
     std::filesystem::create_directories(m_packageDir);
@@ -103,7 +103,7 @@ GameStage::~GameStage()
 {
     // Replies still on their way belong to this stage: dropped unhandled.
     ke::HttpClient::destroyInstance();
-    ServerProtocol::setBaseAddressOverride("");
+    ServerAddress::setOverride("");
     ke::Director::getInstance()->reset();
     ke::NotificationCenter::getInstance()->clear();
     ke::AnimationCache::getInstance()->removeAllAnimations();

@@ -9,6 +9,7 @@
 #include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
+#include "foundation/ServerAddress.h"
 #include "foundation/ServerProtocol.h"
 #include "foundation/updateNode.h"
 #include "host/HostBridge.h"
@@ -79,7 +80,7 @@ MenuStage::MenuStage()
     ScreenRoutes::install();
 
     m_server = std::make_unique<LoopbackHttpServer>([this](const LoopbackHttpServer::Request& r) { return answer(r); });
-    ServerProtocol::setBaseAddressOverride(m_server->url(""));
+    ServerAddress::setOverride(m_server->url(""));
 
     static const bool started = [] {
         KelvaneApplication::initSystem();
@@ -125,7 +126,7 @@ MenuStage::~MenuStage()
     m_timer->onExit();
     m_timer->release();
     m_server.reset();
-    ServerProtocol::setBaseAddressOverride("");
+    ServerAddress::setOverride("");
     MyShare::setHost(nullptr);
     MissionRecord::useTableFile("");
     PackFileLoader::uninstall();
@@ -160,7 +161,7 @@ LoopbackHttpServer::Reply MenuStage::answer(const LoopbackHttpServer::Request& r
 
 void MenuStage::useUnreachableServer()
 {
-    ServerProtocol::setBaseAddressOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
+    ServerAddress::setOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
 }
 
 StartScene* MenuStage::showMenu()

@@ -621,7 +621,8 @@ TEST_F(StartSceneTest, TheRaceEntryOpensTheRaceOnlineOrInItsLocalView)
         stage().serve([&c](const LoopbackHttpServer::Request& r) {
             if (r.target.find("getCoundown") != std::string::npos)
                 return body(200, R"({"data":{"countdown":5,"leftTime":"600"}})");
-            LoopbackHttpServer::Reply out = body(c.status, c.reply);
+            // Half a second late, so that the lock can be seen while the reply is on its way.
+            LoopbackHttpServer::Reply out = body(c.status, c.reply, 500);
             out.closeWithoutReply = c.closeWithoutReply;
             return out;
         });
@@ -655,7 +656,9 @@ TEST_F(StartSceneTest, ARaceReplyAfterThePlayerLeftTheMenuDoesNotOpenTheRace)
 {
     StartScene* menu = stage().showMenu();
     ASSERT_TRUE(stage().pumpUntil([&] { return stage().server().requests().size() >= 2; }));
-    stage().serve([](const LoopbackHttpServer::Request&) { return body(200, R"({"inTime":1})", 400); });
+    // The reply comes 2 s late: meanwhile the player presses play (while a request is in flight the
+    // headless clock keeps to real time, so the press takes as long as it would on a device).
+    stage().serve([](const LoopbackHttpServer::Request&) { return body(200, R"({"inTime":1})", 2000); });
     pressItem(StartScene::kRaceTag);
     ASSERT_EQ(menu->iChooseToolIndex, StartScene::kRaceTag - 1000);
     pressBig(StartScene::kPlayTag);

@@ -1,7 +1,7 @@
 // The headless stage of the progression tests (see ProgressionStage.h).
 #include "ProgressionStage.h"
 #include "app/ScreenRoutes.h"
-#include "foundation/ServerProtocol.h"
+#include "foundation/ServerAddress.h"
 #include "support/UnusedPort.h"
 #include "engine/net/HttpClient.h"
 
@@ -48,7 +48,7 @@ ProgressionStage::ProgressionStage()
     SceneRouter::resetLastRoute();
     ScreenRoutes::install();
     // The main menu asks the game's services at once; here nothing answers.
-    ServerProtocol::setBaseAddressOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
+    ServerAddress::setOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
 
     // Start-up fills the game state once; every stage then starts from a fresh, empty store (the
     // first-run defaults would cost a flushed write per key in every stage).
@@ -81,7 +81,7 @@ ProgressionStage::~ProgressionStage()
 {
     // Replies still on their way belong to this stage: dropped unhandled.
     ke::HttpClient::destroyInstance();
-    ServerProtocol::setBaseAddressOverride("");
+    ServerAddress::setOverride("");
     ke::Director::getInstance()->reset();
     ke::NotificationCenter::getInstance()->clear();
     MissionRecord::useTableFile("");
