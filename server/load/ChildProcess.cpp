@@ -93,6 +93,9 @@ bool ChildProcess::start(const Options& options, std::string* error)
                 ::dup2(fd, 2);
             }
         }
+        if (!options.workDir.empty() && ::chdir(options.workDir.c_str()) != 0) {
+            _exit(126);
+        }
         if (options.runAsUser) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(options.gid) != 0 || ::setuid(options.uid) != 0) {
                 _exit(126);

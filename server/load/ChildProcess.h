@@ -16,6 +16,7 @@ public:
         std::vector<std::string> env;      // "NAME=value" added to (or replacing in) this process's environment
         std::string stderrFile;            // "" : standard error of this process
         std::string stdoutFile;            // "" : a pipe read through readLine()
+        std::string workDir;               // "" : this process's working folder
         bool runAsUser = false;            // run with uid/gid (needs root)
         uid_t uid = 0;
         gid_t gid = 0;
