@@ -149,10 +149,18 @@ bool HttpServer::process_and_close_socket(socket_t sock)
         ConnectionStream stream(sock, m_limits.connection);
         t_request.stream = &stream;
         int served = 0;
-        // While other connections wait for a worker, an idle keep-alive connection gives its worker
-        // up after a short grace instead of holding it for the whole keep-alive time.
-        auto stopping = [this](int) { return svr_sock_ == INVALID_SOCKET; };
-        auto idleStop = [this](int waited) {
+        // While other connections wait for a worker, a connection that sends nothing gives its worker
+        // up early: after a short grace between requests, after a second before its first request
+        // (a client sends its request as soon as it is connected), so idle sockets cannot hold
+        // every worker.
+        auto stopFirst = [this](int waited) {
+            if (svr_sock_ == INVALID_SOCKET) {
+                return true;
+            }
+            WorkerPool* pool = m_pool.load();
+            return pool && pool->waiting() > 0 && waited >= 1000;
+        };
+        auto stopIdle = [this](int waited) {
             if (svr_sock_ == INVALID_SOCKET) {
                 return true;
             }
@@ -161,8 +169,8 @@ bool HttpServer::process_and_close_socket(socket_t sock)
         };
         while (served < m_limits.keepAliveRequests) {
             const int wait = served == 0 ? m_limits.connection.headReadMillis : m_limits.keepAliveMillis;
-            if (!stream.waitForRequest(wait, served == 0 ? std::function<bool(int)>(stopping)
-                                                         : std::function<bool(int)>(idleStop))) {
+            if (!stream.waitForRequest(wait, served == 0 ? std::function<bool(int)>(stopFirst)
+                                                         : std::function<bool(int)>(stopIdle))) {
                 break;
             }
             t_request.start = std::chrono::steady_clock::now();
