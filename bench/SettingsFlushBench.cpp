@@ -1,7 +1,7 @@
 // Set one key and flush a settings store of 300 keys, next to SQLite doing the same upsert durably
 // (WAL, synchronous=FULL). Prints the median time of one operation of each and their ratio.
-#include "engine/Log.h"
-#include "engine/UserDefault.h"
+#include "engine/base/Log.h"
+#include "engine/io/UserDefault.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -12,13 +12,13 @@
 #include "foundation/updateNode.h"
 
 #include "KelvaneBuildSettings.h"
-#include "engine/Audio.h"
-#include "engine/Device.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/PlistReader.h"
-#include "engine/Scene.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/io/PlistReader.h"
+#include "engine/scene/Scene.h"
 #include "host/MyShare.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "foundation/KeyScheme.h"
 
 #include "KelvaneBuildSettings.h"
-#include "engine/Log.h"
-#include "engine/UserDefault.h"
+#include "engine/base/Log.h"
+#include "engine/io/UserDefault.h"
 
 #include <openssl/evp.h>
 

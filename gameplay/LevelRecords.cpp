@@ -1,9 +1,9 @@
 // Reading and keeping the record lists.
 #include "gameplay/LevelRecords.h"
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/PlistReader.h"
+#include "engine/io/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/io/PlistReader.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 // The core's calls into the host application.
 #include "host/MyShare.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "foundation/AppState.h"
 #include "host/HostBridge.h"
 #include "host/HostCallLog.h"

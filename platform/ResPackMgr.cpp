@@ -3,8 +3,8 @@
 
 #include "platform/ResPackDictionaryMaker.h"
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/base/Log.h"
 
 #include <openssl/evp.h>
 

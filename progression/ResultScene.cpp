@@ -20,16 +20,16 @@
 
 #include "KelvaneBuildSettings.h"
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/LabelBMFont.h"
-#include "engine/LabelTTF.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/TransitionScene.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/render/LabelTTF.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/TransitionScene.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/io/UserDefault.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // leaves for the next screen on a tap.
 #pragma once
 
-#include "engine/Layer.h"
+#include "engine/scene/Layer.h"
 
 #include <string>
 

@@ -13,14 +13,14 @@
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
-#include "engine/Director.h"
-#include "engine/LabelBMFont.h"
-#include "engine/Menu.h"
-#include "engine/MenuItemImage.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/Sprite.h"
-#include "engine/TableView.h"
-#include "engine/TableViewCell.h"
+#include "engine/scene/Director.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/input/Menu.h"
+#include "engine/input/MenuItemImage.h"
+#include "engine/render/Scale9Sprite.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/TableView.h"
+#include "engine/ui/TableViewCell.h"
 
 #include <cstdio>
 

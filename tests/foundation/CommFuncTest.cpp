@@ -4,9 +4,9 @@
 #include "foundation/GameClock.h"
 #include "foundation/SecureUserDefaults.h"
 
-#include "engine/Device.h"
-#include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "engine/base/Device.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "foundation/SecureUserDefaults.h"
 
 #include "support/ScopedTempDir.h"
-#include "engine/UserDefault.h"
+#include "engine/io/UserDefault.h"
 
 #include <gtest/gtest.h>
 

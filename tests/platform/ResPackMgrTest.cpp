@@ -6,9 +6,9 @@
 #include "platform/MaskedPictureFormat.h"
 
 #include "support/ScopedTempDir.h"
-#include "engine/FileUtils.h"
-#include "engine/PlistReader.h"
-#include "engine/PlistWriter.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/PlistReader.h"
+#include "engine/io/PlistWriter.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

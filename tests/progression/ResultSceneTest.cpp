@@ -8,12 +8,12 @@
 #include "progression/EvaluateLayer.h"
 #include "progression/ResultScene.h"
 
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/HeadlessDriver.h"
-#include "engine/NullAudioBackend.h"
-#include "engine/UserDefault.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/io/UserDefault.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Records what the engine logs while it lives, so a test can check that a failure was reported.
 #pragma once
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 #include <mutex>
 #include <string>

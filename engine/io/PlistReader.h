@@ -1,0 +1,38 @@
+// Reads XML property lists (dict, array, key, string, integer, real, true, false) into PlistValue.
+#pragma once
+
+#include "engine/io/PlistValue.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace ke {
+
+/**
+ * XML property-list reader. Elements of other kinds (date, data, unknown names) are skipped with a
+ * log line; a document that is not well-formed XML, has no value at its root or nests deeper than
+ * `kMaxDepth` gives no value at all. Never throws and never trusts the input.
+ */
+class PlistReader final {
+public:
+    /** Deeper documents are rejected (they are not property lists anyone writes). */
+    static constexpr int kMaxDepth = 256;
+
+    PlistReader() = delete;
+
+    /** The root value of `size` bytes of XML (no terminator needed), or std::nullopt. */
+    static std::optional<PlistValue> fromBuffer(const void* data, size_t size);
+
+    /**
+     * The root value of a file, read through the file loader (so a name is resolved with the
+     * search paths and the game's file hook is asked first), or std::nullopt.
+     */
+    static std::optional<PlistValue> fromFile(const std::string& path);
+
+    /** As fromBuffer / fromFile, but only a dictionary at the root counts. */
+    static std::optional<ValueMap> dictionaryFromBuffer(const void* data, size_t size);
+    static std::optional<ValueMap> dictionaryFromFile(const std::string& path);
+};
+
+} // namespace ke
