@@ -1,5 +1,6 @@
-// Bounded forms of the load, crash and multi-process runs (loopback only); the full sizes and the
-// figures come from `kelvane-load all` (docs/server.md).
+// The load and crash runs at their full sizes (a few seconds each), and a bounded form of the
+// multi-process run on PostgreSQL (its full size and every figure come from `kelvane-load all`,
+// docs/server.md). Loopback only.
 #include "ServerUnderTest.h"
 #include "TestPostgres.h"
 #include "server/load/LoadScenarios.h"
@@ -27,7 +28,7 @@ TEST(ServerLoadTest, RankUpdatesAndPackDownloadsAtOnce)
     ScopedTempDir dir("kelvane-load");
     RankLoad::Options rank;
     rank.clients = 64;
-    rank.updatesPerClient = 50;
+    rank.updatesPerClient = 200;
     rank.players = 500;
     const LoadScenarios::Report report = LoadScenarios::rankAndDownload(setupIn(dir), rank, 16);
     std::cout << report.text();
@@ -39,8 +40,8 @@ TEST(ServerLoadTest, EveryConfirmedUpdateSurvivesKills)
     ScopedTempDir dir("kelvane-crash");
     RankLoad::Options rank;
     rank.clients = 64;
-    rank.updatesPerClient = 50;
-    rank.players = 300;
+    rank.updatesPerClient = 200;
+    rank.players = 500;
     const LoadScenarios::Report report = LoadScenarios::crash(setupIn(dir), rank, 20, 20151);
     std::cout << report.text();
     EXPECT_TRUE(report.ok()) << report.text();
@@ -54,9 +55,10 @@ TEST(ServerLoadTest, FourProcessesOnPostgresOneKilled)
     }
     ScopedTempDir dir("kelvane-scale");
     RankLoad::Options rank;
+    // 64 clients and 2,000 players as at full size, 25 instead of 500 updates each.
     rank.clients = 64;
-    rank.updatesPerClient = 20;
-    rank.players = 500;
+    rank.updatesPerClient = 25;
+    rank.players = 2000;
     const LoadScenarios::Report report =
         LoadScenarios::scale(setupIn(dir), rank, {4}, [](const std::string& name, std::string*) {
             return TestPostgres::newDatabase(name);
