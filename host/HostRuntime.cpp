@@ -52,6 +52,7 @@ DesktopHost::Config HostRuntime::desktopConfig(const ke::AppOptions& options)
         c.probeUrls.push_back(KELVANE_HELP_SERVER);
     }
     c.screenshotPath = CommFunc::getSharePicturePath();
+    c.rankServer = KELVANE_RANK_SERVER;
     return c;
 }
 

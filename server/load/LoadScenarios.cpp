@@ -132,6 +132,12 @@ LoadScenarios::Report LoadScenarios::rankAndDownload(const Setup& setup, RankLoa
     std::thread downloadThread([&] { downloadResult = DownloadLoad::run(fleet.port(0), packPath, packBytes, downloads); });
     rankThread.join();
     downloadThread.join();
+    // The same downloads with nothing else going on, for the comparison with a plain copy.
+    const DownloadLoad::Result alone = DownloadLoad::run(fleet.port(0), packPath, packBytes, downloads);
+    if (alone.identical != downloads) {
+        report.problems.push_back("downloads alone: " + std::to_string(downloads - alone.identical) +
+                                  " were not identical");
+    }
     if (!fleet.stop()) {
         report.problems.push_back("the server did not stop cleanly; its log:\n" + fleet.logTail(0));
     }
@@ -159,6 +165,9 @@ LoadScenarios::Report LoadScenarios::rankAndDownload(const Setup& setup, RankLoa
                            fixed(packBytes.size() / 1e6, 1) + " MB) during the rank load: " +
                            fixed(downloadResult.bytes / 1e6, 1) + " MB in " + fixed(downloadResult.seconds, 2) +
                            " s = " + fixed(downloadResult.megabytesPerSecond()) + " MB/s");
+    report.lines.push_back(std::to_string(downloads) + " downloads of the same pack alone: " +
+                           fixed(alone.bytes / 1e6, 1) + " MB in " + fixed(alone.seconds, 2) + " s = " +
+                           fixed(alone.megabytesPerSecond()) + " MB/s");
     report.lines.push_back("plain loopback copy of the same bytes, " + std::to_string(downloads) + " sockets: " +
                            fixed(copy.bytes / 1e6, 1) + " MB in " + fixed(copy.seconds, 2) + " s = " +
                            fixed(copy.megabytesPerSecond()) + " MB/s");
