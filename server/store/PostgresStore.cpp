@@ -146,7 +146,11 @@ bool PostgresStore::connect(Connection* c, std::string* error)
         PQfinish(c->pg);
     }
     c->prepared = false;
-    c->pg = PQconnectdb(m_url.c_str());
+    // A database that does not answer must not hold a worker for minutes: connecting gives up after
+    // 5 s and a statement after 10 s, unless the address says otherwise (its values come later and win).
+    const char* keys[] = {"connect_timeout", "options", "dbname", nullptr};
+    const char* values[] = {"5", "-c statement_timeout=10000", m_url.c_str(), nullptr};
+    c->pg = PQconnectdbParams(keys, values, 1);
     if (!c->pg || PQstatus(c->pg) != CONNECTION_OK) {
         *error = "cannot connect to the database: " + oneLine(c->pg ? PQerrorMessage(c->pg) : "out of memory");
         if (c->pg) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -33,8 +34,8 @@ public:
 
 std::string TestPostgres::skipMessage()
 {
-    return "PostgreSQL is not installed here (no initdb under /usr/lib/postgresql/*/bin, and KELVANE_PG_BIN is not "
-           "set): the PostgreSQL store is not tested. Install the Debian packages postgresql and libpq-dev.";
+    return "PostgreSQL is not installed here (no initdb under /usr/lib/postgresql/*/bin or $KELVANE_PG_BIN): the "
+           "PostgreSQL store is not tested. Install the Debian packages postgresql and libpq-dev.";
 }
 
 kserver::PgCluster* TestPostgres::cluster(std::string* why)
@@ -42,6 +43,10 @@ kserver::PgCluster* TestPostgres::cluster(std::string* why)
     std::lock_guard<std::mutex> lock(g_mutex);
     if (kserver::PgCluster::findBinaries().empty()) {
         *why = skipMessage();
+        // CI installs PostgreSQL: there a missing one is a failure, not a reason to skip.
+        if (std::getenv("KELVANE_REQUIRE_POSTGRES")) {
+            ADD_FAILURE() << *why << " (KELVANE_REQUIRE_POSTGRES is set)";
+        }
         return nullptr;
     }
     if (!g_tried) {
@@ -58,7 +63,7 @@ kserver::PgCluster* TestPostgres::cluster(std::string* why)
     return g_cluster.get();
 }
 
-std::string TestPostgres::newDatabase(const std::string& prefix)
+std::string TestPostgres::newDatabase(const std::string& prefix, std::string* nameOut)
 {
     static std::atomic<int> counter{0};
     std::string why;
@@ -67,6 +72,9 @@ std::string TestPostgres::newDatabase(const std::string& prefix)
         return "";
     }
     const std::string name = prefix + "_" + std::to_string(++counter);
+    if (nameOut) {
+        *nameOut = name;
+    }
     std::string error;
     if (!c->createDatabase(name, &error)) {
         ADD_FAILURE() << "cannot create database " << name << ": " << error;
