@@ -80,10 +80,13 @@ void KelvaneServer::handle(const httplib::Request& req, httplib::Response& res)
     }
     static const std::string kActivity = "/activity/";
     if (path.compare(0, kActivity.size(), kActivity) == 0) {
-        const size_t slash = path.find('/', kActivity.size());
-        const std::string key = path.substr(kActivity.size(), slash == std::string::npos ? 0 : slash - kActivity.size());
-        const std::string tail = slash == std::string::npos ? std::string() : path.substr(slash);
-        if (tail == "/newyear" || tail == "/newyeartest") {
+        // The key is one segment of the address as sent: split before decoding, so an encoded '/'
+        // in a key is part of the (then malformed) key rather than a separator.
+        const std::string raw = req.target.substr(0, req.target.find('?'));
+        const size_t slash = raw.find('/', kActivity.size());
+        const std::string tail = slash == std::string::npos ? std::string() : raw.substr(slash);
+        if (raw.compare(0, kActivity.size(), kActivity) == 0 && (tail == "/newyear" || tail == "/newyeartest")) {
+            const std::string key = httplib::detail::decode_url(raw.substr(kActivity.size(), slash - kActivity.size()), false);
             if (!RequestParams::valid(key, Form::Key)) {
                 HttpServer::refuse(res, 400, "malformed application key in the path");
             } else if (allow(req, res, "POST")) {

@@ -83,6 +83,7 @@ TEST(ServerBadRequestTest, EachIsRefusedWithItsReasonAndNothingIsStored)
         {"countdown no id", "POST", kIndex + "action=Kelvane.getCoundown&game=k&level=1&cundang=1", 400,
          "missing parameter \"id\""},
         {"app key with space", "POST", "/activity/bad%20key/newyear", 400, "malformed application key"},
+        {"app key with an encoded slash", "POST", "/activity/a%2Fb/newyear", 400, "malformed application key"},
         {"app key too long", "POST", "/activity/" + repeat('k', 129) + "/newyeartest", 400, "malformed application key"},
         {"rank page without game", "GET", "/rank?difficulty=0", 400, "missing parameter \"game\""},
         {"rank page format", "GET", "/rank?game=k&difficulty=0&format=xml", 400, "\"format\" must be one of html,json"},
