@@ -501,6 +501,11 @@ void StartScene::update(float)
     if (st.videoLoadFail.exchange(false)) {
         MyToast::createWithText("load_fail");
     }
+    releaseAfterDownload();
+}
+
+void StartScene::releaseAfterDownload()
+{
     // Play waits for the download screen it opened: once that screen is gone the big buttons
     // take touches again.
     if (m_waitingForDownload && getChildByTag(kDownloadTag) == nullptr) {
@@ -740,6 +745,8 @@ bool StartScene::isInside(ke::Node* node, float x, float y)
 
 bool StartScene::onTouchBegan(ke::Touch* touch)
 {
+    // The download screen may have closed since the last frame's update.
+    releaseAfterDownload();
     const ke::Vec2 p = m_buttons->convertTouchToNodeSpace(touch);
     if (isInside(m_play, p.x, p.y) && !m_bIstouched) {
         playTouchState = 0;
