@@ -525,7 +525,11 @@ void StartScene::DeleteSprite(bool show)
 
 void StartScene::doShine(float)
 {
-    if (ke::FiniteTimeAction* a = animate("title")) m_titleShine->runAction(a);
+    // The title's carrier has no picture of its own to go back to: it is hidden between shines.
+    if (ke::FiniteTimeAction* a = animate("title")) {
+        m_titleShine->setVisible(true);
+        m_titleShine->runAction(ke::Sequence::createWith(a, ke::Hide::create()));
+    }
     DeleteSprite(true);
     if (ke::FiniteTimeAction* a = animate("play")) m_playFlash->runAction(a);
     if (ke::FiniteTimeAction* a = animate("PVP")) m_pvpFlash->runAction(a);
