@@ -1,8 +1,6 @@
 // The pack table of the normal game and the completeness rule.
 #include "download/LevelPacks.h"
 
-#include "KelvaneBuildSettings.h"
-
 #include "foundation/CommFunc.h"
 #include "foundation/ServerAddress.h"
 #include "foundation/ServerProtocol.h"

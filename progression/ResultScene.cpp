@@ -15,11 +15,12 @@
 #include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
-#include "foundation/ServerAddress.h"
 #include "foundation/SoundManager.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 #include "host/RoundReport.h"
+
+#include "KelvaneBuildSettings.h"
 
 #include "engine/scene/Director.h"
 #include "engine/io/FileUtils.h"
@@ -533,7 +534,7 @@ void ResultScene::buildRankUrl()
     char path[1024];
     std::snprintf(path, sizeof path, "/service/setusernews.php?id=%s&name=%s&top=%d&difficulty=%d&game=%s&sort=desc",
                   id.c_str(), id.c_str(), top, special ? 1 : 0, game.c_str());
-    sUrlPK = ServerAddress::rankServer() + path;
+    sUrlPK = LevelPacks::rankServer() + path;
 }
 
 // ---- pack check -----------------------------------------------------------------------------

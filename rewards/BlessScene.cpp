@@ -17,8 +17,6 @@
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
-#include "KelvaneBuildSettings.h"
-
 #include "engine/actions/Actions.h"
 #include "engine/base/Device.h"
 #include "engine/base/Log.h"

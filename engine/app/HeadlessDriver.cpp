@@ -8,7 +8,7 @@
 #include "engine/base/NotificationCenter.h"
 #include "engine/scene/Scene.h"
 #include "engine/input/TouchDispatcher.h"
-#include "engine/net/NetActivity.h"
+#include "engine/net/NetworkActivity.h"
 
 #include <algorithm>
 #include <charconv>
@@ -33,7 +33,7 @@ struct RealTimePace {
 
 void tick(Director* d, double interval)
 {
-    if (NetActivity::inFlight() > 0) {
+    if (NetworkActivity::count() > 0) {
         if (!g_pace.on) {
             g_pace = RealTimePace{true, std::chrono::steady_clock::now(), 0.0};
         }

@@ -39,7 +39,7 @@ struct NodeInfo {
  *
  * Time: advance(seconds) runs whole frames of the animation interval and keeps the remainder, so
  * advance(0.5) five times runs exactly as many frames as advance(2.5). Frames run as fast as the
- * machine allows, except while a network transfer is in flight (NetActivity): then game time runs
+ * machine allows, except while a network transfer is in flight (NetworkActivity): then game time runs
  * no faster than real time, so waiting for a reply takes as long as it does for a player.
  */
 class HeadlessDriver final {

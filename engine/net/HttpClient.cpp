@@ -5,7 +5,7 @@
 #include "engine/scene/Director.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
-#include "engine/net/NetActivity.h"
+#include "engine/net/NetworkActivity.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scheduler.h"
 
@@ -126,7 +126,7 @@ HttpClient::~HttpClient()
     m_abandoned.clear();
     m_responses.clear();
     for (; m_counted > 0; --m_counted) {
-        NetActivity::end();
+        NetworkActivity::end();
     }
 }
 
@@ -151,7 +151,7 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request)
     m_requests.push_back(std::move(request));
     // In flight until its reply is handed over (or dropped at shutdown).
     ++m_counted;
-    NetActivity::begin();
+    NetworkActivity::begin();
     if (!m_worker.joinable()) {
         startWorkerLocked();
     } else {
@@ -205,7 +205,7 @@ bool HttpClient::dispatchResponseCallbacks()
         m_responses.pop_front();
         // Before the handler, which may shut the client down.
         --m_counted;
-        NetActivity::end();
+        NetworkActivity::end();
     }
     std::shared_ptr<HttpRequest> request = response->getHttpRequestShared();
     // Copies: the handler may change the request, or shut the client down.
