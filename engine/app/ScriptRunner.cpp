@@ -8,6 +8,8 @@
 #include "engine/app/ScriptDriver.h"
 #include "engine/app/VisiblePictures.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 
 #include <cxxabi.h>
 
@@ -81,6 +83,27 @@ std::string joinFrom(const ScriptRunner::Words& a, std::size_t from)
         s += a[i];
     }
     return s;
+}
+
+// A "Vm...:  1234 kB" line of /proc/self/status, in kB; -1 where the system has no such file.
+long statusKilobytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+// `memory rss=KB peak=KB textures=N sheets=N`: the resident and peak resident memory of the process
+// and what the picture caches hold.
+std::string memoryLine()
+{
+    return "memory rss=" + std::to_string(statusKilobytes("VmRSS")) + " peak=" + std::to_string(statusKilobytes("VmHWM")) +
+           " textures=" + std::to_string(TextureCache::getInstance()->size()) +
+           " sheets=" + std::to_string(SpriteFrameCache::getInstance()->sheetCount());
 }
 
 } // namespace
@@ -258,6 +281,13 @@ void ScriptRunner::registerBuiltins()
         "print scene",
         [](ScriptRunner&, const Words&, std::string& message) {
             message = "scene " + sceneName();
+            return R::Ok;
+        },
+        wordCount(0, 0));
+    registerCommand(
+        "print memory",
+        [](ScriptRunner&, const Words&, std::string& message) {
+            message = memoryLine();
             return R::Ok;
         },
         wordCount(0, 0));

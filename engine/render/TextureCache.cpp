@@ -34,6 +34,7 @@ Texture2D* TextureCache::addImage(const std::string& file)
         return nullptr;
     }
     texture->retain();
+    Log::info("TMPDBG texture %s %dx%d", file.c_str(), (int)texture->getPixelsWide(), (int)texture->getPixelsHigh());
     texture->setName(file);
     m_textures[file] = texture;
     return texture;
@@ -48,6 +49,7 @@ Texture2D* TextureCache::addImage(const Image& image, const std::string& key)
     texture->setName(key);
     removeTextureForKey(key);
     m_textures[key] = texture;
+    m_madeFromImages.insert(key);
     return texture;
 }
 
@@ -62,6 +64,7 @@ void TextureCache::removeUnusedTextures()
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second->getReferenceCount() == 1) {
             it->second->release();
+            m_madeFromImages.erase(it->first);
             it = m_textures.erase(it);
         } else {
             ++it;
@@ -69,11 +72,27 @@ void TextureCache::removeUnusedTextures()
     }
 }
 
+std::size_t TextureCache::removeUnusedFileTextures()
+{
+    std::size_t dropped = 0;
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second->getReferenceCount() == 1 && m_madeFromImages.count(it->first) == 0) {
+            it->second->release();
+            it = m_textures.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
 void TextureCache::removeTexture(Texture2D* texture)
 {
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second == texture) {
             it->second->release();
+            m_madeFromImages.erase(it->first);
             it = m_textures.erase(it);
         } else {
             ++it;
@@ -87,6 +106,7 @@ void TextureCache::removeTextureForKey(const std::string& key)
     if (it == m_textures.end())
         return;
     it->second->release();
+    m_madeFromImages.erase(it->first);
     m_textures.erase(it);
 }
 
@@ -95,6 +115,7 @@ void TextureCache::removeAllTextures()
     for (auto& [key, texture] : m_textures)
         texture->release();
     m_textures.clear();
+    m_madeFromImages.clear();
 }
 
 } // namespace ke

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace ke {
@@ -23,6 +24,12 @@ public:
 
     /** Drops the textures that nothing but the cache holds. */
     void removeUnusedTextures();
+    /**
+     * Drops the textures read from picture files that nothing but the cache holds; the next
+     * addImage(file) reads them again. Textures made from images under a key stay, since the cache
+     * could not make them again. Returns how many were dropped.
+     */
+    std::size_t removeUnusedFileTextures();
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
@@ -34,6 +41,8 @@ public:
 private:
     TextureCache() = default;
     std::map<std::string, Texture2D*> m_textures;
+    // Keys of the textures made from images (addImage(image, key)) rather than read from files.
+    std::set<std::string> m_madeFromImages;
 };
 
 } // namespace ke

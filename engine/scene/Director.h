@@ -46,6 +46,18 @@ public:
     Scene* getNextScene() const { return m_nextScene; }
 
     /**
+     * Whether pictures that no node holds are dropped after a scene has left the stage (on by
+     * default; reset() turns it on again). At the end of the frame in which the old scene went, the
+     * sprite sheets that nothing shows and nobody asked for since the previous scene change, and the
+     * textures read from files that nothing holds, leave their caches
+     * (SpriteFrameCache::removeUnusedSheets, TextureCache::removeUnusedFileTextures), so a long
+     * session keeps only what the screens on stage show. A screen loads the sheets it uses when it
+     * is built: a dropped sheet is loaded again then.
+     */
+    void setDropsUnusedPictures(bool drop) { m_dropsUnusedPictures = drop; }
+    bool dropsUnusedPictures() const { return m_dropsUnusedPictures; }
+
+    /**
      * The always-on node: updated and drawn above every scene, kept across scene changes. The
      * director does not make it enter the stage: call its onEnter() and onEnterTransitionDidFinish()
      * once so that its timers run. Pass null to drop it (it exits if it was running).
@@ -137,6 +149,7 @@ private:
     void setNextScene();
     void purgeScenes();
     void releaseScene(Scene*& scene, bool wasRunning);
+    void dropUnusedPictures();
 
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<ActionManager> m_actionManager;
@@ -158,6 +171,8 @@ private:
     bool m_ended = false;
     bool m_animating = true;
     bool m_rendersEveryFrame = true;
+    bool m_dropsUnusedPictures = true;
+    bool m_sceneLeftThisFrame = false;
 };
 
 } // namespace ke
