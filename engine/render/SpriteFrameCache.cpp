@@ -59,8 +59,8 @@ bool SpriteFrameCache::isSheetLoaded(const std::string& plist) const
     auto it = m_sheets.find(plist);
     if (it == m_sheets.end())
         return false;
-    // Who asks is about to use the sheet: it counts as asked for in this round of removals.
-    it->second.askedIn = m_removalRound;
+    // Who asks is about to use the sheet: it counts as asked for.
+    it->second.askedIn = m_removals;
     return true;
 }
 
@@ -117,7 +117,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
         m_frames[name].sheet = plist;
         ++count;
     }
-    m_sheets[plist] = Sheet{count, m_removalRound};
+    m_sheets[plist] = Sheet{count, m_removals};
     return true;
 }
 
@@ -181,7 +181,7 @@ void SpriteFrameCache::removeUnusedSpriteFrames()
     }
 }
 
-std::size_t SpriteFrameCache::removeUnusedSheets()
+std::size_t SpriteFrameCache::removeUnusedSheets(unsigned grace)
 {
     // A sprite showing a frame holds the frame's texture, not the frame: a sheet is in use when one
     // of its frames is held outside the cache (an animation) or its texture is held by more than
@@ -205,13 +205,13 @@ std::size_t SpriteFrameCache::removeUnusedSheets()
     std::size_t dropped = 0;
     for (const auto& [sheet, used] : inUse) {
         auto it = m_sheets.find(sheet);
-        const bool askedLately = it != m_sheets.end() && it->second.askedIn == m_removalRound;
+        const bool askedLately = it != m_sheets.end() && m_removals - it->second.askedIn < grace;
         if (!used && !askedLately) {
             removeSpriteFramesFromFile(sheet);
             ++dropped;
         }
     }
-    ++m_removalRound;
+    ++m_removals;
     return dropped;
 }
 

@@ -25,13 +25,14 @@ public:
     void removeUnusedSpriteFrames();
     /**
      * Forgets, whole, every sheet that nothing shows (no sprite holds its texture, no animation its
-     * frames) and that was neither loaded nor asked for (isSheetLoaded()) since the previous call;
-     * its texture can then go too, and a later addSpriteFramesWithFile() loads it again. The grace
-     * of one call lets a screen that was built just before a scene change keep the sheets it checked
-     * but shows only later. A sheet in use stays whole (isSheetLoaded() keeps its meaning); frames
-     * added one by one stay. Returns the number of sheets dropped.
+     * frames) and that was neither loaded nor asked for (isSheetLoaded()) since the last `grace`
+     * calls of this function (0: whatever is unused goes); its texture can then go too, and a later
+     * addSpriteFramesWithFile() loads it again. The grace lets a screen that checked a sheet when it
+     * was built, but shows its frames only later, keep it over the scene change that brings it on
+     * stage. A sheet in use stays whole (isSheetLoaded() keeps its meaning); frames added one by one
+     * stay. Returns the number of sheets dropped.
      */
-    std::size_t removeUnusedSheets();
+    std::size_t removeUnusedSheets(unsigned grace = 0);
     void removeAllSpriteFrames();
     bool isSheetLoaded(const std::string& plist) const;
     /** How many sheets are loaded. */
@@ -49,10 +50,10 @@ private:
     std::map<std::string, Entry> m_frames;
     struct Sheet {
         int frames = 0;
-        unsigned askedIn = 0; // the removal round in which it was last loaded or asked for
+        unsigned askedIn = 0; // the value of m_removals when it was last loaded or asked for
     };
     mutable std::map<std::string, Sheet> m_sheets;
-    unsigned m_removalRound = 0;
+    unsigned m_removals = 0; // calls of removeUnusedSheets() so far
 };
 
 } // namespace ke

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 
 namespace ke {
@@ -25,11 +24,12 @@ public:
     /** Drops the textures that nothing but the cache holds. */
     void removeUnusedTextures();
     /**
-     * Drops the textures read from picture files that nothing but the cache holds; the next
-     * addImage(file) reads them again. Textures made from images under a key stay, since the cache
-     * could not make them again. Returns how many were dropped.
+     * Drops the textures read from picture files that nothing but the cache holds and that
+     * addImage() was not asked for since the last `grace` calls of this function (0: whatever is
+     * unused goes); the next addImage(file) reads such a picture again. Textures made from images
+     * under a key stay, since the cache could not make them again. Returns how many were dropped.
      */
-    std::size_t removeUnusedFileTextures();
+    std::size_t removeUnusedFileTextures(unsigned grace = 0);
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
@@ -40,9 +40,13 @@ public:
 
 private:
     TextureCache() = default;
-    std::map<std::string, Texture2D*> m_textures;
-    // Keys of the textures made from images (addImage(image, key)) rather than read from files.
-    std::set<std::string> m_madeFromImages;
+    struct Entry {
+        Texture2D* texture = nullptr;
+        bool fromFile = false;  // read from a picture file (else made from an image under a key)
+        unsigned askedIn = 0;   // the value of m_removals when addImage() last returned it
+    };
+    std::map<std::string, Entry> m_textures;
+    unsigned m_removals = 0; // calls of removeUnusedFileTextures() so far
 };
 
 } // namespace ke

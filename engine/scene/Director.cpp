@@ -19,6 +19,9 @@ namespace ke {
 namespace {
 constexpr Size kDefaultDesignSize{800.0f, 480.0f};
 constexpr double kDefaultAnimationInterval = 1.0 / 60.0;
+// A picture that nothing shows goes at the third scene change after it was last asked for, so the
+// screens of a cycle of three (play, result, level select) share theirs without reading them again.
+constexpr unsigned kUnusedPictureGrace = 3;
 } // namespace
 
 Director* Director::getInstance()
@@ -198,8 +201,8 @@ void Director::tick(double dt)
 void Director::dropUnusedPictures()
 {
     // Sheets first: their frames hold their textures.
-    const std::size_t sheets = SpriteFrameCache::getInstance()->removeUnusedSheets();
-    const std::size_t textures = TextureCache::getInstance()->removeUnusedFileTextures();
+    const std::size_t sheets = SpriteFrameCache::getInstance()->removeUnusedSheets(kUnusedPictureGrace);
+    const std::size_t textures = TextureCache::getInstance()->removeUnusedFileTextures(kUnusedPictureGrace);
     if (sheets != 0 || textures != 0)
         Log::debug("director: the scene change dropped %zu unused sheets and %zu unused textures", sheets, textures);
 }

@@ -48,11 +48,11 @@ public:
     /**
      * Whether pictures that no node holds are dropped after a scene has left the stage (on by
      * default; reset() turns it on again). At the end of the frame in which the old scene went, the
-     * sprite sheets that nothing shows and nobody asked for since the previous scene change, and the
-     * textures read from files that nothing holds, leave their caches
-     * (SpriteFrameCache::removeUnusedSheets, TextureCache::removeUnusedFileTextures), so a long
-     * session keeps only what the screens on stage show. A screen loads the sheets it uses when it
-     * is built: a dropped sheet is loaded again then.
+     * sprite sheets and the textures read from files that nothing shows and that nobody asked for
+     * during the last three scene changes leave their caches (SpriteFrameCache::removeUnusedSheets,
+     * TextureCache::removeUnusedFileTextures): a long session keeps what the screens on stage and
+     * the screens of the last few changes use, not every picture it ever showed. A screen loads the
+     * sheets it uses when it is built: a dropped sheet is loaded again then.
      */
     void setDropsUnusedPictures(bool drop) { m_dropsUnusedPictures = drop; }
     bool dropsUnusedPictures() const { return m_dropsUnusedPictures; }
