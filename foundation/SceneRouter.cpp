@@ -14,6 +14,7 @@
 namespace {
 
 int s_startLevel = 0;
+std::function<ke::Scene*()> s_startScreen;
 SceneRouter::Route s_lastRoute;
 SceneRouter::Screens s_screens;
 
@@ -32,6 +33,12 @@ bool SceneRouter::leaveWelcome()
     if (s_startLevel > 0) {
         makeCurrentLevel(s_startLevel);
         s_startLevel = 0;
+    }
+    if (s_startScreen) {
+        const std::function<ke::Scene*()> start = std::move(s_startScreen);
+        s_startScreen = nullptr;
+        ke::Director::getInstance()->replaceScene(start());
+        return true;
     }
     ke::Scene* first = s_screens.first ? s_screens.first() : missing("the first screen");
     ke::Director::getInstance()->replaceScene(first);
@@ -65,6 +72,11 @@ void SceneRouter::resetLastRoute() { s_lastRoute = Route{}; }
 void SceneRouter::setStartLevel(int levelNo)
 {
     s_startLevel = levelNo;
+}
+
+void SceneRouter::setStartScreen(std::function<ke::Scene*()> screen)
+{
+    s_startScreen = std::move(screen);
 }
 
 int SceneRouter::startLevel()
