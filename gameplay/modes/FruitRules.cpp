@@ -159,7 +159,9 @@ bool FruitRules::touchBegan(GameScene& scene, ke::Touch* touch)
         return true;
     }
     SoundManager::sharedSoundManager()->playSound("snd_qiexigua.mp3");
-    layer->removeChildByTag(kTrailTag);
+    if (ke::Node* old = layer->getChildByTag(kTrailTag)) {
+        old->removeFromParentAndCleanup(true);
+    }
     m_lastPoint = layer->convertToNodeSpace(p);
     if (ke::MotionStreak* trail = ke::MotionStreak::create(1.0f, 4.0f, 8.0f, ke::Color3B(255, 255, 0), "zsgame/baopo.png")) {
         trail->setPosition(m_lastPoint);
@@ -238,7 +240,9 @@ bool FruitRules::touchEnded(GameScene& scene, ke::Touch*)
 {
     m_cutting = false;
     if (ke::Node* layer = scene.modeLayer()) {
-        layer->removeChildByTag(kTrailTag);
+        if (ke::Node* trail = layer->getChildByTag(kTrailTag)) {
+            trail->removeFromParentAndCleanup(true);
+        }
     }
     return false;
 }

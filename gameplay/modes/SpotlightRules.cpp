@@ -81,9 +81,11 @@ bool SpotlightRules::lightPlace(const GameScene& scene, const ke::Vec2& p, ke::V
 
 void SpotlightRules::removeHints(GameScene& scene)
 {
-    if (ke::Node* layer = scene.modeLayer()) {
-        layer->removeChildByTag(kHintTag);
-        layer->removeChildByTag(kFigureTag);
+    ke::Node* layer = scene.modeLayer();
+    for (int tag : {kHintTag, kFigureTag}) {
+        if (ke::Node* node = layer != nullptr ? layer->getChildByTag(tag) : nullptr) {
+            node->removeFromParentAndCleanup(true);
+        }
     }
 }
 
@@ -136,7 +138,9 @@ bool SpotlightRules::touchEnded(GameScene& scene, ke::Touch* touch)
         return true; // the left picture is tested as usual
     }
     removeHints(scene);
-    layer->removeChildByTag(kDarkSquareTag);
+    if (ke::Node* square = layer->getChildByTag(kDarkSquareTag)) {
+        square->removeFromParentAndCleanup(true);
+    }
     if (!m_inLight) {
         ke::Vec2 place;
         if (lightPlace(scene, p, place)) {

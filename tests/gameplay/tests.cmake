@@ -18,3 +18,6 @@ set_tests_properties(GameScript.lose-by-time PROPERTIES PASS_REGULAR_EXPRESSION
   "round level=30 variant=[0-2] state=1 found=0 ")
 # A failed command prints "FILE:LINE: command: reason"; the output test alone would miss it.
 set_tests_properties(GameScript.win-level-1 GameScript.lose-by-time PROPERTIES FAIL_REGULAR_EXPRESSION "\\.kvs:[0-9]+: ")
+# The special modes' rounds unpack their race packs from the generated server tree with the
+# content check's archive reader.
+target_link_libraries(test_gameplay PRIVATE levelcheck_core)
