@@ -19,6 +19,7 @@
 
 #include "engine/app/HeadlessDriver.h"
 #include "engine/render/Image.h"
+#include "engine/render/SkeletonNode.h"
 #include "engine/render/Sprite.h"
 
 #include <gtest/gtest.h>
@@ -123,5 +124,160 @@ TEST(SpecialModeRoundTest, EveryModeStartsWithItsViewWinsBySolvingAndLosesByItsC
         ASSERT_TRUE(stage.reachResult(5.0));
         EXPECT_FALSE(ModeStage::result()->isWin);
         EXPECT_EQ(ModeStage::getInt(modeKey(Family::currentlevle, c.mode)), 0) << "a lost mode level starts over";
+    }
+}
+
+namespace {
+
+// What a mode draws over the right picture mid-round, and how to take it away for a comparison.
+struct SheetCase {
+    int mode;
+    /** Brings the round to a busy moment (sprites at the edges of the picture, a light, a stroke). */
+    std::function<void(ModeStage&, GameScene&)> setUp;
+    /** The nodes the mode drew, hidden for the comparison frame. */
+    std::function<std::vector<ke::Node*>(GameScene&)> modeNodes;
+};
+
+std::vector<ke::Node*> layerOnly(GameScene& round)
+{
+    return {round.modeLayer()};
+}
+
+// Pushes the first node of `tag` in the clipped view half across the view's top and right edges.
+void straddleCorner(GameScene& round, int tag)
+{
+    if (ke::Node* node = round.modeLayer() != nullptr ? round.modeLayer()->getChildByTag(tag) : nullptr) {
+        node->stopAllActions();
+        const ke::Size view = SpecialModeRules::clipViewSize();
+        node->setPosition(view.width, view.height);
+    }
+}
+
+const SheetCase kSheet[] = {
+    {0, [](ModeStage& s, GameScene& r) { s.driver().advance(6.0); straddleCorner(r, BalloonRules::kStreamATag); },
+     layerOnly},
+    {1, [](ModeStage& s, GameScene&) { s.driver().advance(4.0); },
+     [](GameScene& r) { return std::vector<ke::Node*>{r.getChildByTag(PinballRules::kBallTag)}; }},
+    {2,
+     [](ModeStage& s, GameScene& r) {
+         // A stroke across the middle of the cover and a tap near its corner.
+         s.driver().drag(ke::Vec2(r.rightX + 60, r.picTop - 170), ke::Vec2(r.rightX + 300, r.picTop - 120), 12);
+         s.tap(ke::Vec2(r.rightX + 330, r.picTop - 310));
+     },
+     [](GameScene& r) { return std::vector<ke::Node*>{r.getChildByTag(EraserRules::kCoverTag)}; }},
+    {3, [](ModeStage&, GameScene&) {}, [](GameScene&) { return std::vector<ke::Node*>{}; }},
+    {4,
+     [](ModeStage& s, GameScene& r) {
+         s.tap(ke::Vec2(r.rightX + 340, r.picTop - 40)); // the light, partly over the picture's corner
+     },
+     layerOnly},
+    {5, [](ModeStage&, GameScene& r) { straddleCorner(r, FruitRules::kStreamATag); },
+     layerOnly},
+    {6,
+     [](ModeStage& s, GameScene& r) {
+         // Three splits: a gen-1 pair, then one of them into gen-2.
+         for (int split = 0; split < 2; ++split) {
+             if (r.modeLayer() == nullptr) {
+                 return;
+             }
+             for (ke::Node* child : r.modeLayer()->getChildren()) {
+                 s.tap(ModeStage::toScreen(r.modeLayer(), child->getPosition()));
+                 break;
+             }
+             s.driver().advance(1.5);
+         }
+         s.driver().advance(2.0);
+     },
+     layerOnly},
+    {7, [](ModeStage&, GameScene&) {}, [](GameScene&) { return std::vector<ke::Node*>{}; }},
+    {8, [](ModeStage&, GameScene&) {},
+     [](GameScene& r) {
+         std::vector<ke::Node*> nodes;
+         for (int i = 0; i < ButterflyRules::kButterflies; ++i) {
+             nodes.push_back(ButterflyRules::butterfly(r, i));
+         }
+         return nodes;
+     }},
+};
+
+// Half-size copy of a frame into the sheet at cell (col, row).
+void pasteHalf(ke::Image& sheet, const ke::Image& frame, int col, int row)
+{
+    const int w = frame.width() / 2;
+    const int h = frame.height() / 2;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int sum[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += frame.channel(2 * x + dx, 2 * y + dy, c);
+                    }
+                }
+            }
+            sheet.setPixel(col * w + x, row * h + y, static_cast<std::uint8_t>(sum[0] / 4),
+                           static_cast<std::uint8_t>(sum[1] / 4), static_cast<std::uint8_t>(sum[2] / 4), 255);
+        }
+    }
+}
+
+} // namespace
+
+// Mid-round, every pixel a mode's own nodes change lies on the right picture: balloons and fruit
+// pushed across the view's corner are cut at it, the light and the cover stay on the picture. With
+// KELVANE_MODE_SHEET set to a file name the nine frames are also written there as a 3 x 3 sheet.
+TEST(SpecialModeRoundTest, MidRoundTheModesDrawOnlyOnTheRightPicture)
+{
+    if (!ModeStage::hasContent()) {
+        GTEST_SKIP() << "no generated content";
+    }
+    const char* sheetFile = std::getenv("KELVANE_MODE_SHEET");
+    ke::Image sheet(1200, 720);
+    for (const SheetCase& c : kSheet) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        ModeStage stage;
+        GameScene* round = stage.startRound(c.mode);
+        ASSERT_NE(round, nullptr);
+        round->isFrozen = true; // the clock holds while the frame is set up
+        stage.driver().advance(1.0); // past the flash that starts play
+        c.setUp(stage, *round);
+        const ke::Image busy = stage.harness().capture();
+        pasteHalf(sheet, busy, c.mode % 3, c.mode / 3);
+
+        std::vector<ke::Node*> nodes = c.modeNodes(*round);
+        for (ke::Node* node : nodes) {
+            ASSERT_NE(node, nullptr);
+            node->setVisible(false);
+        }
+        const ke::Image plain = stage.harness().capture();
+        const AppState& state = AppState::shared();
+        const float left = round->rightX - 1;
+        const float right = round->rightX + GameScene::kPictureWidth * state.scaleX + 5;
+        const float top = round->picTop + 3;
+        const float bottom = round->picTop - GameScene::kPictureHeight * state.scaleY - 2;
+        int changed = 0;
+        int outside = 0;
+        for (int y = 0; y < busy.height(); ++y) {
+            for (int x = 0; x < busy.width(); ++x) {
+                if (busy.pixel(x, y) == plain.pixel(x, y)) {
+                    continue;
+                }
+                ++changed;
+                const float dx = static_cast<float>(x) + 0.5f;
+                const float dy = static_cast<float>(busy.height() - y) - 0.5f;
+                if (dx < left || dx > right || dy < bottom || dy > top) {
+                    if (outside++ < 5) {
+                        ADD_FAILURE() << "pixel (" << dx << ", " << dy << ") changed outside the right picture";
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        if (!nodes.empty()) {
+            EXPECT_GT(changed, 500) << "the mode's nodes draw something";
+        }
+    }
+    if (sheetFile != nullptr && *sheetFile != '\0') {
+        EXPECT_TRUE(sheet.savePNG(sheetFile, false)) << sheetFile;
     }
 }
