@@ -80,6 +80,7 @@ ModeStage::ModeStage(const ke::Size& visible)
         return true;
     }();
     (void)started;
+    SecureUserDefaults::sharedUserDefault()->setSecureBoolForKey("music", true); // effects are played
     AppState& state = AppState::shared();
     state.cundangIndex = 1;
     state.isConnect = true;
