@@ -156,7 +156,7 @@ void straddleCorner(GameScene& round, int tag)
 const SheetCase kSheet[] = {
     {0, [](ModeStage& s, GameScene& r) { s.driver().advance(6.0); straddleCorner(r, BalloonRules::kStreamATag); },
      layerOnly},
-    {1, [](ModeStage& s, GameScene&) { s.driver().advance(4.0); },
+    {1, [](ModeStage& s, GameScene&) { s.driver().advance(0.5); },
      [](GameScene& r) { return std::vector<ke::Node*>{r.getChildByTag(PinballRules::kBallTag)}; }},
     {2,
      [](ModeStage& s, GameScene& r) {
