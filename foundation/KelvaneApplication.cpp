@@ -7,11 +7,11 @@
 #include "foundation/GameClock.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
+#include "foundation/ServerAddress.h"
 #include "foundation/SoundManager.h"
 #include "foundation/WelcomScene.h"
 #include "foundation/updateNode.h"
 
-#include "KelvaneBuildSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Device.h"
 #include "engine/scene/Director.h"
@@ -118,7 +118,6 @@ void KelvaneApplication::writeFirstRunDefaults()
         s->setSecureIntForKey(KeyScheme::lastindex(slot, state.isConnect, state.levelNum), slot - 1);
     }
     s->setSecureBoolForKey(KeyScheme::kMusic, true);
-    s->setSecureBoolForKey(KeyScheme::kFirst, true);
     s->setSecureIntForKey(KeyScheme::kStartCundangIndex, 1);
     s->setSecureBoolForKey(KeyScheme::cundangInUse(1), true);
     s->setSecureIntForKey(KeyScheme::kStartCundangCount, 1);
@@ -135,6 +134,10 @@ void KelvaneApplication::writeFirstRunDefaults()
     }
     s->setSecureIntForKey(KeyScheme::kQuanNum, 0);
     s->setSecureBoolForKey(KeyScheme::kBoolMission, false);
+    // The first-run guard comes last: the defaults are committed with it in one write at the end
+    // of this frame, and were any commit to happen in between, a store with the guard set would
+    // still hold every default.
+    s->setSecureBoolForKey(KeyScheme::kFirst, true);
 }
 
 void KelvaneApplication::initSystem()
@@ -220,14 +223,14 @@ void KelvaneApplication::initSystem()
     st.fuhuoBought = false;
     st.daojuBought = false;
     st.daojuIndex = -1;
-    st.packZipUrl = std::string(KELVANE_RESOURCE_SERVER) + "/quillbrook/text.zip";
+    st.packZipUrl = ServerAddress::resourceServer() + "/quillbrook/text.zip";
 
     st.payType = 0;
     st.packName = "png_qq_1_10";
-    st.plistUrl = std::string(KELVANE_RESOURCE_SERVER) + "/quillbrook/game_qq.plist";
+    st.plistUrl = ServerAddress::resourceServer() + "/quillbrook/game_qq.plist";
     st.plistName = "game_qq.plist";
     st.packDir = "zembrith";
-    st.packUrl = std::string(KELVANE_HELP_SERVER) + "/kelvane/png_qq_1_10.zip";
+    st.packUrl = ServerAddress::helpServer() + "/kelvane/png_qq_1_10.zip";
 
     st.blessLimitTime = s->getSecureIntForKey(KeyScheme::kBlessCurLimitTime);
     if (st.blessLimitTime > 0) {

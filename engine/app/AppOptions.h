@@ -29,6 +29,9 @@ struct AppOptions {
     std::optional<int> mode;
     /** With --mode: the race package number (0..999). */
     std::optional<int> racePackage;
+    /** Base address (checked, without trailing slash) replacing every server address of the
+     *  build; empty: none given. */
+    std::string server;
 
     /** Parses argv[1..]; std::nullopt with `error` set for an unknown option or a bad value. */
     static std::optional<AppOptions> parse(int argc, char** argv, std::string& error);
