@@ -13,7 +13,7 @@
 #include "gameplay/modes/TroublemakerRules.h"
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
-#include "tools/levelcheck/PackArchive.h"
+#include "tools/levelkit/PackArchive.h"
 
 #include "engine/app/HeadlessDriver.h"
 #include "engine/audio/Audio.h"
@@ -95,7 +95,7 @@ private:
     {
         const std::string server = std::string(KELVANE_SERVER_DIR) + "/quillbrook/";
         const std::string tmpDir = m_root + "/writable/tmpDir/";
-        PackArchive archive;
+        levelkit::PackArchive archive;
         if (!archive.load(server + LevelSource::racePackName(mode, 0) + ".zip")) {
             return;
         }

@@ -22,8 +22,8 @@ set_tests_properties(GameScript.lose-by-time PROPERTIES PASS_REGULAR_EXPRESSION
 # A failed command prints "FILE:LINE: command: reason"; the output test alone would miss it.
 set_tests_properties(GameScript.win-level-1 GameScript.lose-by-time PROPERTIES FAIL_REGULAR_EXPRESSION "\\.kvs:[0-9]+: ")
 # The special modes' rounds unpack their race packs from the generated server tree with the
-# content check's archive reader.
-target_link_libraries(test_gameplay PRIVATE levelcheck_core)
+# level content kit's archive reader.
+target_link_libraries(test_gameplay PRIVATE levelkit)
 
 # --mode M --race-package P --level N in the real program: fruit (package 1, level 3) and butterfly
 # (package 0, level 1), each from a fresh data folder holding its pack unpacked from the server tree.

@@ -15,7 +15,7 @@
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
 #include "progression/ResultScene.h"
-#include "tools/levelcheck/PackArchive.h"
+#include "tools/levelkit/PackArchive.h"
 
 #include "engine/actions/AnimationCache.h"
 #include "engine/audio/Audio.h"
@@ -111,7 +111,7 @@ bool ModeStage::unpack(int mode, int package)
 {
     const std::string server = std::string(KELVANE_SERVER_DIR) + "/quillbrook/";
     const std::string tmpDir = m_writable + "/tmpDir/";
-    PackArchive archive;
+    levelkit::PackArchive archive;
     std::string error;
     const std::string zip = server + LevelSource::racePackName(mode, package) + ".zip";
     if (!archive.load(zip, &error)) {
