@@ -7,6 +7,7 @@
 
 #include "engine/scene/Director.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 
 #include <utility>
@@ -56,6 +57,35 @@ ke::Scene* SceneRouter::weekRace()
 {
     s_lastRoute = Route{Screen::WeekRace, 0, 0};
     return s_screens.weekRace ? s_screens.weekRace() : missing("the weekly race");
+}
+
+ke::Scene* SceneRouter::saveSlots()
+{
+    s_lastRoute = Route{Screen::SaveSlots, 0, 0};
+    return s_screens.saveSlots ? s_screens.saveSlots() : missing("the save slots");
+}
+
+ke::Layer* SceneRouter::packDownload()
+{
+    s_lastRoute = Route{Screen::PackDownload, 0, 0};
+    if (s_screens.packDownload) return s_screens.packDownload();
+    ke::Log::error("router: no screen is installed for the pack download");
+    return ke::Layer::create();
+}
+
+bool SceneRouter::packDownloadBusy(ke::Node* screen)
+{
+    return screen != nullptr && s_screens.packDownloadBusy && s_screens.packDownloadBusy(screen);
+}
+
+void SceneRouter::closePackDownload(ke::Node* screen)
+{
+    if (screen == nullptr) return;
+    if (s_screens.closePackDownload) {
+        s_screens.closePackDownload(screen);
+    } else {
+        screen->removeFromParentAndCleanup(true);
+    }
 }
 
 const SceneRouter::Route& SceneRouter::lastRoute() { return s_lastRoute; }

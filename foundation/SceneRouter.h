@@ -6,15 +6,17 @@
 #include <functional>
 
 namespace ke {
+class Layer;
+class Node;
 class Scene;
-}
+} // namespace ke
 
 class SceneRouter final {
 public:
     SceneRouter() = delete;
 
     /** The screens other screens leave for. */
-    enum class Screen { None, LevelSelect, MainMenu, WeekRace };
+    enum class Screen { None, LevelSelect, MainMenu, WeekRace, SaveSlots, PackDownload };
 
     /** What was last asked of the router (screens may read it back, and so do tests). */
     struct Route {
@@ -40,6 +42,19 @@ public:
     /** The weekly race screen. */
     static ke::Scene* weekRace();
 
+    /** The save-slot screen. */
+    static ke::Scene* saveSlots();
+
+    /**
+     * The level-pack download screen: a layer the caller adds over its own scene (it finds it
+     * again by the tag it gives it). It downloads the pack named by AppState::packZipUrl.
+     */
+    static ke::Layer* packDownload();
+    /** Whether a download screen made by packDownload is downloading (the back key leaves it then). */
+    static bool packDownloadBusy(ke::Node* screen);
+    /** Closes a download screen made by packDownload, as its own back button does. */
+    static void closePackDownload(ke::Node* screen);
+
     /** The scene builders behind the routes; installed once at start by the composition root. */
     struct Screens {
         /** The first screen of the game, shown when the welcome screen hands over. */
@@ -47,6 +62,10 @@ public:
         std::function<ke::Scene*(int resultKind, int argument)> levelSelect;
         std::function<ke::Scene*()> mainMenu;
         std::function<ke::Scene*()> weekRace;
+        std::function<ke::Scene*()> saveSlots;
+        std::function<ke::Layer*()> packDownload;
+        std::function<bool(ke::Node*)> packDownloadBusy;
+        std::function<void(ke::Node*)> closePackDownload;
     };
     static void install(Screens screens);
 

@@ -106,6 +106,19 @@ ke::Animation* shineAnimation()
 // ---------------------------------------------------------------------------------------------
 // Creation
 
+int GameScene::g_nRound = 0;
+int GameScene::m_nLeftRoundScore = 0;
+int GameScene::m_nRightRoundScore = 0;
+std::array<int, 5> GameScene::g_nRecord{};
+
+void GameScene::Clear()
+{
+    g_nRound = 0;
+    m_nLeftRoundScore = 0;
+    m_nRightRoundScore = 0;
+    g_nRecord.fill(0);
+}
+
 ke::Scene* GameScene::scene()
 {
     ke::Scene* scene = ke::Scene::create();
@@ -535,10 +548,15 @@ void GameScene::onEnter()
 void GameScene::onExit()
 {
     unschedule(&GameScene::updateTime);
+    saveUnfinishedRound();
+    ke::Layer::onExit();
+}
+
+void GameScene::saveUnfinishedRound()
+{
     if ((roundState == kPlaying || roundState == kPaused) && mode != 9) {
         saveRound();
     }
-    ke::Layer::onExit();
 }
 
 void GameScene::saveRound()

@@ -8,6 +8,7 @@
 
 #include "engine/scene/Layer.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,23 @@ public:
     void showCovers(bool shown);
     /** Fades out the dim layer under a closing dialog and frees its tag for the next dialog. */
     void dismissDimLayer();
+    /**
+     * Stores a round that is in play or paused (finds, variant, time), so that it can be resumed.
+     * Runs when the scene leaves the stage, and before a dialog builds the screen that replaces
+     * the round: that screen reads the store while it is built, before this scene has left.
+     */
+    void saveUnfinishedRound();
+
+    // ---- head-to-head match (class-wide: one match runs over several scenes) ---------------
+    /** Rounds played so far. */
+    static int g_nRound;
+    /** Rounds won by the left and the right player. */
+    static int m_nLeftRoundScore;
+    static int m_nRightRoundScore;
+    /** Winner of round i: -1 left, 1 right, 0 not played. */
+    static std::array<int, 5> g_nRecord;
+    /** Clears the match: rounds, both round scores and the record. */
+    static void Clear();
 
     // ---- level and pictures -----------------------------------------------------------------
     /** Chooses the variant, loads and places both pictures, reads the records, restores the marks. */

@@ -479,12 +479,13 @@ void ResultScene::showEvaluate()
     CommFunc::doDropAnim(prompt, 0.15f, y, true, 0.1f);
 }
 
-void ResultScene::buildRankUrl()
+void ResultScene::buildRankUrl() { sUrlPK = rankUrl(KeyScheme::isSpecialMode(AppState::shared().iCurMode)); }
+
+std::string ResultScene::rankUrl(bool specialMode)
 {
     AppState& st = AppState::shared();
-    const bool special = KeyScheme::isSpecialMode(st.iCurMode);
     int top = 0;
-    if (special) {
+    if (specialMode) {
         const int count = std::clamp(st.modeCount, 0, static_cast<int>(st.mode_num_arr.size()));
         for (int i = 0; i < count; ++i) {
             const int mode = st.mode_num_arr[i];
@@ -497,8 +498,8 @@ void ResultScene::buildRankUrl()
     const std::string id = MyShare::getDeviceId();
     char path[512];
     std::snprintf(path, sizeof path, "/service/setusernews.php?id=%s&name=%s&top=%d&difficulty=%d&game=%s&sort=desc",
-                  id.c_str(), id.c_str(), top, special ? 1 : 0, MyShare::getAPPKEY().c_str());
-    sUrlPK = std::string(KELVANE_RANK_SERVER) + path;
+                  id.c_str(), id.c_str(), top, specialMode ? 1 : 0, MyShare::getAPPKEY().c_str());
+    return std::string(KELVANE_RANK_SERVER) + path;
 }
 
 // ---- pack check -----------------------------------------------------------------------------
