@@ -24,7 +24,7 @@ namespace {
 
 // Until the download screen is part of the game: a full-window panel over the opener that blocks
 // its touches, names the missing pack's need and closes with its back button or the back key.
-ke::Layer* packDownloadStandIn()
+ke::Layer* downloadStandIn()
 {
     ke::Log::info("router: the pack download screen is not part of this build; a panel stands in");
     const ke::Size win = ke::Director::getInstance()->getWinSize();
@@ -61,9 +61,8 @@ void ScreenRoutes::install()
         return GameScene::scene();
     };
     screens.saveSlots = [] { return SaveDataScene::scene(); };
-    screens.packDownload = [] { return packDownloadStandIn(); };
-    // The stand-in never downloads; closing it is taking it away.
-    screens.packDownloadBusy = [](ke::Node*) { return false; };
-    screens.closePackDownload = [](ke::Node* screen) { screen->removeFromParent(); };
+    screens.downloadScreen = [] { return downloadStandIn(); };
+    // The stand-in never downloads: the back key always closes it.
+    screens.downloadScreenBack = [](ke::Node* screen) { screen->removeFromParent(); };
     SceneRouter::install(std::move(screens));
 }

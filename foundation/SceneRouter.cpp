@@ -62,27 +62,22 @@ ke::Scene* SceneRouter::weekRace()
 ke::Scene* SceneRouter::saveSlots()
 {
     s_lastRoute = Route{Screen::SaveSlots, 0, 0};
-    return s_screens.saveSlots ? s_screens.saveSlots() : missing("the save slots");
+    return s_screens.saveSlots ? s_screens.saveSlots() : missing("the save slot manager");
 }
 
-ke::Layer* SceneRouter::packDownload()
+ke::Layer* SceneRouter::downloadScreen()
 {
-    s_lastRoute = Route{Screen::PackDownload, 0, 0};
-    if (s_screens.packDownload) return s_screens.packDownload();
-    ke::Log::error("router: no screen is installed for the pack download");
+    s_lastRoute = Route{Screen::DownloadScreen, 0, 0};
+    if (s_screens.downloadScreen) return s_screens.downloadScreen();
+    ke::Log::error("router: no screen is installed for the level pack download");
     return ke::Layer::create();
 }
 
-bool SceneRouter::packDownloadBusy(ke::Node* screen)
-{
-    return screen != nullptr && s_screens.packDownloadBusy && s_screens.packDownloadBusy(screen);
-}
-
-void SceneRouter::closePackDownload(ke::Node* screen)
+void SceneRouter::downloadScreenBack(ke::Node* screen)
 {
     if (screen == nullptr) return;
-    if (s_screens.closePackDownload) {
-        s_screens.closePackDownload(screen);
+    if (s_screens.downloadScreenBack) {
+        s_screens.downloadScreenBack(screen);
     } else {
         screen->removeFromParentAndCleanup(true);
     }

@@ -16,7 +16,7 @@ public:
     SceneRouter() = delete;
 
     /** The screens other screens leave for. */
-    enum class Screen { None, LevelSelect, MainMenu, WeekRace, SaveSlots, PackDownload };
+    enum class Screen { None, LevelSelect, MainMenu, WeekRace, SaveSlots, DownloadScreen };
 
     /** What was last asked of the router (screens may read it back, and so do tests). */
     struct Route {
@@ -42,18 +42,13 @@ public:
     /** The weekly race screen. */
     static ke::Scene* weekRace();
 
-    /** The save-slot screen. */
+    /** The save slot manager. */
     static ke::Scene* saveSlots();
 
-    /**
-     * The level-pack download screen: a layer the caller adds over its own scene (it finds it
-     * again by the tag it gives it). It downloads the pack named by AppState::packZipUrl.
-     */
-    static ke::Layer* packDownload();
-    /** Whether a download screen made by packDownload is downloading (the back key leaves it then). */
-    static bool packDownloadBusy(ke::Node* screen);
-    /** Closes a download screen made by packDownload, as its own back button does. */
-    static void closePackDownload(ke::Node* screen);
+    /** The level pack download screen, a layer the opener adds over itself; it fetches AppState::packZipUrl. */
+    static ke::Layer* downloadScreen();
+    /** The back key while a download screen made by downloadScreen is shown: it closes unless a download runs. */
+    static void downloadScreenBack(ke::Node* screen);
 
     /** The scene builders behind the routes; installed once at start by the composition root. */
     struct Screens {
@@ -63,9 +58,8 @@ public:
         std::function<ke::Scene*()> mainMenu;
         std::function<ke::Scene*()> weekRace;
         std::function<ke::Scene*()> saveSlots;
-        std::function<ke::Layer*()> packDownload;
-        std::function<bool(ke::Node*)> packDownloadBusy;
-        std::function<void(ke::Node*)> closePackDownload;
+        std::function<ke::Layer*()> downloadScreen;
+        std::function<void(ke::Node*)> downloadScreenBack;
     };
     static void install(Screens screens);
 

@@ -610,7 +610,7 @@ bool LevelScene::checkPack()
     if (!getChildByTag(kDownloadTag)) {
         // The download screen fetches whatever address is set: the pack this chapter needs.
         AppState::shared().packZipUrl = std::string(KELVANE_RESOURCE_SERVER) + row->zipPath;
-        if (ke::Layer* download = SceneRouter::packDownload()) addChild(download, 100, kDownloadTag);
+        if (ke::Layer* download = SceneRouter::downloadScreen()) addChild(download, 100, kDownloadTag);
     }
     return false;
 }
@@ -700,7 +700,7 @@ void LevelScene::keyBackClicked()
         return;
     }
     if (ke::Node* download = getChildByTag(kDownloadTag)) {
-        if (!SceneRouter::packDownloadBusy(download)) SceneRouter::closePackDownload(download);
+        SceneRouter::downloadScreenBack(download);
         return;
     }
     if (m_leaving || touched) return;

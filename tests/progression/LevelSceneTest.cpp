@@ -266,7 +266,7 @@ TEST_F(LevelSceneTest, ATapPlaysOnlyWhenTheChaptersPackIsComplete)
         }
         ASSERT_EQ(runningLayer(), screen);
         EXPECT_NE(screen->getChildByTag(LevelScene::kDownloadTag), nullptr);
-        EXPECT_EQ(SceneRouter::lastRoute().asked, Screen::PackDownload);
+        EXPECT_EQ(SceneRouter::lastRoute().asked, Screen::DownloadScreen);
         EXPECT_NE(AppState::shared().packZipUrl.find(c.chapter == 11 ? "/quillbrook/text.zip"
                                                                       : "/quillbrook/png_200_240.zip"),
                   std::string::npos);
