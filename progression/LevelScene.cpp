@@ -644,8 +644,10 @@ void LevelScene::doMenu(ke::Ref* sender)
         return;
     }
     SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
-    CommFunc::doTanAnim(item, [this, tag](ke::Node*) { menuAction(tag); });
+    CommFunc::doTanAnim(item, this, &LevelScene::menuCallBack);
 }
+
+void LevelScene::menuCallBack(ke::Node* item) { menuAction(item->getTag()); }
 
 void LevelScene::menuAction(int tag)
 {

@@ -74,6 +74,8 @@ public:
 
     /** The buttons: back (1000), share (1001), missions (1002), race rank (1004). */
     void doMenu(ke::Ref* sender);
+    /** A button's action once its pop has ended. */
+    void menuCallBack(ke::Node* item);
     /** One step of the bar animation (every 0.1 s). */
     void updateProg(float dt);
     /** The current and best position markers, when the animation ends. */
