@@ -186,6 +186,27 @@ std::string CommFunc::getLocalizable(const std::string& key)
     return text.empty() ? key : text;
 }
 
+std::string CommFunc::getLocalizableFormat(const std::string& key, const std::vector<LocalizedFormat::Arg>& args)
+{
+    const char* code = getLanguageCode();
+    const std::string text = getLocalizable(key);
+    if (std::optional<std::string> filled = LocalizedFormat::fill(text, args)) {
+        return *filled;
+    }
+    std::string english = lookUpText("en", key);
+    if (english.empty()) {
+        english = key;
+    }
+    ke::Log::error("text: \"%s\" of the %s table does not fit its values (%s); the English text is used",
+                   key.c_str(), code, LocalizedFormat::mismatch(text, args).c_str());
+    if (std::optional<std::string> filled = LocalizedFormat::fill(english, args)) {
+        return *filled;
+    }
+    ke::Log::error("text: the English \"%s\" does not fit its values either (%s); shown unfilled", key.c_str(),
+                   LocalizedFormat::mismatch(english, args).c_str());
+    return english;
+}
+
 std::string CommFunc::getLocalizableBigPng(const std::string& stem)
 {
     const std::string localized = stem + "_" + getLanguageCode() + ".png";

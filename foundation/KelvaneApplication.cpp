@@ -118,7 +118,6 @@ void KelvaneApplication::writeFirstRunDefaults()
         s->setSecureIntForKey(KeyScheme::lastindex(slot, state.isConnect, state.levelNum), slot - 1);
     }
     s->setSecureBoolForKey(KeyScheme::kMusic, true);
-    s->setSecureBoolForKey(KeyScheme::kFirst, true);
     s->setSecureIntForKey(KeyScheme::kStartCundangIndex, 1);
     s->setSecureBoolForKey(KeyScheme::cundangInUse(1), true);
     s->setSecureIntForKey(KeyScheme::kStartCundangCount, 1);
@@ -135,6 +134,10 @@ void KelvaneApplication::writeFirstRunDefaults()
     }
     s->setSecureIntForKey(KeyScheme::kQuanNum, 0);
     s->setSecureBoolForKey(KeyScheme::kBoolMission, false);
+    // The first-run guard comes last: the defaults are committed with it in one write at the end
+    // of this frame, and were any commit to happen in between, a store with the guard set would
+    // still hold every default.
+    s->setSecureBoolForKey(KeyScheme::kFirst, true);
 }
 
 void KelvaneApplication::initSystem()

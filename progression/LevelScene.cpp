@@ -6,6 +6,7 @@
 #include "progression/ResultScene.h"
 #include "progression/TargetLayer.h"
 
+#include "download/LevelPacks.h"
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
@@ -16,14 +17,11 @@
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
-#include "KelvaneBuildSettings.h"
-
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/input/Menu.h"
 #include "engine/input/MenuItemImage.h"
 #include "engine/input/Touch.h"
-#include "engine/io/FileUtils.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
@@ -64,37 +62,11 @@ std::string format(const std::string& fmt, Args... args)
     return buf;
 }
 
-// The first chapter of every downloaded pack: the pack's folder under "tmpDir/" and its archive on
-// the resource server.
-struct PackChapter {
-    int chapter;
-    const char* folder;
-    const char* zipPath;
-};
-constexpr PackChapter kPackChapters[] = {
-    {11, "test", "/quillbrook/text.zip"},
-    {13, "png_120_140", "/quillbrook/png_120_140.zip"},
-    {15, "png_140_160", "/quillbrook/png_140_160.zip"},
-    {17, "png_160_180", "/quillbrook/png_160_180.zip"},
-    {19, "png_180_200", "/quillbrook/png_180_200.zip"},
-    {21, "png_200_240", "/quillbrook/png_200_240.zip"},
-    {25, "png_240_280", "/quillbrook/png_240_280.zip"},
-    {29, "png_280_320", "/quillbrook/png_280_320.zip"},
-    {33, "png_320_360", "/quillbrook/png_320_360.zip"},
-    {37, "png_360_400", "/quillbrook/png_360_400.zip"},
-    {41, "png_400_440", "/quillbrook/png_400_440.zip"},
-    {45, "png_440_480", "/quillbrook/png_440_480.zip"},
-    {49, "png_480_520", "/quillbrook/png_480_520.zip"},
-    {53, "png_520_560", "/quillbrook/png_520_560.zip"},
-    {57, "png_560_600", "/quillbrook/png_560_600.zip"},
-};
-
-const PackChapter* packChapter(int chapter)
+// Where a player enters a downloaded pack: the first chapter played from it.
+bool startsPack(int chapter)
 {
-    for (const PackChapter& row : kPackChapters) {
-        if (row.chapter == chapter) return &row;
-    }
-    return nullptr;
+    const std::string folder = LevelPacks::folderForChapter(chapter);
+    return !folder.empty() && folder != LevelPacks::folderForChapter(chapter - 1);
 }
 
 // A plate or marker picture with its number written on it.
@@ -430,9 +402,9 @@ void LevelScene::addTips()
     const std::string tool = CommFunc::getLocalizable(MissionRecord::toolNameKey(record->rewardTool));
     const std::string text =
         record->missionType == 0
-            ? format(CommFunc::getLocalizable("formater_score"), record->missionThreshold, record->rewardCount,
-                     tool.c_str())
-            : format(CommFunc::getLocalizable("formater_tools"), record->rewardCount, tool.c_str());
+            ? CommFunc::getLocalizableFormat("formater_score",
+                                             {record->missionThreshold, record->rewardCount, tool})
+            : CommFunc::getLocalizableFormat("formater_tools", {record->rewardCount, tool});
     const ke::Size win = ke::Director::getInstance()->getWinSize();
     auto* tip = ke::LabelBMFont::create(text, kHintFont, win.width * 0.7f, ke::TextHAlignment::Center);
     tip->setPosition(ke::Vec2(win.width / 2, win.height / 2 + 10));
@@ -586,30 +558,18 @@ bool LevelScene::onTouchBegan(ke::Touch* touch)
     return true;
 }
 
-const char* LevelScene::packFolderForChapter(int chapter)
-{
-    const PackChapter* row = packChapter(chapter);
-    return row ? row->folder : nullptr;
-}
-
 bool LevelScene::checkPack()
 {
     // Only the normal levels come in picture packs; a mode's chapters are no normal chapters.
-    if (AppState::shared().iCurMode != -1) return true;
-    const PackChapter* row = packChapter(chapterIndex);
-    if (!row) return true;
+    if (AppState::shared().iCurMode != -1 || !startsPack(chapterIndex)) return true;
+    const std::string folder = LevelPacks::folderForChapter(chapterIndex);
+    LevelPacks::addDownloadSearchPath();
+    if (LevelPacks::isComplete(folder, chapterIndex)) return true;
 
-    ke::FileUtils* files = ke::FileUtils::getInstance();
-    const std::string base = files->getWritablePath() + "tmpDir/";
-    const std::vector<std::string> paths = files->getSearchPaths();
-    if (paths.empty() || paths.front() != base) files->addSearchPath(base, true);
-    const int needed = chapterIndex > 20 ? 160 : 80;
-    if (ResultScene::packFolderComplete(base + row->folder, needed)) return true;
-
-    ke::Log::info("level select: pack %s of chapter %d is not on the device", row->folder, chapterIndex);
+    ke::Log::info("level select: pack %s of chapter %d is not on the device", folder.c_str(), chapterIndex);
     if (!getChildByTag(kDownloadTag)) {
         // The download screen fetches whatever address is set: the pack this chapter needs.
-        AppState::shared().packZipUrl = std::string(KELVANE_RESOURCE_SERVER) + row->zipPath;
+        AppState::shared().packZipUrl = LevelPacks::resourceServer() + LevelPacks::zipPathForFolder(folder);
         if (ke::Layer* download = SceneRouter::downloadScreen()) addChild(download, 100, kDownloadTag);
     }
     return false;

@@ -88,9 +88,6 @@ public:
     static void thread_funcation(std::string url);
     static void onHttpRequestCompletedScore(ke::HttpClient* client, ke::HttpResponse* response);
 
-    /** The picture pack folder the first chapter of a pack is played from, or nullptr. */
-    static const char* packFolderForChapter(int chapter);
-
     // ---- state (read by tests and scripts) --------------------------------------------------
     ke::Sprite* runner = nullptr;
     ke::ProgressTimer* progressBar = nullptr;

@@ -117,7 +117,11 @@ void TargetLayer::buildView()
     const int slot = st.cundangIndex;
     using F = KeyScheme::Family;
     const int chapter = secure()->getSecureIntForKey(KeyScheme::slotProgress(F::iStart, slot));
-    int next = secure()->getSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot)) + 1;
+    // A position outside its chapter shows as the chapter's first level (the play scene repairs it).
+    int position = secure()->getSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot));
+    const int size = chapter >= 0 && chapter < static_cast<int>(st.startSizeArr.size()) ? st.startSizeArr[chapter] : 0;
+    if (position < 0 || position >= size) position = 0;
+    int next = position + 1;
     for (int i = 0; i < chapter && i < static_cast<int>(st.startSizeArr.size()); ++i) next += st.startSizeArr[i];
     auto* levelText = ke::LabelBMFont::create(
         format("Lv %d(%d)", next, secure()->getSecureIntForKey(KeyScheme::slotProgress(F::score, slot))),
@@ -127,7 +131,7 @@ void TargetLayer::buildView()
     addChild(levelText, 2, kLevelTextTag);
 
     auto* progress =
-        ke::LabelBMFont::create(format(CommFunc::getLocalizable("target_percentage"), doneCount, missionCount),
+        ke::LabelBMFont::create(CommFunc::getLocalizableFormat("target_percentage", {doneCount, missionCount}),
                                 "fonts/font_1.fnt");
     progress->setPosition(ke::Vec2(win.width / 2, win.height - headHeight / 2));
     addChild(progress, 2, kProgressTag);
@@ -188,7 +192,7 @@ ke::TableViewCell* TargetLayer::tableCellAtIndex(ke::TableView* table, unsigned 
     const std::string toolName =
         mission.hasKnownTool() ? CommFunc::getLocalizable(MissionRecord::toolNameKey(mission.rewardTool)) : "";
 
-    auto* levelLabel = rowLabel(format(CommFunc::getLocalizable("target_level"), entry.c_str()), "fonts/font_1.fnt", 0.9f);
+    auto* levelLabel = rowLabel(CommFunc::getLocalizableFormat("target_level", {entry}), "fonts/font_1.fnt", 0.9f);
     levelLabel->setColor(ke::Color3B::white());
     levelLabel->setPosition(ke::Vec2(columnX[0] * cellWidth, rowY));
     cell->addChild(levelLabel, 1, kRowLevelTag);
@@ -200,7 +204,7 @@ ke::TableViewCell* TargetLayer::tableCellAtIndex(ke::TableView* table, unsigned 
     cell->addChild(requireLabel, 1, kRowRequireLabelTag);
     const std::string requirement = mission.missionType != 0
                                         ? CommFunc::getLocalizable("require_tools")
-                                        : format(CommFunc::getLocalizable("require_score"), mission.missionThreshold);
+                                        : CommFunc::getLocalizableFormat("require_score", {mission.missionThreshold});
     auto* require = rowLabel(requirement, "fonts/font_5.fnt", 0.8f);
     require->setAnchorPoint(ke::Vec2(0.0f, 0.5f));
     require->setPosition(ke::Vec2(requireLabel->getPosition().x + requireLabel->getContentSize().width / 2, rowY));

@@ -38,12 +38,14 @@ std::string trimmed(const std::string& s)
 
 class Converter {
 public:
-    // False when the document must be rejected as a whole (too deep).
+    // False when the document must be rejected as a whole (nothing does so today).
     bool convert(const pugi::xml_node& node, int depth, PlistValue& out)
     {
+        // A value this deep is cut off (it reads as absent); the rest of the document is kept.
         if (depth > PlistReader::kMaxDepth) {
-            Log::warning("plist: nested deeper than %d levels, rejected", PlistReader::kMaxDepth);
-            return false;
+            Log::warning("plist: <%s> nested deeper than %d levels, skipped", node.name(), PlistReader::kMaxDepth);
+            out = PlistValue();
+            return true;
         }
         const char* name = node.name();
         if (std::strcmp(name, "dict") == 0) {

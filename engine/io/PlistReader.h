@@ -10,13 +10,14 @@
 namespace ke {
 
 /**
- * XML property-list reader. Elements of other kinds (date, data, unknown names) are skipped with a
- * log line; a document that is not well-formed XML, has no value at its root or nests deeper than
- * `kMaxDepth` gives no value at all. Never throws and never trusts the input.
+ * XML property-list reader. Elements of other kinds (date, data, unknown names) and values nested
+ * deeper than `kMaxDepth` are skipped with a log line, the rest of the document is kept; a document
+ * that is not well-formed XML or has no value at its root gives no value at all. Never throws and
+ * never trusts the input.
  */
 class PlistReader final {
 public:
-    /** Deeper documents are rejected (they are not property lists anyone writes). */
+    /** Deeper values are skipped (no property list anyone writes nests that far). */
     static constexpr int kMaxDepth = 256;
 
     PlistReader() = delete;

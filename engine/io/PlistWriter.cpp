@@ -32,7 +32,7 @@ void writeValue(std::string& out, const PlistValue& value, int depth)
         break;
     case PlistValue::Type::String:
         out += "<string>";
-        out += PlistWriter::escapeText(value.asString());
+        PlistWriter::appendEscaped(out, value.asString());
         out += "</string>\n";
         break;
     case PlistValue::Type::Array:
@@ -56,7 +56,7 @@ void writeValue(std::string& out, const PlistValue& value, int depth)
         for (const auto& [key, element] : value.asDictionary()) {
             indent(out, depth + 1);
             out += "<key>";
-            out += PlistWriter::escapeText(key);
+            PlistWriter::appendEscaped(out, key);
             out += "</key>\n";
             writeValue(out, element, depth + 1);
         }
@@ -68,30 +68,58 @@ void writeValue(std::string& out, const PlistValue& value, int depth)
 
 } // namespace
 
-std::string PlistWriter::escapeText(const std::string& text)
+namespace {
+
+// Bytes that cannot stand as they are in the file's text.
+struct EscapeTable {
+    bool escape[256] = {};
+    constexpr EscapeTable()
+    {
+        for (int c = 0; c < 0x20; ++c) {
+            escape[c] = c != '\t' && c != '\n';
+        }
+        escape[0x7f] = true;
+        escape[static_cast<unsigned char>('&')] = true;
+        escape[static_cast<unsigned char>('<')] = true;
+        escape[static_cast<unsigned char>('>')] = true;
+    }
+};
+constexpr EscapeTable kEscape;
+
+} // namespace
+
+void PlistWriter::appendEscaped(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        unsigned char c = static_cast<unsigned char>(ch);
+    // Runs of plain bytes are copied whole; most texts have no byte to escape at all.
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!kEscape.escape[c]) {
+            continue;
+        }
+        out.append(text.data() + start, i - start);
+        start = i + 1;
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         // A raw CR would come back as LF (XML line-end normalisation).
         case '\r': out += "&#13;"; break;
-        case '\t':
-        case '\n': out += ch; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                char ref[8];
-                std::snprintf(ref, sizeof ref, "&#%u;", static_cast<unsigned>(c));
-                out += ref;
-            } else {
-                out += ch;
-            }
+        default: {
+            char ref[8];
+            std::snprintf(ref, sizeof ref, "&#%u;", static_cast<unsigned>(c));
+            out += ref;
+        }
         }
     }
+    out.append(text.data() + start, text.size() - start);
+}
+
+std::string PlistWriter::escapeText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    appendEscaped(out, text);
     return out;
 }
 
@@ -105,20 +133,28 @@ std::string PlistWriter::toXml(const PlistValue& root)
 
 std::string PlistWriter::toXml(const std::map<std::string, std::string>& strings)
 {
+    std::string out;
+    writeXml(strings, out);
+    return out;
+}
+
+void PlistWriter::writeXml(const std::map<std::string, std::string>& strings, std::string& out)
+{
+    out.clear();
+    out += kHeader;
     if (strings.empty()) {
-        return std::string(kHeader) + "<dict/>\n</plist>\n";
+        out += "<dict/>\n</plist>\n";
+        return;
     }
-    std::string out = kHeader;
     out += "<dict>\n";
     for (const auto& [key, value] : strings) {
         out += "\t<key>";
-        out += escapeText(key);
+        appendEscaped(out, key);
         out += "</key>\n\t<string>";
-        out += escapeText(value);
+        appendEscaped(out, value);
         out += "</string>\n";
     }
     out += "</dict>\n</plist>\n";
-    return out;
 }
 
 } // namespace ke

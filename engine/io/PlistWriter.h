@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace ke {
 
@@ -24,9 +25,16 @@ public:
 
     /** A dictionary of strings, written as toXml would write it (the settings store's format). */
     static std::string toXml(const std::map<std::string, std::string>& strings);
+    /**
+     * The same text into `out` (replacing what it held): a buffer kept across calls keeps its
+     * capacity, so the settings store's commit does not allocate.
+     */
+    static void writeXml(const std::map<std::string, std::string>& strings, std::string& out);
 
     /** `text` escaped for use as XML character data. */
     static std::string escapeText(const std::string& text);
+    /** Appends `text` escaped for use as XML character data. */
+    static void appendEscaped(std::string& out, std::string_view text);
 };
 
 } // namespace ke

@@ -1,4 +1,5 @@
-// The settings store: string keys to string values, kept in settings.plist, flushed atomically.
+// The settings store: string keys to string values, kept in settings.plist, committed atomically
+// once per frame.
 #pragma once
 
 #include <map>
@@ -13,9 +14,16 @@ namespace ke {
  * a temporary file in the same folder, syncing it, renaming it over the old file and syncing the
  * folder: after a crash or power cut the file is either the old or the new one, complete.
  *
- * A file that cannot be read or parsed is moved aside to "settings.plist.damaged-<time>" with a
- * log line, and the store starts empty. Entries it cannot hold as text (an array, a dict) are
- * dropped from memory, and a copy of the file is kept the same way first, so nothing is lost.
+ * Changes mark the store dirty; the director commits the shared store once at the end of every
+ * frame (commitAtFrameEnd), so all the writes of one frame reach the file together or not at all.
+ * Moments after which the process may not run another frame (the background, quitting, handing
+ * control to the host) commit at once (commitNow).
+ *
+ * A file that cannot be read or parsed, or that is no regular file (a FIFO, a folder), is moved
+ * aside to "settings.plist.damaged-<time>" with a log line, and the store starts empty. Entries it
+ * cannot hold as text (an array, a dict) are dropped from memory, and a copy of the file is kept
+ * the same way first, so nothing is lost. Something else in the way of the temporary file (a
+ * folder named settings.plist.tmp) is moved aside too.
  *
  * Main thread only. Keys and values are text; a NUL byte ends them.
  */
@@ -33,6 +41,19 @@ public:
     static void destroyInstance();
     /** Points the shared store at another folder (dropping the current one, as destroyInstance). */
     static void setDataDirectory(const std::string& dir);
+
+    /**
+     * The end of a frame: writes the shared store when it holds changes. After a failed write it
+     * waits for the next change before it tries again (a full disk is not retried every frame).
+     * Does not create the shared store.
+     */
+    static void commitAtFrameEnd();
+    /**
+     * Writes the shared store's changes now (before the app goes to the background, quits or hands
+     * control to the host for something that may end the process). True when nothing was pending
+     * or the write succeeded. Does not create the shared store.
+     */
+    static bool commitNow();
 
     /** A store of its own over the file at `filePath` (tools, tests). Loads at once. */
     explicit UserDefault(const std::string& filePath);
@@ -69,15 +90,25 @@ public:
     const std::string& getFilePath() const { return m_filePath; }
     /** True when there are changes not yet flushed. */
     bool isDirty() const { return m_dirty; }
+    /** Completed writes of the file since this store was made (tests, benchmarks). */
+    unsigned long long flushCount() const { return m_flushes; }
 
 private:
     void load();
-    // Renames (or, with keepOriginal, copies) the file to a free "<file>.damaged-<time>" name.
-    std::string setAside(bool keepOriginal);
+    // Renames (or, with keepOriginal, copies) `path` to a free "<path>.damaged-<time>" name.
+    static std::string setAside(const std::string& path, bool keepOriginal);
+    // Opens the temporary file for writing; moves aside whatever else holds its name.
+    int openTemporary(const std::string& temp);
 
     std::string m_filePath;
     std::map<std::string, std::string> m_values;
+    // The text of the last write, reused so a commit does not allocate.
+    std::string m_xml;
     bool m_dirty = false;
+    // Bumped by every change; a failed write remembers the revision it could not save.
+    unsigned long long m_revision = 0;
+    unsigned long long m_failedRevision = ~0ULL;
+    unsigned long long m_flushes = 0;
 };
 
 } // namespace ke

@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <climits>
 #include <cstring>
 
 namespace ke {
@@ -134,14 +135,37 @@ Image Image::decode(const unsigned char* data, std::size_t size)
 {
     if (!data || size == 0)
         return {};
+    // Only the two formats the game uses, told by their signature, and only with a size read from
+    // the header: any other decoder (SVG, BMP, ...) could be steered into a huge picture.
+    static const unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const bool png = size >= 8 && std::memcmp(data, pngSignature, 8) == 0;
+    const bool jpeg = size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+    if (!png && !jpeg) {
+        Log::warning("image: not a PNG or JPEG picture (%zu bytes); not decoded", size);
+        return {};
+    }
     int w = 0, h = 0;
-    if (peekSize(data, size, w, h) && (w > kMaxSide || h > kMaxSide)) {
+    if (!peekSize(data, size, w, h) || w <= 0 || h <= 0) {
+        Log::warning("image: the %s header announces no size; not decoded", png ? "PNG" : "JPEG");
+        return {};
+    }
+    if (w > kMaxSide || h > kMaxSide) {
         Log::warning("image: a %dx%d picture is larger than %d pixels a side; not decoded", w, h, kMaxSide);
         return {};
     }
-    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
+    if (size > static_cast<std::size_t>(INT_MAX)) {
+        Log::warning("image: %zu bytes are too many for one picture; not decoded", size);
+        return {};
+    }
+    SDL_Surface* loaded = IMG_LoadTyped_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, png ? "PNG" : "JPG");
     if (!loaded)
         return {};
+    if (loaded->w != w || loaded->h != h) {
+        // The decoder must have read the same header; anything else is not the picture checked.
+        Log::warning("image: decoded %dx%d, the header said %dx%d; not used", loaded->w, loaded->h, w, h);
+        SDL_FreeSurface(loaded);
+        return {};
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba)

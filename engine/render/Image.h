@@ -30,8 +30,10 @@ public:
     /** Pictures larger than this (either side) are refused before decoding. */
     static constexpr int kMaxSide = 8192;
 
-    /** Decodes PNG/JPEG bytes into RGBA; empty image on failure, or when the header announces a
-     *  picture larger than kMaxSide (a damaged or hostile file must not exhaust memory). */
+    /** Decodes PNG or JPEG bytes (told by their signature; no other format is decoded) into RGBA.
+     *  Empty image on failure, for any other format, or when the header announces no size or a
+     *  picture larger than kMaxSide: the size is read before decoding, so a damaged or hostile
+     *  file cannot exhaust memory. */
     static Image decode(const unsigned char* data, std::size_t size);
     /** The size a PNG or JPEG header announces; false when it cannot be read. */
     static bool peekSize(const unsigned char* data, std::size_t size, int& width, int& height);

@@ -19,28 +19,60 @@ std::map<std::string, std::shared_ptr<SkeletonData>>& registry()
     return figures;
 }
 
+// Every field is read with its type checked: nlohmann's value() and get() throw on a wrong type,
+// and a double beyond float's range has no float value at all.
 std::optional<float> number(const nlohmann::json& j, const char* key)
 {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_number())
+    if (it == j.end())
         return std::nullopt;
-    float v = it->get<float>();
-    if (!std::isfinite(v))
+    if (!it->is_number()) {
+        Log::warning("skeleton: field \"%s\" is not a number; ignored", key);
         return std::nullopt;
-    return v;
+    }
+    const double v = it->get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > 1e9) {
+        Log::warning("skeleton: field \"%s\" is out of range; ignored", key);
+        return std::nullopt;
+    }
+    return static_cast<float>(v);
+}
+
+std::string text(const nlohmann::json& j, const char* key)
+{
+    auto it = j.find(key);
+    if (it == j.end())
+        return {};
+    if (!it->is_string()) {
+        Log::warning("skeleton: field \"%s\" is not a text; ignored", key);
+        return {};
+    }
+    return it->get<std::string>();
+}
+
+bool flag(const nlohmann::json& j, const char* key, bool fallback)
+{
+    auto it = j.find(key);
+    if (it == j.end())
+        return fallback;
+    if (!it->is_boolean()) {
+        Log::warning("skeleton: field \"%s\" is not true or false; ignored", key);
+        return fallback;
+    }
+    return it->get<bool>();
 }
 
 } // namespace
 
-std::optional<SkeletonData> SkeletonData::parse(const std::string& text, std::string& error)
+std::optional<SkeletonData> SkeletonData::parse(const std::string& json, std::string& error)
 {
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json root = nlohmann::json::parse(json, nullptr, false);
     if (root.is_discarded() || !root.is_object()) {
         error = "not a JSON object";
         return std::nullopt;
     }
     SkeletonData data;
-    data.name = root.value("name", std::string());
+    data.name = text(root, "name");
     data.size = Size(number(root, "width").value_or(0.0f), number(root, "height").value_or(0.0f));
     auto bones = root.find("bones");
     if (bones == root.end() || !bones->is_array() || bones->empty()) {
@@ -59,7 +91,7 @@ std::optional<SkeletonData> SkeletonData::parse(const std::string& text, std::st
             error = "bone \"" + bone.name + "\" appears twice";
             return std::nullopt;
         }
-        std::string parent = b.value("parent", std::string());
+        std::string parent = text(b, "parent");
         if (!parent.empty()) {
             auto p = index.find(parent);
             if (p == index.end()) {
@@ -72,8 +104,9 @@ std::optional<SkeletonData> SkeletonData::parse(const std::string& text, std::st
         bone.rotation = number(b, "rotation").value_or(0.0f);
         bone.scaleX = number(b, "scaleX").value_or(1.0f);
         bone.scaleY = number(b, "scaleY").value_or(1.0f);
+        // Bounded by number(), so the conversion to int is defined.
         bone.z = static_cast<int>(number(b, "z").value_or(0.0f));
-        bone.image = b.value("image", std::string());
+        bone.image = text(b, "image");
         bone.anchor = Vec2(number(b, "anchorX").value_or(0.5f), number(b, "anchorY").value_or(0.5f));
         index[bone.name] = static_cast<int>(data.bones.size());
         data.bones.push_back(bone);
@@ -85,7 +118,7 @@ std::optional<SkeletonData> SkeletonData::parse(const std::string& text, std::st
                 continue;
             SkeletonMovement movement;
             movement.duration = std::max(0.0f, number(m, "duration").value_or(0.0f));
-            movement.loop = m.value("loop", true);
+            movement.loop = flag(m, "loop", true);
             auto tracks = m.find("bones");
             if (tracks != m.end() && tracks->is_object()) {
                 for (const auto& [boneName, keys] : tracks->items()) {

@@ -2,6 +2,7 @@
 #include "engine/scene/Application.h"
 
 #include "engine/base/Log.h"
+#include "engine/io/UserDefault.h"
 
 namespace ke {
 
@@ -34,6 +35,8 @@ void Application::enterBackground()
     if (!m_inBackground) {
         m_inBackground = true;
         applicationDidEnterBackground();
+        // A process in the background may be ended without another frame.
+        UserDefault::commitNow();
     }
 }
 

@@ -25,7 +25,10 @@ public:
     /** The app came back to the foreground. */
     virtual void applicationWillEnterForeground() {}
 
-    /** Called by the platform layer; forwards to the hooks (only on a real change of state). */
+    /**
+     * Called by the platform layer; forwards to the hooks (only on a real change of state). Going
+     * to the background commits the settings store's pending changes after the hook ran.
+     */
     void enterBackground();
     void enterForeground();
     bool isInBackground() const { return m_inBackground; }

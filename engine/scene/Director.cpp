@@ -9,6 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/io/UserDefault.h"
 #include "engine/scene/TransitionScene.h"
 
 namespace ke {
@@ -125,6 +126,8 @@ void Director::resume()
 void Director::end()
 {
     m_ended = true;
+    // The process may end before another frame runs.
+    UserDefault::commitNow();
 }
 
 void Director::purgeScenes()
@@ -161,6 +164,7 @@ void Director::tick(double dt)
         // The frame after end(): the scenes leave the stage; no more frames run.
         if (m_runningScene || m_nextScene || m_notificationNode) {
             purgeScenes();
+            UserDefault::commitAtFrameEnd();
             AutoreleasePool::current().drain();
         }
         return;
@@ -177,6 +181,8 @@ void Director::tick(double dt)
     }
     m_totalTime += dt;
     ++m_totalFrames;
+    // Every settings change of this frame reaches the file in one atomic write.
+    UserDefault::commitAtFrameEnd();
     AutoreleasePool::current().drain();
 }
 

@@ -20,7 +20,8 @@ class TouchDispatcher;
 /**
  * One frame (tick) is: advance the scheduler (actions first, then per-frame updates and timers) by
  * the frame time unless paused; switch to the next scene if one was asked for; draw if drawing every
- * frame; release the autoreleased objects of the frame.
+ * frame; commit the settings store's changes of the frame; release the autoreleased objects of the
+ * frame.
  *
  * Game time is a virtual clock: it advances only by the frame times given to tick(), so headless
  * runs are exact and repeatable and nothing reads the wall clock.
@@ -58,7 +59,10 @@ public:
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }
-    /** Ends the main loop: the next frame makes the scenes leave the stage and runs nothing else. */
+    /**
+     * Ends the main loop: the next frame makes the scenes leave the stage and runs nothing else.
+     * Commits the settings store's pending changes at once.
+     */
     void end();
     bool isEnded() const { return m_ended; }
     /** While stopped (e.g. in the background) the platform loop does not run frames. */

@@ -99,8 +99,16 @@ void PlayModeRules::readStoredRound(GameScene& scene) const
         ke::Log::warning("play: stored chapter %d is no chapter, chapter 0 is played", scene.iStart);
         scene.iStart = 0;
     }
-    if (scene.curLevel < 0) {
+    // A stored position outside its chapter is repaired to the chapter's start, so the slot plays
+    // (and keeps) a level that exists instead of a number past every chapter.
+    const int chapterSize = KeyScheme::isSpecialMode(state.iCurMode)
+                                ? state.modeStartSize
+                                : state.startSizeArr[static_cast<std::size_t>(scene.iStart)];
+    if (scene.curLevel < 0 || scene.curLevel >= chapterSize) {
+        ke::Log::warning("play: stored level %d lies outside chapter %d (%d levels); repaired to its first level",
+                         scene.curLevel, scene.iStart, chapterSize);
         scene.curLevel = 0;
+        s->setSecureIntForKey(KeyScheme::progress(Family::currentlevle, state), 0);
     }
     scene.levelBase = levelsBefore(scene.iStart);
     if (scene.iProgerss <= 0 || scene.iProgerss > GameScene::kFullTime) {

@@ -12,3 +12,7 @@ set_tests_properties(ProgressionScript.ChaptersZeroToThreeInOrderThroughLevelSel
   FIXTURES_REQUIRED chapters_data
   FAIL_REGULAR_EXPRESSION "chapters0to3.kvs:[0-9]+:"
   PASS_REGULAR_EXPRESSION "iStart_1=4\ncurrentlevle_1=0\nscore_1=30000\ntool_num_0_1=5\ntool_num_1_1=5\ntool_num_2_1=4\ntool_num_3_1=1\n")
+
+# The crash test starts the real program (killed at each settings commit in turn, then restarted).
+target_compile_definitions(test_progression PRIVATE KELVANE_PROGRAM="$<TARGET_FILE:kelvane>")
+add_dependencies(test_progression kelvane)

@@ -149,23 +149,32 @@ TEST(PlistReaderTest, UnsupportedAndStrayElementsAreSkippedWithALogLine)
     }
 }
 
-TEST(PlistReaderTest, NestingBeyondTheLimitIsRejectedWithoutCrashing)
+TEST(PlistReaderTest, ValuesNestedBeyondTheLimitAreSkippedAndTheRestIsKept)
 {
     auto nested = [](int depth) {
-        std::string xml = "<plist><dict><key>k</key>";
+        std::string xml = "<plist><dict><key>before</key><string>1</string><key>k</key>";
         for (int i = 0; i < depth; ++i) {
             xml += "<array>";
         }
         for (int i = 0; i < depth; ++i) {
             xml += "</array>";
         }
-        return xml + "</dict></plist>";
+        return xml + "<key>after</key><string>2</string></dict></plist>";
     };
     std::string ok = nested(PlistReader::kMaxDepth - 2);
     EXPECT_TRUE(PlistReader::dictionaryFromBuffer(ok.data(), ok.size()).has_value());
     LogCapture log;
     std::string tooDeep = nested(100000);
-    EXPECT_FALSE(PlistReader::dictionaryFromBuffer(tooDeep.data(), tooDeep.size()).has_value());
+    std::optional<ValueMap> read = PlistReader::dictionaryFromBuffer(tooDeep.data(), tooDeep.size());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ((*read)["before"].asString(), "1");
+    EXPECT_EQ((*read)["after"].asString(), "2");
+    // The deep entry keeps its outer levels, cut off where the limit lies.
+    int depth = 0;
+    for (const PlistValue* v = &(*read)["k"]; v->isArray() && !v->asArray().empty(); v = &v->asArray().front()) {
+        ++depth;
+    }
+    EXPECT_LT(depth, PlistReader::kMaxDepth);
     EXPECT_TRUE(log.contains("deeper"));
 }
 

@@ -2,6 +2,8 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/PlistReader.h"
 #include "engine/io/UserDefault.h"
+#include "engine/scene/Application.h"
+#include "engine/scene/Director.h"
 
 #include "support/LogCapture.h"
 #include "support/ScopedTempDir.h"
@@ -12,6 +14,11 @@
 #include <filesystem>
 #include <set>
 
+#include <csignal>
+#include <optional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -203,22 +210,155 @@ TEST(UserDefaultTest, FailedFlushReportsFailureAndLeavesTheOldFile)
         ASSERT_TRUE(store.flush());
     }
     std::string before = dir.read("data/settings.plist");
-    // A folder where the temporary file must go makes the write fail whoever runs the test.
-    std::filesystem::create_directory(dir.file("data/settings.plist.tmp"));
-    std::filesystem::create_directory(dir.file("data/settings.plist.tmp/x"));
-    LogCapture log;
-    UserDefault store(dir.file("data/settings.plist"));
-    store.setStringForKey("kept", "new");
-    EXPECT_FALSE(store.flush());
-    EXPECT_TRUE(store.isDirty());
-    EXPECT_TRUE(log.contains("not saved", ke::Log::Level::Error)) << log.all();
-    EXPECT_EQ(dir.read("data/settings.plist"), before);
+    {
+        // A full disk, as a file-size limit makes it for this process whoever runs the test.
+        LogCapture log;
+        UserDefault store(dir.file("data/settings.plist"));
+        store.setStringForKey("kept", "new");
+        store.setStringForKey("padding", std::string(4096, 'x'));
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = saved;
+        tiny.rlim_cur = 512;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        const bool flushed = store.flush();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(flushed);
+        EXPECT_TRUE(store.isDirty());
+        EXPECT_TRUE(log.contains("the previous file is unchanged", ke::Log::Level::Error)) << log.all();
+        EXPECT_EQ(dir.read("data/settings.plist"), before);
+        EXPECT_FALSE(std::filesystem::exists(dir.file("data/settings.plist.tmp")));
+        // Once there is room again the same changes are saved.
+        EXPECT_TRUE(store.flush());
+    }
+    UserDefault reread(dir.file("data/settings.plist"));
+    EXPECT_EQ(reread.getStringForKey("kept"), "new");
 
     // A store whose folder cannot exist (a file is in the way) fails the same way.
     ASSERT_TRUE(dir.write("blocker", "x"));
     UserDefault blocked(dir.file("blocker/settings.plist"));
     blocked.setStringForKey("a", "b");
     EXPECT_FALSE(blocked.flush());
+}
+
+// What can lie under the store's names besides its own files: each is moved aside with a log line,
+// nothing hangs, and the store saves again.
+TEST(UserDefaultTest, EntriesInTheWayOfTheStoreAreMovedAsideAndSavingWorks)
+{
+    struct Case {
+        const char* what;
+        const char* name;        // what is put there
+        bool afterLoad;          // put there while the game runs, before the next save
+        void (*make)(const std::string& path);
+    };
+    auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); };
+    auto folder = [](const std::string& path) {
+        std::filesystem::create_directories(path + "/inside");
+    };
+    const Case cases[] = {
+        {"FIFO as the store", "settings.plist", false, fifo},
+        {"folder as the store", "settings.plist", false, folder},
+        {"folder as the temporary file at start", "settings.plist.tmp", false, folder},
+        {"folder as the temporary file before a save", "settings.plist.tmp", true, folder},
+        {"FIFO as the temporary file before a save", "settings.plist.tmp", true, fifo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir dir;
+        LogCapture log;
+        std::optional<UserDefault> store;
+        if (!c.afterLoad) {
+            c.make(dir.file(c.name));
+        }
+        store.emplace(dir.file("settings.plist"));
+        if (c.afterLoad) {
+            c.make(dir.file(c.name));
+        }
+        store->setStringForKey("score_1", "120");
+        EXPECT_TRUE(store->flush()) << log.all();
+        EXPECT_TRUE(log.contains("moved aside", ke::Log::Level::Error)) << log.all();
+        bool setAside = false;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            setAside |= entry.path().filename().string().rfind(std::string(c.name) + ".damaged-", 0) == 0;
+        }
+        EXPECT_TRUE(setAside);
+        EXPECT_EQ(UserDefault(dir.file("settings.plist")).getStringForKey("score_1"), "120");
+    }
+}
+
+TEST(UserDefaultTest, AnEntryNestedTooDeepIsDroppedAndTheOthersAreKept)
+{
+    ScopedTempDir dir;
+    std::string original = "<plist version=\"1.0\"><dict><key>score_1</key><string>120</string><key>deep</key>";
+    for (int i = 0; i < 5000; ++i) {
+        original += "<array>";
+    }
+    for (int i = 0; i < 5000; ++i) {
+        original += "</array>";
+    }
+    original += "<key>first</key><string>1</string></dict></plist>";
+    ASSERT_TRUE(dir.write("settings.plist", original));
+    LogCapture log;
+    UserDefault store(dir.file("settings.plist"));
+    EXPECT_EQ(store.getStringForKey("score_1"), "120");
+    EXPECT_EQ(store.getStringForKey("first"), "1");
+    EXPECT_FALSE(store.hasKey("deep"));
+    std::vector<std::string> kept = damagedCopies(dir);
+    ASSERT_EQ(kept.size(), 1u) << log.all();
+    EXPECT_EQ(dir.read(kept[0]), original);
+}
+
+// The shared store is written once at the end of a frame, at once when the app goes to the
+// background or the game ends, and a failing write is not retried until something changes.
+TEST(UserDefaultTest, SharedStoreCommitsAtTheEndOfTheFrameAndBeforeLeaving)
+{
+    struct App : ke::Application {
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidEnterBackground() override { UserDefault::getInstance()->setStringForKey("bg", "1"); }
+    };
+    ke::Director* director = ke::Director::getInstance();
+    director->reset();
+    ScopedTempDir dir;
+    UserDefault::setDataDirectory(dir.path());
+    UserDefault* store = UserDefault::getInstance();
+    store->setStringForKey("iStart_1", "1");
+    store->setStringForKey("currentlevle_1", "0");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("settings.plist")));
+    director->tick(1.0 / 60);
+    EXPECT_EQ(store->flushCount(), 1u);
+    EXPECT_EQ(UserDefault(dir.file("settings.plist")).getStringForKey("currentlevle_1"), "0");
+    director->tick(1.0 / 60);
+    EXPECT_EQ(store->flushCount(), 1u) << "a frame without changes writes nothing";
+
+    {
+        App app;
+        app.enterBackground();
+        EXPECT_EQ(store->flushCount(), 2u);
+        EXPECT_EQ(UserDefault(dir.file("settings.plist")).getStringForKey("bg"), "1");
+    }
+    store->setStringForKey("quit", "1");
+    director->end();
+    EXPECT_EQ(store->flushCount(), 3u);
+    director->reset();
+
+    // A failing write is logged once, not once a frame.
+    ASSERT_TRUE(dir.write("blocker", "x"));
+    UserDefault::setDataDirectory(dir.file("blocker"));
+    LogCapture log;
+    UserDefault::getInstance()->setStringForKey("a", "1");
+    for (int i = 0; i < 5; ++i) {
+        director->tick(1.0 / 60);
+    }
+    EXPECT_EQ(log.count("not saved"), 1) << log.all();
+    UserDefault::getInstance()->setStringForKey("a", "2");
+    director->tick(1.0 / 60);
+    EXPECT_EQ(log.count("not saved"), 2) << log.all();
+    EXPECT_FALSE(UserDefault::commitNow());
+    UserDefault::destroyInstance();
+    UserDefault::setDataDirectory("");
+    director->reset();
 }
 
 TEST(UserDefaultTest, SharedStoreLivesInTheDataDirectory)

@@ -58,6 +58,20 @@ TEST(Image, DecodesPicturesAndRefusesDamagedOrHugeOnes)
     setJpegSize(hugeJpg, 60000, 10);
     std::vector<unsigned char> truncated(png.begin(), png.begin() + static_cast<long>(png.size() / 2));
     std::vector<unsigned char> noise(300, 0x5a);
+    // Formats the game never uses, which other decoders would take: a huge vector picture and a
+    // 1 KB bitmap header that declares 30000 x 30000.
+    const std::string svgText = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
+                                "<rect width=\"30000\" height=\"30000\" fill=\"red\"/></svg>";
+    std::vector<unsigned char> svg(svgText.begin(), svgText.end());
+    std::vector<unsigned char> bmp(1024, 0);
+    const unsigned char bmpHeader[] = {'B', 'M', 0, 4, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                                       0x30, 0x75, 0, 0, 0x30, 0x75, 0, 0, 1, 0, 24, 0};
+    std::copy(std::begin(bmpHeader), std::end(bmpHeader), bmp.begin());
+    const std::string gifText = "GIF89a\x14\x00\x0a\x00\x00\x00\x00;";
+    std::vector<unsigned char> gif(gifText.begin(), gifText.end());
+    // A PNG signature without its header chunk.
+    std::vector<unsigned char> pngNoHeader(png.begin(), png.begin() + 8);
+    pngNoHeader.resize(64, 0);
 
     struct Case {
         const char* what;
@@ -67,6 +81,8 @@ TEST(Image, DecodesPicturesAndRefusesDamagedOrHugeOnes)
     const Case cases[] = {
         {"png", &png, 20, 10},          {"jpeg", &jpg, 20, 10},           {"huge png header", &hugePng, 0, 0},
         {"huge jpeg header", &hugeJpg, 0, 0}, {"truncated png", &truncated, 0, 0}, {"noise", &noise, 0, 0},
+        {"svg", &svg, 0, 0},            {"bmp header of 30000 x 30000", &bmp, 0, 0}, {"gif", &gif, 0, 0},
+        {"png signature without a header", &pngNoHeader, 0, 0},
     };
     for (const Case& c : cases) {
         ke::Image img = ke::Image::decode(c.bytes->data(), c.bytes->size());
@@ -78,6 +94,7 @@ TEST(Image, DecodesPicturesAndRefusesDamagedOrHugeOnes)
     EXPECT_EQ(w, 20);
     EXPECT_EQ(hh, 10);
     EXPECT_TRUE(log.contains("larger than 8192 pixels a side")) << log.all();
+    EXPECT_TRUE(log.contains("not a PNG or JPEG picture")) << log.all();
     ke::Image decoded = ke::Image::decode(png.data(), png.size());
     EXPECT_EQ(decoded.pixel(3, 3), kt::rgba(200, 100, 50));
 }

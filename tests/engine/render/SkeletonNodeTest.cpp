@@ -1,4 +1,5 @@
 // Skeletal figures: the description is checked, bones are built, movements interpolate and loop.
+#include "support/LogCapture.h"
 #include "support/RenderHarness.h"
 
 #include "engine/scene/Director.h"
@@ -53,6 +54,43 @@ TEST(SkeletonData, RejectsDescriptionsThatAreNoFigure)
     EXPECT_EQ(data->bones.size(), 2u);
     EXPECT_EQ(data->bones[1].parent, 0);
     EXPECT_FLOAT_EQ(data->movements.at("land").duration, 0.5f); // from its last keyframe
+}
+
+// Fields of the wrong type or out of range are ignored with a log line: nothing throws, and no
+// conversion is undefined.
+TEST(SkeletonData, ReadsEveryFieldWithItsTypeChecked)
+{
+    LogCapture log;
+    const char* json = R"({"name": 5, "width": "wide", "height": 1e300,
+        "bones": [{"name": "body", "parent": 7, "x": "1", "y": 1e30, "z": 1e30, "image": [1], "rotation": true,
+                   "scaleX": null, "anchorX": {"a": 1}},
+                  {"name": "arm", "parent": "body", "z": -1e300, "x": 12}],
+        "movements": {"wave": {"loop": "yes", "duration": "2", "bones": {"arm": [{"t": "0", "x": 1e39},
+                                                                              {"t": 1, "x": 5}]}}}})";
+    std::string error;
+    std::optional<ke::SkeletonData> d;
+    EXPECT_NO_THROW(d = ke::SkeletonData::parse(json, error));
+    ASSERT_TRUE(d.has_value()) << error;
+    EXPECT_EQ(d->name, "");
+    EXPECT_EQ(d->size.width, 0.0f);
+    EXPECT_EQ(d->size.height, 0.0f);
+    ASSERT_EQ(d->bones.size(), 2u);
+    EXPECT_EQ(d->bones[0].parent, -1);
+    EXPECT_EQ(d->bones[0].z, 0);
+    EXPECT_EQ(d->bones[0].position.y, 0.0f);
+    EXPECT_EQ(d->bones[0].image, "");
+    EXPECT_EQ(d->bones[0].scaleX, 1.0f);
+    EXPECT_EQ(d->bones[1].parent, 0);
+    EXPECT_EQ(d->bones[1].z, 0);
+    EXPECT_EQ(d->bones[1].position.x, 12.0f);
+    ASSERT_EQ(d->movements.count("wave"), 1u);
+    const ke::SkeletonMovement& wave = d->movements.at("wave");
+    EXPECT_TRUE(wave.loop);
+    ASSERT_EQ(wave.tracks.at(1).size(), 2u);
+    EXPECT_FALSE(wave.tracks.at(1)[0].x.has_value());
+    EXPECT_EQ(*wave.tracks.at(1)[1].x, 5.0f);
+    EXPECT_TRUE(log.contains("is not a text")) << log.all();
+    EXPECT_TRUE(log.contains("out of range")) << log.all();
 }
 
 TEST(SkeletonNode, PlaysMovementsOnTheVirtualClock)
