@@ -165,8 +165,8 @@ void LevelScene::readProgress()
     chapterIndex = secure()->getSecureIntForKey(KeyScheme::progress(Family::iStart, st));
     curPos = secure()->getSecureIntForKey(KeyScheme::progress(Family::currentlevle, st));
     highestPos = secure()->getSecureIntForKey(KeyScheme::progress(Family::highest_level, st));
-    const int lastChapter = KeyScheme::isSpecialMode(mode) ? 9999 : kLastChapter;
-    if (chapterIndex < 0 || chapterIndex > lastChapter) {
+    // A mode's chapters run as far as its race packages; the normal game ends with chapter 60.
+    if (chapterIndex < 0 || (!KeyScheme::isSpecialMode(mode) && chapterIndex > kLastChapter)) {
         ke::Log::warning("level select: stored chapter %d is no chapter, chapter 0 is shown", chapterIndex);
         chapterIndex = 0;
     }
