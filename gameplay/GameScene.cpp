@@ -1,6 +1,8 @@
 // The play scene: building a round, its flow from the count-in to the result, and hit testing.
 #include "gameplay/GameScene.h"
 
+#include "gameplay/RoundTools.h"
+
 #include "foundation/AppState.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
@@ -295,6 +297,12 @@ void GameScene::initMenu()
     // Right of the bar, clear of the header labels on the left; the mode's buttons follow leftwards.
     addMenuButton("btn_game_pause", kPauseButtonTag, 345);
     m_rules->initMenu(*this);
+}
+
+void GameScene::installTools()
+{
+    m_tools = std::make_unique<RoundTools>(*this);
+    m_tools->initMenu();
 }
 
 void GameScene::addMenuButton(const char* stem, int tag, float offset)

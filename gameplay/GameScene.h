@@ -14,6 +14,7 @@
 #include <vector>
 
 class PlayModeRules;
+class RoundTools;
 
 namespace ke {
 class FiniteTimeAction;
@@ -198,6 +199,10 @@ public:
     ke::Sprite* alteredPicture() const { return m_altered; }
     /** The container of the view clipped to the right picture, or nullptr when the mode has none. */
     ke::Node* modeLayer() const { return m_modeLayer; }
+    /** Gives the round its four tool buttons (normal levels). */
+    void installTools();
+    /** The round's tools, or nullptr when the mode has none. */
+    RoundTools* tools() const { return m_tools.get(); }
 
     // ---- round state (read and set by the dialogs) ------------------------------------------
     int roundState = kReady;
@@ -256,6 +261,7 @@ private:
     void setTimeKeyValue(int value);
 
     std::unique_ptr<PlayModeRules> m_rules;
+    std::unique_ptr<RoundTools> m_tools;
     ke::Sprite* m_frame = nullptr;
     ke::Sprite* m_base = nullptr;
     ke::Sprite* m_altered = nullptr;

@@ -85,6 +85,14 @@ GameStage::GameStage(const ke::Size& visible)
     for (const char* button : {"Start/btn_pause_bg1.png", "Start/btn_pause_bg2.png"}) {
         savePicture(m_packageDir + "/" + button, 200, 60, 0x20a0e0);
     }
+    // The tool buttons and the freeze.
+    for (const char* picture : {"btn_game1.png", "btn_game2.png"}) savePicture(m_packageDir + "/" + picture, 150, 44, 0x2080f0);
+    for (const char* picture : {"img_game_icon_hour.png", "img_game_icon_revealone.png", "img_game_icon_zaptime.png",
+                                "img_game_icon_skiplevel.png", "iv_help_times.png"}) {
+        savePicture(m_packageDir + "/" + picture, 30, 30, 0xf0f020);
+    }
+    savePicture(m_packageDir + "/iv_freeze_cover_bg.png", 520, 42, 0xa0e0ff);
+    savePicture(m_packageDir + "/img_game_freeze0.png", 520, 42, 0xc0f0ff);
     for (int i = 1; i <= 31; ++i) {
         savePicture(m_packageDir + "/img_counter" + std::to_string(i) + ".png", 16, 12, 0x20c020);
     }
