@@ -162,6 +162,19 @@ GameScene::GameScene()
 
 GameScene::~GameScene() = default;
 
+int GameScene::g_nRound = 0;
+int GameScene::m_nLeftRoundScore = 0;
+int GameScene::m_nRightRoundScore = 0;
+int GameScene::g_nRecord[5] = {0, 0, 0, 0, 0};
+
+void GameScene::Clear()
+{
+    g_nRound = 0;
+    m_nLeftRoundScore = 0;
+    m_nRightRoundScore = 0;
+    for (int& r : g_nRecord) r = 0;
+}
+
 void GameScene::readRound()
 {
     m_rules = PlayModeRules::create(AppState::shared().iCurMode);

@@ -77,6 +77,16 @@ public:
     static constexpr float kPictureWidth = 360.0f;
     static constexpr float kPictureHeight = 340.0f;
 
+    // ---- the head-to-head match, shared by its rounds ------------------------------------------
+    /** Rounds played so far. */
+    static int g_nRound;
+    static int m_nLeftRoundScore;
+    static int m_nRightRoundScore;
+    /** Winner of round i: -1 left, 1 right, 0 not played. */
+    static int g_nRecord[5];
+    /** A new match: no round played, no score. */
+    static void Clear();
+
     /** A new scene (tag 2222) holding a new play layer (tag 2223) for the slot's current level. */
     static ke::Scene* scene();
     /** The play layer of the running scene, or nullptr when the play scene is not shown. */

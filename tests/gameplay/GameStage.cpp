@@ -124,7 +124,7 @@ void GameStage::writeRecords(const std::map<std::string, std::string>& records)
 {
     std::map<std::string, std::string> all = records;
     if (all.empty()) {
-        for (int level = 0; level < 40; ++level) {
+        for (int level = 0; level < 100; ++level) {
             for (int v = 0; v < 3; ++v) {
                 all["game_" + std::to_string(level) + "_" + std::to_string(v)] = kRecord;
             }
@@ -145,6 +145,19 @@ void GameStage::writeLevelPictures(int level)
 {
     for (int s = 0; s < 4; ++s) {
         writePicture("zhaocha/zc_" + std::to_string(level) + "_" + std::to_string(s) + ".jpg");
+    }
+}
+
+void GameStage::writeLevelPictures(int first, int count)
+{
+    // One picture, copied: a head-to-head round may draw any of the first hundred levels.
+    writePicture("zhaocha/zc_" + std::to_string(first) + "_0.jpg");
+    const std::string source = m_packageDir + "/zhaocha/zc_" + std::to_string(first) + "_0.jpg";
+    for (int level = first; level < first + count; ++level) {
+        for (int s = 0; s < 4; ++s) {
+            const std::string target = m_packageDir + "/zhaocha/zc_" + std::to_string(level) + "_" + std::to_string(s) + ".jpg";
+            if (target != source) std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+        }
     }
 }
 
