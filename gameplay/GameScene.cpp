@@ -109,19 +109,6 @@ ke::Animation* shineAnimation()
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-int GameScene::g_nRound = 0;
-int GameScene::m_nLeftRoundScore = 0;
-int GameScene::m_nRightRoundScore = 0;
-std::array<int, 5> GameScene::g_nRecord{};
-
-void GameScene::Clear()
-{
-    g_nRound = 0;
-    m_nLeftRoundScore = 0;
-    m_nRightRoundScore = 0;
-    g_nRecord.fill(0);
-}
-
 ke::Scene* GameScene::scene()
 {
     ke::Scene* scene = ke::Scene::create();

@@ -8,7 +8,6 @@
 
 #include "engine/scene/Layer.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,17 +150,6 @@ public:
      * the round: that screen reads the store while it is built, before this scene has left.
      */
     void saveUnfinishedRound();
-
-    // ---- head-to-head match (class-wide: one match runs over several scenes) ---------------
-    /** Rounds played so far. */
-    static int g_nRound;
-    /** Rounds won by the left and the right player. */
-    static int m_nLeftRoundScore;
-    static int m_nRightRoundScore;
-    /** Winner of round i: -1 left, 1 right, 0 not played. */
-    static std::array<int, 5> g_nRecord;
-    /** Clears the match: rounds, both round scores and the record. */
-    static void Clear();
 
     // ---- level and pictures -----------------------------------------------------------------
     /** Chooses the variant, loads and places both pictures, reads the records, restores the marks. */

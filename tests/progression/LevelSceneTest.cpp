@@ -339,7 +339,8 @@ TEST_F(LevelSceneTest, BackLeavesForTheMenuOrTheRaceAndEndsAHeadToHeadMatch)
         GameScene::g_nRound = 2;
         GameScene::m_nLeftRoundScore = 1;
         GameScene::m_nRightRoundScore = 1;
-        GameScene::g_nRecord = {-1, 1, 0, 0, 0};
+        GameScene::g_nRecord[0] = -1;
+        GameScene::g_nRecord[1] = 1;
         LevelScene* screen = open(0, 0);
         ASSERT_NE(screen, nullptr);
         m_stage->driver().advance(1.0);
@@ -418,7 +419,8 @@ TEST_F(LevelSceneTest, BetweenHeadToHeadRoundsTheMatchIsShownInsteadOfTheBar)
     AppState::shared().iCurMode = 9;
     storeSlot(12, 4, 4, 0); // a chapter with a pack: the match needs none
     GameScene::g_nRound = 2;
-    GameScene::g_nRecord = {-1, 1, 0, 0, 0};
+    GameScene::g_nRecord[0] = -1;
+    GameScene::g_nRecord[1] = 1;
     LevelScene* screen = open(2, 1);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(AppState::shared().m_curLevel, 3);
