@@ -6,6 +6,8 @@
 #include "engine/TextureCache.h"
 #include "engine/Utf8.h"
 
+#include <algorithm>
+
 namespace ke {
 
 LabelBMFont::LabelBMFont() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
@@ -79,6 +81,24 @@ void LabelBMFont::setAlignment(TextHAlignment alignment)
 {
     m_alignment = alignment;
     relayout();
+}
+
+Rect LabelBMFont::getInkRect() const
+{
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const PlacedGlyph& p : m_layout.glyphs) {
+        if (!p.glyph || p.glyph->width <= 0 || p.glyph->height <= 0)
+            continue;
+        const float left = p.left, right = p.left + static_cast<float>(p.glyph->width);
+        const float top = p.top, bottom = p.top - static_cast<float>(p.glyph->height);
+        x0 = any ? std::min(x0, left) : left;
+        x1 = any ? std::max(x1, right) : right;
+        y0 = any ? std::min(y0, bottom) : bottom;
+        y1 = any ? std::max(y1, top) : top;
+        any = true;
+    }
+    return any ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
 }
 
 void LabelBMFont::setLineBreakWithoutSpace(bool breakAnywhere)

@@ -4,6 +4,7 @@
 #include "engine/BMFontLayout.h"
 #include "engine/BlendFunc.h"
 #include "engine/Node.h"
+#include "engine/Rect.h"
 #include "engine/TextAlignment.h"
 
 #include <string>
@@ -41,9 +42,13 @@ public:
     TextHAlignment getAlignment() const { return m_alignment; }
     /** Allow line breaks anywhere, not only at spaces. */
     void setLineBreakWithoutSpace(bool breakAnywhere);
+    bool getLineBreakWithoutSpace() const { return m_breakAnywhere; }
     /** Lines after wrapping (for tests and layout code). */
     std::size_t getLineCount() const { return m_layout.lines.size(); }
     const BMFontLayout& getLayout() const { return m_layout; }
+    /** The area the glyph pictures cover, in the label's own space (outline and shadow included;
+     *  it may reach a little past the content box). Empty for an empty text. */
+    Rect getInkRect() const;
 
     void setBlendFunc(const BlendFunc& blend) { m_blend = blend; }
 

@@ -110,6 +110,24 @@ float LabelTTF::getInkMargin() const
     return stroke + shadow;
 }
 
+Rect LabelTTF::getInkRect() const
+{
+    if (!m_texture)
+        return Rect();
+    const Size s = m_texture->getContentSize() / m_pixelScale;
+    Rect ink(m_textOrigin, s);
+    if (m_strokeTexture) {
+        const float grow = (m_strokeTexture->getContentSize().width - m_texture->getContentSize().width) / 2 / m_pixelScale;
+        ink = Rect(ink.origin.x - grow, ink.origin.y - grow, ink.size.width + 2 * grow, ink.size.height + 2 * grow);
+    }
+    if (m_shadowOpacity > 0) {
+        Rect shadow = ink;
+        shadow.origin = shadow.origin + m_shadowOffset;
+        ink = ink.unionWithRect(shadow);
+    }
+    return ink;
+}
+
 namespace {
 
 // Lines of white text drawn into one picture: line k's box starts `k * lineSkip` pixels down, at

@@ -4,6 +4,7 @@
 #include "engine/BlendFunc.h"
 #include "engine/Color3B.h"
 #include "engine/Node.h"
+#include "engine/Rect.h"
 #include "engine/TextAlignment.h"
 
 #include <cstdint>
@@ -56,6 +57,9 @@ public:
     std::uint8_t getShadowOpacity() const { return m_shadowOpacity; }
     /** How far outline and shadow reach past the content box, in points (for layout checks). */
     float getInkMargin() const;
+    /** The area the text covers, outline and shadow included, in the label's own space. Empty
+     *  for an empty text. */
+    Rect getInkRect() const;
     /** The lines as laid out (after wrapping at the box's width). */
     const std::vector<std::string>& getLines() const { return m_lines; }
 

@@ -8,6 +8,8 @@
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 
+#include <algorithm>
+
 namespace ke {
 
 namespace {
@@ -196,6 +198,52 @@ void Sprite::pictureCorners(const AffineTransform& nodeToWorld, Vec2 out[4]) con
     out[1] = nodeToWorld.apply(Vec2(x1, y0));
     out[2] = nodeToWorld.apply(Vec2(x0, y1));
     out[3] = nodeToWorld.apply(Vec2(x1, y1));
+}
+
+Rect Sprite::getOpaqueRect(std::uint8_t minAlpha, float fromX, float toX) const
+{
+    const Size& cs = getContentSize();
+    const float w = m_rect.size.width, h = m_rect.size.height;
+    const float x0 = (cs.width - w) / 2.0f + m_offset.x;
+    const float y0 = (cs.height - h) / 2.0f + m_offset.y;
+    if (!m_texture || m_rotated || w <= 0 || h <= 0)
+        return Rect(x0, y0, w, h);
+    const Image image = m_texture->toImage();
+    if (image.empty())
+        return Rect(x0, y0, w, h);
+    bool any = false;
+    int left = 0, right = 0, top = 0, bottom = 0; // picture pixels, rows from the top
+    for (int py = 0; py < static_cast<int>(h); ++py) {
+        for (int px = 0; px < static_cast<int>(w); ++px) {
+            // The node-space column of this pixel (mirrored when the sprite is flipped).
+            const float lx = m_flipX ? cs.width - (x0 + px + 0.5f) : x0 + px + 0.5f;
+            if (toX > fromX && (lx < fromX || lx > toX))
+                continue;
+            const int tx = static_cast<int>(m_rect.origin.x) + px, ty = static_cast<int>(m_rect.origin.y) + py;
+            if (image.channel(tx, ty, 3) < minAlpha)
+                continue;
+            left = any ? std::min(left, px) : px;
+            right = any ? std::max(right, px + 1) : px + 1;
+            top = any ? std::min(top, py) : py;
+            bottom = any ? std::max(bottom, py + 1) : py + 1;
+            any = true;
+        }
+    }
+    if (!any)
+        return Rect();
+    float rx0 = x0 + static_cast<float>(left), rx1 = x0 + static_cast<float>(right);
+    float ry0 = y0 + h - static_cast<float>(bottom), ry1 = y0 + h - static_cast<float>(top);
+    if (m_flipX) {
+        const float a = cs.width - rx1, b = cs.width - rx0;
+        rx0 = a;
+        rx1 = b;
+    }
+    if (m_flipY) {
+        const float a = cs.height - ry1, b = cs.height - ry0;
+        ry0 = a;
+        ry1 = b;
+    }
+    return Rect(rx0, ry0, rx1 - rx0, ry1 - ry0);
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
