@@ -88,10 +88,22 @@ Rect LabelBMFont::getInkRect() const
     bool any = false;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (const PlacedGlyph& p : m_layout.glyphs) {
-        if (!p.glyph || p.glyph->width <= 0 || p.glyph->height <= 0)
+        const BMFontGlyph* g = p.glyph;
+        if (!g || g->width <= 0 || g->height <= 0)
             continue;
-        const float left = p.left, right = p.left + static_cast<float>(p.glyph->width);
-        const float top = p.top, bottom = p.top - static_cast<float>(p.glyph->height);
+        // The glyph's visible pixels (its picture has a transparent margin around them).
+        Rect seen(0, 0, static_cast<float>(g->width), static_cast<float>(g->height));
+        if (g->page >= 0 && static_cast<std::size_t>(g->page) < m_pages.size() && m_pages[g->page]) {
+            const Rect area(static_cast<float>(g->x), static_cast<float>(g->y), static_cast<float>(g->width),
+                            static_cast<float>(g->height));
+            const Rect found = m_pages[g->page]->opaqueBounds(area, kInkAlpha);
+            if (found.size.width <= 0)
+                continue;
+            seen = Rect(found.getMinX() - area.getMinX(), found.getMinY() - area.getMinY(), found.size.width,
+                        found.size.height);
+        }
+        const float left = p.left + seen.getMinX(), right = p.left + seen.getMaxX();
+        const float top = p.top - seen.getMinY(), bottom = p.top - seen.getMaxY();
         x0 = any ? std::min(x0, left) : left;
         x1 = any ? std::max(x1, right) : right;
         y0 = any ? std::min(y0, bottom) : bottom;

@@ -7,6 +7,7 @@
 #include "engine/Rect.h"
 #include "engine/TextAlignment.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,10 @@ public:
     /** Lines after wrapping (for tests and layout code). */
     std::size_t getLineCount() const { return m_layout.lines.size(); }
     const BMFontLayout& getLayout() const { return m_layout; }
-    /** The area the glyph pictures cover, in the label's own space (outline and shadow included;
-     *  it may reach a little past the content box). Empty for an empty text. */
+    /** Alpha (0-255) from which a pixel counts as ink for getInkRect. */
+    static constexpr std::uint8_t kInkAlpha = 24;
+    /** The area the glyphs' visible pixels cover, in the label's own space (outline and shadow
+     *  included; it may reach a little past the content box). Empty for an empty text. */
     Rect getInkRect() const;
 
     void setBlendFunc(const BlendFunc& blend) { m_blend = blend; }

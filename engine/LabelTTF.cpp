@@ -112,14 +112,13 @@ float LabelTTF::getInkMargin() const
 
 Rect LabelTTF::getInkRect() const
 {
-    if (!m_texture)
+    if (!m_texture || m_inkPixels.size.width <= 0)
         return Rect();
-    const Size s = m_texture->getContentSize() / m_pixelScale;
-    Rect ink(m_textOrigin, s);
-    if (m_strokeTexture) {
-        const float grow = (m_strokeTexture->getContentSize().width - m_texture->getContentSize().width) / 2 / m_pixelScale;
-        ink = Rect(ink.origin.x - grow, ink.origin.y - grow, ink.size.width + 2 * grow, ink.size.height + 2 * grow);
-    }
+    // From picture pixels (rows from the top of the fill picture) to the label's space.
+    const float textHeight = m_texture->getContentSize().height / m_pixelScale;
+    Rect ink(m_textOrigin.x + m_inkPixels.getMinX() / m_pixelScale,
+             m_textOrigin.y + textHeight - m_inkPixels.getMaxY() / m_pixelScale, m_inkPixels.size.width / m_pixelScale,
+             m_inkPixels.size.height / m_pixelScale);
     if (m_shadowOpacity > 0) {
         Rect shadow = ink;
         shadow.origin = shadow.origin + m_shadowOffset;
@@ -167,6 +166,26 @@ Image composeLines(TTF_Font* font, const std::vector<std::string>& lines, const 
     return image;
 }
 
+// The visible pixels of a text picture (alpha from the label's ink threshold), as a rectangle in
+// the fill picture's pixels (rows from the top); `grow` is how much larger the picture is on
+// every side.
+Rect alphaBounds(const Image& image, int grow)
+{
+    int left = image.width(), right = 0, top = image.height(), bottom = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.channel(x, y, 3) >= LabelTTF::kInkAlpha) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+    if (right <= left)
+        return Rect();
+    return Rect(static_cast<float>(left - grow), static_cast<float>(top - grow), static_cast<float>(right - left),
+                static_cast<float>(bottom - top));
+}
+
 Texture2D* retainedTexture(const Image& image)
 {
     Texture2D* texture = image.empty() ? nullptr : Texture2D::createWithImage(image);
@@ -179,6 +198,7 @@ Texture2D* retainedTexture(const Image& image)
 
 void LabelTTF::rerender()
 {
+    m_inkPixels = Rect();
     for (Texture2D** texture : {&m_texture, &m_strokeTexture}) {
         if (*texture) {
             (*texture)->release();
@@ -235,13 +255,18 @@ void LabelTTF::rerender()
         }
         const int height = static_cast<int>(m_lines.size() - 1) * lineSkip + TTF_FontHeight(font);
         if (block > 0) {
-            m_texture = retainedTexture(composeLines(font, m_lines, xs, block, height, lineSkip, 0));
+            const Image fill = composeLines(font, m_lines, xs, block, height, lineSkip, 0);
+            m_texture = retainedTexture(fill);
+            m_inkPixels = alphaBounds(fill, 0);
             const int outline = m_strokeWidth > 0 ? std::max(1, static_cast<int>(std::lround(m_strokeWidth * m_pixelScale))) : 0;
             if (m_texture && outline > 0) {
                 // The outline is a second picture: the same lines rendered with FreeType's stroker.
                 TTF_SetFontOutline(font, outline);
-                m_strokeTexture = retainedTexture(composeLines(font, m_lines, xs, block, height, lineSkip, outline));
+                const Image stroke = composeLines(font, m_lines, xs, block, height, lineSkip, outline);
                 TTF_SetFontOutline(font, 0);
+                m_strokeTexture = retainedTexture(stroke);
+                if (m_strokeTexture)
+                    m_inkPixels = alphaBounds(stroke, outline);
             }
         }
         if (m_texture)

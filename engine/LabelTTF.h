@@ -57,8 +57,10 @@ public:
     std::uint8_t getShadowOpacity() const { return m_shadowOpacity; }
     /** How far outline and shadow reach past the content box, in points (for layout checks). */
     float getInkMargin() const;
-    /** The area the text covers, outline and shadow included, in the label's own space. Empty
-     *  for an empty text. */
+    /** Alpha (0-255) from which a pixel counts as ink for getInkRect. */
+    static constexpr std::uint8_t kInkAlpha = 24;
+    /** The area the text's visible pixels cover, outline and shadow included, in the label's own
+     *  space. Empty for an empty text. */
     Rect getInkRect() const;
     /** The lines as laid out (after wrapping at the box's width). */
     const std::vector<std::string>& getLines() const { return m_lines; }
@@ -80,7 +82,8 @@ private:
     TextHAlignment m_hAlignment = TextHAlignment::Center;
     TextVAlignment m_vAlignment = TextVAlignment::Top;
     Texture2D* m_texture = nullptr;
-    Texture2D* m_strokeTexture = nullptr; // the outlined glyphs, white (tinted by m_strokeColor)
+    Texture2D* m_strokeTexture = nullptr;
+    Rect m_inkPixels; // the visible pixels, in pixels of the fill picture (rows from the top) // the outlined glyphs, white (tinted by m_strokeColor)
     Color3B m_strokeColor = Color3B::black();
     float m_strokeWidth = 0.0f;
     Vec2 m_shadowOffset;

@@ -9,6 +9,7 @@
 #include "engine/TextureCache.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ke {
 
@@ -208,31 +209,23 @@ Rect Sprite::getOpaqueRect(std::uint8_t minAlpha, float fromX, float toX) const
     const float y0 = (cs.height - h) / 2.0f + m_offset.y;
     if (!m_texture || m_rotated || w <= 0 || h <= 0)
         return Rect(x0, y0, w, h);
-    const Image image = m_texture->toImage();
-    if (image.empty())
-        return Rect(x0, y0, w, h);
-    bool any = false;
-    int left = 0, right = 0, top = 0, bottom = 0; // picture pixels, rows from the top
-    for (int py = 0; py < static_cast<int>(h); ++py) {
-        for (int px = 0; px < static_cast<int>(w); ++px) {
-            // The node-space column of this pixel (mirrored when the sprite is flipped).
-            const float lx = m_flipX ? cs.width - (x0 + px + 0.5f) : x0 + px + 0.5f;
-            if (toX > fromX && (lx < fromX || lx > toX))
-                continue;
-            const int tx = static_cast<int>(m_rect.origin.x) + px, ty = static_cast<int>(m_rect.origin.y) + py;
-            if (image.channel(tx, ty, 3) < minAlpha)
-                continue;
-            left = any ? std::min(left, px) : px;
-            right = any ? std::max(right, px + 1) : px + 1;
-            top = any ? std::min(top, py) : py;
-            bottom = any ? std::max(bottom, py + 1) : py + 1;
-            any = true;
-        }
+    // The columns asked for, as columns of the picture (mirrored when the sprite is flipped).
+    float from = 0, to = w;
+    if (toX > fromX) {
+        from = (m_flipX ? cs.width - toX : fromX) - x0;
+        to = (m_flipX ? cs.width - fromX : toX) - x0;
+        from = std::max(0.0f, std::floor(from));
+        to = std::min(w, std::ceil(to));
+        if (to <= from)
+            return Rect();
     }
-    if (!any)
+    const Rect found = m_texture->opaqueBounds(
+        Rect(m_rect.origin.x + from, m_rect.origin.y, to - from, h), minAlpha);
+    if (found.size.width <= 0)
         return Rect();
-    float rx0 = x0 + static_cast<float>(left), rx1 = x0 + static_cast<float>(right);
-    float ry0 = y0 + h - static_cast<float>(bottom), ry1 = y0 + h - static_cast<float>(top);
+    // Back from texture pixels (rows from the top) to node space (y up).
+    float rx0 = x0 + (found.getMinX() - m_rect.origin.x), rx1 = x0 + (found.getMaxX() - m_rect.origin.x);
+    float ry0 = y0 + h - (found.getMaxY() - m_rect.origin.y), ry1 = y0 + h - (found.getMinY() - m_rect.origin.y);
     if (m_flipX) {
         const float a = cs.width - rx1, b = cs.width - rx0;
         rx0 = a;

@@ -2,8 +2,11 @@
 #pragma once
 
 #include "engine/Image.h"
+#include "engine/Rect.h"
 #include "engine/Ref.h"
 #include "engine/Size.h"
+
+#include <cstdint>
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -44,6 +47,9 @@ public:
     SDL_Texture* sdlTexture(Renderer& renderer);
     /** The picture's pixels (render targets: read back through the current renderer). */
     Image toImage();
+    /** The smallest rectangle inside `area` (pixels, rows from the top) holding the pixels of at
+     *  least `minAlpha`; empty when there are none, or for a render target. */
+    Rect opaqueBounds(const Rect& area, std::uint8_t minAlpha) const;
 
     /** Called by a renderer that is about to go: its textures die with it. */
     static void rendererDestroyed(SDL_Renderer* renderer);

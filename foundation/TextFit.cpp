@@ -49,6 +49,16 @@ void warnOverflow(const ke::Node* label, const ke::Size& box)
 
 } // namespace
 
+ke::Rect TextFit::boxInParent(const ke::Node* label)
+{
+    if (label == nullptr) return ke::Rect();
+    const ke::Rect cover = coverInParent(label);
+    const ke::Vec2 pos = label->getPosition();
+    const float ax = label->getAnchorPoint().x * label->getContentSize().width * label->getScaleX();
+    const float ay = label->getAnchorPoint().y * label->getContentSize().height * label->getScaleY();
+    return ke::Rect(pos.x - ax + cover.getMinX(), pos.y - ay + cover.getMinY(), cover.size.width, cover.size.height);
+}
+
 bool TextFit::breaksInsideWord(const std::string& text, const std::vector<std::string>& lines)
 {
     const std::u32string all = ke::utf8ToUtf32(text);
@@ -123,17 +133,16 @@ bool TextFit::fit(ke::Node* label, const ke::Size& box)
     return fits(label, box);
 }
 
-bool TextFit::place(ke::Node* label, const ke::Rect& region)
+namespace {
+
+// Moves a label as little as needed for what it covers to lie inside `region` (centred on it
+// along a side where it is larger).
+void keepInside(ke::Node* label, const ke::Rect& region)
 {
-    if (label == nullptr) return false;
-    const bool fitted = fit(label, region.size);
-    // Where the label covers now, in its parent's space.
-    const ke::Rect cover = coverInParent(label);
-    const ke::Vec2 anchor(label->getAnchorPoint().x * label->getContentSize().width * label->getScaleX(),
-                          label->getAnchorPoint().y * label->getContentSize().height * label->getScaleY());
+    const ke::Rect cover = TextFit::boxInParent(label);
     ke::Vec2 pos = label->getPosition();
-    const float left = pos.x - anchor.x + cover.getMinX(), right = left + cover.size.width;
-    const float bottom = pos.y - anchor.y + cover.getMinY(), top = bottom + cover.size.height;
+    const float left = cover.getMinX(), right = cover.getMaxX();
+    const float bottom = cover.getMinY(), top = cover.getMaxY();
     if (cover.size.width <= region.size.width) {
         if (left < region.getMinX()) pos.x += region.getMinX() - left;
         else if (right > region.getMaxX()) pos.x -= right - region.getMaxX();
@@ -147,6 +156,23 @@ bool TextFit::place(ke::Node* label, const ke::Rect& region)
         pos.y += region.getMidY() - (bottom + top) / 2;
     }
     label->setPosition(pos);
+}
+
+} // namespace
+
+bool TextFit::place(ke::Node* label, const ke::Rect& region)
+{
+    if (label == nullptr) return false;
+    const bool fitted = fit(label, region.size);
+    keepInside(label, region);
+    return fitted;
+}
+
+bool TextFit::placeLine(ke::Node* label, const ke::Rect& region)
+{
+    if (label == nullptr) return false;
+    const bool fitted = fitWidth(label, region.size.width) && fits(label, region.size);
+    keepInside(label, region);
     return fitted;
 }
 
@@ -169,6 +195,28 @@ bool TextFit::fitWidth(ke::Node* label, float width)
         if (fits(label, box)) return true;
     }
     warnOverflow(label, box);
+    return false;
+}
+
+bool TextFit::fitRow(const std::vector<ke::Node*>& labels, float right, float spacing)
+{
+    if (labels.empty()) return true;
+    std::vector<float> start;
+    for (const ke::Node* label : labels) start.push_back(label->getScaleX());
+    for (float k = 1.0f; k >= kMinShare - 1e-4f; k -= 0.02f) {
+        float x = labels.front()->getPositionX() -
+                  labels.front()->getAnchorPoint().x * labels.front()->getContentSize().width * start.front() * k;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            ke::Node* label = labels[i];
+            label->setScale(start[i] * k);
+            const float width = label->getContentSize().width * label->getScaleX();
+            label->setPositionX(x + label->getAnchorPoint().x * width);
+            x += width + spacing;
+        }
+        if (boxInParent(labels.back()).getMaxX() <= right + 0.5f) return true;
+    }
+    ke::Log::warning("text: a row of %zu labels ending in \"%s\" does not fit before x %.0f", labels.size(),
+                     labels.back()->getString().c_str(), right);
     return false;
 }
 

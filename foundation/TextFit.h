@@ -42,9 +42,22 @@ public:
      * it to lie inside: a label that fits where its dialog puts it stays there. True when it fits.
      */
     static bool place(ke::Node* label, const ke::Rect& region);
+    /** The same for a text of one line: shrunk to the region's width (never wrapped), then moved. */
+    static bool placeLine(ke::Node* label, const ke::Rect& region);
 
     /** Shrinks a label that does not wrap until it is at most `width` wide. True when it fits. */
     static bool fitWidth(ke::Node* label, float width);
+
+    /**
+     * A row of one-line labels, each `spacing` right of the one before (siblings, the first one
+     * staying where it is): shrinks them together until the last one ends at `right` (their
+     * parent's space). True when they fit.
+     */
+    static bool fitRow(const std::vector<ke::Node*>& labels, float right, float spacing);
+
+    /** The rectangle a label covers in its parent's space: its content box and the ink that
+     *  reaches past it (outline, shadow, glyph pictures). */
+    static ke::Rect boxInParent(const ke::Node* label);
 
     /** The rectangle a label's ink covers in world space (any other node: its bounding box). */
     static ke::Rect inkBox(const ke::Node* node);

@@ -9,6 +9,7 @@
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextFit.h"
 #include "gameplay/LevelRecords.h"
 #include "gameplay/LevelSource.h"
 #include "host/MyShare.h"
@@ -227,6 +228,7 @@ void GameScene::initView()
         addChild(head, 1);
     }
     levelIndex = levelBase + curLevel;
+    std::vector<ke::Node*> header;
     if (mode != 9) {
         state.playLevelNo = levelIndex + 1;
         float x = 10.0f;
@@ -239,6 +241,7 @@ void GameScene::initView()
             label->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
             label->setPosition(x, y);
             addChild(label, 2, tag);
+            header.push_back(label);
             x += label->getContentSize().width * label->getScaleX() + 5.0f;
         };
         addHeaderLabel("Lv ", ke::Node::kInvalidTag);
@@ -271,6 +274,8 @@ void GameScene::initView()
     if (barFrame != nullptr) {
         barFrame->setPosition(win.width / 2, frameTop - 23);
         addChild(barFrame, 1);
+        // The header labels end before the time bar: a long level number and score shrink together.
+        TextFit::fitRow(header, barFrame->getPositionX() - barFrame->getContentSize().width / 2 - 8.0f, 5.0f);
     }
     if (ke::Sprite* lowTime = ke::Sprite::create("bg_time_kuang2.png")) {
         lowTime->setPosition(win.width / 2, frameTop - 23);

@@ -8,6 +8,7 @@
 #include "foundation/CommFunc.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextFit.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
@@ -29,6 +30,13 @@ PauseLayer* PauseLayer::create()
     return layer;
 }
 
+namespace {
+
+// Captions keep this far from the sides of their buttons.
+constexpr float kCaptionInset = 14.0f;
+
+} // namespace
+
 bool PauseLayer::init()
 {
     MyShare::doReactive(HostCodes::kShowAd);
@@ -38,7 +46,7 @@ bool PauseLayer::init()
 
     if (ke::Sprite* bg = ke::Sprite::create("Start/bg_pause.png")) {
         bg->setPosition(ke::Vec2(win.width / 2, win.height / 2));
-        addChild(bg);
+        addChild(bg, 0, kBackgroundTag);
         if (ke::Sprite* title = ke::Sprite::create("Start/iv_pause_title.png")) {
             title->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
             title->setPosition(ke::Vec2(bg->getContentSize().width / 2, bg->getContentSize().height - 33.75f));
@@ -62,6 +70,7 @@ bool PauseLayer::init()
     const char* font = CommFunc::getLocalizableFont();
     for (auto [item, key] : {std::pair{resume, "pause_continue"}, std::pair{menuButton, "pause_menu"}}) {
         auto* caption = ke::LabelBMFont::create(CommFunc::getLocalizable(key), font);
+        TextFit::fitWidth(caption, item->getContentSize().width - 2 * kCaptionInset);
         caption->setPosition(ke::Vec2(win.width / 2, win.height / 2) + item->getPosition());
         addChild(caption, 2);
     }

@@ -14,6 +14,8 @@
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextFit.h"
+#include "foundation/TextStyle.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 #include "host/RoundReport.h"
@@ -51,6 +53,18 @@ constexpr int kEvaluateScan = 39;
 constexpr int kLastChapter = 60;
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
+
+// Texts stay this far from the window's sides.
+constexpr float kSideMargin = 20.0f;
+
+// A text over the screen's picture: white (or the given colour) with an outline and a shadow,
+// shrunk to the window's width.
+ke::LabelTTF* sceneText(const std::string& text, float size, const ke::Color3B& color = ke::Color3B::white())
+{
+    ke::LabelTTF* label = TextStyle::onPicture(size, kImpact).withColor(color).createLabel(text);
+    TextFit::fitWidth(label, ke::Director::getInstance()->getWinSize().width - 2 * kSideMargin);
+    return label;
+}
 
 // printf-style text with int arguments; keys of the tables carry the formats.
 template <class... Args>
@@ -340,11 +354,11 @@ void ResultScene::lose()
     const ke::Size win = ke::Director::getInstance()->getWinSize();
     SoundManager::sharedSoundManager()->playSound("snd_lose.mp3");
 
-    auto* title = ke::LabelTTF::create(CommFunc::getLocalizable("lose_title"), kImpact, 53);
+    auto* title = sceneText(CommFunc::getLocalizable("lose_title"), 53);
     title->setPosition(ke::Vec2(win.width / 2, win.height * 2 / 3));
     addChild(title, 0, kTitleTag);
     const char* lineKey = st.iCurMode == 7 ? "formater_lose2" : "formater_lose";
-    auto* line = ke::LabelTTF::create(format(CommFunc::getLocalizable(lineKey), 5 - roundValue, levelNo()), kImpact, 30);
+    auto* line = sceneText(format(CommFunc::getLocalizable(lineKey), 5 - roundValue, levelNo()), 30);
     line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(line, 0, kResultLineTag);
 
@@ -372,27 +386,31 @@ void ResultScene::winCommon()
 
     ke::LabelTTF* title = nullptr;
     if (resultKind == kCleared) {
-        title = ke::LabelTTF::create(CommFunc::getLocalizable("title_clearance"), kImpact, 42);
+        title = sceneText(CommFunc::getLocalizable("title_clearance"), 42);
     } else {
         const unsigned pick = GameRandom::next() % 11;
-        title = ke::LabelTTF::create(CommFunc::getLocalizable("win_title" + std::to_string(pick)), kImpact, 53);
+        title = sceneText(CommFunc::getLocalizable("win_title" + std::to_string(pick)), 53);
     }
     title->setAnchorPoint(ke::Vec2(0.5f, 0.5f));
     title->setPosition(ke::Vec2(win.width / 2, win.height * 2 / 3));
     addChild(title, 0, kTitleTag);
 
-    auto* line = ke::LabelTTF::create(format(CommFunc::getLocalizable("formater_result"), roundValue, levelNo()),
-                                      kImpact, 30);
+    auto* line = sceneText(format(CommFunc::getLocalizable("formater_result"), roundValue, levelNo()), 30);
     line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(line, 0, kResultLineTag);
 
     if (resultKind == kCleared) {
         auto* message = ke::LabelBMFont::create(CommFunc::getLocalizable("msg_qidai"), kHintFont);
+        TextFit::fitWidth(message, win.width - 2 * kSideMargin);
         message->setAnchorPoint(ke::Vec2(0.5f, 0.0f));
         message->setPosition(ke::Vec2(win.width / 2, 160));
         addChild(message, 0, kClearanceMessageTag);
-        auto* tip = ke::LabelTTF::create(CommFunc::getLocalizable("tip_clearance"), kImpact, 30);
-        tip->setColor(ke::Color3B::black());
+        // Black as the design has it, with a pale outline that holds it off the flowers.
+        TextStyle look = TextStyle::onPanel(30, kImpact).withColor(ke::Color3B::black());
+        look.outline = ke::Color3B::white();
+        look.outlineWidth = 2.0f;
+        auto* tip = look.createLabel(CommFunc::getLocalizable("tip_clearance"));
+        TextFit::fitWidth(tip, win.width - 2 * kSideMargin);
         tip->setAnchorPoint(ke::Vec2(0.5f, 0.0f));
         tip->setPosition(ke::Vec2(win.width / 2, 100));
         addChild(tip, 0, kClearanceTipTag);
@@ -436,9 +454,8 @@ void ResultScene::checkMission()
     SoundManager::sharedSoundManager()->playSound("snd_win.mp3");
 
     const std::string toolName = CommFunc::getLocalizable(MissionRecord::toolNameKey(record->rewardTool));
-    auto* reward = ke::LabelTTF::create(
-        format(CommFunc::getLocalizable("formater_reward"), record->rewardCount, toolName.c_str()), kImpact, 30);
-    reward->setColor(ke::Color3B(255, 255, 0));
+    auto* reward = sceneText(format(CommFunc::getLocalizable("formater_reward"), record->rewardCount, toolName.c_str()), 30,
+                             ke::Color3B(255, 255, 0));
     ke::Node* line = getChildByTag(kResultLineTag);
     const ke::Vec2 linePos = line ? line->getPosition() : ke::Vec2();
     const float lineHeight = line ? line->getContentSize().height : 0.0f;
@@ -462,6 +479,7 @@ void ResultScene::addTapHint()
     const ke::Size win = ke::Director::getInstance()->getWinSize();
     auto* hint = ke::LabelBMFont::create(CommFunc::getLocalizable("level_tag"), kHintFont);
     hint->setScale(1.2f);
+    TextFit::fitWidth(hint, win.width - 2 * kSideMargin);
     hint->setPosition(ke::Vec2(win.width / 2, hint->getContentSize().height / 2 + 130));
     addChild(hint, 0, kTapHintTag);
 }

@@ -1,0 +1,238 @@
+// The screens with texts, opened for real (see ScreenCatalog.h).
+#include "ScreenCatalog.h"
+
+#include "foundation/AppState.h"
+#include "foundation/CommFunc.h"
+#include "foundation/GameRandom.h"
+#include "foundation/KeyScheme.h"
+#include "foundation/SceneRouter.h"
+#include "foundation/SecureUserDefaults.h"
+#include "foundation/TextFit.h"
+#include "gameplay/GameScene.h"
+#include "progression/EvaluateLayer.h"
+#include "progression/FuhuoLayer.h"
+#include "progression/PauseLayer.h"
+#include "progression/ResultScene.h"
+#include "progression/TargetLayer.h"
+
+#include "engine/Director.h"
+#include "engine/HeadlessDriver.h"
+#include "engine/LabelBMFont.h"
+#include "engine/LabelTTF.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/TableView.h"
+#include "engine/TableViewCell.h"
+
+#include <algorithm>
+
+const std::vector<ScreenLanguage>& screenLanguages()
+{
+    static const std::vector<ScreenLanguage> languages = {
+        {"cn", ke::LanguageType::Chinese}, {"ja", ke::LanguageType::Japanese}, {"en", ke::LanguageType::Other}};
+    return languages;
+}
+
+namespace {
+
+void collectTexts(const ke::Node* node, std::vector<const ke::Node*>& out)
+{
+    if (!node->isVisible()) return;
+    const bool label = dynamic_cast<const ke::LabelTTF*>(node) || dynamic_cast<const ke::LabelBMFont*>(node);
+    if (label && !node->getString().empty() && node->getDisplayedOpacity() > 0) out.push_back(node);
+    for (const ke::Node* child : node->getChildren()) collectTexts(child, out);
+}
+
+ke::Rect inset(const ke::Rect& r, float left, float right, float bottom, float top)
+{
+    return ke::Rect(r.getMinX() + left, r.getMinY() + bottom, r.size.width - left - right, r.size.height - bottom - top);
+}
+
+// The cream paper of the dialog panel "Start/bg_pause.png", inside its rim.
+ke::Rect paperOf(const ke::Node* panel) { return inset(worldBox(panel), 19, 19, 19, 29); }
+
+std::vector<ke::Rect> childBoxes(const ke::Node* parent)
+{
+    std::vector<ke::Rect> boxes;
+    if (!parent) return boxes;
+    for (const ke::Node* child : parent->getChildren())
+        if (child->isVisible()) boxes.push_back(worldBox(child));
+    return boxes;
+}
+
+ke::Rect window()
+{
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    return ke::Rect(0, 0, win.width, win.height);
+}
+
+GameScene* startRound(ProgressionStage& stage, int level)
+{
+    if (!SceneRouter::makeCurrentLevel(level)) return nullptr;
+    ke::Director* director = ke::Director::getInstance();
+    if (director->getRunningScene()) {
+        director->replaceScene(GameScene::scene());
+    } else {
+        director->runWithScene(GameScene::scene());
+    }
+    stage.driver().advance(5.0);
+    return GameScene::running();
+}
+
+} // namespace
+
+std::vector<const ke::Node*> visibleTexts(const ke::Node* root)
+{
+    std::vector<const ke::Node*> out;
+    if (root) collectTexts(root, out);
+    return out;
+}
+
+ke::Rect worldBox(const ke::Node* node)
+{
+    const ke::Size s = node->getContentSize();
+    const ke::Vec2 a = node->convertToWorldSpace(ke::Vec2(0, 0)), b = node->convertToWorldSpace(ke::Vec2(s.width, s.height));
+    return ke::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+namespace ScreenCatalog {
+
+Shown revive(ProgressionStage& stage)
+{
+    Shown shown;
+    GameScene* game = startRound(stage, 37);
+    if (!game) return shown;
+    AppState::shared().payType = 1;
+    game->isFuhuo();
+    stage.driver().advance(1.0);
+    auto* dialog = dynamic_cast<FuhuoLayer*>(game->getChildByTag(GameScene::kDialogTag));
+    if (!dialog) return shown;
+    const ke::Node* bg = dialog->getChildByTag(FuhuoLayer::kBackgroundTag);
+    const auto* title = bg ? dynamic_cast<const ke::Sprite*>(bg->getChildByTag(FuhuoLayer::kTitleTag)) : nullptr;
+    if (!bg || !title) return shown;
+    shown.root = dialog;
+    shown.groups.push_back({"revive offer", visibleTexts(dialog), paperOf(bg),
+                            childBoxes(dialog->getChildByTag(FuhuoLayer::kButtonsTag)), {title}});
+    return shown;
+}
+
+Shown pause(ProgressionStage& stage)
+{
+    Shown shown;
+    GameScene* game = startRound(stage, 37);
+    if (!game) return shown;
+    game->pauseRound(false);
+    stage.driver().advance(1.0);
+    ke::Node* dialog = game->getChildByTag(GameScene::kDialogTag);
+    const ke::Node* bg = dialog ? dialog->getChildByTag(PauseLayer::kBackgroundTag) : nullptr;
+    if (!bg || bg->getChildren().empty()) return shown;
+    shown.root = dialog;
+    shown.groups.push_back({"pause", visibleTexts(dialog), paperOf(bg),
+                            childBoxes(dialog->getChildByTag(PauseLayer::kButtonsTag)),
+                            {dynamic_cast<const ke::Sprite*>(bg->getChildren().front())}});
+    return shown;
+}
+
+Shown play(ProgressionStage& stage, int level, int score)
+{
+    Shown shown;
+    ProgressionStage::setInt("score_1", score);
+    GameScene* game = startRound(stage, level);
+    if (!game) return shown;
+    const ke::Node* time = game->getChildByTag(GameScene::kTimeLabelTag);
+    const ke::Size barSize = ke::Sprite::create("bg_time_kuang1.png")->getContentSize();
+    TextGroup head{"play head", visibleTexts(game), window(), childBoxes(game->getChildByTag(GameScene::kMenuTag)), {}};
+    for (const ke::Node* child : game->getChildren()) {
+        const auto* sprite = dynamic_cast<const ke::Sprite*>(child);
+        if (!sprite || !sprite->isVisible()) continue;
+        // The time bar's frame and pieces: no text may run over them. The time label's plate holds it.
+        const bool piece = child->getTag() >= GameScene::kFirstBarPieceTag &&
+                           child->getTag() < GameScene::kFirstBarPieceTag + GameScene::kBarPieces;
+        if (piece || sprite->getContentSize() == barSize) head.decorations.push_back(sprite);
+        if (time && child->getPosition() == time->getPosition()) head.holders.push_back(worldBox(child));
+    }
+    shown.root = game;
+    shown.groups.push_back(head);
+    return shown;
+}
+
+Shown missions(ProgressionStage& stage, bool firstDone)
+{
+    Shown shown;
+    ProgressionStage::setInt("score_1", 1234567);
+    GameScene* game = startRound(stage, 580);
+    if (!game) return shown;
+    game->showMissions();
+    stage.driver().advance(1.0);
+    auto* list = dynamic_cast<TargetLayer*>(game->getChildByTag(GameScene::kMissionsDialogTag));
+    if (!list) return shown;
+    auto* table = dynamic_cast<ke::TableView*>(list->getChildByTag(TargetLayer::kTableTag));
+    const ke::Node* head = list->getChildByTag(TargetLayer::kHeadTag);
+    if (!table || !head) return shown;
+    // Done and not done in turn, so that every reward text meets both state texts.
+    for (std::size_t i = 0; i < list->missionLevels.size(); ++i) {
+        if (i % 2 == (firstDone ? 0u : 1u))
+            ProgressionStage::setBool(KeyScheme::mission(1, SecureUserDefaults::parseInt(list->missionLevels[i])), true);
+    }
+    shown.root = list;
+    const ke::Rect headBar = worldBox(head);
+    shown.groups.push_back({"missions head",
+                            {list->getChildByTag(TargetLayer::kLevelTextTag), list->getChildByTag(TargetLayer::kProgressTag)},
+                            ke::Rect(0, headBar.getMinY(), window().size.width, headBar.size.height),
+                            childBoxes(list->getChildByTag(TargetLayer::kCloseMenuTag)), {}});
+    for (unsigned i = 0; i < static_cast<unsigned>(list->missionCount); ++i) {
+        ke::TableViewCell* cell = list->tableCellAtIndex(table, i);
+        const ke::Node* card = cell ? cell->getChildByTag(TargetLayer::kRowBackgroundTag) : nullptr;
+        if (!card) continue;
+        // The cell is the caller's until the end of the frame: it is kept while the checks look at it.
+        cell->retain();
+        shown.kept.emplace_back(cell, [](ke::Ref* ref) { ref->release(); });
+        shown.groups.push_back({"missions row " + list->missionLevels[i], visibleTexts(cell),
+                                inset(worldBox(card), 4, 4, 4, 4), {}, {}});
+    }
+    return shown;
+}
+
+Shown rating(ProgressionStage& stage)
+{
+    Shown shown;
+    ResultScene* layer = stage.showResult(true, 3, 3, 500, false); // level 24
+    stage.driver().advance(1.0);
+    ke::Node* prompt = layer ? layer->getChildByTag(ResultScene::kEvaluateTag) : nullptr;
+    const ke::Node* bg = prompt ? prompt->getChildByTag(EvaluateLayer::kBackgroundTag) : nullptr;
+    if (!bg) return shown;
+    shown.root = prompt;
+    shown.groups.push_back({"rating prompt", visibleTexts(prompt), paperOf(bg),
+                            childBoxes(bg->getChildByTag(EvaluateLayer::kMenuTag)), {}});
+    return shown;
+}
+
+Shown result(ProgressionStage& stage, Outcome outcome, unsigned seed, int rewardTool)
+{
+    Shown shown;
+    if (rewardTool >= 0) {
+        stage.useMissionTable("23", {{23, "0,300,2," + std::to_string(rewardTool)}});
+        AppState::shared().hasMission = true;
+    }
+    GameRandom::seed(seed);
+    ResultScene* layer = nullptr;
+    switch (outcome) {
+    case Outcome::Win: layer = stage.showResult(true, 3, 2, 500, false); break; // level 23
+    case Outcome::Lose: layer = stage.showResult(false, 3, 2, 2, false); break;
+    case Outcome::LoseFindSame:
+        AppState::shared().iCurMode = 7;
+        layer = stage.showResult(false, 0, 2, 2, false);
+        break;
+    case Outcome::Cleared: layer = stage.showResult(true, 60, 9, 800, false); break; // level 600
+    }
+    stage.driver().advance(1.0);
+    if (!layer) return shown;
+    TextGroup group{"result", visibleTexts(layer), inset(window(), 2, 2, 2, 2), {}, {}};
+    if (const auto* icon = dynamic_cast<const ke::Sprite*>(layer->getChildByTag(ResultScene::kRewardIconTag)))
+        group.decorations.push_back(icon);
+    shown.root = layer;
+    shown.groups.push_back(group);
+    return shown;
+}
+
+} // namespace ScreenCatalog
