@@ -1,5 +1,5 @@
 // Entry point of the desktop executable `kelvane`: the game with the command-line options.
-#include "foundation/KelvaneMain.h"
+#include "app/KelvaneMain.h"
 
 int main(int argc, char** argv)
 {

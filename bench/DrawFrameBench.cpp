@@ -1,19 +1,19 @@
 // One headless frame (update and software draw) of a play-like scene: two 360 x 340 pictures,
 // 60 sprites, 10 labels and one running streak. Target: under 4 ms.
-#include "engine/Director.h"
-#include "engine/FrameRenderer.h"
-#include "engine/HeadlessDriver.h"
-#include "engine/Image.h"
-#include "engine/LabelBMFont.h"
-#include "engine/LabelTTF.h"
-#include "engine/LayerColor.h"
-#include "engine/MotionStreak.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
-#include "engine/TextureCache.h"
-#include "engine/demo/DemoArt.h"
+#include "engine/scene/Director.h"
+#include "engine/render/FrameRenderer.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/render/Image.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/render/LabelTTF.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/render/MotionStreak.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "tools/engine-demo/DemoArt.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // One frame of engine update for many nodes, each running a sequence of three actions.
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/HeadlessDriver.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
-#include "engine/Scheduler.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 
 #include <benchmark/benchmark.h>
 

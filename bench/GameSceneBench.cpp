@@ -8,13 +8,13 @@
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
 
-#include "engine/Audio.h"
-#include "engine/FileUtils.h"
-#include "engine/HeadlessDriver.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/TextureCache.h"
-#include "engine/UserDefault.h"
+#include "engine/audio/Audio.h"
+#include "engine/io/FileUtils.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/TextureCache.h"
+#include "engine/io/UserDefault.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/PlistWriter.h"
+#include "engine/io/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/io/PlistWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

@@ -1,7 +1,10 @@
-// Set one key and flush a settings store of 300 keys, next to SQLite doing the same upsert durably
-// (WAL, synchronous=FULL). Prints the median time of one operation of each and their ratio.
-#include "engine/Log.h"
-#include "engine/UserDefault.h"
+// The settings store's commit: the CPU of serialising and writing 300 keys, and the guarded writes of
+// a won round's result evaluation committed durably once, next to the same writes as SQLite
+// transactions (WAL, synchronous=FULL, one transaction per write) in the same run.
+#include "engine/base/Log.h"
+#include "engine/io/PlistWriter.h"
+#include "engine/io/UserDefault.h"
+#include "foundation/SecureUserDefaults.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -9,9 +12,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,8 +34,24 @@ std::string benchFolder(const char* name)
     return dir;
 }
 
-std::string keyFor(int i) { return "user_1_key_" + std::to_string(i % kKeys); }
-std::string valueFor(int i) { return "0123456789abcdef0123456789abcdef0123" + std::to_string(i); }
+// 150 logical entries with their guards: 300 keys, like a slot played for a while.
+std::map<std::string, std::string> storeOf300Keys()
+{
+    std::map<std::string, std::string> values;
+    for (int i = 0; values.size() < kKeys; ++i) {
+        const std::string key = "mission_1_" + std::to_string(i);
+        values[key] = "1";
+        values["Tarvex_" + key] = SecureUserDefaults::guardDigest(key, "1");
+    }
+    return values;
+}
+
+double cpuMicros()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
 
 double median(std::vector<double> v)
 {
@@ -38,95 +62,169 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Per-operation times of the last run of each benchmark, in microseconds.
-std::vector<double> g_storeTimes;
-std::vector<double> g_sqliteTimes;
-
-void BM_SettingsStoreSetOneKeyAndFlush(benchmark::State& state)
+// What a won round's result evaluation writes (progression/ResultScene.cpp): inside a chapter the
+// unfinished-round time, the level, the best level and the score; at a chapter's end the time, the
+// banked score twice, the chapter, the level and the best level.
+struct Write {
+    std::string key;
+    int value;
+};
+std::vector<Write> wonRound(bool chapterEnd, int round)
 {
-    std::string dir = benchFolder("settings");
-    ke::UserDefault store(dir + "/settings.plist");
-    for (int i = 0; i < kKeys; ++i) {
-        store.setStringForKey(keyFor(i), valueFor(i));
+    if (!chapterEnd) {
+        return {{"PLAY_TIME_1", 0}, {"currentlevle_1", round % 9 + 1}, {"highest_level_1", round % 9 + 1},
+                {"score_1", 1000 * round}};
     }
-    store.flush();
-    g_storeTimes.clear();
-    int i = kKeys;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        store.setStringForKey(keyFor(i), valueFor(i));
-        bool ok = store.flush();
-        auto end = std::chrono::steady_clock::now();
-        if (!ok) {
-            state.SkipWithError("flush failed");
-            break;
-        }
-        g_storeTimes.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-        ++i;
-    }
-    state.counters["median_us"] = median(g_storeTimes);
+    return {{"PLAY_TIME_1", 0}, {"old_score_1", 1000 * round}, {"score_1", 1000 * round},
+            {"iStart_1", round % 60 + 1}, {"currentlevle_1", 0}, {"highest_level_1", 0}};
 }
 
-void check(benchmark::State& state, int rc, sqlite3* db, const char* what)
+struct Figures {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+Figures g_serialise;
+Figures g_store[2];
+Figures g_sqlite[2];
+
+void BM_Serialise300KeysAndWrite(benchmark::State& state)
+{
+    const std::string dir = benchFolder("serialise");
+    const std::map<std::string, std::string> values = storeOf300Keys();
+    std::string xml;
+    g_serialise = {};
+    const std::string path = dir + "/settings.plist.tmp";
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = cpuMicros();
+        ke::PlistWriter::writeXml(values, xml);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool ok = fd >= 0 && ::write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        g_serialise.cpu.push_back(cpuMicros() - cpu);
+        g_serialise.wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (!ok) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(xml.size());
+    state.counters["median_cpu_us"] = median(g_serialise.cpu);
+}
+
+void BM_WonRoundOneCommit(benchmark::State& state)
+{
+    const bool chapterEnd = state.range(0) != 0;
+    const std::string dir = benchFolder(chapterEnd ? "store-chapter-end" : "store-won");
+    ke::UserDefault::setDataDirectory(dir);
+    ke::UserDefault* store = ke::UserDefault::getInstance();
+    for (const auto& [key, value] : storeOf300Keys()) {
+        store->setStringForKey(key, value);
+    }
+    ke::UserDefault::commitNow();
+    SecureUserDefaults* secure = SecureUserDefaults::sharedUserDefault();
+    Figures& figures = g_store[chapterEnd];
+    figures = {};
+    int round = 1;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const Write& w : wonRound(chapterEnd, round)) {
+            secure->setSecureIntForKey(w.key, w.value);
+        }
+        const double cpu = cpuMicros();
+        const bool ok = ke::UserDefault::commitNow();
+        figures.cpu.push_back(cpuMicros() - cpu);
+        figures.wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (!ok) {
+            state.SkipWithError("commit failed");
+            break;
+        }
+        ++round;
+    }
+    ke::UserDefault::destroyInstance();
+    state.counters["median_us"] = median(figures.wall);
+    state.counters["commit_cpu_us"] = median(figures.cpu);
+}
+
+bool sqliteOk(benchmark::State& state, int rc, sqlite3* db, const char* what)
 {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
         state.SkipWithError((std::string(what) + ": " + sqlite3_errmsg(db)).c_str());
+        return false;
     }
+    return true;
 }
 
-void BM_SqliteUpsertWalFull(benchmark::State& state)
+void BM_WonRoundSqliteWalFull(benchmark::State& state)
 {
-    std::string dir = benchFolder("sqlite");
+    const bool chapterEnd = state.range(0) != 0;
+    const std::string dir = benchFolder(chapterEnd ? "sqlite-chapter-end" : "sqlite-won");
     sqlite3* db = nullptr;
     if (sqlite3_open((dir + "/settings.db").c_str(), &db) != SQLITE_OK) {
         state.SkipWithError("cannot open the database");
         return;
     }
-    check(state, sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr),
-          db, "pragmas");
-    check(state,
-          sqlite3_exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)", nullptr, nullptr,
-                       nullptr),
-          db, "create");
     sqlite3_stmt* upsert = nullptr;
-    check(state,
-          sqlite3_prepare_v2(db,
-                             "INSERT INTO kv (key, value) VALUES (?1, ?2) "
-                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                             -1, &upsert, nullptr),
-          db, "prepare");
-    auto run = [&](int i) {
-        std::string key = keyFor(i);
-        std::string value = valueFor(i);
+    if (!sqliteOk(state, sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr),
+                  db, "pragmas") ||
+        !sqliteOk(state,
+                  sqlite3_exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)", nullptr,
+                               nullptr, nullptr),
+                  db, "create") ||
+        !sqliteOk(state,
+                  sqlite3_prepare_v2(db,
+                                     "INSERT INTO kv (key, value) VALUES (?1, ?2) "
+                                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                     -1, &upsert, nullptr),
+                  db, "prepare")) {
+        sqlite3_close(db);
+        return;
+    }
+    auto put = [&](const std::string& key, const std::string& value) {
         sqlite3_bind_text(upsert, 1, key.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(upsert, 2, value.c_str(), -1, SQLITE_TRANSIENT);
-        int rc = sqlite3_step(upsert);
+        const int rc = sqlite3_step(upsert);
         sqlite3_reset(upsert);
         return rc == SQLITE_DONE;
     };
-    for (int i = 0; i < kKeys; ++i) {
-        run(i);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto& [key, value] : storeOf300Keys()) {
+        put(key, value);
     }
-    g_sqliteTimes.clear();
-    int i = kKeys;
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    Figures& figures = g_sqlite[chapterEnd];
+    figures = {};
+    int round = 1;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        bool ok = run(i);
-        auto end = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = cpuMicros();
+        bool ok = true;
+        // One transaction per guarded write: the value and its guard together.
+        for (const Write& w : wonRound(chapterEnd, round)) {
+            const std::string text = std::to_string(w.value);
+            ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+            ok = put("Tarvex_" + w.key, SecureUserDefaults::guardDigest(w.key, text)) && ok;
+            ok = put(w.key, text) && ok;
+            ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+        }
+        figures.cpu.push_back(cpuMicros() - cpu);
+        figures.wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         if (!ok) {
-            state.SkipWithError("upsert failed");
+            state.SkipWithError("transaction failed");
             break;
         }
-        g_sqliteTimes.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-        ++i;
+        ++round;
     }
-    state.counters["median_us"] = median(g_sqliteTimes);
+    state.counters["median_us"] = median(figures.wall);
     sqlite3_finalize(upsert);
     sqlite3_close(db);
 }
 
-BENCHMARK(BM_SettingsStoreSetOneKeyAndFlush)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_SqliteUpsertWalFull)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Serialise300KeysAndWrite)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_WonRoundOneCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WonRoundSqliteWalFull)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
 } // namespace
 
@@ -139,14 +237,22 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    double store = median(g_storeTimes);
-    double sqlite = median(g_sqliteTimes);
-    if (store > 0 && sqlite > 0) {
-        std::printf("\nmedian of one operation (%zu and %zu samples):\n"
-                    "  settings store, set one key + flush of %d keys: %.1f us\n"
-                    "  SQLite upsert, WAL + synchronous=FULL:           %.1f us\n"
-                    "  ratio settings store / SQLite:                   %.2f\n",
-                    g_storeTimes.size(), g_sqliteTimes.size(), kKeys, store, sqlite, store / sqlite);
+    std::printf("\nmedians (microseconds):\n");
+    if (!g_serialise.wall.empty()) {
+        std::printf("  300 keys serialised and written (no sync):  %.1f wall, %.1f CPU\n", median(g_serialise.wall),
+                    median(g_serialise.cpu));
+    }
+    const char* names[2] = {"won round inside a chapter (4 writes)", "won round ending a chapter (6 writes)"};
+    for (int i = 0; i < 2; ++i) {
+        const double store = median(g_store[i].wall);
+        const double sqlite = median(g_sqlite[i].wall);
+        if (store > 0 && sqlite > 0) {
+            std::printf("  %s:\n"
+                        "    settings store, one durable commit:     %.1f (commit CPU %.1f)\n"
+                        "    SQLite WAL FULL, one transaction each:  %.1f (CPU %.1f)\n"
+                        "    ratio settings store / SQLite:          %.2f\n",
+                        names[i], store, median(g_store[i].cpu), sqlite, median(g_sqlite[i].cpu), store / sqlite);
+        }
     }
     std::filesystem::remove_all(std::string(KELVANE_BINARY_DIR) + "/bench-data");
     return 0;

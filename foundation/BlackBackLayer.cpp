@@ -1,7 +1,7 @@
 // The dimming layer under dialogs (see BlackBackLayer.h).
 #include "foundation/BlackBackLayer.h"
 
-#include "engine/Director.h"
+#include "engine/scene/Director.h"
 
 #include <algorithm>
 #include <cmath>

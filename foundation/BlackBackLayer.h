@@ -1,7 +1,7 @@
 // The half-transparent black layer that dims the screen behind a dialog.
 #pragma once
 
-#include "engine/LayerColor.h"
+#include "engine/scene/LayerColor.h"
 
 /**
  * Black, window-sized, opacity 0 to 120 of 255. It fades in over 0.5 s as soon as it enters the

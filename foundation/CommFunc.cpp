@@ -6,23 +6,23 @@
 
 #include "KelvaneBuildSettings.h"
 
-#include "engine/Actions.h"
-#include "engine/Animate.h"
-#include "engine/Animation.h"
-#include "engine/Device.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/Menu.h"
-#include "engine/MenuItemSprite.h"
-#include "engine/Node.h"
-#include "engine/PlistReader.h"
-#include "engine/RenderTexture.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrame.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
+#include "engine/actions/Actions.h"
+#include "engine/actions/Animate.h"
+#include "engine/actions/Animation.h"
+#include "engine/base/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/input/Menu.h"
+#include "engine/input/MenuItemSprite.h"
+#include "engine/scene/Node.h"
+#include "engine/io/PlistReader.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 
 #include <algorithm>
 #include <cctype>
@@ -184,6 +184,27 @@ std::string CommFunc::getLocalizable(const std::string& key)
         text = lookUpText("en", key);
     }
     return text.empty() ? key : text;
+}
+
+std::string CommFunc::getLocalizableFormat(const std::string& key, const std::vector<LocalizedFormat::Arg>& args)
+{
+    const char* code = getLanguageCode();
+    const std::string text = getLocalizable(key);
+    if (std::optional<std::string> filled = LocalizedFormat::fill(text, args)) {
+        return *filled;
+    }
+    std::string english = lookUpText("en", key);
+    if (english.empty()) {
+        english = key;
+    }
+    ke::Log::error("text: \"%s\" of the %s table does not fit its values (%s); the English text is used",
+                   key.c_str(), code, LocalizedFormat::mismatch(text, args).c_str());
+    if (std::optional<std::string> filled = LocalizedFormat::fill(english, args)) {
+        return *filled;
+    }
+    ke::Log::error("text: the English \"%s\" does not fit its values either (%s); shown unfilled", key.c_str(),
+                   LocalizedFormat::mismatch(english, args).c_str());
+    return english;
 }
 
 std::string CommFunc::getLocalizableBigPng(const std::string& stem)

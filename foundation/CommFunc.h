@@ -3,6 +3,8 @@
 // screenshot and scratch-file writing.
 #pragma once
 
+#include "foundation/LocalizedFormat.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +51,14 @@ public:
 
     /** The localized text of a key: device language table, then English, then the key itself. */
     static std::string getLocalizable(const std::string& key);
+
+    /**
+     * The localized text of a key used as a printf-style format, filled with `args`. A text whose
+     * conversions do not fit the values (count and kinds, see LocalizedFormat) is never filled: the
+     * English text is used instead, with a log line; when that does not fit either, it is shown as
+     * it stands.
+     */
+    static std::string getLocalizableFormat(const std::string& key, const std::vector<LocalizedFormat::Arg>& args);
 
     /** "<stem>_<lang>.png" when that frame is loaded in the sprite-frame cache, else "<stem>_en.png". */
     static std::string getLocalizableBigPng(const std::string& stem);

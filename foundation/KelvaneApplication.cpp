@@ -12,13 +12,13 @@
 #include "foundation/updateNode.h"
 
 #include "KelvaneBuildSettings.h"
-#include "engine/Audio.h"
-#include "engine/Device.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/PlistReader.h"
-#include "engine/Scene.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/io/PlistReader.h"
+#include "engine/scene/Scene.h"
 #include "host/MyShare.h"
 
 namespace {
@@ -118,7 +118,6 @@ void KelvaneApplication::writeFirstRunDefaults()
         s->setSecureIntForKey(KeyScheme::lastindex(slot, state.isConnect, state.levelNum), slot - 1);
     }
     s->setSecureBoolForKey(KeyScheme::kMusic, true);
-    s->setSecureBoolForKey(KeyScheme::kFirst, true);
     s->setSecureIntForKey(KeyScheme::kStartCundangIndex, 1);
     s->setSecureBoolForKey(KeyScheme::cundangInUse(1), true);
     s->setSecureIntForKey(KeyScheme::kStartCundangCount, 1);
@@ -135,6 +134,10 @@ void KelvaneApplication::writeFirstRunDefaults()
     }
     s->setSecureIntForKey(KeyScheme::kQuanNum, 0);
     s->setSecureBoolForKey(KeyScheme::kBoolMission, false);
+    // The first-run guard comes last: the defaults are committed with it in one write at the end
+    // of this frame, and were any commit to happen in between, a store with the guard set would
+    // still hold every default.
+    s->setSecureBoolForKey(KeyScheme::kFirst, true);
 }
 
 void KelvaneApplication::initSystem()

@@ -2,7 +2,7 @@
 // background and when it returns; it seeds the settings on the first run and fills AppState.
 #pragma once
 
-#include "engine/Application.h"
+#include "engine/scene/Application.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // A short message in the middle of the screen that fades away by itself.
 #pragma once
 
-#include "engine/Layer.h"
+#include "engine/scene/Layer.h"
 
 #include <string>
 

@@ -4,16 +4,26 @@
 #include "foundation/AppState.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
-#include "gameplay/GameScene.h"
 
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+
+#include <utility>
 
 namespace {
 
 int s_startLevel = 0;
 SceneRouter::Route s_lastRoute;
+SceneRouter::Screens s_screens;
+
+// A route asked before the composition root installed its screens is a wiring fault: say so and
+// hand back an empty scene rather than nothing, so the caller's transition still has a scene.
+ke::Scene* missing(const char* route)
+{
+    ke::Log::error("router: no screen is installed for %s", route);
+    return ke::Scene::create();
+}
 
 } // namespace
 
@@ -23,29 +33,29 @@ bool SceneRouter::leaveWelcome()
         makeCurrentLevel(s_startLevel);
         s_startLevel = 0;
     }
-    ke::Director::getInstance()->replaceScene(GameScene::scene());
+    ke::Scene* first = s_screens.first ? s_screens.first() : missing("the first screen");
+    ke::Director::getInstance()->replaceScene(first);
     return true;
 }
+
+void SceneRouter::install(Screens screens) { s_screens = std::move(screens); }
 
 ke::Scene* SceneRouter::levelScene(int resultKind, int argument)
 {
     s_lastRoute = Route{Screen::LevelSelect, resultKind, argument};
-    ke::Log::info("router: level select (%d, %d) opens the play scene of the current level", resultKind, argument);
-    return GameScene::scene();
+    return s_screens.levelSelect ? s_screens.levelSelect(resultKind, argument) : missing("level select");
 }
 
 ke::Scene* SceneRouter::mainMenu()
 {
     s_lastRoute = Route{Screen::MainMenu, 0, 0};
-    ke::Log::info("router: the main menu opens the play scene of the current level");
-    return GameScene::scene();
+    return s_screens.mainMenu ? s_screens.mainMenu() : missing("the main menu");
 }
 
 ke::Scene* SceneRouter::weekRace()
 {
     s_lastRoute = Route{Screen::WeekRace, 0, 0};
-    ke::Log::info("router: the weekly race opens the play scene of the current level");
-    return GameScene::scene();
+    return s_screens.weekRace ? s_screens.weekRace() : missing("the weekly race");
 }
 
 const SceneRouter::Route& SceneRouter::lastRoute() { return s_lastRoute; }

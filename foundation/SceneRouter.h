@@ -1,6 +1,9 @@
-// The one place that decides which screen follows the welcome screen and which screens stand in
-// for the screens the game does not have yet, so the hand-overs change in one file as they arrive.
+// The hand-overs between screens as the screens see them: a screen asks for "level select" or
+// "the main menu" here and gets a scene, without knowing the screen behind it. Which scene that is
+// is decided in one place above every screen (app/ScreenRoutes), which installs the builders.
 #pragma once
+
+#include <functional>
 
 namespace ke {
 class Scene;
@@ -23,22 +26,29 @@ public:
 
     /**
      * Called by the welcome screen once the game state is set up: replaces the running scene with
-     * the first screen of the game (without a transition), the play scene of the slot's current
-     * level. A start level set with setStartLevel is made the slot's current level first.
+     * the first screen of the game (without a transition). A start level set with setStartLevel is
+     * made the slot's current level first.
      */
     static bool leaveWelcome();
 
-    /**
-     * The level select screen with a result kind and its argument. Until level select is part of
-     * the game this is the play scene of the slot's current level.
-     */
+    /** The level select screen with a result kind and its argument. */
     static ke::Scene* levelScene(int resultKind, int argument);
 
-    /** The main menu; until it is part of the game, the play scene of the slot's current level. */
+    /** The main menu. */
     static ke::Scene* mainMenu();
 
-    /** The weekly race screen; until it is part of the game, the play scene of the slot's current level. */
+    /** The weekly race screen. */
     static ke::Scene* weekRace();
+
+    /** The scene builders behind the routes; installed once at start by the composition root. */
+    struct Screens {
+        /** The first screen of the game, shown when the welcome screen hands over. */
+        std::function<ke::Scene*()> first;
+        std::function<ke::Scene*(int resultKind, int argument)> levelSelect;
+        std::function<ke::Scene*()> mainMenu;
+        std::function<ke::Scene*()> weekRace;
+    };
+    static void install(Screens screens);
 
     static const Route& lastRoute();
     static void resetLastRoute();

@@ -4,8 +4,8 @@
 #include "foundation/KeyScheme.h"
 
 #include "KelvaneBuildSettings.h"
-#include "engine/Log.h"
-#include "engine/UserDefault.h"
+#include "engine/base/Log.h"
+#include "engine/io/UserDefault.h"
 
 #include <openssl/evp.h>
 
@@ -91,8 +91,8 @@ void SecureUserDefaults::setSecureDataForKey(const std::string& key, const std::
     if (!value.empty()) {
         store->setStringForKey(KeyScheme::guardKey(key), guardDigest(key, value));
     }
+    // Marks the store dirty: the engine commits every write of this frame together at its end.
     store->setStringForKey(key, value);
-    store->flush();
 }
 
 void SecureUserDefaults::setSecureStringForKey(const std::string& key, const std::string& value)

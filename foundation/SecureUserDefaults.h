@@ -9,15 +9,17 @@
  * A logical entry is two entries of the store: the value under the key, and under "Tarvex_" + key
  * the 40 lowercase hex digits of SHA-1(key bytes, value bytes, guard constant). A value whose
  * guard is missing or differs reads as empty (0, false, ""); nothing is reported or repaired, and
- * the next write makes it genuine again. Every write flushes the store: callers write a handful of
- * keys per event, never per frame. Holds no state; every access goes to the store.
+ * the next write makes it genuine again. A write changes the store in memory and marks it dirty; the
+ * engine commits all writes of a frame to the file together at the end of the frame (and at once
+ * before the app goes to the background, quits or hands control to the host), so a multi-key step
+ * is saved whole or not at all. Holds no state; every access goes to the store.
  */
 class SecureUserDefaults final {
 public:
     /** The layer (stateless, so one shared object serves every caller). */
     static SecureUserDefaults* sharedUserDefault();
 
-    /** Writes the guard (only for a non-empty value), then the value, then flushes the store. */
+    /** Writes the guard (only for a non-empty value), then the value; committed at the frame's end. */
     void setSecureDataForKey(const std::string& key, const std::string& value);
     void setSecureStringForKey(const std::string& key, const std::string& value);
     /** Value text "%d". */

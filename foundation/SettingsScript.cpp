@@ -3,7 +3,7 @@
 
 #include "foundation/SecureUserDefaults.h"
 
-#include "engine/ScriptRunner.h"
+#include "engine/app/ScriptRunner.h"
 
 namespace {
 

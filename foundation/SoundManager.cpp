@@ -5,9 +5,9 @@
 #include "foundation/SceneMusic.h"
 #include "foundation/SecureUserDefaults.h"
 
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 

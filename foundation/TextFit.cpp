@@ -1,12 +1,12 @@
 // Wrapping and shrinking labels into their boxes (see TextFit.h).
 #include "foundation/TextFit.h"
 
-#include "engine/LabelBMFont.h"
-#include "engine/LabelTTF.h"
-#include "engine/LineBreak.h"
-#include "engine/Log.h"
-#include "engine/Node.h"
-#include "engine/Utf8.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/render/LabelTTF.h"
+#include "engine/render/LineBreak.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/base/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

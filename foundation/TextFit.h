@@ -2,8 +2,8 @@
 // (no line starts with closing punctuation), then the text shrunk until every line fits.
 #pragma once
 
-#include "engine/Rect.h"
-#include "engine/Size.h"
+#include "engine/base/Rect.h"
+#include "engine/base/Size.h"
 
 #include <string>
 #include <vector>

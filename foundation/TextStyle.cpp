@@ -1,7 +1,7 @@
 // The looks of the game's TrueType texts (see TextStyle.h).
 #include "foundation/TextStyle.h"
 
-#include "engine/LabelTTF.h"
+#include "engine/render/LabelTTF.h"
 
 #include <algorithm>
 

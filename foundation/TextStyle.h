@@ -2,10 +2,10 @@
 // that keep a text readable on what lies behind it: dark on the cream panels, outlined on pictures.
 #pragma once
 
-#include "engine/Color3B.h"
-#include "engine/Size.h"
-#include "engine/TextAlignment.h"
-#include "engine/Vec2.h"
+#include "engine/base/Color3B.h"
+#include "engine/base/Size.h"
+#include "engine/render/TextAlignment.h"
+#include "engine/base/Vec2.h"
 
 #include <cstdint>
 #include <string>

@@ -3,12 +3,12 @@
 
 #include "foundation/SceneRouter.h"
 
-#include "engine/Actions.h"
-#include "engine/Director.h"
-#include "engine/LayerColor.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/Sprite.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The splash screen shown at start-up while the game state is set up.
 #pragma once
 
-#include "engine/Layer.h"
+#include "engine/scene/Layer.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 
 #include "foundation/AppState.h"
 
-#include "engine/NotificationCenter.h"
+#include "engine/base/NotificationCenter.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // race clocks, ticked once a second whatever screen is shown.
 #pragma once
 
-#include "engine/Node.h"
+#include "engine/scene/Node.h"
 
 class updateNode : public ke::Node {
 public:

@@ -1,8 +1,8 @@
 // Fuzz target of the property-list reader: any bytes must be read or rejected without a fault, and
 // whatever is read must come back unchanged through the writer.
-#include "engine/Log.h"
-#include "engine/PlistReader.h"
-#include "engine/PlistWriter.h"
+#include "engine/base/Log.h"
+#include "engine/io/PlistReader.h"
+#include "engine/io/PlistWriter.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include "foundation/AppState.h"
 #include "gameplay/GameScene.h"
 
-#include "engine/ScriptDriver.h"
-#include "engine/ScriptRunner.h"
+#include "engine/app/ScriptDriver.h"
+#include "engine/app/ScriptRunner.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,10 +1,11 @@
 // Reading and keeping the record lists.
 #include "gameplay/LevelRecords.h"
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/PlistReader.h"
+#include "engine/io/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/io/PlistReader.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -23,6 +24,51 @@ std::optional<KeptList>& kept()
 {
     static std::optional<KeptList> list;
     return list;
+}
+
+// The picture's size in picture units: every record coordinate lies inside it.
+constexpr long long kPictureWidth = 360;
+constexpr long long kPictureHeight = 340;
+
+// The record with every coordinate of its four lists (left, top, right, bottom edges) clamped to
+// the picture; texts that need no clamping are kept as written.
+std::string clampedToPicture(const std::string& record, const std::string& key)
+{
+    std::string out;
+    bool clamped = false;
+    int list = 0;
+    std::size_t at = 0;
+    while (at <= record.size()) {
+        const std::size_t end = std::min(record.find_first_of(",|", at), record.size());
+        const std::string token = record.substr(at, end - at);
+        const long long limit = list % 2 == 0 ? kPictureWidth : kPictureHeight;
+        std::size_t i = 0;
+        while (i < token.size() && token[i] == ' ') ++i;
+        const bool negative = i < token.size() && token[i] == '-';
+        if (negative || (i < token.size() && token[i] == '+')) ++i;
+        long long value = 0;
+        bool digits = false;
+        for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
+            digits = true;
+            value = std::min(value * 10 + (token[i] - '0'), 1LL << 40);
+        }
+        if (negative) value = -value;
+        if (list < 4 && digits && (value < 0 || value > limit)) {
+            out += std::to_string(std::clamp(value, 0LL, limit));
+            clamped = true;
+        } else {
+            out += token;
+        }
+        if (end == record.size()) break;
+        out += record[end];
+        if (record[end] == '|') ++list;
+        at = end + 1;
+    }
+    if (clamped) {
+        ke::Log::warning("records: \"%s\" has coordinates outside the %lld x %lld picture; clamped", key.c_str(),
+                         kPictureWidth, kPictureHeight);
+    }
+    return out;
 }
 
 } // namespace
@@ -50,7 +96,7 @@ std::string LevelRecords::record(const std::string& file, const std::string& key
     if (it == list->records.end() || !it->second.isString()) {
         return {};
     }
-    return it->second.asString();
+    return clampedToPicture(it->second.asString(), key);
 }
 
 void LevelRecords::forget()

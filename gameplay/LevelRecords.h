@@ -8,7 +8,11 @@ class LevelRecords final {
 public:
     LevelRecords() = delete;
 
-    /** The record text under `key` in the property list `file`; "" when the file or key is missing. */
+    /**
+     * The record text under `key` in the property list `file`; "" when the file or key is missing.
+     * Coordinates outside the 360 x 340 picture are clamped to it (with a log line), so no hit test
+     * works with numbers near the ends of int.
+     */
     static std::string record(const std::string& file, const std::string& key);
     /** Forgets the kept list (tests, and a pack that was replaced). */
     static void forget();

@@ -4,7 +4,7 @@
 #include "foundation/AppState.h"
 #include "foundation/KeyScheme.h"
 
-#include "engine/FileUtils.h"
+#include "engine/io/FileUtils.h"
 
 #include <array>
 #include <cstdio>

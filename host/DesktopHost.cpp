@@ -1,7 +1,7 @@
 // The desktop host: answers network checks, purchases and videos, keeps shares and the device id.
 #include "host/DesktopHost.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "host/HostEntry.h"
 #include "host/NetworkProbe.h"
 

@@ -6,7 +6,7 @@
 #include "host/HostEntry.h"
 #include "host/MyShare.h"
 
-#include "engine/ScriptRunner.h"
+#include "engine/app/ScriptRunner.h"
 
 #include <array>
 #include <charconv>

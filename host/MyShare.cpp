@@ -1,7 +1,8 @@
 // The core's calls into the host application.
 #include "host/MyShare.h"
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
+#include "engine/io/UserDefault.h"
 #include "foundation/AppState.h"
 #include "host/HostBridge.h"
 #include "host/HostCallLog.h"
@@ -15,6 +16,10 @@ std::shared_ptr<HostBridge> g_host;
 
 std::string joined(int a) { return std::to_string(a); }
 std::string joined(int a, int b) { return std::to_string(a) + " " + std::to_string(b); }
+
+// Before the host takes over for something that may end the process (a purchase, an
+// advertisement, another app, quitting), the settings written so far go to the file.
+void commitBeforeHandOver() { ke::UserDefault::commitNow(); }
 
 } // namespace
 
@@ -40,6 +45,7 @@ void MyShare::frame()
 void MyShare::sendMsgToShowShare(int code)
 {
     HostCallLog::record("showShare", joined(code));
+    commitBeforeHandOver();
     if (auto h = host()) {
         h->showShare(code);
     }
@@ -48,6 +54,7 @@ void MyShare::sendMsgToShowShare(int code)
 void MyShare::sendMsgToRanking(int score, int board)
 {
     HostCallLog::record("doRanking", joined(score, board));
+    commitBeforeHandOver();
     if (auto h = host()) {
         h->doRanking(score, board);
     }
@@ -56,6 +63,7 @@ void MyShare::sendMsgToRanking(int score, int board)
 void MyShare::sendMsgToOpenUrl(int page)
 {
     HostCallLog::record("doOpenUrl", joined(page));
+    commitBeforeHandOver();
     if (auto h = host()) {
         h->doOpenUrl(page);
     }
@@ -64,6 +72,7 @@ void MyShare::sendMsgToOpenUrl(int page)
 void MyShare::doReactive(int code)
 {
     HostCallLog::record("doReactive", joined(code));
+    commitBeforeHandOver();
     if (auto h = host()) {
         h->doReactive(code);
     }
@@ -72,6 +81,7 @@ void MyShare::doReactive(int code)
 void MyShare::doTransReactive(int code)
 {
     HostCallLog::record("TransJNI.doReactive", joined(code));
+    commitBeforeHandOver();
     if (auto h = host()) {
         h->transDoReactive(code);
     }
@@ -98,6 +108,7 @@ void MyShare::sendData(const char* text)
 void MyShare::toQuitGame()
 {
     HostCallLog::record("toQuitGame", "");
+    commitBeforeHandOver();
     if (auto h = host()) {
         h->toQuitGame();
     }
@@ -106,6 +117,7 @@ void MyShare::toQuitGame()
 void MyShare::doOpenMark()
 {
     HostCallLog::record("doOpenMark", "");
+    commitBeforeHandOver();
     if (auto h = host()) {
         h->doOpenMark();
     }

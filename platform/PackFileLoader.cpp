@@ -4,8 +4,8 @@
 #include "platform/MaskedPicture.h"
 #include "platform/ResPackMgr.h"
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/base/Log.h"
 
 void PackFileLoader::install()
 {

@@ -1,8 +1,8 @@
 // Dictionary from an in-memory property list through the engine's reader.
 #include "platform/ResPackDictionaryMaker.h"
 
-#include "engine/Log.h"
-#include "engine/PlistReader.h"
+#include "engine/base/Log.h"
+#include "engine/io/PlistReader.h"
 
 std::optional<ke::ValueMap> ResPackDictionaryMaker::dictionaryWithContentsOfBuffer(std::vector<unsigned char> buffer,
                                                                                   std::size_t length)

@@ -1,7 +1,7 @@
 // Parses a property list held in memory (a file served from the resource pack) into a dictionary.
 #pragma once
 
-#include "engine/PlistValue.h"
+#include "engine/io/PlistValue.h"
 
 #include <cstddef>
 #include <optional>

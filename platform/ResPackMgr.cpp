@@ -3,8 +3,8 @@
 
 #include "platform/ResPackDictionaryMaker.h"
 
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/base/Log.h"
 
 #include <openssl/evp.h>
 
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -83,6 +84,66 @@ std::string sha1Hex(const std::vector<unsigned char>& bytes)
     return hex;
 }
 
+// SHA-1 of a file's bytes, read in pieces; "" when it cannot be read.
+std::string fileSha1Hex(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return {};
+    }
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_sha1(), nullptr) == 1;
+    unsigned char chunk[65536];
+    while (ok) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
+        if (n == 0) {
+            ok = std::ferror(f) == 0;
+            break;
+        }
+        ok = EVP_DigestUpdate(ctx, chunk, n) == 1;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    ok = ok && EVP_DigestFinal_ex(ctx, digest, &length) == 1;
+    EVP_MD_CTX_free(ctx);
+    std::fclose(f);
+    if (!ok) {
+        return {};
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex.push_back(kHex[digest[i] >> 4]);
+        hex.push_back(kHex[digest[i] & 0x0F]);
+    }
+    return hex;
+}
+
+// Moves whatever is not a regular file out of the way of `path` (a folder where a temporary file
+// must go would make every copy fail); the entry is kept under a ".damaged-<time>" name.
+void moveAsideIfNotAFile(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        return;
+    }
+    char stamp[32] = "unknown";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) != nullptr) {
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    }
+    std::string target = path + ".damaged-" + stamp;
+    for (int n = 2; ::access(target.c_str(), F_OK) == 0; ++n) {
+        target = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    }
+    if (std::rename(path.c_str(), target.c_str()) == 0) {
+        ke::Log::error("res : %s is not a file; moved aside to %s", path.c_str(), target.c_str());
+    } else {
+        ke::Log::error("res : %s is not a file and cannot be moved aside (%s)", path.c_str(), std::strerror(errno));
+    }
+}
+
 // Size of a file, or -1 when it does not exist.
 long long fileSize(const std::string& path)
 {
@@ -109,6 +170,7 @@ std::string readSmallFile(const std::string& path)
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size)
 {
     const std::string tmp = path + ".part";
+    moveAsideIfNotAFile(tmp);
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (f == nullptr) {
         ke::Log::error("res : cannot write %s (%s)", tmp.c_str(), std::strerror(errno));
@@ -233,7 +295,12 @@ void ResPackMgr::copyData(const std::string& name)
     const std::string digest = sha1Hex(source);
     const bool sameSize = fileSize(destination) == static_cast<long long>(source.size());
     if (sameSize && !digest.empty() && readSmallFile(digestPath) == digest) {
-        return;
+        // The kept digest names the package data the copy was made from; the copy itself may have
+        // been damaged since (same size, other bytes), so its own bytes are checked as well.
+        if (fileSha1Hex(destination) == digest) {
+            return;
+        }
+        ke::Log::warning("res : the copy of %s does not match its digest", name.c_str());
     }
     ke::Log::info("res : copying %s (%zu bytes) to the writable folder", name.c_str(), source.size());
     // The digest is written only after the data is in place: an interrupted copy leaves an old or

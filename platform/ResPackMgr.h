@@ -42,8 +42,9 @@ public:
     /**
      * Copies the named package file to the writable folder unless the copy there already has the
      * same size and the same content (a SHA-1 digest of the package file is kept beside the copy
-     * as name + ".sha1"). The copy is written to a temporary file renamed into place, so an
-     * interrupted copy is never taken for a whole one.
+     * as name + ".sha1", and the copy's own bytes must match it too, so a copy damaged in place is
+     * replaced). The copy is written to a temporary file (name + ".part"; a folder of that name is
+     * moved aside) renamed into place, so an interrupted copy is never taken for a whole one.
      */
     void copyData(const std::string& name);
 

@@ -9,13 +9,13 @@
 #include "foundation/TextFit.h"
 #include "host/MyShare.h"
 
-#include "engine/Actions.h"
-#include "engine/Device.h"
-#include "engine/Director.h"
-#include "engine/LabelBMFont.h"
-#include "engine/Menu.h"
-#include "engine/MenuItemImage.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/input/Menu.h"
+#include "engine/input/MenuItemImage.h"
+#include "engine/render/Sprite.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // store page through the host) or later (closed until the next trigger level).
 #pragma once
 
-#include "engine/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace ke {
 class Ref;

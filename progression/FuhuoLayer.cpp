@@ -16,14 +16,14 @@
 #include "host/MyShare.h"
 #include "host/RoundReport.h"
 
-#include "engine/Device.h"
-#include "engine/Director.h"
-#include "engine/LabelBMFont.h"
-#include "engine/LabelTTF.h"
-#include "engine/Menu.h"
-#include "engine/MenuItemImage.h"
-#include "engine/Sprite.h"
-#include "engine/TransitionScene.h"
+#include "engine/base/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/render/LabelTTF.h"
+#include "engine/input/Menu.h"
+#include "engine/input/MenuItemImage.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/TransitionScene.h"
 
 #include <algorithm>
 

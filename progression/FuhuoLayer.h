@@ -2,7 +2,7 @@
 // loss had not happened, or decline and take the loss.
 #pragma once
 
-#include "engine/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace ke {
 class Node;

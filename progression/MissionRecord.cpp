@@ -2,8 +2,8 @@
 #include "progression/MissionRecord.h"
 
 
-#include "engine/Log.h"
-#include "engine/PlistReader.h"
+#include "engine/base/Log.h"
+#include "engine/io/PlistReader.h"
 
 #include <charconv>
 

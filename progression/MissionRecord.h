@@ -2,7 +2,7 @@
 // it pays out.
 #pragma once
 
-#include "engine/PlistValue.h"
+#include "engine/io/PlistValue.h"
 
 #include <optional>
 #include <string>

@@ -12,12 +12,12 @@
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
-#include "engine/Director.h"
-#include "engine/LabelBMFont.h"
-#include "engine/Menu.h"
-#include "engine/MenuItemImage.h"
-#include "engine/Sprite.h"
-#include "engine/TransitionScene.h"
+#include "engine/scene/Director.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/input/Menu.h"
+#include "engine/input/MenuItemImage.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/TransitionScene.h"
 
 PauseLayer* PauseLayer::create()
 {

@@ -1,7 +1,7 @@
 // The pause dialog over a running round: resume it or leave for the menu.
 #pragma once
 
-#include "engine/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace ke {
 class Node;

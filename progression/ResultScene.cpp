@@ -5,6 +5,8 @@
 #include "progression/EvaluateLayer.h"
 #include "progression/MissionRecord.h"
 
+#include "download/LevelPacks.h"
+
 #include "foundation/AppState.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
@@ -22,26 +24,34 @@
 
 #include "KelvaneBuildSettings.h"
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/LabelBMFont.h"
-#include "engine/LabelTTF.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/TransitionScene.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/render/LabelTTF.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/TransitionScene.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/io/UserDefault.h"
+#include "engine/input/Menu.h"
+#include "engine/input/MenuItemImage.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpRequest.h"
+#include "engine/net/HttpResponse.h"
+#include "engine/net/UrlEncode.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
 ResultScene* ResultScene::instence = nullptr;
 std::string ResultScene::sUrlPK;
+std::unique_ptr<MyAssetsManager> ResultScene::s_assetManager;
 
 namespace {
 
@@ -66,13 +76,14 @@ ke::LabelTTF* sceneText(const std::string& text, float size, const ke::Color3B& 
     return label;
 }
 
-// printf-style text with int arguments; keys of the tables carry the formats.
-template <class... Args>
-std::string format(const std::string& fmt, Args... args)
+// Far more chapters than any race package has, and few enough that no level number overflows.
+constexpr int kMaxModeChapters = 100000;
+
+// Score sums in 64 bits, kept inside what the store's int holds.
+int addScore(int total, int round)
 {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, fmt.c_str(), args...);
-    return buf;
+    const long long sum = static_cast<long long>(total) + round;
+    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
 std::string formatSlot(const char* keyFormat, int slot)
@@ -133,6 +144,20 @@ bool ResultScene::init(bool won, int chapter, int position, int value, bool tool
     toolUsed = won && tool;
 
     AppState& st = AppState::shared();
+    // A position outside its chapter (a damaged or edited store) would be carried into the next
+    // level's number: it is repaired to the chapter's start.
+    const bool special = KeyScheme::isSpecialMode(st.iCurMode);
+    const int chapters = special ? kMaxModeChapters : static_cast<int>(st.startSizeArr.size());
+    if (chapterIndex < 0 || chapterIndex >= chapters) {
+        ke::Log::warning("result: chapter %d is no chapter; chapter 0 is used", chapterIndex);
+        chapterIndex = 0;
+    }
+    const int size = special ? st.modeStartSize : st.startSizeArr[static_cast<std::size_t>(chapterIndex)];
+    if (levelInChapter < 0 || levelInChapter >= size) {
+        ke::Log::warning("result: level %d lies outside chapter %d (%d levels); its first level is used",
+                         levelInChapter, chapterIndex, size);
+        levelInChapter = 0;
+    }
     st.netStateReady = false;
     if (secure()->getSecureIntForKey(KeyScheme::kStartLevelCount) % 4 == 0 || st.m_curLevel <= 5) {
         MyShare::doReactive(HostCodes::kShowAd);
@@ -145,6 +170,9 @@ bool ResultScene::init(bool won, int chapter, int position, int value, bool tool
 ResultScene::~ResultScene()
 {
     if (instence == this) instence = nullptr;
+    // A download that reached 100 % belongs to this screen and goes with it; a downloader that
+    // still reports to this screen is stopped, so that no message reaches a destroyed screen.
+    if (s_assetManager && (ownsAssetManager || s_assetManager->getDelegate() == this)) destroyAssetManager();
 }
 
 // ---- stage ----------------------------------------------------------------------------------
@@ -162,8 +190,8 @@ void ResultScene::onEnter()
     if (!m_built) {
         m_built = true;
         initSprite();
+        threadStart();
     }
-    // The rank post and the game-activity notice come with the network follow-ups of this screen.
 }
 
 void ResultScene::onExit()
@@ -175,6 +203,8 @@ void ResultScene::onExit()
 
 bool ResultScene::onTouchBegan(ke::Touch*)
 {
+    // While the download offer is up, a tap on the screen does not leave it.
+    if (offerShown()) return false;
     SoundManager::sharedSoundManager()->playSound("snd_skip.mp3");
     return true;
 }
@@ -260,7 +290,7 @@ void ResultScene::winInChapter()
     const std::string highest = KeyScheme::slotProgress(F::highest_level, slot);
     if (secure()->getSecureIntForKey(highest) <= next) secure()->setSecureIntForKey(highest, next);
     const std::string score = KeyScheme::slotProgress(F::score, slot);
-    secure()->setSecureIntForKey(score, secure()->getSecureIntForKey(score) + roundValue);
+    secure()->setSecureIntForKey(score, addScore(secure()->getSecureIntForKey(score), roundValue));
     resultKind = kWon;
     m_tapHintDue = true;
     showEvaluate();
@@ -272,9 +302,11 @@ void ResultScene::winChapterEnd()
     const int slot = st.cundangIndex;
     using F = KeyScheme::Family;
 
-    // 3.1: the host's interstitial after the quiet chapters, else the rating prompt when due.
-    if (std::find(std::begin(kQuietChapters), std::end(kQuietChapters), chapterIndex) != std::end(kQuietChapters)) {
-        MyShare::doReactive(HostCodes::kScreenShown);
+    // 3.1: the host's interstitial after the quiet chapters, else the rating prompt when due. The
+    // host is called once the chapter's keys are written, since handing over commits the settings.
+    const bool interstitial =
+        std::find(std::begin(kQuietChapters), std::end(kQuietChapters), chapterIndex) != std::end(kQuietChapters);
+    if (interstitial) {
         st.showEvaluate = false;
     } else {
         showEvaluate();
@@ -287,10 +319,10 @@ void ResultScene::winChapterEnd()
     const std::string oldKey = KeyScheme::slotProgress(F::old_score, slot);
     const std::string scoreKey = KeyScheme::slotProgress(F::score, slot);
     const int old = secure()->getSecureIntForKey(oldKey);
-    int total = secure()->getSecureIntForKey(scoreKey) + roundValue;
+    int total = addScore(secure()->getSecureIntForKey(scoreKey), roundValue);
     const bool flagged = pack ? secure()->getSecureBoolForKey(KeyScheme::packManguan(pack->lastLevel, slot))
                               : lastChapter && secure()->getSecureBoolForKey(KeyScheme::gameManguan(slot));
-    if (flagged) total -= roundValue;
+    if (flagged) total = addScore(total, -roundValue);
     if (old < total) {
         secure()->setSecureIntForKey(oldKey, total);
         secure()->setSecureIntForKey(scoreKey, total);
@@ -315,6 +347,7 @@ void ResultScene::winChapterEnd()
         secure()->setSecureIntForKey(KeyScheme::slotProgress(F::highest_level, slot), 0);
         m_tapHintDue = true;
     }
+    if (interstitial) MyShare::doReactive(HostCodes::kScreenShown);
 }
 
 void ResultScene::winSpecialMode()
@@ -323,7 +356,7 @@ void ResultScene::winSpecialMode()
     const int slot = st.cundangIndex;
     using F = KeyScheme::Family;
     const std::string scoreKey = KeyScheme::progress(F::score, st);
-    secure()->setSecureIntForKey(scoreKey, secure()->getSecureIntForKey(scoreKey) + roundValue);
+    secure()->setSecureIntForKey(scoreKey, addScore(secure()->getSecureIntForKey(scoreKey), roundValue));
     m_tapHintDue = true;
     if (levelInChapter < st.modeStartSize - 1) {
         const int next = levelInChapter + 1;
@@ -342,7 +375,7 @@ void ResultScene::winSpecialMode()
     } else {
         ke::Log::warning("result: race entry %d out of range, no race mode marked over", entry);
     }
-    ke::Log::info("result: mode %d cleared; the game-activity notice is not sent by this build", st.iCurMode);
+    postModeTongguan();
     if (slot >= 1 && slot <= 3) st.raceLvTime[slot - 1][st.iCurMode] = kRaceRestartSeconds;
     netNoticePending = true;
     MyShare::doTransReactive(HostCodes::kNetCheckResult);
@@ -358,7 +391,7 @@ void ResultScene::lose()
     title->setPosition(ke::Vec2(win.width / 2, win.height * 2 / 3));
     addChild(title, 0, kTitleTag);
     const char* lineKey = st.iCurMode == 7 ? "formater_lose2" : "formater_lose";
-    auto* line = sceneText(format(CommFunc::getLocalizable(lineKey), 5 - roundValue, levelNo()), 30);
+    auto* line = sceneText(CommFunc::getLocalizableFormat(lineKey, {5 - roundValue, levelNo()}), 30);
     line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(line, 0, kResultLineTag);
 
@@ -395,7 +428,7 @@ void ResultScene::winCommon()
     title->setPosition(ke::Vec2(win.width / 2, win.height * 2 / 3));
     addChild(title, 0, kTitleTag);
 
-    auto* line = sceneText(format(CommFunc::getLocalizable("formater_result"), roundValue, levelNo()), 30);
+    auto* line = sceneText(CommFunc::getLocalizableFormat("formater_result", {roundValue, levelNo()}), 30);
     line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(line, 0, kResultLineTag);
 
@@ -447,14 +480,14 @@ void ResultScene::checkMission()
 
     const int slot = st.cundangIndex;
     const std::string stockKey = KeyScheme::toolNum(record->rewardTool, slot);
-    const int stock = secure()->getSecureIntForKey(stockKey) + record->rewardCount;
+    const int stock = addScore(secure()->getSecureIntForKey(stockKey), record->rewardCount);
     secure()->setSecureIntForKey(stockKey, stock);
     st.toolNum[record->rewardTool] = stock;
     secure()->setSecureBoolForKey(KeyScheme::mission(slot, level), true);
     SoundManager::sharedSoundManager()->playSound("snd_win.mp3");
 
     const std::string toolName = CommFunc::getLocalizable(MissionRecord::toolNameKey(record->rewardTool));
-    auto* reward = sceneText(format(CommFunc::getLocalizable("formater_reward"), record->rewardCount, toolName.c_str()), 30,
+    auto* reward = sceneText(CommFunc::getLocalizableFormat("formater_reward", {record->rewardCount, toolName}), 30,
                              ke::Color3B(255, 255, 0));
     ke::Node* line = getChildByTag(kResultLineTag);
     const ke::Vec2 linePos = line ? line->getPosition() : ke::Vec2();
@@ -506,17 +539,20 @@ void ResultScene::buildRankUrl()
         const int count = std::clamp(st.modeCount, 0, static_cast<int>(st.mode_num_arr.size()));
         for (int i = 0; i < count; ++i) {
             const int mode = st.mode_num_arr[i];
-            top += secure()->getSecureIntForKey(KeyScheme::progress(KeyScheme::Family::score, mode, st.cundangIndex,
-                                                                    st.isConnect, st.levelNum));
+            top = addScore(top, secure()->getSecureIntForKey(KeyScheme::progress(KeyScheme::Family::score, mode,
+                                                                              st.cundangIndex, st.isConnect,
+                                                                              st.levelNum)));
         }
     } else {
         top = secure()->getSecureIntForKey(KeyScheme::slotProgress(KeyScheme::Family::score, st.cundangIndex));
     }
-    const std::string id = MyShare::getDeviceId();
-    char path[512];
+    // Values from the host go into the query percent-encoded.
+    const std::string id = ke::urlEncode(MyShare::getDeviceId());
+    const std::string game = ke::urlEncode(MyShare::getAPPKEY());
+    char path[1024];
     std::snprintf(path, sizeof path, "/service/setusernews.php?id=%s&name=%s&top=%d&difficulty=%d&game=%s&sort=desc",
-                  id.c_str(), id.c_str(), top, special ? 1 : 0, MyShare::getAPPKEY().c_str());
-    sUrlPK = std::string(KELVANE_RANK_SERVER) + path;
+                  id.c_str(), id.c_str(), top, special ? 1 : 0, game.c_str());
+    sUrlPK = LevelPacks::rankServer() + path;
 }
 
 // ---- pack check -----------------------------------------------------------------------------
@@ -556,16 +592,16 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
     const int slot = st.cundangIndex;
     secure()->setSecureIntForKey(formatSlot(roundValueKeyFormat, slot), roundValue);
     if (chapterIndex != 10) {
+        // Committed with the rest of this frame's writes.
         ke::UserDefault::getInstance()->setStringForKey("current-version-code", "1.4.0");
-        ke::UserDefault::getInstance()->flush();
     }
 
     ke::FileUtils* files = ke::FileUtils::getInstance();
-    const std::string base = files->getWritablePath() + "tmpDir/";
-    const std::vector<std::string> paths = files->getSearchPaths();
-    if (paths.empty() || paths.front() != base) files->addSearchPath(base, true);
-    const std::string folder = base + packFolder;
-    const int needed = chapterIndex > 20 ? 160 : 80;
+    LevelPacks::addDownloadSearchPath();
+    const std::string folder = files->getWritablePath() + "tmpDir/" + packFolder;
+    // The pack serves the chapter that opens next: it is complete by the rule the download screen
+    // and level select apply to that chapter.
+    const int needed = LevelPacks::entriesNeeded(chapterIndex + 1);
 
     using F = KeyScheme::Family;
     if (packFolderComplete(folder, needed)) {
@@ -577,7 +613,7 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
 
     // The pack is missing: it stays pending (the flag keeps a replay from counting twice) and the
     // chapter stays where it is until the pack is on the device.
-    st.packZipUrl = zipUrl;
+    st.packZipUrl = LevelPacks::resourceServer() + zipUrl;
     initDownloadDir();
     st.updownSuccess = false;
     downloadPercent = 0;
@@ -585,18 +621,238 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
     secure()->setSecureBoolForKey(formatSlot(packFlagFormat, slot), true);
     ke::Log::info("result: pack %s is not on the device (%s); chapter %d stays until it is downloaded", packFolder,
                   folder.c_str(), chapterIndex);
+    showDownloadOffer();
     return false;
+}
+
+void ResultScene::showDownloadOffer()
+{
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    auto* tip = ke::LabelBMFont::create(CommFunc::getLocalizable("tip_add_level"), kHintFont);
+    tip->setPosition(ke::Vec2(win.width / 2, tip->getContentSize().height / 2 + 150));
+    addChild(tip, 5, kOfferTipTag);
+
+    auto* download = ke::MenuItemImage::create("savedata/btn_cundang_share.png", "savedata/btn_cundang_share1.png",
+                                               this, &ResultScene::doMenu);
+    auto* back = ke::MenuItemImage::create("bless/btn_back.png", "bless/btn_back_clicked.png", this, &ResultScene::doMenu);
+    if (!download || !back) {
+        ke::Log::warning("result: the download offer's pictures are missing");
+        return;
+    }
+    download->setTag(kDownloadButtonTag);
+    download->setPosition(ke::Vec2(win.width / 2, download->getContentSize().height + 40));
+    auto* caption = ke::LabelBMFont::create(CommFunc::getLocalizable("btn_updown"), CommFunc::getLocalizableFont());
+    caption->setScale(0.8f);
+    caption->setPosition(ke::Vec2(download->getContentSize().width / 2, download->getContentSize().height / 2));
+    download->addChild(caption, 1);
+    back->setTag(kBackButtonTag);
+    back->setPosition(ke::Vec2(win.width - back->getContentSize().width / 2 - 10,
+                               win.height - back->getContentSize().height / 2 - 2));
+    back->setVisible(false);
+    ke::Menu* menu = ke::Menu::createWith(download, back);
+    menu->setPosition(ke::Vec2(0, 0));
+    addChild(menu, 5, kOfferMenuTag);
+    downloadButton = download;
+    backButton = back;
+
+    progressLabel = ke::LabelBMFont::create("", kHintFont);
+    progressLabel->setScale(0.8f);
+    progressLabel->setAnchorPoint(ke::Vec2(0, 0.5f));
+    progressLabel->setPosition(
+        ke::Vec2(download->getPositionX() + download->getContentSize().width / 2 + 10, download->getPositionY()));
+    addChild(progressLabel, 5, kProgressLabelTag);
+}
+
+MyAssetsManager* ResultScene::sharedAssetManager() { return s_assetManager.get(); }
+
+void ResultScene::destroyAssetManager()
+{
+    // The worker is aborted and joined inside the downloader's destructor.
+    s_assetManager.reset();
+}
+
+MyAssetsManager* ResultScene::getAssetManager(bool forceNew)
+{
+    if (!s_assetManager || forceNew) {
+        destroyAssetManager();
+        s_assetManager = std::make_unique<MyAssetsManager>(AppState::shared().packZipUrl, LevelPacks::versionFileUrl(),
+                                                           downloadDir);
+        s_assetManager->setConnectionTimeout(30);
+    }
+    s_assetManager->setDelegate(this);
+    return s_assetManager.get();
+}
+
+void ResultScene::doMenu(ke::Ref* sender)
+{
+    auto* button = dynamic_cast<ke::Node*>(sender);
+    if (!button) return;
+    SoundManager::sharedSoundManager()->playSound("snd_skip.mp3");
+    if (downloadPercent > 0) return;
+    CommFunc::doTanAnim(button, this, &ResultScene::menuCallBack);
+}
+
+void ResultScene::menuCallBack(ke::Node* sender)
+{
+    sender->stopAllActions();
+    if (pressedTag != -1) return;
+    pressedTag = sender->getTag() - 1020;
+    if (pressedTag == 2) {
+        // The host answers through netWorkStaters; no answer within the wait counts as offline.
+        MyShare::takeNetState();
+        m_netWait = 0.0f;
+        MyShare::doTransReactive(HostCodes::kNetCheckResult);
+    } else if (pressedTag == 3) {
+        MyShare::doReactive(HostCodes::kScreenShown);
+        if (s_assetManager) s_assetManager->removeHelperUpdate();
+        pressedTag = -1;
+        if (leaving) return;
+        leaving = true;
+        if (ke::Scene* next = SceneRouter::mainMenu())
+            ke::Director::getInstance()->replaceScene(ke::TransitionSlideInT::create(0.6f, next));
+    }
+}
+
+void ResultScene::reoffer()
+{
+    if (backButton) backButton->setVisible(true);
+    pressedTag = -1;
+    downloadPercent = 0;
+    m_netWait = -1.0f;
+}
+
+void ResultScene::doUpDown()
+{
+    if (!AppState::shared().isConnectNetWork) {
+        reoffer();
+        MyToast::createWithText("need_net");
+        return;
+    }
+    if (downloadPercent > 0) return;
+    if (backButton) backButton->setVisible(false);
+    if (progressLabel) progressLabel->setString("");
+    getAssetManager(true)->update();
+}
+
+void ResultScene::onProgress(int percent)
+{
+    downloadPercent = percent;
+    if (!progressLabel) return;
+    if (percent >= 100) {
+        progressLabel->setString("");
+        ownsAssetManager = true;
+        return;
+    }
+    progressLabel->setString(LevelPacks::progressText(percent));
+}
+
+void ResultScene::onSuccess()
+{
+    AppState& st = AppState::shared();
+    if (progressLabel) progressLabel->setString("");
+    secure()->setSecureBoolForKey(KeyScheme::kUpdownIsSucess, true);
+    st.updownSuccess = true;
+    pressedTag = -1;
+    using F = KeyScheme::Family;
+    const int slot = st.cundangIndex;
+    secure()->setSecureIntForKey(KeyScheme::slotProgress(F::iStart, slot), chapterIndex + 1);
+    secure()->setSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot), 0);
+    secure()->setSecureIntForKey(KeyScheme::slotProgress(F::highest_level, slot), 0);
+    if (progressLabel) {
+        progressLabel->removeFromParentAndCleanup(true);
+        progressLabel = nullptr;
+    }
+    resultKind = kChapterDone;
+    goLevel();
+}
+
+void ResultScene::onError(ErrorCode code)
+{
+    ke::Log::warning("result: the pack download failed with error %d", static_cast<int>(code));
+    switch (code) {
+    case ErrorCode::NO_NEW_VERSION:
+        if (progressLabel) progressLabel->setString("no new version");
+        break;
+    case ErrorCode::NETWORK:
+        if (progressLabel) progressLabel->setString("network err");
+        reoffer();
+        break;
+    default:
+        // A package file that cannot be written or an archive that does not unpack: offered again.
+        reoffer();
+        break;
+    }
+}
+
+// ---- rank post and game-activity notice -----------------------------------------------------
+
+void ResultScene::threadStart()
+{
+    if (m_rankPosted || sUrlPK.empty()) return;
+    m_rankPosted = true;
+    // The HTTP client transfers on its own worker; the request keeps its own copy of the address.
+    auto request = std::make_shared<ke::HttpRequest>();
+    request->setUrl(sUrlPK);
+    request->setRequestType(ke::HttpRequest::Type::POST);
+    request->setResponseCallback(this, [this](ke::HttpClient* client, ke::HttpResponse* response) {
+        onHttpRequestCompleted(client, response);
+    });
+    ke::HttpClient::getInstance()->send(request);
+}
+
+void ResultScene::onHttpRequestCompleted(ke::HttpClient*, ke::HttpResponse* response)
+{
+    if (!response) return;
+    if (!response->isSucceed()) {
+        ke::Log::info("response failed: %s", response->getErrorBuffer().c_str());
+        return;
+    }
+    const std::vector<char>& data = response->getResponseData();
+    const std::string text(data.begin(), data.begin() + static_cast<long>(std::min<size_t>(data.size(), 200)));
+    ke::Log::info("ResultLayer http = %ld %s", response->getResponseCode(), text.c_str());
+}
+
+void ResultScene::postModeTongguan()
+{
+    AppState& st = AppState::shared();
+    const std::string id = ke::urlEncode(MyShare::getUDID());
+    const std::string game = ke::urlEncode(MyShare::getAPPKEY());
+    char path[1024];
+    std::snprintf(path, sizeof path, "/index.php?action=Kelvane.notify&game=%s&id=%s&level=%d&cundang=%d",
+                  game.c_str(), id.c_str(), st.iCurMode, st.cundangIndex);
+    auto request = std::make_shared<ke::HttpRequest>();
+    request->setUrl(LevelPacks::gameActivityServer() + path);
+    request->setRequestType(ke::HttpRequest::Type::POST);
+    ke::HttpClient::getInstance()->send(request);
 }
 
 // ---- leaving and network reports ------------------------------------------------------------
 
-void ResultScene::updateNet(float)
+void ResultScene::updateNet(float dt)
 {
     const auto online = MyShare::takeNetState();
-    if (!online) return;
+    if (!online) {
+        // A host that does not answer within the wait leaves the player offline, not stuck.
+        if (m_netWait >= 0.0f && pressedTag == 2) {
+            m_netWait += dt;
+            if (m_netWait >= kNetAnswerSeconds) {
+                ke::Log::warning("result: no network report within %.0f s, taken as offline", kNetAnswerSeconds);
+                AppState::shared().isConnectNetWork = false;
+                m_netWait = -1.0f;
+                doUpDown();
+            }
+        }
+        return;
+    }
+    AppState::shared().isConnectNetWork = *online;
     if (netNoticePending) {
         netNoticePending = false;
         if (!*online) MyToast::createWithText("need_net");
+        return;
+    }
+    if (pressedTag == 2 && m_netWait >= 0.0f) {
+        m_netWait = -1.0f;
+        doUpDown();
         return;
     }
     ke::Log::info("result: network report (%s) with no download to start", *online ? "online" : "offline");

@@ -14,14 +14,14 @@
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
-#include "engine/Director.h"
-#include "engine/LabelBMFont.h"
-#include "engine/Menu.h"
-#include "engine/MenuItemImage.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/Sprite.h"
-#include "engine/TableView.h"
-#include "engine/TableViewCell.h"
+#include "engine/scene/Director.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/input/Menu.h"
+#include "engine/input/MenuItemImage.h"
+#include "engine/render/Scale9Sprite.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/TableView.h"
+#include "engine/ui/TableViewCell.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -122,7 +122,11 @@ void TargetLayer::buildView()
     const int slot = st.cundangIndex;
     using F = KeyScheme::Family;
     const int chapter = secure()->getSecureIntForKey(KeyScheme::slotProgress(F::iStart, slot));
-    int next = secure()->getSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot)) + 1;
+    // A position outside its chapter shows as the chapter's first level (the play scene repairs it).
+    int position = secure()->getSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot));
+    const int size = chapter >= 0 && chapter < static_cast<int>(st.startSizeArr.size()) ? st.startSizeArr[chapter] : 0;
+    if (position < 0 || position >= size) position = 0;
+    int next = position + 1;
     for (int i = 0; i < chapter && i < static_cast<int>(st.startSizeArr.size()); ++i) next += st.startSizeArr[i];
     auto* levelText = ke::LabelBMFont::create(
         format("Lv %d(%d)", next, secure()->getSecureIntForKey(KeyScheme::slotProgress(F::score, slot))),
@@ -132,7 +136,7 @@ void TargetLayer::buildView()
     addChild(levelText, 2, kLevelTextTag);
 
     auto* progress =
-        ke::LabelBMFont::create(format(CommFunc::getLocalizable("target_percentage"), doneCount, missionCount),
+        ke::LabelBMFont::create(CommFunc::getLocalizableFormat("target_percentage", {doneCount, missionCount}),
                                 "fonts/font_1.fnt");
     progress->setPosition(ke::Vec2(win.width / 2, win.height - headHeight / 2));
     addChild(progress, 2, kProgressTag);
@@ -199,7 +203,7 @@ ke::TableViewCell* TargetLayer::tableCellAtIndex(ke::TableView* table, unsigned 
     const std::string toolName =
         mission.hasKnownTool() ? CommFunc::getLocalizable(MissionRecord::toolNameKey(mission.rewardTool)) : "";
 
-    auto* levelLabel = rowLabel(format(CommFunc::getLocalizable("target_level"), entry.c_str()), "fonts/font_1.fnt", 0.9f);
+    auto* levelLabel = rowLabel(CommFunc::getLocalizableFormat("target_level", {entry}), "fonts/font_1.fnt", 0.9f);
     levelLabel->setColor(ke::Color3B::white());
     levelLabel->setPosition(ke::Vec2(columnX[0] * cellWidth, rowY));
     cell->addChild(levelLabel, 1, kRowLevelTag);
@@ -211,7 +215,7 @@ ke::TableViewCell* TargetLayer::tableCellAtIndex(ke::TableView* table, unsigned 
     cell->addChild(requireLabel, 1, kRowRequireLabelTag);
     const std::string requirement = mission.missionType != 0
                                         ? CommFunc::getLocalizable("require_tools")
-                                        : format(CommFunc::getLocalizable("require_score"), mission.missionThreshold);
+                                        : CommFunc::getLocalizableFormat("require_score", {mission.missionThreshold});
     auto* require = rowLabel(requirement, "fonts/font_5.fnt", 0.8f);
     require->setAnchorPoint(ke::Vec2(0.0f, 0.5f));
     require->setPosition(ke::Vec2(requireLabel->getPosition().x + requireLabel->getContentSize().width / 2, rowY));

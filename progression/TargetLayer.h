@@ -2,10 +2,10 @@
 // current save slot has achieved it.
 #pragma once
 
-#include "engine/Layer.h"
-#include "engine/PlistValue.h"
-#include "engine/TableViewDataSource.h"
-#include "engine/TableViewDelegate.h"
+#include "engine/scene/Layer.h"
+#include "engine/io/PlistValue.h"
+#include "engine/ui/TableViewDataSource.h"
+#include "engine/ui/TableViewDelegate.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 // JNI support: VM, class loader, thread attachment, method lookup and string conversion.
 #include "engine/jni/JniHelper.h"
 
-#include "engine/Log.h"
-#include "engine/TextCodec.h"
+#include "engine/base/Log.h"
+#include "engine/base/TextCodec.h"
 
 #include <atomic>
 #include <mutex>

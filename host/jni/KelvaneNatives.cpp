@@ -1,8 +1,8 @@
 // The native methods of the host class "cn/tarvex/game/kelvanehd/Kelvane", exported under their JNI
 // names, and the library's load hook.
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 #include "engine/jni/JniHelper.h"
-#include "foundation/KelvaneMain.h"
+#include "app/KelvaneMain.h"
 #include "host/HostEntry.h"
 #include "host/MyShare.h"
 #include "host/jni/JniHost.h"

@@ -4,19 +4,19 @@
 
 #include "foundation/CommFunc.h"
 
-#include "engine/Animate.h"
-#include "engine/Device.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
-#include "engine/Layer.h"
-#include "engine/LayerColor.h"
-#include "engine/Menu.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrame.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
+#include "engine/actions/Animate.h"
+#include "engine/base/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/input/Menu.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 
 #include <gtest/gtest.h>
 

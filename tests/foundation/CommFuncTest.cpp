@@ -4,9 +4,11 @@
 #include "foundation/GameClock.h"
 #include "foundation/SecureUserDefaults.h"
 
-#include "engine/Device.h"
-#include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "engine/base/Device.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +246,36 @@ TEST_F(CommFuncTextTest, LanguageCodeAndFontFollowTheDevice)
         ke::Device::setLanguageOverride(ke::Device::languageFromLocale(c.locale));
         EXPECT_EQ(CommFunc::getLanguageCode(), c.code) << c.locale;
         EXPECT_EQ(CommFunc::getLocalizableFont(), c.font) << c.locale;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A localized format is filled only when its conversions fit the values; otherwise English.
+TEST_F(CommFuncTextTest, LocalizedFormatsAreFilledOnlyWhenTheyFitTheValues)
+{
+    struct Case {
+        const char* locale;
+        const char* key;
+        std::string text;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"zh_CN.UTF-8", "fmt_result", "得分 120 ・ 第7关完成", false},
+        {"ja_JP.UTF-8", "fmt_result", "スコア 120 ・ レベル7", false},
+        {"zh_CN.UTF-8", "fmt_hostile", "Score 120 - level 7", true}, // "%s%s%n%n" would crash printf
+        {"ja_JP.UTF-8", "fmt_hostile", "Score 120 - level 7", true}, // one conversion for two values
+        {"en_US.UTF-8", "fmt_broken", "%d%%n %x", true},            // English does not fit: shown as it is
+        {"en_US.UTF-8", "missing_format", "missing_format", true},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        ke::Device::setLanguageOverride(ke::Device::languageFromLocale(c.locale));
+        EXPECT_EQ(CommFunc::getLocalizableFormat(c.key, {120, 7}), c.text) << c.locale << " key " << c.key;
+        EXPECT_EQ(log.contains("does not fit", ke::Log::Level::Error), c.logged) << c.locale << " key " << c.key
+                                                                                 << "\n" << log.all();
     }
 }
 

@@ -1,19 +1,20 @@
 // The headless stage of the foundation tests (see FoundationStage.h).
 #include "FoundationStage.h"
+#include "app/ScreenRoutes.h"
 
 #include "foundation/SoundManager.h"
 
-#include "engine/Audio.h"
-#include "engine/Device.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/FontCache.h"
-#include "engine/Image.h"
-#include "engine/NotificationCenter.h"
-#include "engine/Scene.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
-#include "engine/UserDefault.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/FontCache.h"
+#include "engine/render/Image.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/io/UserDefault.h"
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,7 @@ void writeBoxFont(const std::string& dir, const std::string& name)
 
 FoundationStage::FoundationStage()
 {
+    ScreenRoutes::install();
     m_packageDir = m_temp.file("package");
     m_writableDir = m_temp.file("writable");
     writePackage();

@@ -1,6 +1,7 @@
 // Start-up of the game state: first run, the day check, initSystem's values, background and
 // foreground steps of the application object.
 #include "foundation/AppState.h"
+#include "app/ScreenRoutes.h"
 #include "foundation/ForegroundPausable.h"
 #include "foundation/GameClock.h"
 #include "foundation/KelvaneApplication.h"
@@ -11,16 +12,16 @@
 
 #include "KelvaneBuildSettings.h"
 #include "support/ScopedTempDir.h"
-#include "engine/Audio.h"
-#include "engine/Device.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/HeadlessDriver.h"
-#include "engine/Layer.h"
-#include "engine/Node.h"
-#include "engine/NullAudioBackend.h"
-#include "engine/Scene.h"
-#include "engine/UserDefault.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Node.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/scene/Scene.h"
+#include "engine/io/UserDefault.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ScreenRoutes::install();
         ::setenv("TZ", "UTC", 1);
         ::tzset();
         ke::FileUtils::destroyInstance();

@@ -3,7 +3,9 @@
 #include "foundation/SecureUserDefaults.h"
 
 #include "support/ScopedTempDir.h"
-#include "engine/UserDefault.h"
+#include "engine/io/UserDefault.h"
+
+#include "engine/scene/Director.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,10 @@ TEST_F(SecureUserDefaultsTest, ScoreExampleStoresValueAndIndependentlyComputedDi
     EXPECT_EQ(store()->getStringForKey("Tarvex_score_1"), kScore120Digest);
     EXPECT_EQ(secure()->getSecureIntForKey(key), 120);
 
-    // The write is flushed: a fresh store over the same file reads the same pair.
+    // The write waits for the end of the frame; then a fresh store over the same file reads the pair.
+    EXPECT_TRUE(store()->isDirty());
+    ke::Director::getInstance()->tick(1.0 / 60);
+    EXPECT_FALSE(store()->isDirty());
     ke::UserDefault reread(m_dir.file(ke::UserDefault::kFileName));
     EXPECT_EQ(reread.getStringForKey("score_1"), "120");
     EXPECT_EQ(reread.getStringForKey("Tarvex_score_1"), kScore120Digest);

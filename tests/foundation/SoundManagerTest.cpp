@@ -6,11 +6,11 @@
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
 
-#include "engine/Audio.h"
-#include "engine/Director.h"
-#include "engine/Layer.h"
-#include "engine/NullAudioBackend.h"
-#include "engine/Scene.h"
+#include "engine/audio/Audio.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "foundation/BlackBackLayer.h"
 #include "foundation/MyToast.h"
 
-#include "engine/Director.h"
-#include "engine/HeadlessDriver.h"
-#include "engine/LabelBMFont.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
 
-#include "engine/Device.h"
+#include "engine/base/Device.h"
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

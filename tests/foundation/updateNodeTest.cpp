@@ -3,10 +3,10 @@
 #include "foundation/AppState.h"
 #include "foundation/updateNode.h"
 
-#include "engine/Director.h"
-#include "engine/HeadlessDriver.h"
-#include "engine/NotificationCenter.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

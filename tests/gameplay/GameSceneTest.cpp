@@ -11,12 +11,12 @@
 #include "host/HostCallLog.h"
 #include "progression/ResultScene.h"
 
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/LabelBMFont.h"
-#include "engine/Scene.h"
-#include "engine/ScrollView.h"
-#include "engine/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/render/Sprite.h"
 
 #include <gtest/gtest.h>
 

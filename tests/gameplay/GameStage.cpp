@@ -1,5 +1,6 @@
 // The headless stage of the play-scene tests (see GameStage.h).
 #include "GameStage.h"
+#include "app/ScreenRoutes.h"
 
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
@@ -12,19 +13,19 @@
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
 
-#include "engine/AnimationCache.h"
-#include "engine/Audio.h"
-#include "engine/Device.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/FontCache.h"
-#include "engine/Image.h"
-#include "engine/NotificationCenter.h"
-#include "engine/NullAudioBackend.h"
-#include "engine/Scene.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
-#include "engine/UserDefault.h"
+#include "engine/actions/AnimationCache.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/FontCache.h"
+#include "engine/render/Image.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/io/UserDefault.h"
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,7 @@ const char* const GameStage::kRecord = "100,200,10,300,150|50,20,200,250,120|140
 GameStage::GameStage(const ke::Size& visible)
     : m_harness(visible)
 {
+    ScreenRoutes::install();
     m_packageDir = m_temp.file("package");
     m_writableDir = m_temp.file("writable");
     std::filesystem::create_directories(m_packageDir);

@@ -5,8 +5,8 @@
 #include "support/RenderHarness.h"
 #include "support/ScopedTempDir.h"
 
-#include "engine/Size.h"
-#include "engine/Vec2.h"
+#include "engine/base/Size.h"
+#include "engine/base/Vec2.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 #include "foundation/AppState.h"
 #include "gameplay/LevelSource.h"
 
-#include "engine/FileUtils.h"
+#include "engine/io/FileUtils.h"
 
 #include <gtest/gtest.h>
 

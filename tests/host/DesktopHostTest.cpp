@@ -2,11 +2,11 @@
 // shares kept in the data folder, the device identifier made once.
 #include "HostFlagsFixture.h"
 
-#include "engine/Log.h"
-#include "engine/AppOptions.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/HeadlessDriver.h"
+#include "engine/base/Log.h"
+#include "engine/app/AppOptions.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/app/HeadlessDriver.h"
 #include "host/DesktopHost.h"
 #include "host/HostRuntime.h"
 

@@ -6,11 +6,13 @@
 #include "platform/MaskedPictureFormat.h"
 
 #include "support/ScopedTempDir.h"
-#include "engine/FileUtils.h"
-#include "engine/PlistReader.h"
-#include "engine/PlistWriter.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/PlistReader.h"
+#include "engine/io/PlistWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <openssl/evp.h>
 
 #include <sys/stat.h>
@@ -297,6 +299,10 @@ TEST_F(ResPackTest, DataCopyFollowsThePackageContent)
          [](const ScopedTempDir& w) { ::unlink(w.file("RES_DATA.sha1").c_str()); }},
         {"interrupted copy: copy torn, old digest", "version-four!!",
          [](const ScopedTempDir& w) { ASSERT_TRUE(w.write("RES_DATA", "version-thr")); }},
+        {"copy damaged in place: same size, digest kept", "version-four!!",
+         [](const ScopedTempDir& w) { ASSERT_TRUE(w.write("RES_DATA", "version-f0ur!!")); }},
+        {"a folder where the temporary copy goes", "version-five!!",
+         [](const ScopedTempDir& w) { std::filesystem::create_directories(w.file("RES_DATA.part/x")); }},
     };
     for (const Step& s : steps) {
         ASSERT_TRUE(m_package.write("RES_DATA", s.package));

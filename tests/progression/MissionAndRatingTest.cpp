@@ -10,11 +10,11 @@
 #include "progression/ResultScene.h"
 #include "progression/TargetLayer.h"
 
-#include "engine/Director.h"
-#include "engine/HeadlessDriver.h"
-#include "engine/Scene.h"
-#include "engine/TableView.h"
-#include "engine/TableViewCell.h"
+#include "engine/scene/Director.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/TableView.h"
+#include "engine/ui/TableViewCell.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "progression/PauseLayer.h"
 #include "progression/ResultScene.h"
 
-#include "engine/Director.h"
-#include "engine/HeadlessDriver.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The headless stage of the progression tests (see ProgressionStage.h).
 #include "ProgressionStage.h"
+#include "app/ScreenRoutes.h"
 
 #include "foundation/AppState.h"
 #include "foundation/KelvaneApplication.h"
@@ -11,17 +12,17 @@
 #include "progression/MissionRecord.h"
 #include "progression/ResultScene.h"
 
-#include "engine/Audio.h"
-#include "engine/BMFontConfiguration.h"
-#include "engine/Device.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/FontCache.h"
-#include "engine/NotificationCenter.h"
-#include "engine/Scene.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/TextureCache.h"
-#include "engine/UserDefault.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/BMFontConfiguration.h"
+#include "engine/base/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/FontCache.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/io/UserDefault.h"
 
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,7 @@ ProgressionStage::ProgressionStage()
     PackFileLoader::install();
     HostCallLog::clear();
     SceneRouter::resetLastRoute();
+    ScreenRoutes::install();
 
     // Start-up fills the game state once; every stage then starts from a fresh, empty store (the
     // first-run defaults would cost a flushed write per key in every stage).

@@ -15,14 +15,14 @@
 #include "progression/ResultScene.h"
 #include "progression/TargetLayer.h"
 
-#include "engine/Director.h"
-#include "engine/HeadlessDriver.h"
-#include "engine/LabelBMFont.h"
-#include "engine/LabelTTF.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/TableView.h"
-#include "engine/TableViewCell.h"
+#include "engine/scene/Director.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/render/LabelTTF.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/TableView.h"
+#include "engine/ui/TableViewCell.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 
 #include "ProgressionStage.h"
 
-#include "engine/Device.h"
-#include "engine/Rect.h"
+#include "engine/base/Device.h"
+#include "engine/base/Rect.h"
 
 #include <functional>
 #include <memory>

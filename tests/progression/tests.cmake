@@ -11,3 +11,7 @@ set_tests_properties(ProgressionScript.ChapterZeroEndsInChapterOneWithItsScoreBa
   FIXTURES_REQUIRED chapter0_data
   FAIL_REGULAR_EXPRESSION "chapter0.kvs:[0-9]+:"
   PASS_REGULAR_EXPRESSION "iStart_1=1\ncurrentlevle_1=0\nhighest_level_1=0\nscore_1=5000\nold_score_1=5000\n")
+
+# The crash test starts the real program (killed at each settings commit in turn, then restarted).
+target_compile_definitions(test_progression PRIVATE KELVANE_PROGRAM="$<TARGET_FILE:kelvane>")
+add_dependencies(test_progression kelvane)

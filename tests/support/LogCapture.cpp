@@ -27,6 +27,16 @@ bool LogCapture::contains(const std::string& text, ke::Log::Level level) const
     return false;
 }
 
+int LogCapture::count(const std::string& text) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int n = 0;
+    for (const Line& line : m_lines) {
+        n += line.text.find(text) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
 std::string LogCapture::all() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

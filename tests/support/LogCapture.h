@@ -1,7 +1,7 @@
 // Records what the engine logs while it lives, so a test can check that a failure was reported.
 #pragma once
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 #include <mutex>
 #include <string>
@@ -17,6 +17,8 @@ public:
 
     /** True when some line at `level` or above contains `text`. */
     bool contains(const std::string& text, ke::Log::Level level = ke::Log::Level::Debug) const;
+    /** How many lines contain `text`. */
+    int count(const std::string& text) const;
     /** Every line so far, one per row with its level, for failure messages. */
     std::string all() const;
     void clear();

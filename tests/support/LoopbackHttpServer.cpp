@@ -232,7 +232,10 @@ void LoopbackHttpServer::handleConnection(int fd, SSL* ssl)
         return;
     }
     std::string headers = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) +
-                          "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n";
+                          "\r\nContent-Length: " +
+                          std::to_string(reply.declaredLength >= 0 ? static_cast<unsigned long long>(reply.declaredLength)
+                                                                   : reply.body.size()) +
+                          "\r\nConnection: close\r\n";
     for (const auto& [name, value] : reply.headers) {
         headers += name + ": " + value + "\r\n";
     }
@@ -241,6 +244,10 @@ void LoopbackHttpServer::handleConnection(int fd, SSL* ssl)
         return;
     }
     if (reply.stallAfterHeadersMs > 0 && !pause(reply.stallAfterHeadersMs)) {
+        return;
+    }
+    if (reply.sendBodyBytes >= 0 && static_cast<size_t>(reply.sendBodyBytes) < reply.body.size()) {
+        sendAll(fd, ssl, reply.body.substr(0, static_cast<size_t>(reply.sendBodyBytes)));
         return;
     }
     sendAll(fd, ssl, reply.body);

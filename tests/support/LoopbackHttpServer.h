@@ -30,6 +30,8 @@ public:
         int delayMs = 0;          // wait this long before answering at all
         int stallAfterHeadersMs = 0; // send the headers, then nothing for this long, then the body
         bool closeWithoutReply = false;
+        long long declaredLength = -1; // Content-Length to announce (-1: the body's size)
+        long long sendBodyBytes = -1;  // send only this much of the body, then close (-1: all)
     };
     using Handler = std::function<Reply(const Request&)>;
 

@@ -1,7 +1,7 @@
 // Headless drawing harness for tests.
 #include "RenderHarness.h"
 
-#include "engine/Director.h"
+#include "engine/scene/Director.h"
 
 #include <cstdio>
 #include <cstdlib>

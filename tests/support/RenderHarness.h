@@ -1,11 +1,11 @@
 // Headless drawing for tests: the headless driver plus a software renderer and frame capture.
 #pragma once
 
-#include "engine/FrameRenderer.h"
-#include "engine/HeadlessDriver.h"
-#include "engine/Image.h"
-#include "engine/Renderer.h"
-#include "engine/Size.h"
+#include "engine/render/FrameRenderer.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/base/Size.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 // The engine demo program: the same runner and options as the game's executable.
-#include "engine/AppRunner.h"
-#include "engine/demo/DemoApplication.h"
+#include "engine/app/AppRunner.h"
+#include "tools/engine-demo/DemoApplication.h"
 
 int main(int argc, char** argv)
 {

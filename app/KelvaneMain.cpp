@@ -1,0 +1,70 @@
+// The game's entry over the engine's app runner.
+#include "app/KelvaneMain.h"
+
+#include "app/ScreenRoutes.h"
+#include "foundation/GameRandom.h"
+#include "foundation/KelvaneApplication.h"
+#include "foundation/SceneRouter.h"
+#include "foundation/SettingsScript.h"
+#include "gameplay/GameScript.h"
+#include "host/HostRuntime.h"
+#include "platform/PackFileLoader.h"
+#include "platform/ResPackMgr.h"
+
+#include "engine/app/AppConfig.h"
+#include "engine/app/AppOptions.h"
+#include "engine/app/AppRunner.h"
+
+#include <memory>
+
+namespace {
+
+// A run starts with no pack: the first read of this run builds it from the run's package.
+void installPack()
+{
+    ResPackMgr::purge();
+    PackFileLoader::install();
+}
+
+ke::AppConfig gameConfig()
+{
+    ke::AppConfig config;
+    config.createApplication = [](const ke::AppOptions& options) -> std::unique_ptr<ke::Application> {
+        if (options.seed) {
+            GameRandom::seed(*options.seed);
+        } else {
+            GameRandom::seedFromEntropy();
+        }
+        SceneRouter::setStartLevel(options.level.value_or(0));
+        return std::make_unique<KelvaneApplication>();
+    };
+    config.registerScriptCommands = [](ke::ScriptRunner& runner) {
+        SettingsScript::registerCommands(runner);
+        GameScript::registerCommands(runner);
+    };
+    // The host bridge: the desktop host unless a Java host is installed, its pump, its commands.
+    HostRuntime::attach(config);
+    return config;
+}
+
+} // namespace
+
+int kelvaneMain(int argc, char** argv)
+{
+    ScreenRoutes::install();
+    // Every file read from here on asks the pack first; the pack itself is built by the first
+    // read, once the runner has set the package and writable folders.
+    installPack();
+    const int status = ke::runApp(argc, argv, gameConfig());
+    HostRuntime::stop();
+    return status;
+}
+
+int kelvaneMain(const std::vector<std::string>& args)
+{
+    ScreenRoutes::install();
+    installPack();
+    const int status = ke::runApp(args, gameConfig());
+    HostRuntime::stop();
+    return status;
+}

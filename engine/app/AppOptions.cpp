@@ -1,0 +1,132 @@
+// Command-line parsing: "--name value" or "--name=value".
+#include "engine/app/AppOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace ke {
+
+std::optional<AppOptions> AppOptions::parse(int argc, char** argv, std::string& error)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return parse(args, error);
+}
+
+std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args, std::string& error)
+{
+    AppOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        auto value = [&](std::string& out) {
+            if (inlineValue) {
+                out = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                out = args[++i];
+            } else {
+                error = name + " needs a value";
+                return false;
+            }
+            if (out.empty()) {
+                error = name + " needs a value";
+                return false;
+            }
+            return true;
+        };
+        std::string v;
+        if (name == "--headless" && !inlineValue) {
+            o.headless = true;
+        } else if ((name == "--help" || name == "-h") && !inlineValue) {
+            o.help = true;
+        } else if (name == "--script") {
+            if (!value(o.script))
+                return std::nullopt;
+        } else if (name == "--data-dir") {
+            if (!value(o.dataDir))
+                return std::nullopt;
+        } else if (name == "--package") {
+            if (!value(o.package))
+                return std::nullopt;
+        } else if (name == "--lang") {
+            if (!value(v))
+                return std::nullopt;
+            if (v != "cn" && v != "ja" && v != "en") {
+                error = "--lang takes cn, ja or en, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.lang = v;
+        } else if (name == "--size") {
+            if (!value(v))
+                return std::nullopt;
+            char* end = nullptr;
+            long w = std::strtol(v.c_str(), &end, 10);
+            long h = (end && (*end == 'x' || *end == 'X')) ? std::strtol(end + 1, &end, 10) : 0;
+            if (!end || *end != '\0' || w < 16 || h < 16 || w > 8192 || h > 8192) {
+                error = "--size takes WIDTHxHEIGHT (16 to 8192 each), not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.size = Size(static_cast<float>(w), static_cast<float>(h));
+        } else if (name == "--seed") {
+            if (!value(v))
+                return std::nullopt;
+            char* end = nullptr;
+            errno = 0;
+            unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+            if (v[0] == '-' || *end != '\0' || errno != 0 || n > 0xFFFFFFFFull) {
+                error = "--seed takes a whole number from 0 to 4294967295, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.seed = static_cast<unsigned int>(n);
+        } else if (name == "--offline" && !inlineValue) {
+            o.offline = true;
+        } else if (name == "--purchases") {
+            if (!value(v))
+                return std::nullopt;
+            if (v != "grant" && v != "refuse" && v != "off") {
+                error = "--purchases takes grant, refuse or off, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.purchases = v;
+        } else if (name == "--level") {
+            if (!value(v))
+                return std::nullopt;
+            char* end = nullptr;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (*end != '\0' || n < 1 || n > 600) {
+                error = "--level takes a level number from 1 to 600, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.level = static_cast<int>(n);
+        } else {
+            error = "unknown option \"" + args[i] + "\"";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::string AppOptions::usage(const std::string& program)
+{
+    return "Usage: " + program + " [options]\n"
+           "  --headless        run without a window, on the virtual clock (needs --script)\n"
+           "  --script FILE     run an automation script (see docs/scripting.md); the exit status is\n"
+           "                    0 when every expect held, 1 when one failed, 2 for a malformed script\n"
+           "  --data-dir DIR    the writable folder (default $XDG_DATA_HOME/kelvane)\n"
+           "  --package DIR     the application package folder\n"
+           "  --lang cn|ja|en   the device language (default from the locale)\n"
+           "  --size WxH        visible size in design units (default 800x480)\n"
+           "  --seed N          seed of the game's random source, so a run repeats exactly\n"
+           "  --offline         the desktop host answers every network check with \"offline\"\n"
+           "  --purchases grant|refuse|off\n"
+           "                    what the desktop host does with purchases (default grant; off: no store)\n"
+           "  --level N         open the play scene on normal level N (1 to 600) of the current slot\n"
+           "  --help            this text\n";
+}
+
+} // namespace ke

@@ -1,0 +1,35 @@
+// The command-line options of the desktop app (and of the JNI library's runCore).
+#pragma once
+
+#include "engine/base/Size.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ke {
+
+struct AppOptions {
+    bool headless = false;
+    bool help = false;
+    std::string script;  // empty: none
+    std::string dataDir; // empty: the default writable folder ($XDG_DATA_HOME/kelvane)
+    std::string package; // empty: the default package folder
+    std::string lang;    // "cn", "ja", "en" or empty (from the locale)
+    Size size{800.0f, 480.0f};
+    std::optional<unsigned int> seed;
+    /** Desktop host: every network check answers "offline". */
+    bool offline = false;
+    /** Desktop host: what purchase requests get, "grant", "refuse" or "off" (no store). */
+    std::string purchases = "grant";
+    /** The program's start level (1..600): the game opens its play scene on that normal level. */
+    std::optional<int> level;
+
+    /** Parses argv[1..]; std::nullopt with `error` set for an unknown option or a bad value. */
+    static std::optional<AppOptions> parse(int argc, char** argv, std::string& error);
+    static std::optional<AppOptions> parse(const std::vector<std::string>& args, std::string& error);
+    /** The --help text. */
+    static std::string usage(const std::string& program);
+};
+
+} // namespace ke

@@ -1,0 +1,128 @@
+// The runner shared by the desktop executable and the JNI library.
+#include "engine/app/AppRunner.h"
+
+#include "engine/app/AppOptions.h"
+#include "engine/scene/Application.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/FrameRenderer.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/app/HeadlessScriptDriver.h"
+#include "engine/net/HttpClient.h"
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/app/ScriptRunner.h"
+#include "engine/io/UserDefault.h"
+#include "engine/app/WindowLoop.h"
+
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace ke {
+
+int runApp(int argc, char** argv, const AppConfig& config)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return runApp(args, config);
+}
+
+int runApp(const std::vector<std::string>& args, const AppConfig& config)
+{
+    std::string error;
+    std::optional<AppOptions> parsed = AppOptions::parse(args, error);
+    if (!parsed) {
+        std::cerr << config.program << ": " << error << "\n" << AppOptions::usage(config.program);
+        return ScriptRunner::kMalformed;
+    }
+    const AppOptions& options = *parsed;
+    if (options.help) {
+        std::cout << AppOptions::usage(config.program);
+        return 0;
+    }
+    if (options.headless && options.script.empty()) {
+        std::cerr << config.program << ": --headless needs --script FILE\n";
+        return ScriptRunner::kMalformed;
+    }
+    if (!config.createApplication) {
+        std::cerr << config.program << ": no application to run\n";
+        return 1;
+    }
+
+    // A fresh stage; headless, the driver also switches per-frame drawing off.
+    std::optional<HeadlessDriver> headless;
+    if (options.headless)
+        headless.emplace();
+    else
+        Director::getInstance()->reset();
+    Director* director = Director::getInstance();
+    director->setVisibleSizeSetting(options.size);
+
+    FileUtils* files = FileUtils::getInstance();
+    if (!options.package.empty())
+        files->setPackagePath(options.package);
+    if (!options.dataDir.empty())
+        files->setWritablePath(options.dataDir);
+    UserDefault::setDataDirectory(files->getWritablePath());
+    if (options.lang == "cn")
+        Device::setLanguageOverride(LanguageType::Chinese);
+    else if (options.lang == "ja")
+        Device::setLanguageOverride(LanguageType::Japanese);
+    else if (options.lang == "en")
+        Device::setLanguageOverride(LanguageType::Other);
+
+    std::unique_ptr<Renderer> renderer =
+        options.headless ? Renderer::createHeadless(options.size)
+                         : Renderer::createWindow(config.title, options.size, static_cast<int>(options.size.width),
+                                                  static_cast<int>(options.size.height));
+    if (!renderer) {
+        std::cerr << config.program << ": cannot open a window (no display?); try --headless --script FILE\n";
+        return 1;
+    }
+    FrameRenderer frames(*renderer);
+    director->setRenderBackend(&frames);
+    director->setRendersEveryFrame(!options.headless);
+    if (options.headless)
+        Audio::getInstance().useNullBackend();
+    else
+        Audio::getInstance().useMixer();
+
+    int status = 0;
+    {
+        std::unique_ptr<Application> app = config.createApplication(options);
+        if (app && app->applicationDidFinishLaunching()) {
+            WindowLoop window(frames, app.get());
+            std::optional<HeadlessScriptDriver> scripted;
+            if (headless)
+                scripted.emplace(*headless, frames);
+            ScriptDriver& driver = headless ? static_cast<ScriptDriver&>(*scripted) : window;
+            if (!options.script.empty()) {
+                ScriptRunner runner(driver, std::cout, std::cerr);
+                if (config.registerScriptCommands)
+                    config.registerScriptCommands(runner);
+                status = runner.runFile(options.script);
+            } else {
+                window.run();
+            }
+        } else if (!app) {
+            std::cerr << config.program << ": the application could not be made\n";
+            status = 1;
+        }
+        // Transfers in flight are abandoned and their targets released while the game still exists.
+        HttpClient::destroyInstance();
+        // The stage goes before the application and the renderer it draws with.
+        director->setRenderBackend(nullptr);
+        director->reset();
+        AutoreleasePool::current().drain();
+    }
+    UserDefault::destroyInstance();
+    Audio::getInstance().end();
+    return status;
+}
+
+} // namespace ke

@@ -1,0 +1,359 @@
+// Automation scripts: parsing, checking, the built-in commands.
+#include "engine/app/ScriptRunner.h"
+
+#include "engine/scene/Director.h"
+#include "engine/app/HeadlessDriver.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "engine/app/ScriptDriver.h"
+#include "engine/scene/TransitionScene.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <typeinfo>
+
+namespace ke {
+
+namespace {
+
+bool number(const std::string& word, double& out)
+{
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    out = std::strtod(word.c_str(), &end);
+    return end == word.c_str() + word.size() && std::isfinite(out);
+}
+
+// A checker for commands taking exactly `count` numbers (non-negative ones when `nonNegative`).
+ScriptRunner::Checker numbers(std::size_t count, bool nonNegative = false)
+{
+    return [count, nonNegative](const ScriptRunner::Words& args, std::string& error) {
+        if (args.size() != count) {
+            error = "takes " + std::to_string(count) + (count == 1 ? " number" : " numbers");
+            return false;
+        }
+        for (const std::string& a : args) {
+            double v;
+            if (!number(a, v)) {
+                error = "\"" + a + "\" is not a number";
+                return false;
+            }
+            if (nonNegative && v < 0) {
+                error = "\"" + a + "\" is negative";
+                return false;
+            }
+        }
+        return true;
+    };
+}
+
+ScriptRunner::Checker wordCount(std::size_t min, std::size_t max)
+{
+    return [min, max](const ScriptRunner::Words& args, std::string& error) {
+        if (args.size() < min || args.size() > max) {
+            error = min == max ? "takes " + std::to_string(min) + (min == 1 ? " word" : " words")
+                               : "takes at least " + std::to_string(min) + " words";
+            return false;
+        }
+        return true;
+    };
+}
+
+Vec2 point(const ScriptRunner::Words& a, std::size_t i)
+{
+    return Vec2(std::strtof(a[i].c_str(), nullptr), std::strtof(a[i + 1].c_str(), nullptr));
+}
+
+std::string joinFrom(const ScriptRunner::Words& a, std::size_t from)
+{
+    std::string s;
+    for (std::size_t i = from; i < a.size(); ++i) {
+        if (i > from)
+            s += ' ';
+        s += a[i];
+    }
+    return s;
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(ScriptDriver& driver, std::ostream& out, std::ostream& err)
+    : m_driver(driver), m_out(out), m_err(err)
+{
+    registerBuiltins();
+}
+
+void ScriptRunner::registerCommand(const std::string& name, Handler handler, Checker checker)
+{
+    m_commands[joinFrom(split(name), 0)] = Command{std::move(handler), std::move(checker)};
+}
+
+void ScriptRunner::registerSimpleCommand(const std::string& name,
+                                         std::function<bool(const Words&, std::string&)> handler)
+{
+    registerCommand(name, [handler = std::move(handler)](ScriptRunner&, const Words& args, std::string& message) {
+        return handler(args, message) ? Result::Ok : Result::Failed;
+    });
+}
+
+bool ScriptRunner::hasCommand(const std::string& name) const { return m_commands.count(name) != 0; }
+
+ScriptRunner::Words ScriptRunner::split(const std::string& line)
+{
+    Words words;
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (quoted) {
+            if (c == '"')
+                quoted = false;
+            else
+                word += c;
+            continue;
+        }
+        if (c == '"') {
+            quoted = true;
+            inWord = true;
+        } else if (c == '#' && !inWord) {
+            break; // a comment to the end of the line
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
+}
+
+const ScriptRunner::Command* ScriptRunner::match(const Words& words, std::size_t& nameWords, std::string& name) const
+{
+    // The longest registered name made of the line's first words.
+    for (std::size_t n = std::min<std::size_t>(words.size(), 4); n >= 1; --n) {
+        std::string candidate = joinFrom(Words(words.begin(), words.begin() + static_cast<long>(n)), 0);
+        auto it = m_commands.find(candidate);
+        if (it != m_commands.end()) {
+            nameWords = n;
+            name = candidate;
+            return &it->second;
+        }
+    }
+    return nullptr;
+}
+
+std::string ScriptRunner::sceneName()
+{
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (auto* transition = dynamic_cast<TransitionScene*>(scene))
+        scene = transition->getInScene();
+    if (!scene || scene->getChildren().empty())
+        return {};
+    Node* layer = scene->getChildren().front();
+    const char* mangled = typeid(*layer).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    auto colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+Node* ScriptRunner::findNode(const std::string& path)
+{
+    return HeadlessDriver::findFrom(Director::getInstance()->getRunningScene(), path);
+}
+
+void ScriptRunner::registerBuiltins()
+{
+    using R = Result;
+    registerCommand(
+        "wait",
+        [](ScriptRunner& r, const Words& a, std::string&) {
+            r.driver().wait(std::strtod(a[0].c_str(), nullptr));
+            return R::Ok;
+        },
+        numbers(1, true));
+    registerCommand(
+        "tap",
+        [](ScriptRunner& r, const Words& a, std::string&) {
+            r.driver().touchDown(point(a, 0));
+            r.driver().frame();
+            r.driver().touchUp(point(a, 0));
+            return R::Ok;
+        },
+        numbers(2));
+    registerCommand(
+        "down", [](ScriptRunner& r, const Words& a, std::string&) { r.driver().touchDown(point(a, 0)); return R::Ok; },
+        numbers(2));
+    registerCommand(
+        "move", [](ScriptRunner& r, const Words& a, std::string&) { r.driver().touchMove(point(a, 0)); return R::Ok; },
+        numbers(2));
+    registerCommand(
+        "up", [](ScriptRunner& r, const Words& a, std::string&) { r.driver().touchUp(point(a, 0)); return R::Ok; },
+        numbers(2));
+    registerCommand(
+        "drag",
+        [](ScriptRunner& r, const Words& a, std::string&) {
+            Vec2 from = point(a, 0), to = point(a, 2);
+            double seconds = std::strtod(a[4].c_str(), nullptr);
+            double interval = Director::getInstance()->getAnimationInterval();
+            int steps = std::max(1, static_cast<int>(std::lround(seconds / interval)));
+            r.driver().touchDown(from);
+            for (int i = 1; i <= steps; ++i) {
+                r.driver().frame();
+                r.driver().touchMove(from.lerp(to, static_cast<float>(i) / static_cast<float>(steps)));
+            }
+            r.driver().touchUp(to);
+            return R::Ok;
+        },
+        [](const Words& a, std::string& error) {
+            if (!numbers(5)(a, error))
+                return false;
+            if (std::strtod(a[4].c_str(), nullptr) < 0) {
+                error = "the duration is negative";
+                return false;
+            }
+            return true;
+        });
+    registerCommand(
+        "back", [](ScriptRunner& r, const Words&, std::string&) { r.driver().back(); return R::Ok; }, wordCount(0, 0));
+    registerCommand(
+        "shot",
+        [](ScriptRunner& r, const Words& a, std::string& message) {
+            return r.driver().screenshot(a[0], message) ? R::Ok : R::Failed;
+        },
+        wordCount(1, 1));
+    registerCommand(
+        "print scene",
+        [](ScriptRunner&, const Words&, std::string& message) {
+            message = "scene " + sceneName();
+            return R::Ok;
+        },
+        wordCount(0, 0));
+    registerCommand(
+        "print text",
+        [](ScriptRunner&, const Words& a, std::string& message) {
+            Node* node = findNode(a[0]);
+            if (!node) {
+                message = "no node at " + a[0];
+                return R::Failed;
+            }
+            message = "text " + node->getString();
+            return R::Ok;
+        },
+        wordCount(1, 1));
+    registerCommand(
+        "expect scene",
+        [](ScriptRunner&, const Words& a, std::string& message) {
+            std::string name = sceneName();
+            if (name == a[0])
+                return R::Ok;
+            message = "expected scene " + a[0] + ", the scene is " + (name.empty() ? "(none)" : name);
+            return R::Failed;
+        },
+        wordCount(1, 1));
+    registerCommand(
+        "expect text",
+        [](ScriptRunner&, const Words& a, std::string& message) {
+            Node* node = findNode(a[0]);
+            std::string expected = joinFrom(a, 1);
+            if (!node) {
+                message = "expected text \"" + expected + "\" at " + a[0] + ", but there is no node there";
+                return R::Failed;
+            }
+            std::string text = node->getString();
+            if (text == expected)
+                return R::Ok;
+            message = "expected text \"" + expected + "\" at " + a[0] + ", found \"" + text + "\"";
+            return R::Failed;
+        },
+        wordCount(1, 1000));
+    registerCommand(
+        "quit",
+        [](ScriptRunner& r, const Words&, std::string&) {
+            r.m_quit = true;
+            return R::Ok;
+        },
+        wordCount(0, 0));
+}
+
+int ScriptRunner::run(const std::string& text, const std::string& source)
+{
+    // Check every line before running any.
+    std::vector<Line> lines;
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    bool malformed = false;
+    while (std::getline(in, raw)) {
+        ++number;
+        Words words = split(raw);
+        if (words.empty())
+            continue;
+        std::size_t nameWords = 0;
+        std::string name;
+        const Command* command = match(words, nameWords, name);
+        if (!command) {
+            m_err << source << ":" << number << ": unknown command \"" << words[0] << "\"\n";
+            malformed = true;
+            continue;
+        }
+        Words args(words.begin() + static_cast<long>(nameWords), words.end());
+        std::string error;
+        if (command->checker && !command->checker(args, error)) {
+            m_err << source << ":" << number << ": " << name << " " << error << "\n";
+            malformed = true;
+            continue;
+        }
+        lines.push_back(Line{number, command, name, std::move(args)});
+    }
+    if (malformed)
+        return kMalformed;
+
+    int status = kOk;
+    m_quit = false;
+    for (const Line& line : lines) {
+        if (m_quit || m_driver.finished())
+            break;
+        std::string message;
+        Result result = line.command->handler(*this, line.args, message);
+        if (result == Result::Ok) {
+            if (!message.empty())
+                m_out << message << "\n" << std::flush;
+        } else {
+            m_err << source << ":" << line.number << ": " << line.name << ": "
+                  << (message.empty() ? "failed" : message) << "\n"
+                  << std::flush;
+            if (result == Result::Malformed)
+                return kMalformed;
+            status = kFailed;
+        }
+    }
+    return status;
+}
+
+int ScriptRunner::runFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        m_err << path << ": cannot read the script\n";
+        return kMalformed;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return run(text.str(), path);
+}
+
+} // namespace ke

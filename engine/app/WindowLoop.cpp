@@ -1,0 +1,125 @@
+// Window main loop over SDL events.
+#include "engine/app/WindowLoop.h"
+
+#include "engine/scene/Application.h"
+#include "engine/scene/Director.h"
+#include "engine/render/FrameRenderer.h"
+#include "engine/input/KeypadDispatcher.h"
+#include "engine/render/Renderer.h"
+#include "engine/input/TouchDispatcher.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+namespace ke {
+
+void WindowLoop::run()
+{
+    while (!finished())
+        pump();
+}
+
+void WindowLoop::handleEvents()
+{
+    Director* d = Director::getInstance();
+    Renderer& r = m_frames.renderer();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            m_quit = true;
+            d->end();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !m_mouseDown) {
+                m_mouseDown = true;
+                d->getTouchDispatcher()->handleTouchDown(kMouseTouch, r.windowToDesign(e.button.x, e.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (m_mouseDown)
+                d->getTouchDispatcher()->handleTouchMove(kMouseTouch, r.windowToDesign(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && m_mouseDown) {
+                m_mouseDown = false;
+                d->getTouchDispatcher()->handleTouchUp(kMouseTouch, r.windowToDesign(e.button.x, e.button.y));
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                                  e.key.keysym.sym == SDLK_AC_BACK))
+                d->getKeypadDispatcher()->dispatchBackClicked();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                if (m_application)
+                    m_application->enterBackground();
+                d->stopAnimation();
+            } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                if (m_application)
+                    m_application->enterForeground();
+                d->startAnimation();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void WindowLoop::pump()
+{
+    Director* d = Director::getInstance();
+    handleEvents();
+    if (d->isAnimating() || d->isEnded())
+        d->mainLoop();
+    // Pace to the animation interval (the present may already wait for the display).
+    std::uint64_t interval = static_cast<std::uint64_t>(std::llround(d->getAnimationInterval() * 1000.0));
+    std::uint64_t now = SDL_GetTicks64();
+    if (m_nextFrame == 0 || now > m_nextFrame + 250)
+        m_nextFrame = now;
+    m_nextFrame += interval;
+    if (m_nextFrame > now)
+        SDL_Delay(static_cast<Uint32>(m_nextFrame - now));
+}
+
+void WindowLoop::wait(double seconds)
+{
+    double interval = Director::getInstance()->getAnimationInterval();
+    long frames = std::lround(seconds / interval);
+    for (long i = 0; i < frames && !finished(); ++i)
+        pump();
+}
+
+void WindowLoop::touchDown(const Vec2& location)
+{
+    Director::getInstance()->getTouchDispatcher()->handleTouchDown(kScriptTouch, location);
+}
+
+void WindowLoop::touchMove(const Vec2& location)
+{
+    Director::getInstance()->getTouchDispatcher()->handleTouchMove(kScriptTouch, location);
+}
+
+void WindowLoop::touchUp(const Vec2& location)
+{
+    Director::getInstance()->getTouchDispatcher()->handleTouchUp(kScriptTouch, location);
+}
+
+void WindowLoop::back() { Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked(); }
+
+bool WindowLoop::screenshot(const std::string& path, std::string& error)
+{
+    // In a window the picture is what the window shows.
+    Image image = m_frames.captureScreen();
+    if (!image.empty() && image.savePNG(path, false))
+        return true;
+    error = "cannot save the screenshot to " + path;
+    return false;
+}
+
+bool WindowLoop::finished() const { return m_quit || Director::getInstance()->isEnded(); }
+
+} // namespace ke

@@ -1,0 +1,389 @@
+// The settings store: loading (with damaged files set aside), the atomic flush and the per-frame commit.
+#include "engine/io/UserDefault.h"
+
+#include "engine/io/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/io/PlistReader.h"
+#include "engine/io/PlistWriter.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ke {
+
+namespace {
+
+std::unique_ptr<UserDefault>& instanceSlot()
+{
+    static std::unique_ptr<UserDefault> instance;
+    return instance;
+}
+
+std::string& dataDirectorySlot()
+{
+    static std::string dir;
+    return dir;
+}
+
+std::string parentFolder(const std::string& filePath)
+{
+    size_t slash = filePath.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : filePath.substr(0, slash);
+}
+
+bool writeAll(int fd, const std::string& data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Fault injection for the crash tests: KELVANE_SETTINGS_KILL_AT_COMMIT=N makes the process kill
+// itself just before the rename of its Nth commit, as a power cut at that moment would.
+void faultBeforeRename()
+{
+    static const long killAt = [] {
+        const char* text = std::getenv("KELVANE_SETTINGS_KILL_AT_COMMIT");
+        return text != nullptr ? std::strtol(text, nullptr, 10) : 0L;
+    }();
+    static long renames = 0;
+    if (killAt > 0 && ++renames == killAt) {
+        ::raise(SIGKILL);
+    }
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, int& error)
+{
+    // Non-blocking, so that a FIFO put there after the type check cannot hang the start.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = EINVAL;
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string data;
+    char chunk[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        data.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+} // namespace
+
+UserDefault* UserDefault::getInstance()
+{
+    std::unique_ptr<UserDefault>& slot = instanceSlot();
+    if (!slot) {
+        std::string dir = dataDirectorySlot();
+        if (dir.empty()) {
+            dir = FileUtils::getInstance()->getWritablePath();
+        }
+        if (dir.back() != '/') {
+            dir += '/';
+        }
+        slot = std::make_unique<UserDefault>(dir + kFileName);
+    }
+    return slot.get();
+}
+
+void UserDefault::destroyInstance() { instanceSlot().reset(); }
+
+void UserDefault::setDataDirectory(const std::string& dir)
+{
+    destroyInstance();
+    dataDirectorySlot() = dir;
+}
+
+void UserDefault::commitAtFrameEnd()
+{
+    UserDefault* store = instanceSlot().get();
+    if (store != nullptr && store->m_dirty && store->m_revision != store->m_failedRevision) {
+        store->flush();
+    }
+}
+
+bool UserDefault::commitNow()
+{
+    UserDefault* store = instanceSlot().get();
+    return store == nullptr || !store->m_dirty || store->flush();
+}
+
+UserDefault::UserDefault(const std::string& filePath)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(filePath, ec);
+    m_filePath = ec ? filePath : absolute.lexically_normal().string();
+    load();
+}
+
+UserDefault::~UserDefault()
+{
+    if (m_dirty) {
+        flush();
+    }
+}
+
+void UserDefault::load()
+{
+    m_values.clear();
+    m_dirty = false;
+
+    // A temporary file left by a flush that was cut short is never the store: drop it. Anything
+    // else under that name (a folder) would make every write fail: move it out of the way.
+    std::string temp = m_filePath + ".tmp";
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            std::string aside = setAside(temp, false);
+            Log::error("settings: %s is a folder, moved aside to %s", temp.c_str(), aside.c_str());
+        } else if (::unlink(temp.c_str()) == 0) {
+            Log::info("settings: removed %s left by an interrupted flush", temp.c_str());
+        }
+    }
+
+    if (::stat(m_filePath.c_str(), &st) != 0 && errno == ENOENT) {
+        Log::info("settings: no %s yet, starting empty", m_filePath.c_str());
+        return;
+    }
+    // Only a regular file is a store: opening a FIFO would wait for a writer forever.
+    if (!S_ISREG(st.st_mode)) {
+        std::string aside = setAside(m_filePath, false);
+        Log::error("settings: %s is not a regular file; moved aside to %s, starting empty", m_filePath.c_str(),
+                   aside.c_str());
+        return;
+    }
+    int error = 0;
+    std::optional<std::string> text = readWholeFile(m_filePath, error);
+    if (!text) {
+        std::string aside = setAside(m_filePath, false);
+        Log::error("settings: cannot read %s (%s); moved aside to %s, starting empty", m_filePath.c_str(),
+                   std::strerror(error), aside.c_str());
+        return;
+    }
+    std::optional<ValueMap> dictionary = PlistReader::dictionaryFromBuffer(text->data(), text->size());
+    if (!dictionary) {
+        std::string aside = setAside(m_filePath, false);
+        Log::error("settings: %s is damaged (not a property list with a dict at its root); moved aside to "
+                   "%s, starting empty",
+                   m_filePath.c_str(), aside.c_str());
+        return;
+    }
+    bool dropped = false;
+    for (auto& [key, value] : *dictionary) {
+        if (value.isString() || value.isNumber()) {
+            // A hand-edited <integer> or <true/> is kept as its text.
+            m_values[key] = value.asString();
+        } else {
+            Log::error("settings: entry \"%s\" of %s is a %s, not text; dropped", key.c_str(), m_filePath.c_str(),
+                       PlistValue::typeName(value.getType()));
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        std::string copy = setAside(m_filePath, true);
+        Log::error("settings: the original %s is kept at %s", m_filePath.c_str(), copy.c_str());
+    }
+}
+
+std::string UserDefault::setAside(const std::string& path, bool keepOriginal)
+{
+    char stamp[32] = "unknown";
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    if (localtime_r(&now, &local) != nullptr) {
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    }
+    std::string base = path + ".damaged-" + stamp;
+    std::string target = base;
+    for (int n = 2; ::access(target.c_str(), F_OK) == 0; ++n) {
+        target = base + "-" + std::to_string(n);
+    }
+    std::error_code ec;
+    if (keepOriginal) {
+        std::filesystem::copy_file(path, target, ec);
+    } else {
+        std::filesystem::rename(path, target, ec);
+    }
+    if (ec) {
+        Log::error("settings: could not set %s aside as %s (%s)", path.c_str(), target.c_str(),
+                   ec.message().c_str());
+    }
+    return target;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) const
+{
+    auto it = m_values.find(key);
+    return it == m_values.end() ? defaultValue : it->second;
+}
+
+void UserDefault::setStringForKey(const std::string& key, const std::string& value)
+{
+    auto it = m_values.find(key);
+    if (it != m_values.end() && it->second == value) {
+        return;
+    }
+    m_values[key] = value;
+    m_dirty = true;
+    ++m_revision;
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) const
+{
+    auto it = m_values.find(key);
+    if (it == m_values.end()) {
+        return defaultValue;
+    }
+    return PlistValue(it->second).asInt();
+}
+
+void UserDefault::setIntegerForKey(const std::string& key, int value)
+{
+    setStringForKey(key, std::to_string(value));
+}
+
+bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) const
+{
+    auto it = m_values.find(key);
+    if (it == m_values.end()) {
+        return defaultValue;
+    }
+    return PlistValue(it->second).asBool();
+}
+
+void UserDefault::setBoolForKey(const std::string& key, bool value) { setStringForKey(key, value ? "true" : "false"); }
+
+bool UserDefault::hasKey(const std::string& key) const { return m_values.count(key) != 0; }
+
+void UserDefault::deleteValueForKey(const std::string& key)
+{
+    if (m_values.erase(key) != 0) {
+        m_dirty = true;
+        ++m_revision;
+    }
+}
+
+std::vector<std::string> UserDefault::keys() const
+{
+    std::vector<std::string> out;
+    out.reserve(m_values.size());
+    for (const auto& entry : m_values) {
+        out.push_back(entry.first);
+    }
+    return out;
+}
+
+int UserDefault::openTemporary(const std::string& temp)
+{
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            return fd;
+        }
+        ::close(fd);
+        errno = EINVAL;
+    }
+    // Something that is not our temporary file holds the name (a folder, a FIFO, a link): move it
+    // aside once and try again, so that one stray entry does not make every save fail.
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::string aside = setAside(temp, false);
+        Log::error("settings: %s was in the way of the temporary file; moved aside to %s", temp.c_str(), aside.c_str());
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    }
+    return fd;
+}
+
+bool UserDefault::flush()
+{
+    const unsigned long long revision = m_revision;
+    std::string folder = parentFolder(m_filePath);
+    if (!FileUtils::createDirectory(folder)) {
+        Log::error("settings: cannot create the folder %s (%s); not saved", folder.c_str(), std::strerror(errno));
+        m_failedRevision = revision;
+        return false;
+    }
+    PlistWriter::writeXml(m_values, m_xml);
+    std::string temp = m_filePath + ".tmp";
+
+    int fd = openTemporary(temp);
+    if (fd < 0) {
+        Log::error("settings: cannot create %s (%s); not saved", temp.c_str(), std::strerror(errno));
+        m_failedRevision = revision;
+        return false;
+    }
+    // The data must be on disk before the rename makes it the store.
+    bool ok = writeAll(fd, m_xml) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) {
+        faultBeforeRename();
+    }
+    if (!ok || ::rename(temp.c_str(), m_filePath.c_str()) != 0) {
+        if (ok) {
+            error = errno;
+        }
+        Log::error("settings: writing %s failed (%s); the previous file is unchanged", m_filePath.c_str(),
+                   std::strerror(error));
+        ::unlink(temp.c_str());
+        m_failedRevision = revision;
+        return false;
+    }
+    // And the rename itself must be on disk before we call the flush done.
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0 || ::fsync(dirFd) != 0) {
+        Log::warning("settings: cannot sync the folder %s (%s)", folder.c_str(), std::strerror(errno));
+    }
+    if (dirFd >= 0) {
+        ::close(dirFd);
+    }
+    m_dirty = false;
+    ++m_flushes;
+    return true;
+}
+
+} // namespace ke

@@ -1,0 +1,114 @@
+// The settings store: string keys to string values, kept in settings.plist, committed atomically
+// once per frame.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ke {
+
+/**
+ * Durable key-value settings. Values live in memory; flush() writes the whole store to
+ * `<data dir>/settings.plist` (an XML property list whose root dict holds only strings) by writing
+ * a temporary file in the same folder, syncing it, renaming it over the old file and syncing the
+ * folder: after a crash or power cut the file is either the old or the new one, complete.
+ *
+ * Changes mark the store dirty; the director commits the shared store once at the end of every
+ * frame (commitAtFrameEnd), so all the writes of one frame reach the file together or not at all.
+ * Moments after which the process may not run another frame (the background, quitting, handing
+ * control to the host) commit at once (commitNow).
+ *
+ * A file that cannot be read or parsed, or that is no regular file (a FIFO, a folder), is moved
+ * aside to "settings.plist.damaged-<time>" with a log line, and the store starts empty. Entries it
+ * cannot hold as text (an array, a dict) are dropped from memory, and a copy of the file is kept
+ * the same way first, so nothing is lost. Something else in the way of the temporary file (a
+ * folder named settings.plist.tmp) is moved aside too.
+ *
+ * Main thread only. Keys and values are text; a NUL byte ends them.
+ */
+class UserDefault final {
+public:
+    /** The file name inside the data folder. */
+    static constexpr const char* kFileName = "settings.plist";
+
+    /**
+     * The shared store, loaded on first use from the folder given to setDataDirectory, or else
+     * from the file loader's writable folder.
+     */
+    static UserDefault* getInstance();
+    /** Flushes (when changed) and drops the shared store; the next getInstance loads again. */
+    static void destroyInstance();
+    /** Points the shared store at another folder (dropping the current one, as destroyInstance). */
+    static void setDataDirectory(const std::string& dir);
+
+    /**
+     * The end of a frame: writes the shared store when it holds changes. After a failed write it
+     * waits for the next change before it tries again (a full disk is not retried every frame).
+     * Does not create the shared store.
+     */
+    static void commitAtFrameEnd();
+    /**
+     * Writes the shared store's changes now (before the app goes to the background, quits or hands
+     * control to the host for something that may end the process). True when nothing was pending
+     * or the write succeeded. Does not create the shared store.
+     */
+    static bool commitNow();
+
+    /** A store of its own over the file at `filePath` (tools, tests). Loads at once. */
+    explicit UserDefault(const std::string& filePath);
+    /** Flushes when there are unsaved changes. */
+    ~UserDefault();
+
+    UserDefault(const UserDefault&) = delete;
+    UserDefault& operator=(const UserDefault&) = delete;
+
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = "") const;
+    void setStringForKey(const std::string& key, const std::string& value);
+
+    /** The value's leading decimal integer (0 when it has none); the default when the key is absent. */
+    int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
+    /** Stored as decimal text. */
+    void setIntegerForKey(const std::string& key, int value);
+
+    /** "true" and non-zero numbers read as true; the default when the key is absent. */
+    bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
+    /** Stored as "true" or "false". */
+    void setBoolForKey(const std::string& key, bool value);
+
+    bool hasKey(const std::string& key) const;
+    void deleteValueForKey(const std::string& key);
+    /** Every key, in byte order. */
+    std::vector<std::string> keys() const;
+
+    /**
+     * Writes the whole store to its file atomically. False (with a log line) when it could not;
+     * the file then still holds the last flushed state and the changes stay in memory.
+     */
+    bool flush();
+
+    const std::string& getFilePath() const { return m_filePath; }
+    /** True when there are changes not yet flushed. */
+    bool isDirty() const { return m_dirty; }
+    /** Completed writes of the file since this store was made (tests, benchmarks). */
+    unsigned long long flushCount() const { return m_flushes; }
+
+private:
+    void load();
+    // Renames (or, with keepOriginal, copies) `path` to a free "<path>.damaged-<time>" name.
+    static std::string setAside(const std::string& path, bool keepOriginal);
+    // Opens the temporary file for writing; moves aside whatever else holds its name.
+    int openTemporary(const std::string& temp);
+
+    std::string m_filePath;
+    std::map<std::string, std::string> m_values;
+    // The text of the last write, reused so a commit does not allocate.
+    std::string m_xml;
+    bool m_dirty = false;
+    // Bumped by every change; a failed write remembers the revision it could not save.
+    unsigned long long m_revision = 0;
+    unsigned long long m_failedRevision = ~0ULL;
+    unsigned long long m_flushes = 0;
+};
+
+} // namespace ke

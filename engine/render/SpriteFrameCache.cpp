@@ -1,0 +1,178 @@
+// Sprite-frame cache: parses sheet property lists ("frames" + "metadata").
+#include "engine/render/SpriteFrameCache.h"
+
+#include "engine/base/Log.h"
+#include "engine/io/PlistReader.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace ke {
+
+namespace {
+
+// The numbers of a text such as "{{1,2},{3,4}}" or "{5,-6.5}", in order.
+std::vector<float> numbersOf(const std::string& text)
+{
+    std::vector<float> out;
+    const char* p = text.c_str();
+    while (*p) {
+        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
+            char* end = nullptr;
+            float v = std::strtof(p, &end);
+            if (end == p) {
+                ++p;
+                continue;
+            }
+            out.push_back(v);
+            p = end;
+        } else {
+            ++p;
+        }
+    }
+    return out;
+}
+
+std::string folderOf(const std::string& path)
+{
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+} // namespace
+
+SpriteFrameCache::~SpriteFrameCache() { removeAllSpriteFrames(); }
+
+SpriteFrameCache* SpriteFrameCache::getInstance()
+{
+    static SpriteFrameCache cache;
+    return &cache;
+}
+
+bool SpriteFrameCache::isSheetLoaded(const std::string& plist) const { return m_sheets.count(plist) != 0; }
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
+{
+    std::optional<ValueMap> sheet = PlistReader::dictionaryFromFile(plist);
+    if (!sheet) {
+        Log::warning("sprite frames: sheet \"%s\" missing or not a property list", plist.c_str());
+        return false;
+    }
+    const PlistValue root(std::move(*sheet));
+    const PlistValue& frames = root["frames"];
+    if (!frames.isDictionary()) {
+        Log::warning("sprite frames: sheet \"%s\" has no \"frames\" dictionary", plist.c_str());
+        return false;
+    }
+    std::string textureName;
+    textureName = root["metadata"]["textureFileName"].asString();
+    if (textureName.empty()) {
+        // No metadata: the picture has the sheet's name with .png.
+        std::string base = plist.substr(plist.find_last_of('/') == std::string::npos ? 0 : plist.find_last_of('/') + 1);
+        auto dot = base.rfind('.');
+        textureName = (dot == std::string::npos ? base : base.substr(0, dot)) + ".png";
+    }
+    std::string texturePath = textureName.find('/') == 0 ? textureName : folderOf(plist) + textureName;
+    Texture2D* texture = TextureCache::getInstance()->addImage(texturePath);
+    if (!texture) {
+        Log::warning("sprite frames: texture \"%s\" of sheet \"%s\" not loaded", texturePath.c_str(), plist.c_str());
+        return false;
+    }
+    int count = 0;
+    for (const auto& [name, entry] : frames.asDictionary()) {
+        std::vector<float> rect = numbersOf(entry["frame"].asString());
+        if (!entry.isDictionary() || rect.size() != 4 || rect[2] < 0 || rect[3] < 0) {
+            Log::warning("sprite frames: frame \"%s\" of \"%s\" has no valid \"frame\" rectangle; skipped", name.c_str(),
+                         plist.c_str());
+            continue;
+        }
+        bool rotated = entry["rotated"].asBool();
+        std::vector<float> offset = numbersOf(entry["offset"].asString());
+        std::vector<float> source = numbersOf(entry["sourceSize"].asString());
+        Size original = source.size() == 2 ? Size(source[0], source[1]) : Size(rect[2], rect[3]);
+        Vec2 off = offset.size() == 2 ? Vec2(offset[0], offset[1]) : Vec2();
+        // The area in the texture: a rotated picture takes its height across and its width down.
+        float areaW = rotated ? rect[3] : rect[2];
+        float areaH = rotated ? rect[2] : rect[3];
+        if (rect[0] + areaW > texture->getPixelsWide() + 0.5f || rect[1] + areaH > texture->getPixelsHigh() + 0.5f) {
+            Log::warning("sprite frames: frame \"%s\" of \"%s\" lies outside its texture; skipped", name.c_str(),
+                         plist.c_str());
+            continue;
+        }
+        SpriteFrame* frame = SpriteFrame::create(texture, Rect(rect[0], rect[1], rect[2], rect[3]), rotated, off, original);
+        addSpriteFrame(frame, name);
+        m_frames[name].sheet = plist;
+        ++count;
+    }
+    m_sheets[plist] = count;
+    return true;
+}
+
+void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist)
+{
+    for (auto it = m_frames.begin(); it != m_frames.end();) {
+        if (it->second.sheet == plist) {
+            it->second.frame->release();
+            it = m_frames.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_sheets.erase(plist);
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name)
+{
+    if (!frame)
+        return;
+    frame->retain();
+    auto it = m_frames.find(name);
+    if (it != m_frames.end()) {
+        it->second.frame->release();
+        it->second = Entry{frame, {}};
+    } else {
+        m_frames.emplace(name, Entry{frame, {}});
+    }
+}
+
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name)
+{
+    auto it = m_frames.find(name);
+    if (it == m_frames.end())
+        return;
+    it->second.frame->release();
+    m_frames.erase(it);
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const
+{
+    auto it = m_frames.find(name);
+    return it == m_frames.end() ? nullptr : it->second.frame;
+}
+
+void SpriteFrameCache::removeUnusedSpriteFrames()
+{
+    for (auto it = m_frames.begin(); it != m_frames.end();) {
+        if (it->second.frame->getReferenceCount() == 1) {
+            it->second.frame->release();
+            it = m_frames.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SpriteFrameCache::removeAllSpriteFrames()
+{
+    for (auto& [name, e] : m_frames)
+        e.frame->release();
+    m_frames.clear();
+    m_sheets.clear();
+}
+
+} // namespace ke

@@ -1,0 +1,98 @@
+// Texture cache: the cache holds one reference to each texture.
+#include "engine/render/TextureCache.h"
+
+#include "engine/base/Log.h"
+#include "engine/io/ResourceBytes.h"
+#include "engine/render/Texture2D.h"
+
+namespace ke {
+
+TextureCache::~TextureCache() { removeAllTextures(); }
+
+TextureCache* TextureCache::getInstance()
+{
+    // Never destroyed, like the director: the textures it holds stay reachable at exit.
+    static TextureCache* cache = new TextureCache();
+    return cache;
+}
+
+Texture2D* TextureCache::addImage(const std::string& file)
+{
+    auto it = m_textures.find(file);
+    if (it != m_textures.end())
+        return it->second;
+    if (file.empty())
+        return nullptr;
+    std::vector<unsigned char> bytes = readResourceBytes(file);
+    if (bytes.empty()) {
+        Log::warning("texture: picture \"%s\" not found", file.c_str());
+        return nullptr;
+    }
+    Texture2D* texture = Texture2D::createWithData(bytes.data(), bytes.size());
+    if (!texture) {
+        Log::warning("texture: \"%s\" is not a PNG or JPEG picture", file.c_str());
+        return nullptr;
+    }
+    texture->retain();
+    m_textures[file] = texture;
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(const Image& image, const std::string& key)
+{
+    Texture2D* texture = Texture2D::createWithImage(image);
+    if (!texture)
+        return nullptr;
+    texture->retain();
+    removeTextureForKey(key);
+    m_textures[key] = texture;
+    return texture;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const
+{
+    auto it = m_textures.find(key);
+    return it == m_textures.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeUnusedTextures()
+{
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            it->second->release();
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeTexture(Texture2D* texture)
+{
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second == texture) {
+            it->second->release();
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key)
+{
+    auto it = m_textures.find(key);
+    if (it == m_textures.end())
+        return;
+    it->second->release();
+    m_textures.erase(it);
+}
+
+void TextureCache::removeAllTextures()
+{
+    for (auto& [key, texture] : m_textures)
+        texture->release();
+    m_textures.clear();
+}
+
+} // namespace ke

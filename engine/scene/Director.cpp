@@ -1,0 +1,228 @@
+// The director: frames, scenes, the virtual clock and the input dispatchers.
+#include "engine/scene/Director.h"
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/input/KeypadDispatcher.h"
+#include "engine/base/Log.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/io/UserDefault.h"
+#include "engine/scene/TransitionScene.h"
+
+namespace ke {
+
+namespace {
+constexpr Size kDefaultDesignSize{800.0f, 480.0f};
+constexpr double kDefaultAnimationInterval = 1.0 / 60.0;
+} // namespace
+
+Director* Director::getInstance()
+{
+    // Never destroyed: nodes may still reach the director while static objects are torn down.
+    static Director* instance = new Director();
+    return instance;
+}
+
+Director::Director()
+    : m_scheduler(std::make_unique<Scheduler>()), m_actionManager(std::make_unique<ActionManager>()),
+      m_touchDispatcher(std::make_unique<TouchDispatcher>()),
+      m_keypadDispatcher(std::make_unique<KeypadDispatcher>()), m_designSize(kDefaultDesignSize),
+      m_winSize(kDefaultDesignSize), m_animationInterval(kDefaultAnimationInterval)
+{
+    ActionManager* am = m_actionManager.get();
+    m_scheduler->scheduleUpdate([am](float dt) { am->update(dt); }, am, Scheduler::kPrioritySystem, false);
+}
+
+Director::~Director() = default;
+
+void Director::runWithScene(Scene* scene)
+{
+    if (!scene) {
+        Log::error("Director::runWithScene: null scene");
+        return;
+    }
+    if (m_runningScene) {
+        Log::warning("Director::runWithScene: a scene is running already; replacing it");
+        replaceScene(scene);
+        return;
+    }
+    assignRetained(m_nextScene, static_cast<Scene*>(scene));
+    setNextScene();
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (!scene) {
+        Log::error("Director::replaceScene: null scene");
+        return;
+    }
+    if (!m_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    assignRetained(m_nextScene, scene);
+}
+
+void Director::releaseScene(Scene*& scene, bool wasRunning)
+{
+    if (!scene) {
+        return;
+    }
+    if (wasRunning && scene->isRunning()) {
+        scene->onExitTransitionDidStart();
+        scene->onExit();
+    }
+    scene->cleanup();
+    Scene* s = scene;
+    scene = nullptr;
+    s->release();
+}
+
+void Director::setNextScene()
+{
+    Scene* next = m_nextScene;
+    m_nextScene = nullptr; // the reference moves to m_runningScene
+    Scene* old = m_runningScene;
+    auto* transition = dynamic_cast<TransitionScene*>(next);
+    bool oldIsOutOfTransition = transition && transition->getOutScene() == old;
+
+    m_runningScene = next;
+    if (old && !oldIsOutOfTransition) {
+        // A finished transition hands over its in-scene, which is already on stage.
+        releaseScene(old, true);
+    } else if (old) {
+        // The transition keeps the old scene (retained) until it has slid out.
+        old->release();
+    }
+    if (!next->isRunning()) {
+        next->onEnter();
+        if (m_runningScene == next) {
+            next->onEnterTransitionDidFinish();
+        }
+    }
+}
+
+void Director::setNotificationNode(Node* node)
+{
+    if (m_notificationNode && m_notificationNode != node && m_notificationNode->isRunning()) {
+        m_notificationNode->onExit();
+    }
+    assignRetained(m_notificationNode, node);
+}
+
+void Director::pause()
+{
+    m_paused = true;
+}
+
+void Director::resume()
+{
+    m_paused = false;
+}
+
+void Director::end()
+{
+    m_ended = true;
+    // The process may end before another frame runs.
+    UserDefault::commitNow();
+}
+
+void Director::purgeScenes()
+{
+    releaseScene(m_nextScene, false);
+    releaseScene(m_runningScene, true);
+    if (m_notificationNode) {
+        Node* n = m_notificationNode;
+        m_notificationNode = nullptr;
+        if (n->isRunning()) {
+            n->onExit();
+        }
+        n->cleanup();
+        n->release();
+    }
+}
+
+void Director::setAnimationInterval(double seconds)
+{
+    if (seconds > 0.0) {
+        m_animationInterval = seconds;
+    }
+}
+
+void Director::setDesignResolutionSize(float width, float height)
+{
+    m_designSize = Size(width, height);
+    m_winSize = m_hasVisibleSetting ? m_visibleSetting : m_designSize;
+}
+
+void Director::tick(double dt)
+{
+    if (m_ended) {
+        // The frame after end(): the scenes leave the stage; no more frames run.
+        if (m_runningScene || m_nextScene || m_notificationNode) {
+            purgeScenes();
+            UserDefault::commitAtFrameEnd();
+            AutoreleasePool::current().drain();
+        }
+        return;
+    }
+    m_deltaTime = static_cast<float>(dt);
+    if (!m_paused) {
+        m_scheduler->update(m_deltaTime);
+    }
+    if (m_nextScene) {
+        setNextScene();
+    }
+    if (m_rendersEveryFrame) {
+        renderFrame();
+    }
+    m_totalTime += dt;
+    ++m_totalFrames;
+    // Every settings change of this frame reaches the file in one atomic write.
+    UserDefault::commitAtFrameEnd();
+    AutoreleasePool::current().drain();
+}
+
+void Director::mainLoop()
+{
+    if (!m_animating) {
+        return;
+    }
+    tick(m_animationInterval);
+}
+
+void Director::renderFrame()
+{
+    if (m_renderBackend) {
+        m_renderBackend->renderFrame(m_runningScene, m_notificationNode);
+    }
+}
+
+void Director::reset()
+{
+    purgeScenes();
+    m_touchDispatcher->cancelAllTouches();
+    m_touchDispatcher->removeAllDelegates();
+    m_touchDispatcher->setDispatchEvents(true);
+    m_keypadDispatcher->removeAllDelegates();
+    m_scheduler->unscheduleAll();
+    m_scheduler->setTimeScale(1.0f);
+    m_actionManager->removeAllActions();
+    AutoreleasePool::current().drain();
+    m_designSize = kDefaultDesignSize;
+    m_winSize = kDefaultDesignSize;
+    m_hasVisibleSetting = false;
+    m_animationInterval = kDefaultAnimationInterval;
+    m_totalTime = 0.0;
+    m_totalFrames = 0;
+    m_deltaTime = 0.0f;
+    m_paused = false;
+    m_ended = false;
+    m_animating = true;
+    m_rendersEveryFrame = true;
+}
+
+} // namespace ke

@@ -1,0 +1,108 @@
+// Sheets: frames by name with rotation and trim offsets, damaged entries skipped, frame-first lookup.
+#include "support/RenderHarness.h"
+
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/SpriteFrameCache.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using kt::RenderHarness;
+using kt::rgba;
+
+namespace {
+
+std::string frameEntry(const char* name, const char* frame, const char* offset, bool rotated, const char* source)
+{
+    return std::string("<key>") + name + "</key><dict><key>frame</key><string>" + frame +
+           "</string><key>offset</key><string>" + offset + "</string><key>rotated</key><" +
+           (rotated ? "true" : "false") + "/><key>sourceSize</key><string>" + source + "</string></dict>";
+}
+
+// An 8 x 8 sheet: a red 4 x 4 square at the top left; at (4, 0) a 4 x 2 picture stored turned
+// clockwise (its red left column became the area's top row); a green 2 x 2 trimmed picture at (0, 4).
+std::string writeSheet(const std::string& dir)
+{
+    ke::Image sheet(8, 8);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            sheet.setPixel(x, y, 255, 0, 0, 255);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 4; x < 6; ++x)
+            sheet.setPixel(x, y, y == 0 ? 255 : 0, 0, y == 0 ? 0 : 255, 255);
+    for (int y = 4; y < 6; ++y)
+        for (int x = 0; x < 2; ++x)
+            sheet.setPixel(x, y, 0, 255, 0, 255);
+    sheet.savePNG(dir + "/sheet.png");
+    std::ofstream plist(dir + "/sheet.plist");
+    plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>"
+          << frameEntry("square.png", "{{0,0},{4,4}}", "{0,0}", false, "{4,4}")
+          << frameEntry("turned.png", "{{4,0},{4,2}}", "{0,0}", true, "{4,2}")
+          << frameEntry("trimmed.png", "{{0,4},{2,2}}", "{1,-1}", false, "{4,4}")
+          << frameEntry("garbage.png", "nonsense", "{0,0}", false, "{4,4}")
+          << frameEntry("outside.png", "{{6,6},{4,4}}", "{0,0}", false, "{4,4}")
+          << "</dict><key>metadata</key><dict><key>textureFileName</key><string>sheet.png</string></dict>"
+          << "</dict></plist>";
+    return dir + "/sheet.plist";
+}
+
+} // namespace
+
+TEST(SpriteFrameCache, LoadsFramesAndSkipsDamagedEntries)
+{
+    RenderHarness h;
+    auto* cache = ke::SpriteFrameCache::getInstance();
+    const std::string sheet = writeSheet(h.tempDir());
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(sheet));
+    EXPECT_NE(cache->getSpriteFrameByName("square.png"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("garbage.png"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("outside.png"), nullptr);
+    EXPECT_FALSE(cache->addSpriteFramesWithFile(h.tempDir() + "/missing.plist"));
+
+    ke::Scene* scene = ke::Scene::create();
+    struct Placed {
+        const char* frame;
+        ke::Vec2 at;
+    };
+    const Placed placed[] = {{"square.png", {100, 100}}, {"turned.png", {200, 100}}, {"trimmed.png", {300, 100}}};
+    for (const Placed& p : placed) {
+        ke::Sprite* s = ke::Sprite::createWithSpriteFrameName(p.frame);
+        ASSERT_NE(s, nullptr) << p.frame;
+        s->setAnchorPoint(ke::Vec2());
+        s->setPosition(p.at);
+        scene->addChild(s);
+    }
+    ke::Director::getInstance()->runWithScene(scene);
+    ke::Image frame = h.capture();
+    struct Probe {
+        const char* what;
+        int x, y;
+        std::uint32_t expected;
+    };
+    const Probe probes[] = {
+        {"square", 100, 100, rgba(255, 0, 0)},
+        {"square top right", 103, 103, rgba(255, 0, 0)},
+        {"turned: left column red", 200, 101, rgba(255, 0, 0)},
+        {"turned: rest blue", 201, 100, rgba(0, 0, 255)},
+        {"turned: right end", 203, 101, rgba(0, 0, 255)},
+        {"turned: only 2 high", 201, 102, rgba(0, 0, 0)},
+        {"trimmed: moved by the offset", 302, 100, rgba(0, 255, 0)},
+        {"trimmed: 2 x 2", 303, 101, rgba(0, 255, 0)},
+        {"trimmed: not at the box origin", 300, 100, rgba(0, 0, 0)},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(RenderHarness::at(frame, p.x, p.y), p.expected)
+            << p.what << ": " << kt::hexColor(RenderHarness::at(frame, p.x, p.y));
+    EXPECT_EQ(scene->getChildren()[2]->getContentSize().width, 4.0f);
+
+    // A name that is a frame wins over a file of the same name.
+    ke::Sprite* byName = ke::Sprite::create("square.png");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_TRUE(byName->isFrameDisplayed(cache->getSpriteFrameByName("square.png")));
+    cache->removeSpriteFramesFromFile(sheet);
+    EXPECT_EQ(cache->getSpriteFrameByName("square.png"), nullptr);
+}
