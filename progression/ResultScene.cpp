@@ -64,8 +64,9 @@ constexpr int kLastChapter = 60;
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
 
-// Texts stay this far from the window's sides.
+// Texts stay this far from the window's sides, captions from the sides of their buttons.
 constexpr float kSideMargin = 20.0f;
+constexpr float kCaptionInset = 14.0f;
 
 // A text over the screen's picture: white (or the given colour) with an outline and a shadow,
 // shrunk to the window's width.
@@ -629,6 +630,7 @@ void ResultScene::showDownloadOffer()
 {
     const ke::Size win = ke::Director::getInstance()->getWinSize();
     auto* tip = ke::LabelBMFont::create(CommFunc::getLocalizable("tip_add_level"), kHintFont);
+    TextFit::fitWidth(tip, win.width - 2 * kSideMargin);
     tip->setPosition(ke::Vec2(win.width / 2, tip->getContentSize().height / 2 + 150));
     addChild(tip, 5, kOfferTipTag);
 
@@ -643,6 +645,7 @@ void ResultScene::showDownloadOffer()
     download->setPosition(ke::Vec2(win.width / 2, download->getContentSize().height + 40));
     auto* caption = ke::LabelBMFont::create(CommFunc::getLocalizable("btn_updown"), CommFunc::getLocalizableFont());
     caption->setScale(0.8f);
+    TextFit::fitWidth(caption, download->getContentSize().width - 2 * kCaptionInset);
     caption->setPosition(ke::Vec2(download->getContentSize().width / 2, download->getContentSize().height / 2));
     download->addChild(caption, 1);
     back->setTag(kBackButtonTag);

@@ -170,6 +170,8 @@ TEST_P(DialogTextBoxTest, EveryOutcomeOfTheResultScreenAndTheRatingPrompt)
     EXPECT_EQ(titles.size(), 11u);
     checkShown(ScreenCatalog::result(*m_stage, Outcome::Lose), "result, lost");
     checkShown(ScreenCatalog::result(*m_stage, Outcome::Cleared), "result, game cleared");
+    stage();
+    checkShown(ScreenCatalog::result(*m_stage, Outcome::PackOffer), "result, pack download offered");
     for (int tool = 0; tool < 4; ++tool) {
         stage();
         checkShown(ScreenCatalog::result(*m_stage, Outcome::Win, 1, tool), "result, mission reward " + std::to_string(tool));

@@ -224,10 +224,12 @@ Shown result(ProgressionStage& stage, Outcome outcome, unsigned seed, int reward
         layer = stage.showResult(false, 0, 2, 2, false);
         break;
     case Outcome::Cleared: layer = stage.showResult(true, 60, 9, 800, false); break; // level 600
+    case Outcome::PackOffer: layer = stage.showResult(true, 12, 9, 500, false); break; // level 120
     }
     stage.driver().advance(1.0);
     if (!layer) return shown;
-    TextGroup group{"result", visibleTexts(layer), inset(window(), 2, 2, 2, 2), {}, {}};
+    TextGroup group{"result", visibleTexts(layer), inset(window(), 2, 2, 2, 2),
+                    childBoxes(layer->getChildByTag(ResultScene::kOfferMenuTag)), {}};
     if (const auto* icon = dynamic_cast<const ke::Sprite*>(layer->getChildByTag(ResultScene::kRewardIconTag)))
         group.decorations.push_back(icon);
     shown.root = layer;

@@ -67,8 +67,9 @@ Shown missions(ProgressionStage& stage, bool firstDone);
 /** The rating prompt after level 24. */
 Shown rating(ProgressionStage& stage);
 
-enum class Outcome { Win, Lose, LoseFindSame, Cleared };
-/** The result screen; `seed` picks the win title, `rewardTool` (0-3) adds a mission reward. */
+enum class Outcome { Win, Lose, LoseFindSame, Cleared, PackOffer };
+/** The result screen; `seed` picks the win title, `rewardTool` (0-3) adds a mission reward.
+ *  PackOffer: the end of chapter 12 without its picture pack, which offers the download. */
 Shown result(ProgressionStage& stage, Outcome outcome, unsigned seed = 1, int rewardTool = -1);
 
 } // namespace ScreenCatalog
