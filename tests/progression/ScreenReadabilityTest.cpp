@@ -11,6 +11,8 @@
 
 #include "support/RenderHarness.h"
 
+#include "foundation/TextFit.h"
+
 #include "engine/scene/Node.h"
 
 #include <gtest/gtest.h>
@@ -54,12 +56,13 @@ struct Reading {
     double ink = 0, behind = 0;
 };
 
-// The contrast of one text: screenshots with and without it.
-Reading readText(const ke::Image& with, const ke::Image& without)
+// The contrast of one text: screenshots with and without it, compared inside `area` (screen
+// pixels, rows from the top), where its ink can be.
+Reading readText(const ke::Image& with, const ke::Image& without, int x0, int y0, int x1, int y1)
 {
     std::vector<double> ink, behind;
-    for (int y = 0; y < with.height(); ++y) {
-        for (int x = 0; x < with.width(); ++x) {
+    for (int y = std::max(0, y0); y < std::min(with.height(), y1); ++y) {
+        for (int x = std::max(0, x0); x < std::min(with.width(), x1); ++x) {
             const std::uint32_t a = with.pixel(x, y), b = without.pixel(x, y);
             int change = 0;
             for (int shift = 8; shift <= 24; shift += 8)
@@ -103,7 +106,11 @@ protected:
             node->setVisible(false);
             const ke::Image without = stage.harness().capture();
             node->setVisible(true);
-            const Reading r = readText(all, without);
+            // The text's ink box on the screen (rows from the top), with a margin for soft edges.
+            const ke::Rect box = TextFit::inkBox(text);
+            const int height = all.height();
+            const Reading r = readText(all, without, static_cast<int>(box.getMinX()) - 4, height - static_cast<int>(box.getMaxY()) - 4,
+                                       static_cast<int>(box.getMaxX()) + 4, height - static_cast<int>(box.getMinY()) + 4);
             if (r.pixels < 12) continue; // scrolled out of its list or covered
             ++read;
             char line[256];
