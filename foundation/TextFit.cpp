@@ -1,12 +1,12 @@
 // Wrapping and shrinking labels into their boxes (see TextFit.h).
 #include "foundation/TextFit.h"
 
+#include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/LabelTTF.h"
 #include "engine/render/LineBreak.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
-#include "engine/base/Utf8.h"
 
 #include <algorithm>
 #include <cmath>

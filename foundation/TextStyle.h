@@ -4,8 +4,8 @@
 
 #include "engine/base/Color3B.h"
 #include "engine/base/Size.h"
-#include "engine/render/TextAlignment.h"
 #include "engine/base/Vec2.h"
+#include "engine/render/TextAlignment.h"
 
 #include <cstdint>
 #include <string>

@@ -8,9 +8,9 @@
 #include "foundation/TextFit.h"
 #include "progression/ResultScene.h"
 
-#include "engine/scene/Node.h"
-#include "engine/render/Sprite.h"
 #include "engine/base/Utf8.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Node.h"
 
 #include <gtest/gtest.h>
 

@@ -15,12 +15,12 @@
 #include "progression/ResultScene.h"
 #include "progression/TargetLayer.h"
 
-#include "engine/scene/Director.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/LabelTTF.h"
-#include "engine/scene/Scene.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/TableView.h"
 #include "engine/ui/TableViewCell.h"
 

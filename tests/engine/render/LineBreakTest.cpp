@@ -1,7 +1,7 @@
 // The line breaker every wrapping label uses: words, ideographs, and the rules that keep closing
 // punctuation off the start of a line and opening punctuation off its end.
-#include "engine/render/LineBreak.h"
 #include "engine/base/Utf8.h"
+#include "engine/render/LineBreak.h"
 
 #include <gtest/gtest.h>
 
