@@ -180,6 +180,20 @@ TEST_P(DialogTextBoxTest, EveryOutcomeOfTheResultScreenAndTheRatingPrompt)
     checkShown(ScreenCatalog::result(*m_stage, Outcome::LoseFindSame), "result, find-same lost");
 }
 
+TEST_P(DialogTextBoxTest, TheAlbumTheLuckyDrawAndThePackDownload)
+{
+    for (const int level : {1, 120, 600}) {
+        stage();
+        checkShown(ScreenCatalog::album(*m_stage, level), "album at level " + std::to_string(level));
+    }
+    for (const bool login : {true, false}) {
+        stage();
+        checkShown(ScreenCatalog::luckyDraw(*m_stage, login), login ? "lucky draw, daily" : "lucky draw, timed");
+    }
+    stage();
+    checkShown(ScreenCatalog::packDownload(*m_stage, 12), "pack download");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, DialogTextBoxTest, ::testing::ValuesIn(screenLanguages()),
                          [](const ::testing::TestParamInfo<ScreenLanguage>& info) { return std::string(info.param.code); });
 

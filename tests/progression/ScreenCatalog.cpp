@@ -14,9 +14,13 @@
 #include "progression/PauseLayer.h"
 #include "progression/ResultScene.h"
 #include "progression/TargetLayer.h"
+#include "download/DownLoadLayer.h"
+#include "rewards/BlessScene.h"
+#include "rewards/CollectLayer.h"
 
 #include "engine/app/HeadlessDriver.h"
 #include "engine/render/LabelBMFont.h"
+#include "engine/input/Menu.h"
 #include "engine/render/LabelTTF.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -64,6 +68,44 @@ ke::Rect window()
 {
     const ke::Size win = ke::Director::getInstance()->getWinSize();
     return ke::Rect(0, 0, win.width, win.height);
+}
+
+// A screen added to an empty scene, as the menu adds it.
+template <class Layer>
+Layer* openInEmptyScene(ProgressionStage& stage, int tag)
+{
+    ke::Scene* scene = ke::Scene::create();
+    ke::Director* director = ke::Director::getInstance();
+    if (director->getRunningScene()) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    stage.driver().frames(1);
+    Layer* layer = Layer::create();
+    scene->addChild(layer, 1000, tag);
+    stage.driver().advance(1.0);
+    return layer;
+}
+
+// The boxes of every visible menu item under a node.
+void collectButtons(const ke::Node* node, std::vector<ke::Rect>& out)
+{
+    if (!node->isVisible()) return;
+    if (dynamic_cast<const ke::Menu*>(node->getParent())) out.push_back(worldBox(node));
+    for (const ke::Node* child : node->getChildren()) collectButtons(child, out);
+}
+
+// A screen of its own: its texts keep to the window, its buttons and each other.
+ScreenCatalog::Shown wholeScreen(ke::Node* layer, const std::string& name)
+{
+    ScreenCatalog::Shown shown;
+    if (!layer) return shown;
+    TextGroup group{name, visibleTexts(layer), inset(window(), 2, 2, 2, 2), {}, {}};
+    collectButtons(layer, group.holders);
+    shown.root = layer;
+    shown.groups.push_back(group);
+    return shown;
 }
 
 GameScene* startRound(ProgressionStage& stage, int level)
@@ -235,6 +277,31 @@ Shown result(ProgressionStage& stage, Outcome outcome, unsigned seed, int reward
     shown.root = layer;
     shown.groups.push_back(group);
     return shown;
+}
+
+Shown album(ProgressionStage& stage, int level)
+{
+    SceneRouter::makeCurrentLevel(level);
+    return wholeScreen(openInEmptyScene<CollectLayer>(stage, CollectLayer::kTag), "album");
+}
+
+Shown packDownload(ProgressionStage& stage, int chapter)
+{
+    ProgressionStage::setInt("iStart_1", chapter);
+    return wholeScreen(openInEmptyScene<DownLoadLayer>(stage, DownLoadLayer::kMenuTag), "pack download");
+}
+
+Shown luckyDraw(ProgressionStage& stage, bool login)
+{
+    ke::Scene* scene = BlessScene::scene(login);
+    ke::Director* director = ke::Director::getInstance();
+    if (director->getRunningScene()) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    stage.driver().advance(1.0);
+    return wholeScreen(scene->getChildren().empty() ? nullptr : scene->getChildren().front(), "lucky draw");
 }
 
 } // namespace ScreenCatalog

@@ -72,4 +72,11 @@ enum class Outcome { Win, Lose, LoseFindSame, Cleared, PackOffer };
  *  PackOffer: the end of chapter 12 without its picture pack, which offers the download. */
 Shown result(ProgressionStage& stage, Outcome outcome, unsigned seed = 1, int rewardTool = -1);
 
+/** The album (CollectLayer) with the slot at level `level`. */
+Shown album(ProgressionStage& stage, int level);
+/** The level pack download screen with the slot at chapter `chapter`. */
+Shown packDownload(ProgressionStage& stage, int chapter);
+/** The lucky draw (the login draw when `login`). */
+Shown luckyDraw(ProgressionStage& stage, bool login);
+
 } // namespace ScreenCatalog

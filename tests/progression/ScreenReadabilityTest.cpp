@@ -152,6 +152,13 @@ TEST_P(ScreenReadabilityTest, TheResultScreenAndTheRatingPrompt)
     checkScreen("rating", ScreenCatalog::rating);
 }
 
+TEST_P(ScreenReadabilityTest, TheAlbumTheLuckyDrawAndThePackDownload)
+{
+    checkScreen("album", [](ProgressionStage& s) { return ScreenCatalog::album(s, 120); });
+    checkScreen("lucky-draw", [](ProgressionStage& s) { return ScreenCatalog::luckyDraw(s, true); });
+    checkScreen("pack-download", [](ProgressionStage& s) { return ScreenCatalog::packDownload(s, 12); });
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenReadabilityTest, ::testing::ValuesIn(screenLanguages()),
                          [](const ::testing::TestParamInfo<ScreenLanguage>& info) { return std::string(info.param.code); });
 

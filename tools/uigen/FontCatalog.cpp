@@ -35,7 +35,8 @@ bool FontCatalog::style(const std::string& name, TextStyle& out) {
         {"fonts/font_1_zn.fnt", make(22, kDarkText, palette::kOutline, kWhite, 2)},
         {"fonts/font14.fnt", make(20, Rgba::hex(0xEDE6DE), Rgba::hex(0xC4B8AA), Rgba::hex(0x5A4A3A), 1.5)},
         {"fonts/font_3.fnt", make(26, kWhite, palette::kYellow, palette::kBrown, 2.5, 2)},
-        {"fonts/font_4.fnt", make(22, kWhite, kCreamy, palette::kBrown, 2)},
+        // White to the bottom: it also labels the lucky draw's purple head, where a cream fill falls short.
+        {"fonts/font_4.fnt", make(22, kWhite, kWhite, palette::kBrown, 2)},
         {"fonts/font_5.fnt", make(20, kWhite, kWhite, palette::kOutline, 1.5)},
         {"fonts/font_5_1.fnt", make(18, kWhite, kWhite, palette::kOutline, 1.5)},
         {"fonts/font_6.fnt", make(22, Rgba::hex(0xA8F58A), Rgba::hex(0x3FA32A), Rgba::hex(0x1E4A10), 2)},
