@@ -1,13 +1,15 @@
 // The pack table of the normal game and the completeness rule.
 #include "download/LevelPacks.h"
 
-#include "KelvaneBuildSettings.h"
-
 #include "foundation/CommFunc.h"
+#include "foundation/ServerAddress.h"
+#include "foundation/ServerProtocol.h"
 
 #include "engine/io/FileUtils.h"
 
 #include <dirent.h>
+
+#include <algorithm>
 
 std::string LevelPacks::folderForChapter(int chapter)
 {
@@ -54,18 +56,21 @@ void LevelPacks::addDownloadSearchPath()
     ke::FileUtils* files = ke::FileUtils::getInstance();
     const std::string base = files->getWritablePath() + "tmpDir/";
     const auto& paths = files->getSearchPaths();
-    if (paths.empty() || paths.front() != base) files->addSearchPath(base, true);
+    if (std::find(paths.begin(), paths.end(), base) == paths.end()) files->addSearchPath(base, true);
 }
 
-std::string LevelPacks::resourceServer() { return KELVANE_RESOURCE_SERVER; }
+std::string LevelPacks::resourceServer() { return ServerAddress::resourceServer(); }
 
-std::string LevelPacks::helpServer() { return KELVANE_HELP_SERVER; }
+std::string LevelPacks::helpServer() { return ServerAddress::helpServer(); }
 
 std::string LevelPacks::progressText(int percent)
 {
     return CommFunc::getLocalizableFormat("bm_updown", {percent});
 }
 
-std::string LevelPacks::rankServer() { return KELVANE_RANK_SERVER; }
+std::string LevelPacks::rankServer() { return ServerAddress::rankServer(); }
 
-std::string LevelPacks::gameActivityServer() { return KELVANE_RANK_SERVER; }
+std::string LevelPacks::gameActivityServer()
+{
+    return ServerProtocol::baseAddress(ServerProtocol::Server::GameActivity);
+}
