@@ -9,7 +9,8 @@ namespace {
 
 const ke::Color3B kDarkBrown(0x5A, 0x32, 0x10);
 const ke::Color3B kCream(0xFF, 0xF6, 0xE0);
-const ke::Color3B kOutlineBrown(0x4A, 0x2A, 0x10);
+// Nearly black, so that the outline also stands 4.5:1 against mid tones (a red badge, an orange button).
+const ke::Color3B kOutlineBrown(0x2B, 0x17, 0x08);
 
 } // namespace
 

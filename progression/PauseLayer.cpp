@@ -46,7 +46,7 @@ bool PauseLayer::init()
 
     if (ke::Sprite* bg = ke::Sprite::create("Start/bg_pause.png")) {
         bg->setPosition(ke::Vec2(win.width / 2, win.height / 2));
-        addChild(bg, 0, kBackgroundTag);
+        addChild(bg);
         if (ke::Sprite* title = ke::Sprite::create("Start/iv_pause_title.png")) {
             title->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
             title->setPosition(ke::Vec2(bg->getContentSize().width / 2, bg->getContentSize().height - 33.75f));

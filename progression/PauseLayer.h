@@ -18,7 +18,6 @@ class PauseLayer : public ke::Layer {
 public:
     static constexpr int kResumeTag = 7001;
     static constexpr int kMenuTag = 7004;
-    static constexpr int kBackgroundTag = 1;
     static constexpr int kButtonsTag = 2;
 
     static PauseLayer* create();

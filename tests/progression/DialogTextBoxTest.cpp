@@ -72,13 +72,19 @@ void check(const TextGroup& group, const std::string& where, std::vector<std::st
                 report(text, "has a line starting with closing punctuation: \"" + line + "\"");
         }
         if (!inside(ink, group.area)) report(text, describe(ink) + " leaves its area " + describe(group.area));
+        // The button (or badge) a text labels is the smallest one under its centre; it keeps off
+        // the others.
         const ke::Vec2 centre(ink.getMidX(), ink.getMidY());
+        const ke::Rect* label = nullptr;
         for (const ke::Rect& holder : group.holders) {
-            if (holder.containsPoint(centre)) {
-                if (!inside(ink, holder)) report(text, describe(ink) + " leaves the button it labels " + describe(holder));
-            } else if (overlap(ink, holder)) {
+            if (holder.containsPoint(centre) &&
+                (!label || holder.size.width * holder.size.height < label->size.width * label->size.height))
+                label = &holder;
+        }
+        if (label && !inside(ink, *label)) report(text, describe(ink) + " leaves the button it labels " + describe(*label));
+        for (const ke::Rect& holder : group.holders) {
+            if (!holder.containsPoint(centre) && overlap(ink, holder))
                 report(text, describe(ink) + " runs over the button " + describe(holder));
-            }
         }
         for (const ke::Sprite* picture : group.decorations) {
             const ke::Rect seen = visiblePart(picture, ink);

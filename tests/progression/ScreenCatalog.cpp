@@ -166,7 +166,12 @@ Shown pause(ProgressionStage& stage)
     game->pauseRound(false);
     stage.driver().advance(1.0);
     ke::Node* dialog = game->getChildByTag(GameScene::kDialogTag);
-    const ke::Node* bg = dialog ? dialog->getChildByTag(PauseLayer::kBackgroundTag) : nullptr;
+    if (!dialog) return shown;
+    // The panel is the dialog's picture of the panel's size (it has no tag of its own).
+    const ke::Size panelSize = ke::Sprite::create("Start/bg_pause.png")->getContentSize();
+    const ke::Node* bg = nullptr;
+    for (const ke::Node* child : dialog->getChildren())
+        if (dynamic_cast<const ke::Sprite*>(child) && child->getContentSize() == panelSize) bg = child;
     if (!bg || bg->getChildren().empty()) return shown;
     shown.root = dialog;
     shown.groups.push_back({"pause", visibleTexts(dialog), paperOf(bg),
@@ -184,6 +189,16 @@ Shown play(ProgressionStage& stage, int level, int score)
     const ke::Node* time = game->getChildByTag(GameScene::kTimeLabelTag);
     const ke::Size barSize = ke::Sprite::create("bg_time_kuang1.png")->getContentSize();
     TextGroup head{"play head", visibleTexts(game), window(), childBoxes(game->getChildByTag(GameScene::kMenuTag)), {}};
+    // The stock badges at the tool buttons' corners hold their counts.
+    const ke::Size badgeSize = ke::Sprite::create("iv_help_times.png")->getContentSize();
+    std::vector<const ke::Node*> todo{game->getChildByTag(GameScene::kMenuTag)};
+    while (!todo.empty()) {
+        const ke::Node* node = todo.back();
+        todo.pop_back();
+        if (!node || !node->isVisible()) continue;
+        if (dynamic_cast<const ke::Sprite*>(node) && node->getContentSize() == badgeSize) head.holders.push_back(worldBox(node));
+        for (const ke::Node* child : node->getChildren()) todo.push_back(child);
+    }
     for (const ke::Node* child : game->getChildren()) {
         const auto* sprite = dynamic_cast<const ke::Sprite*>(child);
         if (!sprite || !sprite->isVisible()) continue;

@@ -31,7 +31,7 @@ struct TextGroup {
     std::string name;
     std::vector<const ke::Node*> texts;
     ke::Rect area;                               ///< every text lies inside
-    std::vector<ke::Rect> holders;               ///< buttons and plates: a text centred on one stays inside it, others keep off
+    std::vector<ke::Rect> holders;               ///< buttons, plates, badges: a text stays inside the smallest one under its centre and off the others
     std::vector<const ke::Sprite*> decorations; ///< pictures whose visible pixels no text may cover
 };
 
