@@ -186,7 +186,7 @@ TEST_P(DialogTextBoxTest, EveryOutcomeOfTheResultScreenAndTheRatingPrompt)
     checkShown(ScreenCatalog::result(*m_stage, Outcome::LoseFindSame), "result, find-same lost");
 }
 
-TEST_P(DialogTextBoxTest, TheAlbumTheLuckyDrawAndThePackDownload)
+TEST_P(DialogTextBoxTest, TheMenuTheAlbumTheLuckyDrawAndThePackDownload)
 {
     for (const int level : {1, 120, 600}) {
         stage();
@@ -198,6 +198,10 @@ TEST_P(DialogTextBoxTest, TheAlbumTheLuckyDrawAndThePackDownload)
     }
     stage();
     checkShown(ScreenCatalog::packDownload(*m_stage, 12), "pack download");
+    for (const int level : {1, 580}) {
+        stage();
+        checkShown(ScreenCatalog::mainMenu(*m_stage, level), "main menu at level " + std::to_string(level));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogTextBoxTest, ::testing::ValuesIn(screenLanguages()),

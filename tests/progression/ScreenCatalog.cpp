@@ -1,12 +1,15 @@
 // The screens with texts, opened for real (see ScreenCatalog.h).
 #include "ScreenCatalog.h"
 
+#include "support/UnusedPort.h"
+
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
+#include "foundation/ServerAddress.h"
 #include "foundation/TextFit.h"
 #include "gameplay/GameScene.h"
 #include "progression/EvaluateLayer.h"
@@ -15,6 +18,7 @@
 #include "progression/ResultScene.h"
 #include "progression/TargetLayer.h"
 #include "download/DownLoadLayer.h"
+#include "menu/StartScene.h"
 #include "rewards/BlessScene.h"
 #include "rewards/CollectLayer.h"
 
@@ -317,6 +321,24 @@ Shown luckyDraw(ProgressionStage& stage, bool login)
     }
     stage.driver().advance(1.0);
     return wholeScreen(scene->getChildren().empty() ? nullptr : scene->getChildren().front(), "lucky draw");
+}
+
+Shown mainMenu(ProgressionStage& stage, int level)
+{
+    ServerAddress::setOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
+    SceneRouter::makeCurrentLevel(level);
+    ke::Scene* scene = StartScene::scene();
+    ke::Director* director = ke::Director::getInstance();
+    if (director->getRunningScene()) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    stage.driver().advance(2.0);
+    Shown shown = wholeScreen(scene->getChildren().empty() ? nullptr : scene->getChildren().front(), "main menu");
+    // The address goes back to the build's when the checks are done.
+    shown.kept.emplace_back(static_cast<ke::Ref*>(nullptr), [](ke::Ref*) { ServerAddress::setOverride(""); });
+    return shown;
 }
 
 } // namespace ScreenCatalog

@@ -78,5 +78,7 @@ Shown album(ProgressionStage& stage, int level);
 Shown packDownload(ProgressionStage& stage, int chapter);
 /** The lucky draw (the login draw when `login`). */
 Shown luckyDraw(ProgressionStage& stage, bool login);
+/** The main menu, its server out of reach, with the slot at level `level`. */
+Shown mainMenu(ProgressionStage& stage, int level);
 
 } // namespace ScreenCatalog

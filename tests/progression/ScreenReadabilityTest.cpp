@@ -152,11 +152,12 @@ TEST_P(ScreenReadabilityTest, TheResultScreenAndTheRatingPrompt)
     checkScreen("rating", ScreenCatalog::rating);
 }
 
-TEST_P(ScreenReadabilityTest, TheAlbumTheLuckyDrawAndThePackDownload)
+TEST_P(ScreenReadabilityTest, TheMenuTheAlbumTheLuckyDrawAndThePackDownload)
 {
     checkScreen("album", [](ProgressionStage& s) { return ScreenCatalog::album(s, 120); });
     checkScreen("lucky-draw", [](ProgressionStage& s) { return ScreenCatalog::luckyDraw(s, true); });
     checkScreen("pack-download", [](ProgressionStage& s) { return ScreenCatalog::packDownload(s, 12); });
+    checkScreen("main-menu", [](ProgressionStage& s) { return ScreenCatalog::mainMenu(s, 37); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenReadabilityTest, ::testing::ValuesIn(screenLanguages()),
