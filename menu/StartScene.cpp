@@ -791,6 +791,8 @@ void StartScene::onTouchEnded(ke::Touch* touch)
         pvpTouchState = false;
         SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
         st.iCurMode = 9;
+        // A match entered from the menu starts at 0-0, whatever an earlier match left behind.
+        GameScene::Clear();
         m_bIstouched = true;
         pulseThen(m_pvp, m_pvpCaption, nullptr, &StartScene::goPlay);
         return;
