@@ -8,6 +8,7 @@
 #include "foundation/CommFunc.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextFit.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
@@ -28,6 +29,13 @@ PauseLayer* PauseLayer::create()
     layer->autorelease();
     return layer;
 }
+
+namespace {
+
+// Captions keep this far from the sides of their buttons.
+constexpr float kCaptionInset = 14.0f;
+
+} // namespace
 
 bool PauseLayer::init()
 {
@@ -62,6 +70,7 @@ bool PauseLayer::init()
     const char* font = CommFunc::getLocalizableFont();
     for (auto [item, key] : {std::pair{resume, "pause_continue"}, std::pair{menuButton, "pause_menu"}}) {
         auto* caption = ke::LabelBMFont::create(CommFunc::getLocalizable(key), font);
+        TextFit::fitWidth(caption, item->getContentSize().width - 2 * kCaptionInset);
         caption->setPosition(ke::Vec2(win.width / 2, win.height / 2) + item->getPosition());
         addChild(caption, 2);
     }
