@@ -37,7 +37,7 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   build/bin/kelvane --package build/content/package "$@" || status=$?
 else
   # A fresh data folder each time, so the demo always starts at level 1 of a new game.
-  echo "play: no display, playing level 1 headless (docs/play-demo.kvs); screenshots in build/"
+  echo "play: no display, playing level 1 from the main menu headless (docs/play-demo.kvs); screenshots in build/"
   rm -rf build/play-demo-data
   build/bin/kelvane --headless --package build/content/package --data-dir build/play-demo-data \
     --script docs/play-demo.kvs "$@" || status=$?
