@@ -6,7 +6,7 @@
 #include "support/ScopedTempDir.h"
 
 #include "platform/MaskedPicture.h"
-#include "tools/levelcheck/PackArchive.h"
+#include "tools/levelkit/PackArchive.h"
 
 #include "engine/render/Image.h"
 
@@ -91,7 +91,7 @@ ProgramRun runKelvane(const std::vector<std::string>& args, const std::string& c
 // Unpacks a pack's archive into `folder` as the downloader does: folders first, files as they come.
 bool unpack(const std::string& archive, const std::string& folder, std::string& error)
 {
-    PackArchive pack;
+    levelkit::PackArchive pack;
     if (!pack.load(archive, &error))
         return false;
     for (const std::string& name : pack.names()) {
