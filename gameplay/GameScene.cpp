@@ -522,10 +522,15 @@ void GameScene::onEnter()
 void GameScene::onExit()
 {
     unschedule(&GameScene::updateTime);
+    saveUnfinishedRound();
+    ke::Layer::onExit();
+}
+
+void GameScene::saveUnfinishedRound()
+{
     if ((roundState == kPlaying || roundState == kPaused) && m_rules->savesRound()) {
         saveRound();
     }
-    ke::Layer::onExit();
 }
 
 void GameScene::saveRound()

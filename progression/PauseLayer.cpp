@@ -90,6 +90,8 @@ void PauseLayer::clickCallBack(ke::Node* sender)
     }
     PsuseRemoveBack();
     SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
+    // The next screen reads the slot while it is built, before this round leaves the stage.
+    if (game) game->saveUnfinishedRound();
     // The head-to-head match counters come with that mode; leaving keeps nothing of a match yet.
     const int mode = AppState::shared().iCurMode;
     ke::Scene* next = mode >= 0 && mode <= 8 ? SceneRouter::weekRace() : SceneRouter::mainMenu();

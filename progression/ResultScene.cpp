@@ -512,12 +512,13 @@ void ResultScene::showEvaluate()
     CommFunc::doDropAnim(prompt, 0.15f, y, true, 0.1f);
 }
 
-void ResultScene::buildRankUrl()
+void ResultScene::buildRankUrl() { sUrlPK = rankUrl(KeyScheme::isSpecialMode(AppState::shared().iCurMode)); }
+
+std::string ResultScene::rankUrl(bool specialMode)
 {
     AppState& st = AppState::shared();
-    const bool special = KeyScheme::isSpecialMode(st.iCurMode);
     int top = 0;
-    if (special) {
+    if (specialMode) {
         const int count = std::clamp(st.modeCount, 0, static_cast<int>(st.mode_num_arr.size()));
         for (int i = 0; i < count; ++i) {
             const int mode = st.mode_num_arr[i];
@@ -533,8 +534,8 @@ void ResultScene::buildRankUrl()
     const std::string game = ke::urlEncode(MyShare::getAPPKEY());
     char path[1024];
     std::snprintf(path, sizeof path, "/service/setusernews.php?id=%s&name=%s&top=%d&difficulty=%d&game=%s&sort=desc",
-                  id.c_str(), id.c_str(), top, special ? 1 : 0, game.c_str());
-    sUrlPK = LevelPacks::rankServer() + path;
+                  id.c_str(), id.c_str(), top, specialMode ? 1 : 0, game.c_str());
+    return LevelPacks::rankServer() + path;
 }
 
 // ---- pack check -----------------------------------------------------------------------------
