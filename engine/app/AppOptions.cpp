@@ -113,10 +113,29 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
                 return std::nullopt;
             }
             o.level = static_cast<int>(n);
+        } else if (name == "--mode" || name == "--race-package") {
+            if (!value(v))
+                return std::nullopt;
+            const long high = name == "--mode" ? 8 : 999;
+            char* end = nullptr;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (*end != '\0' || n < 0 || n > high) {
+                error = name + " takes a whole number from 0 to " + std::to_string(high) + ", not \"" + v + "\"";
+                return std::nullopt;
+            }
+            (name == "--mode" ? o.mode : o.racePackage) = static_cast<int>(n);
         } else {
             error = "unknown option \"" + args[i] + "\"";
             return std::nullopt;
         }
+    }
+    if (o.mode.has_value() != o.racePackage.has_value() || (o.mode && !o.level)) {
+        error = "--mode needs --race-package and --level (and --race-package needs --mode)";
+        return std::nullopt;
+    }
+    if (o.mode && *o.level > 10) {
+        error = "with --mode, --level takes a level of the race package, 1 to 10, not " + std::to_string(*o.level);
+        return std::nullopt;
     }
     return o;
 }
@@ -132,6 +151,9 @@ std::string AppOptions::usage(const std::string& program)
            "  --lang cn|ja|en   the device language (default from the locale)\n"
            "  --size WxH        visible size in design units (default 800x480)\n"
            "  --seed N          seed of the game's random source, so a run repeats exactly\n"
+           "  --mode M --race-package P --level N\n"
+           "                    open the play scene on level N (1 to 10) of special mode M (0 to 8)\n"
+           "                    with race package P, read from tmpDir/ of the writable folder\n"
            "  --offline         the desktop host answers every network check with \"offline\"\n"
            "  --purchases grant|refuse|off\n"
            "                    what the desktop host does with purchases (default grant; off: no store)\n"
