@@ -30,6 +30,7 @@ public:
         int delayMs = 0;          // wait this long before answering at all
         int stallAfterHeadersMs = 0; // send the headers, then nothing for this long, then the body
         bool closeWithoutReply = false;
+        bool withoutLength = false; // no Content-Length: the body ends when the connection closes
     };
     using Handler = std::function<Reply(const Request&)>;
 
