@@ -8,6 +8,7 @@
 #include "engine/render/LabelBMFont.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
 #include "engine/render/Sprite.h"
 
 #include <algorithm>
@@ -50,7 +51,11 @@ std::string MyToast::unescapeLineBreaks(const std::string& text)
 
 MyToast* MyToast::show(const std::string& text, const char* font, float margin)
 {
-    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
+    // A toast raised while a screen slides in belongs to the screen being entered: the transition
+    // scene (and anything added to it) goes away when the slide ends.
+    ke::Director* director = ke::Director::getInstance();
+    ke::Scene* scene = director->getNextScene() ? director->getNextScene() : director->getRunningScene();
+    if (auto* transition = dynamic_cast<ke::TransitionScene*>(scene)) scene = transition->getInScene();
     if (scene == nullptr) {
         ke::Log::warning("toast \"%s\": no running scene", text.c_str());
         return nullptr;

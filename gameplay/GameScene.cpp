@@ -11,6 +11,7 @@
 #include "foundation/SoundManager.h"
 #include "gameplay/LevelRecords.h"
 #include "gameplay/LevelSource.h"
+#include "gameplay/modes/PlayModeRules.h"
 #include "host/MyShare.h"
 #include "progression/FuhuoLayer.h"
 #include "progression/PauseLayer.h"
@@ -148,47 +149,8 @@ GameScene::~GameScene() = default;
 
 void GameScene::readRound()
 {
-    AppState& state = AppState::shared();
-    mode = state.iCurMode;
-    SecureUserDefaults* s = store();
-    if (mode == 9) {
-        // Head-to-head: a fresh round on a drawn level every time, nothing is stored.
-        state.isConnect = true;
-        iProgerss = kFullTime;
-        return;
-    }
-    if (!KeyScheme::isSpecialMode(mode)) {
-        state.isConnect = true;
-    }
-    iProgerss = s->getSecureIntForKey(KeyScheme::progress(Family::PLAY_TIME, state));
-    curScore = s->getSecureIntForKey(KeyScheme::progress(Family::score, state));
-    iStart = s->getSecureIntForKey(KeyScheme::progress(Family::iStart, state));
-    curLevel = s->getSecureIntForKey(KeyScheme::progress(Family::currentlevle, state));
-    if (iStart < 0 || iStart >= static_cast<int>(state.startSizeArr.size())) {
-        ke::Log::warning("play: stored chapter %d is no chapter, chapter 0 is played", iStart);
-        iStart = 0;
-    }
-    // A stored position outside its chapter is repaired to the chapter's start, so the slot plays
-    // (and keeps) a level that exists instead of a number past every chapter.
-    const int chapterSize = KeyScheme::isSpecialMode(mode) ? state.modeStartSize
-                                                           : state.startSizeArr[static_cast<std::size_t>(iStart)];
-    if (curLevel < 0 || curLevel >= chapterSize) {
-        ke::Log::warning("play: stored level %d lies outside chapter %d (%d levels); repaired to its first level",
-                         curLevel, iStart, chapterSize);
-        curLevel = 0;
-        s->setSecureIntForKey(KeyScheme::progress(Family::currentlevle, state), 0);
-    }
-    if (KeyScheme::isSpecialMode(mode)) {
-        levelBase = state.modeStartSize * iStart;
-    } else {
-        levelBase = 0;
-        for (int c = 0; c < iStart; ++c) {
-            levelBase += state.startSizeArr[static_cast<std::size_t>(c)];
-        }
-    }
-    if (iProgerss <= 0 || iProgerss > kFullTime) {
-        iProgerss = kFullTime;
-    }
+    m_rules = PlayModeRules::create(AppState::shared().iCurMode);
+    m_rules->readRound(*this);
 }
 
 bool GameScene::init()
@@ -197,13 +159,6 @@ bool GameScene::init()
     for (const char* sheet : {"game/new_game.plist", "game/game.plist"}) {
         if (!frames->isSheetLoaded(sheet)) {
             frames->addSpriteFramesWithFile(sheet);
-        }
-    }
-    AppState& state = AppState::shared();
-    if (mode == -1) {
-        for (int t = 0; t < 4; ++t) {
-            state.toolNum[static_cast<std::size_t>(t)] =
-                store()->getSecureIntForKey(KeyScheme::toolNum(t, state.cundangIndex));
         }
     }
     MyShare::doReactive(2001);
@@ -215,6 +170,7 @@ bool GameScene::init()
     initView();
     initMenu();
     initData();
+    scheduleUpdate();
     return true;
 }
 
@@ -233,8 +189,8 @@ void GameScene::initView()
         head->setScaleX(k);
         addChild(head, 1);
     }
-    levelIndex = levelBase + curLevel;
-    if (mode != 9) {
+    levelIndex = m_rules->roundLevel(*this);
+    if (m_rules->showsHeader()) {
         state.playLevelNo = levelIndex + 1;
         float x = 10.0f;
         const float y = win.height - 15.0f;
@@ -253,7 +209,7 @@ void GameScene::initView()
         addHeaderLabel(printInt("(%ld)", curScore), kScoreLabelTag);
     }
 
-    m_frame = ke::Sprite::create(mode == 9 ? "new_bg.png" : "bg_game.png");
+    m_frame = ke::Sprite::create(m_rules->framePicture());
     if (m_frame == nullptr) {
         // Geometry hangs on the frame: an empty one of the design size keeps the round playable.
         m_frame = ke::Sprite::create();
@@ -262,10 +218,15 @@ void GameScene::initView()
     m_frame->setPosition(win.width / 2, win.height / 2);
     m_frame->setScale(k);
     addChild(m_frame, 0, kFrameTag);
-    if (mode == 9) {
-        return;
+    if (m_rules->hasCountdown()) {
+        initTimeBar();
     }
+    m_rules->initView(*this);
+}
 
+void GameScene::initTimeBar()
+{
+    const ke::Size win = winSize();
     const float frameTop = m_frame->getPositionY() + m_frame->getContentSize().height * m_frame->getScaleY() / 2;
     for (int i = 0; i < kBarPieces; ++i) {
         if (ke::Sprite* piece = ke::Sprite::create(printInt("img_counter%ld.png", i + 1))) {
@@ -315,40 +276,36 @@ void GameScene::playShine(float)
 
 void GameScene::initMenu()
 {
-    const ke::Size win = winSize();
-    const float k = win.width / 800.0f;
     ke::Menu* menu = ke::Menu::create();
     menu->setPosition(0, 0);
     addChild(menu, 8, kMenuTag);
+    // Right of the bar, clear of the header labels on the left; the mode's buttons follow leftwards.
+    addMenuButton("btn_game_pause", kPauseButtonTag, 345);
+    m_rules->initMenu(*this);
+}
 
-    // The buttons sit in the frame's band above the pictures.
-    const float frameTop = m_frame->getPositionY() + m_frame->getContentSize().height * m_frame->getScaleY() / 2;
-    const float bandY = frameTop - 31 * k;
-    auto addButton = [&](const char* stem, int tag, float x) {
-        ke::Sprite* normal = ke::Sprite::create(std::string(stem) + "1.png");
-        ke::Sprite* pressed = ke::Sprite::create(std::string(stem) + "2.png");
-        if (normal == nullptr || pressed == nullptr) {
-            return;
-        }
-        ke::MenuItemSprite* item = ke::MenuItemSprite::create(normal, pressed, this, &GameScene::doMenu);
-        item->setPosition(x, bandY);
-        item->setScale(k);
-        menu->addChild(item, 0, tag);
-    };
-    // Both right of the bar, clear of the header labels on the left.
-    addButton("btn_game_pause", kPauseButtonTag, win.width / 2 + 345 * k);
-    if (mode == -1) {
-        addButton("btn_game_share", kShareButtonTag, win.width / 2 + 290 * k);
-        addButton("btn_game_target", kMissionsButtonTag, win.width / 2 + 235 * k);
-    } else if (KeyScheme::isSpecialMode(mode)) {
-        addButton("btn_game_rank", kRankButtonTag, win.width / 2 + 290 * k);
+void GameScene::addMenuButton(const char* stem, int tag, float offset)
+{
+    auto* menu = dynamic_cast<ke::Menu*>(getChildByTag(kMenuTag));
+    ke::Sprite* normal = ke::Sprite::create(std::string(stem) + "1.png");
+    ke::Sprite* pressed = ke::Sprite::create(std::string(stem) + "2.png");
+    if (menu == nullptr || normal == nullptr || pressed == nullptr) {
+        return;
     }
+    // The buttons sit in the frame's band above the pictures.
+    const ke::Size win = winSize();
+    const float k = win.width / 800.0f;
+    const float frameTop = m_frame->getPositionY() + m_frame->getContentSize().height * m_frame->getScaleY() / 2;
+    ke::MenuItemSprite* item = ke::MenuItemSprite::create(normal, pressed, this, &GameScene::doMenu);
+    item->setPosition(win.width / 2 + offset * k, frameTop - 31 * k);
+    item->setScale(k);
+    menu->addChild(item, 0, tag);
 }
 
 void GameScene::initData()
 {
     AppState& state = AppState::shared();
-    if (mode != 9) {
+    if (m_rules->savesRound()) {
         foundNum = store()->getSecureIntForKey(KeyScheme::progress(Family::hasfound, state));
         const std::string saved = store()->getSecureStringForKey(KeyScheme::progress(Family::key_point_arr, state));
         for (const std::string& part : CommFunc::stringSplit(saved, "-")) {
@@ -366,6 +323,7 @@ void GameScene::initData()
     }
     iChooseToolIndex = -1;
     nextLevel(levelIndex);
+    m_rules->levelLoaded(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -412,7 +370,7 @@ void GameScene::nextLevel(int level)
     const float y = fy - fh / 2 + 18;
     const float baseX = fx - fw * k / 2 + 13 * k;
 
-    m_base = pictureSprite(LevelSource::pictureFile(mode, level, 0, state));
+    m_base = pictureSprite(LevelSource::pictureFile(modeNumber(m_rules->mode()), level, 0, state));
     if (m_base != nullptr) {
         m_base->setAnchorPoint(ke::Vec2(0, 0));
         m_base->setScaleX(state.scaleX);
@@ -420,7 +378,7 @@ void GameScene::nextLevel(int level)
         m_base->setPosition(baseX, y);
         addChild(m_base, 1, kBaseTag);
     }
-    m_altered = pictureSprite(LevelSource::pictureFile(mode, level, variant + 1, state));
+    m_altered = pictureSprite(LevelSource::pictureFile(modeNumber(m_rules->mode()), level, variant + 1, state));
     const float alteredWidth = m_altered != nullptr ? m_altered->getContentSize().width : kPictureWidth;
     const float alteredX = fx + fw * k / 2 - 13 * k - alteredWidth * state.scaleX;
     if (m_altered != nullptr) {
@@ -428,7 +386,7 @@ void GameScene::nextLevel(int level)
         m_altered->setScaleX(state.scaleX);
         m_altered->setScaleY(state.scaleY);
         m_altered->setPosition(alteredX, y);
-        m_altered->setFlipX(mode == 3);
+        m_altered->setFlipX(m_rules->mirrorsRight());
         addChild(m_altered, 1, kAlteredTag);
     }
     leftX = baseX;
@@ -436,7 +394,7 @@ void GameScene::nextLevel(int level)
     picTop = y + kPictureHeight * state.scaleY;
 
     // 7. The modes whose sprites cross the right picture draw them in a view clipped to it.
-    if (mode == 0 || mode == 4 || mode == 5 || mode == 6) {
+    if (m_rules->usesClipView()) {
         m_modeLayer = ke::Layer::create();
         m_clipView = ke::ScrollView::create(
             ke::Size(kPictureWidth * state.scaleX + 4, kPictureHeight * state.scaleY + 2), m_modeLayer);
@@ -470,6 +428,7 @@ void GameScene::initMap(int level, int variant_)
     arrStartYPos.clear();
     arrEndXPos.clear();
     arrEndYPos.clear();
+    const int mode = modeNumber(m_rules->mode());
     const std::string file = LevelSource::recordFile(mode, state);
     const std::string key = LevelSource::recordKey(mode, level, variant_, state);
     const std::string record = LevelRecords::record(file, key);
@@ -527,7 +486,7 @@ void GameScene::onEnter()
     state.restartAfterShare = false;
     store()->setSecureIntForKey(KeyScheme::kStartLevelCount,
                                 store()->getSecureIntForKey(KeyScheme::kStartLevelCount) + 1);
-    if (mode != 9) {
+    if (m_rules->savesRound()) {
         // The saved time wins over the bonus of the restored marks.
         iProgerss = timeKeyValue();
         if (iProgerss <= 0 || iProgerss > kFullTime) {
@@ -542,7 +501,7 @@ void GameScene::onEnter()
 void GameScene::onExit()
 {
     unschedule(&GameScene::updateTime);
-    if ((roundState == kPlaying || roundState == kPaused) && mode != 9) {
+    if ((roundState == kPlaying || roundState == kPaused) && m_rules->savesRound()) {
         saveRound();
     }
     ke::Layer::onExit();
@@ -588,6 +547,7 @@ void GameScene::setTimeKeyValue(int value)
 void GameScene::helpCallBack()
 {
     lodingGo(0);
+    m_rules->roundStart(*this);
 }
 
 void GameScene::lodingGo(int step)
@@ -620,15 +580,8 @@ void GameScene::lodingGo(int step)
 
 void GameScene::lodingGoBack()
 {
-    const AppState& state = AppState::shared();
     roundState = kPlaying;
-    float interval = 0.05f;
-    if (mode == -1) {
-        interval = state.timeStepArr[static_cast<std::size_t>(iStart)] / 1000.0f;
-    } else if (KeyScheme::isSpecialMode(mode)) {
-        interval = state.modeTimeStep / 1000.0f;
-    }
-    schedule(&GameScene::updateTime, interval);
+    schedule(&GameScene::updateTime, m_rules->tickInterval(*this));
     showCovers(false);
     sound()->playBgMusic("bg_scene.mp3", true);
     sound()->playSound("snd_flash.mp3");
@@ -650,25 +603,23 @@ void GameScene::flashScreen()
     addChild(flash, 5, kFlashTag);
     flash->runAction(ke::Sequence::createWith(ke::DelayTime::create(0.15f), ke::FadeOut::create(0.6f),
                                               ke::RemoveSelf::create()));
-    if (mode == 0) {
-        store()->setSecureBoolForKey(KeyScheme::kTagQiqiu, false);
-    } else if (mode == 5) {
-        store()->setSecureBoolForKey(KeyScheme::kTagFruite, false);
-    }
+    m_rules->flashScreen(*this);
     selectMode();
 }
 
 void GameScene::selectMode()
 {
-    // The special modes' moving sprites are started here once they exist; until then a special-mode
-    // round runs with its pictures alone. Normal levels have none.
+    m_rules->selectMode(*this);
 }
 
 void GameScene::removeModeSp()
 {
-    if (m_modeLayer != nullptr) {
-        m_modeLayer->removeAllChildren();
-    }
+    m_rules->removeModeSp(*this);
+}
+
+void GameScene::update(float dt)
+{
+    m_rules->update(*this, dt);
 }
 
 void GameScene::updateTime(float)
@@ -684,18 +635,17 @@ void GameScene::updateTime(float)
         onPauseForeground();
         return;
     }
-    if (roundState == kPlaying && mode != 9) {
-        if (iProgerss < 1) {
-            if (timeUpArmed) {
-                timeUpArmed = false;
-                runTimeUp();
-            }
+    if (roundState == kPlaying && m_rules->hasCountdown()) {
+        if (iProgerss >= 1) {
+            --iProgerss;
+            changePro(iProgerss);
+        } else if (timeUpArmed) {
             // Once the time is up the bar stays empty while the time-up picture plays.
-            return;
+            timeUpArmed = false;
+            runTimeUp();
         }
-        --iProgerss;
-        changePro(iProgerss);
     }
+    m_rules->tick(*this);
 }
 
 void GameScene::changePro(int progress)
@@ -714,7 +664,7 @@ void GameScene::changePro(int progress)
             sound()->playSound("snd_ekg.mp3", true);
         }
     }
-    if (mode == 9) {
+    if (!m_rules->hasCountdown()) {
         return;
     }
     for (int i = 0; i < kBarPieces; ++i) {
@@ -751,7 +701,7 @@ void GameScene::flashResult(const char* picture, ke::FiniteTimeAction* fade, std
 
 void GameScene::isFuhuo()
 {
-    if (mode == 9) {
+    if (!m_rules->hasCountdown()) {
         return;
     }
     AppState& state = AppState::shared();
@@ -779,7 +729,7 @@ void GameScene::fail()
 {
     roundState = kFailed;
     clearSavedRound(true);
-    removeModeSp();
+    m_rules->roundEnd(*this, false);
     unschedule(&GameScene::updateTime);
     isWin = false;
     scheduleOnce([this](float) { showResult(); }, 0.5f, "showResult");
@@ -806,7 +756,7 @@ void GameScene::showWin()
     roundState = kRoundOver;
     foundNum = 0;
     store()->setSecureIntForKey(KeyScheme::progress(Family::hasfound, AppState::shared()), 0);
-    removeModeSp();
+    m_rules->roundEnd(*this, true);
     foundIdxVec.clear();
     isWin = true;
     unschedule(&GameScene::updateTime);
@@ -848,38 +798,17 @@ void GameScene::showCovers(bool shown)
 void GameScene::doMenu(ke::Ref* sender)
 {
     auto* item = dynamic_cast<ke::Node*>(sender);
-    if (item == nullptr) {
+    if (item == nullptr || m_rules->doMenu(*this, item->getTag())) {
         return;
     }
     switch (item->getTag()) {
     case kPauseButtonTag:
-        if (roundState == kPlaying || roundState == kFrozen) {
+        if (inPlay()) {
             CommFunc::doTanAnim(item, [this](ke::Node*) {
-                if (roundState == kPlaying || roundState == kFrozen) {
+                if (inPlay()) {
                     pauseRound(false);
                 }
             });
-        }
-        break;
-    case kMissionsButtonTag:
-        if (mode == -1 && (roundState == kPlaying || roundState == kFrozen)) {
-            showMissions();
-        }
-        break;
-    case kShareButtonTag:
-        if (mode == -1 && roundState == kPlaying) {
-            roundState = kPaused;
-            sound()->pauseBgMusic();
-            sound()->stopSound();
-            sound()->playSound("snd_btn.mp3");
-            CommFunc::ScreenShootAndroid();
-            MyShare::sendMsgToShowShare(500);
-            showCovers(true);
-        }
-        break;
-    case kRankButtonTag:
-        if (KeyScheme::isSpecialMode(mode) && roundState == kPlaying) {
-            MyShare::sendMsgToOpenUrl(1);
         }
         break;
     case kReplayCommand:
@@ -936,7 +865,7 @@ void GameScene::keyBackClicked()
         missions->doClose();
         return;
     }
-    if (roundState == kPlaying || roundState == kFrozen) {
+    if (inPlay()) {
         pauseRound(true);
     }
 }
@@ -963,58 +892,37 @@ void GameScene::onPauseForeground()
 
 bool GameScene::onTouchBegan(ke::Touch* touch)
 {
-    if (mode == 9) {
-        ke::Node* cover = getChildByTag(kLeftCoverTag);
-        if ((cover != nullptr && cover->isVisible()) || roundState == kRoundOver) {
-            return false;
-        }
+    if (!m_rules->claimsTouch(*this)) {
+        return false;
     }
-    if (mode == -1 && iProgerss <= 0) {
-        return true;
-    }
-    if (roundState != kPlaying && roundState != kFrozen) {
+    if (!inPlay()) {
         return true;
     }
     const ke::Vec2 p = touch->getLocation();
     if (!inPictureBand(p.y)) {
         return true;
     }
-    if (mode == 2 || mode == 4) {
-        // The eraser and the spotlight test where the finger lifts.
-        return true;
-    }
-    bool isLeft = false;
-    bool inside = false;
-    const int index = findDifference(p.x, p.y, isLeft, inside);
-    if (index >= 0) {
-        foundIdxVec.push_back(index);
-        ++foundNum;
-        showCircle(getParent(), index, isLeft);
-    } else if (inside) {
-        wrongTap();
+    // The mode's sprites take the touch first; some modes test where the finger lifts.
+    if (m_rules->touchBegan(*this, touch)) {
+        tapAt(p);
     }
     return true;
 }
 
+void GameScene::onTouchMoved(ke::Touch* touch)
+{
+    m_rules->touchMoved(*this, touch);
+}
+
 void GameScene::onTouchEnded(ke::Touch* touch)
 {
-    if (mode == 5 && m_modeLayer != nullptr) {
-        m_modeLayer->removeChildByTag(4900); // the fruit cutting trail
+    if (m_rules->touchEnded(*this, touch)) {
+        tapAt(touch->getLocation());
     }
-    if (mode != 2 && mode != 4) {
-        return;
-    }
-    if (roundState != kPlaying && roundState != kFrozen) {
-        return;
-    }
-    const ke::Vec2 start = touch->getStartLocation();
-    const ke::Vec2 p = touch->getLocation();
-    if (!inPictureBand(start.y)) {
-        return;
-    }
-    if (mode == 2 && (std::abs(static_cast<int>(p.x - start.x)) > 10 || std::abs(static_cast<int>(p.y - start.y)) > 10)) {
-        return; // a scratch stroke, not a tap
-    }
+}
+
+void GameScene::tapAt(const ke::Vec2& p)
+{
     bool isLeft = false;
     bool inside = false;
     const int index = findDifference(p.x, p.y, isLeft, inside);
@@ -1023,7 +931,7 @@ void GameScene::onTouchEnded(ke::Touch* touch)
         ++foundNum;
         showCircle(getParent(), index, isLeft);
     } else if (inside) {
-        wrongTap();
+        m_rules->missed(*this, p);
     }
 }
 
@@ -1071,13 +979,8 @@ int GameScene::findDifference(float tx, float ty, bool& isLeft, bool& inside) co
                 isLeft = true;
                 return i;
             }
-        } else if (mode == 3) {
-            if (dx >= width - static_cast<float>(x1s) && dx <= width - static_cast<float>(x0s)) {
-                isLeft = true;
-                return i;
-            }
-        } else if (dx >= static_cast<float>(x0s) && dx <= static_cast<float>(x1s)) {
-            isLeft = mode == 5;
+        } else if (m_rules->hitsRight(dx, width, x0s, x1s)) {
+            isLeft = m_rules->rightFindIsLeft();
             return i;
         }
     }
@@ -1102,12 +1005,9 @@ void GameScene::showCircle(ke::Node* scene, int index, bool isLeft)
     static const char* const kSounds[5] = {"snd_right1.mp3", "snd_right2.mp3", "snd_right3.mp3", "snd_right4.mp3",
                                            "snd_right5.mp3"};
     sound()->playSound(kSounds[std::clamp(foundNum, 1, 5) - 1]);
-    // Head-to-head marks the right player's finds in blue.
-    placeMarks(index, mode == 9 && !isLeft ? "circle_blue.png" : "circle_red.png");
+    placeMarks(index, m_rules->markFrame(isLeft));
     (void)scene;
-    if (mode != 9 && foundNum >= kWinCount && roundState != kRoundOver) {
-        runWin();
-    }
+    m_rules->scoreFind(*this, index, isLeft);
 }
 
 void GameScene::showCircle_init(ke::Node*, int index)
@@ -1136,7 +1036,7 @@ void GameScene::placeMarks(int index, const char* frame)
     const float sx = static_cast<float>(x1 - x0) / 100.0f;
     const float sy = static_cast<float>(y1 - y0) / 100.0f;
     addMark(m_base, cx, cy, sx, sy, frame);
-    addMark(m_altered, mode == 3 ? kPictureWidth - cx : cx, cy, sx, sy, frame);
+    addMark(m_altered, m_rules->mirrorsRight() ? kPictureWidth - cx : cx, cy, sx, sy, frame);
 }
 
 void GameScene::addMark(ke::Node* picture, float x, float y, float sx, float sy, const char* frame)

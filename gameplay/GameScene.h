@@ -8,8 +8,11 @@
 
 #include "engine/scene/Layer.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class PlayModeRules;
 
 namespace ke {
 class FiniteTimeAction;
@@ -25,7 +28,8 @@ class Touch;
  * The layer (tag 2223) of the play scene (tag 2222). Round state is public: the pause, revive and
  * missions dialogs read and set it, and they find the covers (3011, 3012) and the dim layer (90000)
  * by tag. Geometry is in design points of the visible size; record coordinates are picture units
- * (360 x 340, origin top left, y down).
+ * (360 x 340, origin top left, y down). What differs per play mode is asked of the round's
+ * PlayModeRules (gameplay/modes/) at fixed points; the scene never tests the mode's number.
  */
 class GameScene : public ke::Layer, public ForegroundPausable, public SceneMusic {
 public:
@@ -82,13 +86,16 @@ public:
     void onEnter() override;
     void onExit() override;
     bool onTouchBegan(ke::Touch* touch) override;
+    void onTouchMoved(ke::Touch* touch) override;
     void onTouchEnded(ke::Touch* touch) override;
+    /** Per frame: the mode's update. */
+    void update(float dt) override;
     void keyBackClicked() override;
     void onPauseForeground() override;
     const char* sceneMusic() const override { return "bg_scene.mp3"; }
 
     // ---- round flow -------------------------------------------------------------------------
-    /** Starts the round: the count-in, the tool-button hop and the purchase poll. */
+    /** Starts the round: the count-in, and the mode's timers for the round (roundStart). */
     void helpCallBack();
     /** The count-in step 0..3; step 3 ends in lodingGoBack. */
     void lodingGo(int step);
@@ -102,13 +109,15 @@ public:
     void changePro(int progress);
     /** Time ran out: the revive offer or the loss. */
     void isFuhuo();
+    /** The win sequence (five finds): saved round cleared, the win picture, then showWin. */
+    void runWin();
     /** Ends the round as lost. */
     void fail();
     /** After the win picture: clears the saved round and shows the result after 1 s. */
     void showWin();
     /** Hands the outcome to the result screen. */
     void showResult();
-    /** Menu buttons (pause, share, rank, the end-of-match commands). */
+    /** Menu buttons: the mode's own first (share, missions, rank), then pause and the end-of-match commands. */
     void doMenu(ke::Ref* sender);
     /** Pauses the round (`fromBackKey` picks the sound) and shows the pause dialog. */
     void pauseRound(bool fromBackKey);
@@ -118,6 +127,12 @@ public:
     void showCovers(bool shown);
     /** Fades out the dim layer under a closing dialog and frees its tag for the next dialog. */
     void dismissDimLayer();
+    /** Starts or continues the play mode's sprites (after every flash). */
+    void selectMode();
+    /** Takes the play mode's sprites away (pause, background, the round's end). */
+    void removeModeSp();
+    /** True while the round is in play: playing or frozen. */
+    bool inPlay() const { return roundState == kPlaying || roundState == kFrozen; }
 
     // ---- level and pictures -----------------------------------------------------------------
     /** Chooses the variant, loads and places both pictures, reads the records, restores the marks. */
@@ -152,6 +167,20 @@ public:
     bool differenceRect(int index, int& x0, int& y0, int& x1, int& y1) const;
     bool isFound(int index) const;
 
+    // ---- what the play mode builds on --------------------------------------------------------
+    /** The rules of this round's play mode (made from AppState::iCurMode with the scene). */
+    const PlayModeRules& rules() const { return *m_rules; }
+    /**
+     * A button of the menu in the band above the pictures, `offset` design points right of the
+     * window centre (scaled with the window width); pictures stem + "1.png" / stem + "2.png".
+     */
+    void addMenuButton(const char* stem, int tag, float offset);
+    ke::Sprite* frame() const { return m_frame; }
+    ke::Sprite* basePicture() const { return m_base; }
+    ke::Sprite* alteredPicture() const { return m_altered; }
+    /** The container of the view clipped to the right picture, or nullptr when the mode has none. */
+    ke::Node* modeLayer() const { return m_modeLayer; }
+
     // ---- round state (read and set by the dialogs) ------------------------------------------
     int roundState = kReady;
     int foundNum = 0;
@@ -173,8 +202,6 @@ public:
     float leftX = 0.0f;
     float rightX = 0.0f;
     float picTop = 0.0f;
-    /** Play mode of this round (AppState::iCurMode when the scene was made). */
-    int mode = -1;
     /** Level index (0-based) and picture variant (0..2) of the round. */
     int levelIndex = 0;
     int variant = 0;
@@ -189,12 +216,15 @@ protected:
 private:
     void readRound();
     void initView();
+    /** The time bar under the frame's top: 31 pieces, their frames, the time label, the shine. */
+    void initTimeBar();
     void initMenu();
     void initData();
     void saveRound();
     void clearSavedRound(bool clearFound);
     void runTimeUp();
-    void runWin();
+    /** The difference test at p and what follows: a find, or a miss on a picture. */
+    void tapAt(const ke::Vec2& p);
     /** Shows a full-screen result picture running `fade`, then calls `then`; without it, calls at once. */
     void flashResult(const char* picture, ke::FiniteTimeAction* fade, std::function<void()> then);
     void playShine(float dt);
@@ -202,13 +232,12 @@ private:
     void placeMarks(int index, const char* frame);
     void addMark(ke::Node* picture, float x, float y, float sx, float sy, const char* frame);
     void removeMarks();
-    void selectMode();
-    void removeModeSp();
     /** Pause steps shared by the pause dialog and the missions list: sprites, state, sound, covers. */
     void holdRound(const char* soundFile);
     int timeKeyValue() const;
     void setTimeKeyValue(int value);
 
+    std::unique_ptr<PlayModeRules> m_rules;
     ke::Sprite* m_frame = nullptr;
     ke::Sprite* m_base = nullptr;
     ke::Sprite* m_altered = nullptr;

@@ -5,6 +5,8 @@
 #include "progression/EvaluateLayer.h"
 #include "progression/MissionRecord.h"
 
+#include "download/LevelPacks.h"
+
 #include "foundation/AppState.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
@@ -30,6 +32,12 @@
 #include "engine/scene/TransitionScene.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/io/UserDefault.h"
+#include "engine/input/Menu.h"
+#include "engine/input/MenuItemImage.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpRequest.h"
+#include "engine/net/HttpResponse.h"
+#include "engine/net/UrlEncode.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -41,6 +49,7 @@
 
 ResultScene* ResultScene::instence = nullptr;
 std::string ResultScene::sUrlPK;
+std::unique_ptr<MyAssetsManager> ResultScene::s_assetManager;
 
 namespace {
 
@@ -147,6 +156,9 @@ bool ResultScene::init(bool won, int chapter, int position, int value, bool tool
 ResultScene::~ResultScene()
 {
     if (instence == this) instence = nullptr;
+    // A download that reached 100 % belongs to this screen and goes with it; a downloader that
+    // still reports to this screen is stopped, so that no message reaches a destroyed screen.
+    if (s_assetManager && (ownsAssetManager || s_assetManager->getDelegate() == this)) destroyAssetManager();
 }
 
 // ---- stage ----------------------------------------------------------------------------------
@@ -164,8 +176,8 @@ void ResultScene::onEnter()
     if (!m_built) {
         m_built = true;
         initSprite();
+        threadStart();
     }
-    // The rank post and the game-activity notice come with the network follow-ups of this screen.
 }
 
 void ResultScene::onExit()
@@ -177,6 +189,8 @@ void ResultScene::onExit()
 
 bool ResultScene::onTouchBegan(ke::Touch*)
 {
+    // While the download offer is up, a tap on the screen does not leave it.
+    if (offerShown()) return false;
     SoundManager::sharedSoundManager()->playSound("snd_skip.mp3");
     return true;
 }
@@ -347,7 +361,7 @@ void ResultScene::winSpecialMode()
     } else {
         ke::Log::warning("result: race entry %d out of range, no race mode marked over", entry);
     }
-    ke::Log::info("result: mode %d cleared; the game-activity notice is not sent by this build", st.iCurMode);
+    postModeTongguan();
     if (slot >= 1 && slot <= 3) st.raceLvTime[slot - 1][st.iCurMode] = kRaceRestartSeconds;
     netNoticePending = true;
     MyShare::doTransReactive(HostCodes::kNetCheckResult);
@@ -514,11 +528,13 @@ void ResultScene::buildRankUrl()
     } else {
         top = secure()->getSecureIntForKey(KeyScheme::slotProgress(KeyScheme::Family::score, st.cundangIndex));
     }
-    const std::string id = MyShare::getDeviceId();
-    char path[512];
+    // Values from the host go into the query percent-encoded.
+    const std::string id = ke::urlEncode(MyShare::getDeviceId());
+    const std::string game = ke::urlEncode(MyShare::getAPPKEY());
+    char path[1024];
     std::snprintf(path, sizeof path, "/service/setusernews.php?id=%s&name=%s&top=%d&difficulty=%d&game=%s&sort=desc",
-                  id.c_str(), id.c_str(), top, special ? 1 : 0, MyShare::getAPPKEY().c_str());
-    sUrlPK = std::string(KELVANE_RANK_SERVER) + path;
+                  id.c_str(), id.c_str(), top, special ? 1 : 0, game.c_str());
+    sUrlPK = LevelPacks::rankServer() + path;
 }
 
 // ---- pack check -----------------------------------------------------------------------------
@@ -563,11 +579,11 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
     }
 
     ke::FileUtils* files = ke::FileUtils::getInstance();
-    const std::string base = files->getWritablePath() + "tmpDir/";
-    const std::vector<std::string> paths = files->getSearchPaths();
-    if (paths.empty() || paths.front() != base) files->addSearchPath(base, true);
-    const std::string folder = base + packFolder;
-    const int needed = chapterIndex > 20 ? 160 : 80;
+    LevelPacks::addDownloadSearchPath();
+    const std::string folder = files->getWritablePath() + "tmpDir/" + packFolder;
+    // The pack serves the chapter that opens next: it is complete by the rule the download screen
+    // and level select apply to that chapter.
+    const int needed = LevelPacks::entriesNeeded(chapterIndex + 1);
 
     using F = KeyScheme::Family;
     if (packFolderComplete(folder, needed)) {
@@ -579,7 +595,7 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
 
     // The pack is missing: it stays pending (the flag keeps a replay from counting twice) and the
     // chapter stays where it is until the pack is on the device.
-    st.packZipUrl = zipUrl;
+    st.packZipUrl = LevelPacks::resourceServer() + zipUrl;
     initDownloadDir();
     st.updownSuccess = false;
     downloadPercent = 0;
@@ -587,18 +603,238 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
     secure()->setSecureBoolForKey(formatSlot(packFlagFormat, slot), true);
     ke::Log::info("result: pack %s is not on the device (%s); chapter %d stays until it is downloaded", packFolder,
                   folder.c_str(), chapterIndex);
+    showDownloadOffer();
     return false;
+}
+
+void ResultScene::showDownloadOffer()
+{
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    auto* tip = ke::LabelBMFont::create(CommFunc::getLocalizable("tip_add_level"), kHintFont);
+    tip->setPosition(ke::Vec2(win.width / 2, tip->getContentSize().height / 2 + 150));
+    addChild(tip, 5, kOfferTipTag);
+
+    auto* download = ke::MenuItemImage::create("savedata/btn_cundang_share.png", "savedata/btn_cundang_share1.png",
+                                               this, &ResultScene::doMenu);
+    auto* back = ke::MenuItemImage::create("bless/btn_back.png", "bless/btn_back_clicked.png", this, &ResultScene::doMenu);
+    if (!download || !back) {
+        ke::Log::warning("result: the download offer's pictures are missing");
+        return;
+    }
+    download->setTag(kDownloadButtonTag);
+    download->setPosition(ke::Vec2(win.width / 2, download->getContentSize().height + 40));
+    auto* caption = ke::LabelBMFont::create(CommFunc::getLocalizable("btn_updown"), CommFunc::getLocalizableFont());
+    caption->setScale(0.8f);
+    caption->setPosition(ke::Vec2(download->getContentSize().width / 2, download->getContentSize().height / 2));
+    download->addChild(caption, 1);
+    back->setTag(kBackButtonTag);
+    back->setPosition(ke::Vec2(win.width - back->getContentSize().width / 2 - 10,
+                               win.height - back->getContentSize().height / 2 - 2));
+    back->setVisible(false);
+    ke::Menu* menu = ke::Menu::createWith(download, back);
+    menu->setPosition(ke::Vec2(0, 0));
+    addChild(menu, 5, kOfferMenuTag);
+    downloadButton = download;
+    backButton = back;
+
+    progressLabel = ke::LabelBMFont::create("", kHintFont);
+    progressLabel->setScale(0.8f);
+    progressLabel->setAnchorPoint(ke::Vec2(0, 0.5f));
+    progressLabel->setPosition(
+        ke::Vec2(download->getPositionX() + download->getContentSize().width / 2 + 10, download->getPositionY()));
+    addChild(progressLabel, 5, kProgressLabelTag);
+}
+
+MyAssetsManager* ResultScene::sharedAssetManager() { return s_assetManager.get(); }
+
+void ResultScene::destroyAssetManager()
+{
+    // The worker is aborted and joined inside the downloader's destructor.
+    s_assetManager.reset();
+}
+
+MyAssetsManager* ResultScene::getAssetManager(bool forceNew)
+{
+    if (!s_assetManager || forceNew) {
+        destroyAssetManager();
+        s_assetManager = std::make_unique<MyAssetsManager>(AppState::shared().packZipUrl, LevelPacks::versionFileUrl(),
+                                                           downloadDir);
+        s_assetManager->setConnectionTimeout(30);
+    }
+    s_assetManager->setDelegate(this);
+    return s_assetManager.get();
+}
+
+void ResultScene::doMenu(ke::Ref* sender)
+{
+    auto* button = dynamic_cast<ke::Node*>(sender);
+    if (!button) return;
+    SoundManager::sharedSoundManager()->playSound("snd_skip.mp3");
+    if (downloadPercent > 0) return;
+    CommFunc::doTanAnim(button, this, &ResultScene::menuCallBack);
+}
+
+void ResultScene::menuCallBack(ke::Node* sender)
+{
+    sender->stopAllActions();
+    if (pressedTag != -1) return;
+    pressedTag = sender->getTag() - 1020;
+    if (pressedTag == 2) {
+        // The host answers through netWorkStaters; no answer within the wait counts as offline.
+        MyShare::takeNetState();
+        m_netWait = 0.0f;
+        MyShare::doTransReactive(HostCodes::kNetCheckResult);
+    } else if (pressedTag == 3) {
+        MyShare::doReactive(HostCodes::kScreenShown);
+        if (s_assetManager) s_assetManager->removeHelperUpdate();
+        pressedTag = -1;
+        if (leaving) return;
+        leaving = true;
+        if (ke::Scene* next = SceneRouter::mainMenu())
+            ke::Director::getInstance()->replaceScene(ke::TransitionSlideInT::create(0.6f, next));
+    }
+}
+
+void ResultScene::reoffer()
+{
+    if (backButton) backButton->setVisible(true);
+    pressedTag = -1;
+    downloadPercent = 0;
+    m_netWait = -1.0f;
+}
+
+void ResultScene::doUpDown()
+{
+    if (!AppState::shared().isConnectNetWork) {
+        reoffer();
+        MyToast::createWithText("need_net");
+        return;
+    }
+    if (downloadPercent > 0) return;
+    if (backButton) backButton->setVisible(false);
+    if (progressLabel) progressLabel->setString("");
+    getAssetManager(true)->update();
+}
+
+void ResultScene::onProgress(int percent)
+{
+    downloadPercent = percent;
+    if (!progressLabel) return;
+    if (percent >= 100) {
+        progressLabel->setString("");
+        ownsAssetManager = true;
+        return;
+    }
+    progressLabel->setString(LevelPacks::progressText(percent));
+}
+
+void ResultScene::onSuccess()
+{
+    AppState& st = AppState::shared();
+    if (progressLabel) progressLabel->setString("");
+    secure()->setSecureBoolForKey(KeyScheme::kUpdownIsSucess, true);
+    st.updownSuccess = true;
+    pressedTag = -1;
+    using F = KeyScheme::Family;
+    const int slot = st.cundangIndex;
+    secure()->setSecureIntForKey(KeyScheme::slotProgress(F::iStart, slot), chapterIndex + 1);
+    secure()->setSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot), 0);
+    secure()->setSecureIntForKey(KeyScheme::slotProgress(F::highest_level, slot), 0);
+    if (progressLabel) {
+        progressLabel->removeFromParentAndCleanup(true);
+        progressLabel = nullptr;
+    }
+    resultKind = kChapterDone;
+    goLevel();
+}
+
+void ResultScene::onError(ErrorCode code)
+{
+    ke::Log::warning("result: the pack download failed with error %d", static_cast<int>(code));
+    switch (code) {
+    case ErrorCode::NO_NEW_VERSION:
+        if (progressLabel) progressLabel->setString("no new version");
+        break;
+    case ErrorCode::NETWORK:
+        if (progressLabel) progressLabel->setString("network err");
+        reoffer();
+        break;
+    default:
+        // A package file that cannot be written or an archive that does not unpack: offered again.
+        reoffer();
+        break;
+    }
+}
+
+// ---- rank post and game-activity notice -----------------------------------------------------
+
+void ResultScene::threadStart()
+{
+    if (m_rankPosted || sUrlPK.empty()) return;
+    m_rankPosted = true;
+    // The HTTP client transfers on its own worker; the request keeps its own copy of the address.
+    auto request = std::make_shared<ke::HttpRequest>();
+    request->setUrl(sUrlPK);
+    request->setRequestType(ke::HttpRequest::Type::POST);
+    request->setResponseCallback(this, [this](ke::HttpClient* client, ke::HttpResponse* response) {
+        onHttpRequestCompleted(client, response);
+    });
+    ke::HttpClient::getInstance()->send(request);
+}
+
+void ResultScene::onHttpRequestCompleted(ke::HttpClient*, ke::HttpResponse* response)
+{
+    if (!response) return;
+    if (!response->isSucceed()) {
+        ke::Log::info("response failed: %s", response->getErrorBuffer().c_str());
+        return;
+    }
+    const std::vector<char>& data = response->getResponseData();
+    const std::string text(data.begin(), data.begin() + static_cast<long>(std::min<size_t>(data.size(), 200)));
+    ke::Log::info("ResultLayer http = %ld %s", response->getResponseCode(), text.c_str());
+}
+
+void ResultScene::postModeTongguan()
+{
+    AppState& st = AppState::shared();
+    const std::string id = ke::urlEncode(MyShare::getUDID());
+    const std::string game = ke::urlEncode(MyShare::getAPPKEY());
+    char path[1024];
+    std::snprintf(path, sizeof path, "/index.php?action=Kelvane.notify&game=%s&id=%s&level=%d&cundang=%d",
+                  game.c_str(), id.c_str(), st.iCurMode, st.cundangIndex);
+    auto request = std::make_shared<ke::HttpRequest>();
+    request->setUrl(LevelPacks::gameActivityServer() + path);
+    request->setRequestType(ke::HttpRequest::Type::POST);
+    ke::HttpClient::getInstance()->send(request);
 }
 
 // ---- leaving and network reports ------------------------------------------------------------
 
-void ResultScene::updateNet(float)
+void ResultScene::updateNet(float dt)
 {
     const auto online = MyShare::takeNetState();
-    if (!online) return;
+    if (!online) {
+        // A host that does not answer within the wait leaves the player offline, not stuck.
+        if (m_netWait >= 0.0f && pressedTag == 2) {
+            m_netWait += dt;
+            if (m_netWait >= kNetAnswerSeconds) {
+                ke::Log::warning("result: no network report within %.0f s, taken as offline", kNetAnswerSeconds);
+                AppState::shared().isConnectNetWork = false;
+                m_netWait = -1.0f;
+                doUpDown();
+            }
+        }
+        return;
+    }
+    AppState::shared().isConnectNetWork = *online;
     if (netNoticePending) {
         netNoticePending = false;
         if (!*online) MyToast::createWithText("need_net");
+        return;
+    }
+    if (pressedTag == 2 && m_netWait >= 0.0f) {
+        m_netWait = -1.0f;
+        doUpDown();
         return;
     }
     ke::Log::info("result: network report (%s) with no download to start", *online ? "online" : "offline");

@@ -3,13 +3,20 @@
 // leaves for the next screen on a tap.
 #pragma once
 
+#include "download/MyAssetsManager.h"
+
 #include "engine/scene/Layer.h"
 
+#include <memory>
 #include <string>
 
 namespace ke {
+class HttpClient;
+class HttpResponse;
 class LabelBMFont;
 class MenuItem;
+class Node;
+class Ref;
 class Scene;
 class Touch;
 } // namespace ke
@@ -18,7 +25,7 @@ class Touch;
  * Everything is decided once, in initSprite, when the screen enters the stage; afterwards the
  * screen waits for a tap and leaves through goLevel.
  */
-class ResultScene : public ke::Layer {
+class ResultScene : public ke::Layer, public MyAssetsManagerDelegateProtocol {
 public:
     // ---- tags -------------------------------------------------------------------------------
     static constexpr int kTitleTag = 1018;
@@ -30,6 +37,14 @@ public:
     static constexpr int kClearanceTipTag = 1026;
     static constexpr int kDimLayerTag = 90000;
     static constexpr int kEvaluateTag = 2000;
+    // The download offer.
+    static constexpr int kDownloadButtonTag = 1022;
+    static constexpr int kBackButtonTag = 1023;
+    static constexpr int kOfferTipTag = 1027;
+    static constexpr int kOfferMenuTag = 1028;
+    static constexpr int kProgressLabelTag = 1029;
+    /** Seconds the screen waits for the host's network report before it counts as offline. */
+    static constexpr float kNetAnswerSeconds = 10.0f;
 
     // ---- result kinds (what level select receives) ------------------------------------------
     static constexpr int kLost = 1;
@@ -75,6 +90,29 @@ public:
                      const char* zipUrl);
     /** Fills downloadDir (writable folder + "tmpDir"), creating the folder when it cannot be opened. */
     void initDownloadDir();
+    /** The class-wide downloader, made anew when there is none or `forceNew` is set. */
+    MyAssetsManager* getAssetManager(bool forceNew);
+    /** The downloader in the class-wide slot (nullptr when none). */
+    static MyAssetsManager* sharedAssetManager();
+    /** Stops and drops the class-wide downloader. */
+    static void destroyAssetManager();
+
+    /** Click handler of the download (1022) and back (1023) buttons. */
+    void doMenu(ke::Ref* sender);
+    /** The buttons' action after the pop animation. */
+    void menuCallBack(ke::Node* sender);
+    /** Starts the download when the network is there; else the offer comes back with a toast. */
+    void doUpDown();
+
+    void onProgress(int percent) override;
+    void onSuccess() override;
+    void onError(ErrorCode code) override;
+
+    /** Queues the rank post (sUrlPK) with the HTTP client. */
+    void threadStart();
+    void onHttpRequestCompleted(ke::HttpClient* client, ke::HttpResponse* response);
+    /** The game-activity notice after the last level of a special mode. */
+    void postModeTongguan();
 
     /** Absolute number of the level played (normal levels: chapters of startSizeArr). */
     int levelNo() const;
@@ -110,6 +148,8 @@ public:
     static const PackRow* packAfterChapter(int chapter);
     /** True when the folder can be opened and lists at least `entries` entries ("." and ".." counted). */
     static bool packFolderComplete(const std::string& folder, int entries);
+    /** Whether the download offer is on the screen. */
+    bool offerShown() const { return getChildByTag(kOfferMenuTag) != nullptr; }
 
 protected:
     ResultScene() = default;
@@ -127,6 +167,14 @@ private:
     void showEvaluate();
     void buildRankUrl();
     std::string playTimeKey() const;
+    void showDownloadOffer();
+    /** Back to "offered": both buttons work again. */
+    void reoffer();
+
+    static std::unique_ptr<MyAssetsManager> s_assetManager;
+    /** Seconds since the network check was asked for (negative: none pending). */
+    float m_netWait = -1.0f;
+    bool m_rankPosted = false;
 
     bool m_tapHintDue = false;
     bool m_built = false;

@@ -2,6 +2,7 @@
 #include "engine/ui/ScrollView.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/ScrollViewDelegate.h"
@@ -55,6 +56,42 @@ void ScrollView::setContainer(Node* container)
     m_container->setAnchorPoint(Vec2());
     addChild(m_container);
     setViewSize(m_viewSize);
+    if (m_paging)
+        computePages();
+}
+
+void ScrollView::computePages()
+{
+    const float width = m_container ? m_container->getContentSize().width : 0.0f;
+    const float page = pageWidth();
+    m_hasPages = width > 0.0f && page > 0.0f;
+    // A container narrower than one page still has its page 0, never a page -1.
+    m_lastPage = m_hasPages ? std::max(0, static_cast<int>(width / page - 1.0f)) : 0;
+    m_iCurPosition = 0;
+}
+
+void ScrollView::settleSwipeStep(bool animated)
+{
+    if (m_hasPages) {
+        if (m_releaseDirection == kNextPage) {
+            Log::debug("iCurPosition ++%d", m_iCurPosition);
+            if (m_iCurPosition < m_lastPage) {
+                ++m_iCurPosition;
+                if (m_delegate) m_delegate->scrollViewProof(m_iCurPosition);
+            }
+        } else if (m_releaseDirection == kPreviousPage) {
+            Log::debug("iCurPosition --%d", m_iCurPosition);
+            if (m_iCurPosition > 0) {
+                --m_iCurPosition;
+                if (m_delegate) m_delegate->scrollViewProof(m_iCurPosition);
+            }
+        }
+    }
+    m_releaseDirection = kSamePage;
+    const Vec2 old = getContentOffset();
+    const Vec2 target(-(m_viewSize.width * static_cast<float>(m_iCurPosition)), old.y);
+    if (target != old)
+        setContentOffset(target, animated);
 }
 
 void ScrollView::setContentSize(const Size& size)
@@ -146,6 +183,10 @@ void ScrollView::stoppedAnimatedScroll()
 
 void ScrollView::relocateContainer(bool animated)
 {
+    if (m_paging) {
+        settleSwipeStep(animated);
+        return;
+    }
     Vec2 lo = minContainerOffset(), hi = maxContainerOffset();
     Vec2 old = getContentOffset();
     Vec2 target = old;
@@ -220,6 +261,8 @@ bool ScrollView::onTouchBegan(Touch* touch)
         return false;
     if (m_touches.size() >= 2 || m_touchMoved)
         return false;
+    if (m_touches.empty())
+        m_touchDownX = touch->getLocation().x;
     touch->retain();
     m_touches.push_back(touch);
     if (m_touches.size() == 1) {
@@ -287,6 +330,10 @@ void ScrollView::onTouchEnded(Touch* touch)
     auto it = std::find(m_touches.begin(), m_touches.end(), touch);
     if (it == m_touches.end())
         return;
+    if (m_paging) {
+        const float dx = touch->getLocation().x - m_touchDownX;
+        m_releaseDirection = dx > kPageSwipe ? kPreviousPage : dx < -kPageSwipe ? kNextPage : kSamePage;
+    }
     if (m_touches.size() == 1 && m_touchMoved) {
         m_decelerating = true;
         schedule([this](float dt) { deaccelerateScrolling(dt); }, kDecelerateKey);

@@ -20,8 +20,12 @@ class Touch;
  * kMoveThreshold points; after release the content glides on, its speed falling by kDeceleration
  * each frame, may overshoot by up to kBounceMargin of the view size when bounceable, and settles
  * into the allowed offsets (relocateContainer) once the glide is slower than one point per frame.
- * Two fingers zoom between the minimum and maximum scale. Subclasses (paging) override the touch
+ * Two fingers zoom between the minimum and maximum scale. Subclasses override the touch
  * virtuals, the offset limits, setContainer and relocateContainer.
+ *
+ * Paging (off by default): pages are one view wide; a release after a horizontal swipe of more
+ * than kPageSwipe points moves one page forward (leftwards swipe) or back, anything shorter returns
+ * to the current page; the delegate's scrollViewProof hears every page change.
  */
 class ScrollView : public Layer {
 public:
@@ -30,6 +34,9 @@ public:
     static constexpr float kDeceleration = 0.95f;
     static constexpr float kBounceMargin = 0.2f;
     static constexpr float kAnimatedScrollTime = 0.15f;
+    static constexpr float kPageSwipe = 100.0f;
+    /** Release directions of the paging. */
+    enum PageDirection { kNextPage = 0, kPreviousPage = 1, kSamePage = 2 };
 
     /** A view of `viewSize` (an empty layer as container when none is given). */
     static ScrollView* create(const Size& viewSize, Node* container = nullptr);
@@ -81,6 +88,19 @@ public:
     int getTouchCount() const { return static_cast<int>(m_touches.size()); }
     /** True while the content glides after a release. */
     bool isDecelerating() const { return m_decelerating; }
+    // --- paging ---
+    void setPagingEnabled(bool paging) { m_paging = paging; }
+    bool isPagingEnabled() const { return m_paging; }
+    /** The current page; setting it does not move the strip (owners also set the offset). */
+    int getiCurPosition() const { return m_iCurPosition; }
+    void setiCurPosition(int page) { m_iCurPosition = page; }
+    /** The last page index (0 or more), from the container's width at the last setContainer. */
+    int getLastPage() const { return m_lastPage; }
+    /** False when the container was empty (no page: the paging reports nothing). */
+    bool hasPages() const { return m_hasPages; }
+    /** The width of one page: the view's (MyScrollView has its own). */
+    virtual float pageWidth() const { return m_viewSize.width; }
+
     /** True when the node's bounding box overlaps the view. */
     bool isNodeVisible(Node* node);
 
@@ -100,6 +120,19 @@ protected:
     virtual void scrollViewDidScroll();
     /** The view rectangle in world space. */
     Rect viewRectInWorld() const;
+    /** Recomputes the last page from the container's width and puts the current page at 0. */
+    void computePages();
+    /** The swipe-step settling: page by the release direction, strip to that page. */
+    void settleSwipeStep(bool animated);
+    /** Direction of the last release (kNextPage, kPreviousPage, kSamePage). */
+    int releaseDirection() const { return m_releaseDirection; }
+    float touchDownX() const { return m_touchDownX; }
+    bool m_paging = false;
+    int m_lastPage = 0;
+    int m_iCurPosition = 0;
+    float m_touchDownX = 0.0f;
+    int m_releaseDirection = kSamePage;
+    bool m_hasPages = false;
 
 private:
     void deaccelerateScrolling(float dt);

@@ -12,6 +12,8 @@ public:
     virtual void scrollViewDidScroll(ScrollView* view) {}
     /** The content was zoomed. */
     virtual void scrollViewDidZoom(ScrollView* view) {}
+    /** Paging: the strip settled on `page` (see ScrollView::setPagingEnabled). */
+    virtual void scrollViewProof(int page) {}
 };
 
 } // namespace ke

@@ -3,6 +3,7 @@
 #include "ProgressionStage.h"
 
 #include "foundation/AppState.h"
+#include "download/LevelPacks.h"
 #include "foundation/SceneRouter.h"
 #include "host/HostCallLog.h"
 #include "progression/EvaluateLayer.h"
@@ -127,12 +128,12 @@ TEST_F(ResultSceneTest, NormalRoundsMoveTheSlotsProgress)
          {{"iStart_1", 12}, {"currentlevle_1", 9}, {"score_1", 100}}, "png_120_140", 77, ResultScene::kChapterDone,
          {{"iStart_1", "12"}, {"currentlevle_1", "9"}, {"game_manguan_120_1", "1"}, {"updown_is_sucess", "0"},
           {"score_1", "350"}},
-         false, "Score 250 - level 120 cleared", "101|0|0|120|1|0|0|0|0|0|0|0", Screen::LevelSelect},
+         false, "Score 250 - level 120 cleared", "101|0|0|120|1|0|0|0|0|0|0|0", Screen::None},
         {"win level 120 with the pack folder missing", true, 12, 9, 250, false,
          {{"iStart_1", 12}, {"currentlevle_1", 9}, {"score_1", 100}}, nullptr, 0, ResultScene::kChapterDone,
          {{"iStart_1", "12"}, {"currentlevle_1", "9"}, {"game_manguan_120_1", "1"}, {"updown_is_sucess", "0"},
           {"key_game_manguan_120_1", "250"}},
-         false, "Score 250 - level 120 cleared", "101|0|0|120|1|0|0|0|0|0|0|0", Screen::LevelSelect},
+         false, "Score 250 - level 120 cleared", "101|0|0|120|1|0|0|0|0|0|0|0", Screen::None},
         {"replay level 120 after its pack flag", true, 12, 9, 900, false,
          {{"iStart_1", 12}, {"currentlevle_1", 9}, {"score_1", 350}, {"old_score_1", 350}, {"game_manguan_120_1", 1}},
          "png_120_140", 80, ResultScene::kChapterDone,
@@ -165,9 +166,16 @@ TEST_F(ResultSceneTest, NormalRoundsMoveTheSlotsProgress)
         EXPECT_EQ(played("snd_lose.mp3"), !c.win);
         EXPECT_EQ(played("snd_rise.mp3"), c.kind == ResultScene::kCleared);
 
-        // The tap leaves once, for the screen of the kind.
+        // The tap leaves once, for the screen of the kind; while the pack download is offered a
+        // tap on the screen does not leave.
         m_stage->driver().tap(ke::Vec2(400, 240));
         m_stage->driver().tap(ke::Vec2(400, 240));
+        if (c.next == Screen::None) {
+            EXPECT_TRUE(layer->offerShown());
+            EXPECT_FALSE(layer->leaving);
+            continue;
+        }
+        EXPECT_FALSE(layer->offerShown());
         EXPECT_TRUE(layer->leaving);
         EXPECT_EQ(SceneRouter::lastRoute().asked, c.next);
         if (c.next == Screen::LevelSelect) {
@@ -216,7 +224,7 @@ TEST_F(ResultSceneTest, ThePackCheckPutsTheDownloadFolderFirstAndWritesTheVersio
     m_stage->showResult(true, 24, 9, 100, false);
     EXPECT_EQ(ProgressionStage::get("iStart_1"), "24");
     EXPECT_EQ(ProgressionStage::get("game_manguan_240_1"), "1");
-    EXPECT_EQ(AppState::shared().packZipUrl, "/quillbrook/png_240_280.zip");
+    EXPECT_EQ(AppState::shared().packZipUrl, LevelPacks::resourceServer() + "/quillbrook/png_240_280.zip");
     EXPECT_FALSE(AppState::shared().updownSuccess);
 }
 

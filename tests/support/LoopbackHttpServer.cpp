@@ -233,7 +233,10 @@ void LoopbackHttpServer::handleConnection(int fd, SSL* ssl)
     }
     std::string headers = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
     if (!reply.withoutLength) {
-        headers += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        headers += "Content-Length: " +
+                   std::to_string(reply.declaredLength >= 0 ? static_cast<unsigned long long>(reply.declaredLength)
+                                                            : reply.body.size()) +
+                   "\r\n";
     }
     headers += "Connection: close\r\n";
     for (const auto& [name, value] : reply.headers) {
@@ -244,6 +247,10 @@ void LoopbackHttpServer::handleConnection(int fd, SSL* ssl)
         return;
     }
     if (reply.stallAfterHeadersMs > 0 && !pause(reply.stallAfterHeadersMs)) {
+        return;
+    }
+    if (reply.sendBodyBytes >= 0 && static_cast<size_t>(reply.sendBodyBytes) < reply.body.size()) {
+        sendAll(fd, ssl, reply.body.substr(0, static_cast<size_t>(reply.sendBodyBytes)));
         return;
     }
     sendAll(fd, ssl, reply.body);

@@ -1,0 +1,35 @@
+// Which picture pack each chapter of the normal game needs, where packs live and when a pack
+// folder counts as complete: one rule for every screen that checks a pack.
+#pragma once
+
+#include <string>
+
+class LevelPacks final {
+public:
+    LevelPacks() = delete;
+
+    /** The pack folder chapter `chapter` is played from, or "" for chapters 0..10 (shipped with the game). */
+    static std::string folderForChapter(int chapter);
+    /** The resource-server path of a pack folder's archive ("test" is "/quillbrook/text.zip"). */
+    static std::string zipPathForFolder(const std::string& folder);
+    /** Entries a complete folder lists for chapter `chapter` ("." and ".." counted): 160 above chapter 20, else 80. */
+    static int entriesNeeded(int chapter);
+    /** The download folder: the writable folder + "tmpDir" (no trailing slash). */
+    static std::string downloadDir();
+    /** Whether `folder` under the download folder is complete for chapter `chapter`. */
+    static bool isComplete(const std::string& folder, int chapter);
+    /** Counts the entries a listing of `path` yields ("." and ".." included); -1 when it cannot be opened. */
+    static int countEntries(const std::string& path);
+    /** The localized progress text "bm_updown" filled with the percent (checked, see LocalizedFormat). */
+    static std::string progressText(int percent);
+    /** Base addresses of the resource server (packs) and the help server (the version file). */
+    static std::string resourceServer();
+    static std::string helpServer();
+    /** Base addresses of the ranking server and the game-activity server. */
+    static std::string rankServer();
+    static std::string gameActivityServer();
+    /** The help server's version file address. */
+    static std::string versionFileUrl() { return helpServer() + "/kelvane/file.txt"; }
+    /** Puts "tmpDir/" of the writable folder at the front of the search paths, when it is not there yet. */
+    static void addDownloadSearchPath();
+};

@@ -1,0 +1,718 @@
+// The package downloader: version check, package transfer (resumable), checked unpacking into a
+// staging folder, and the message pump that hands the results to the game thread.
+#include "download/MyAssetsManager.h"
+
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+#include "engine/net/NetworkActivity.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
+
+#include <curl/curl.h>
+#include <unzip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDownloadedVersionKey = "downloaded-version-code";
+// The address of the package the downloaded version belongs to: a complete package on disk is
+// only unpacked again for the same address.
+constexpr const char* kDownloadedUrlKey = "downloaded-package-url";
+constexpr const char* kCurrentVersionKey = "current-version-code";
+
+// Package files of the runs in progress: two runs never write the same file.
+std::mutex s_tempFilesMutex;
+std::set<std::string> s_tempFilesInUse;
+
+bool claimTempFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_tempFilesMutex);
+    return s_tempFilesInUse.insert(path).second;
+}
+
+void releaseTempFile(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(s_tempFilesMutex);
+    s_tempFilesInUse.erase(path);
+}
+
+void curlGlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isSuccessStatus(long status) { return status >= 200 && status < 300; }
+
+// ---- version file ---------------------------------------------------------------------------
+
+struct VersionSink {
+    std::string text;
+    bool tooLong = false;
+    const std::atomic<bool>* abort = nullptr;
+};
+
+size_t writeVersion(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<VersionSink*>(user);
+    const size_t bytes = size * count;
+    if (sink->abort && sink->abort->load()) return 0;
+    if (sink->text.size() + bytes > MyAssetsManager::kMaxVersionBytes) {
+        sink->tooLong = true;
+        return 0;
+    }
+    sink->text.append(data, bytes);
+    return bytes;
+}
+
+// ---- package transfer ------------------------------------------------------------------------
+
+struct PackageSink {
+    std::string path;
+    FILE* file = nullptr;
+    CURL* curl = nullptr;
+    curl_off_t resumeFrom = 0;   // bytes already on disk that the range request asked to keep
+    curl_off_t written = 0;      // bytes of the whole file on disk
+    std::string etag;            // from the reply's headers
+    std::string etagPath;        // where the ETag of a partial file is kept
+    std::string url;
+    bool started = false;
+    bool badStatus = false;
+    bool writeFailed = false;
+    int lastPercent = -1;
+    const std::atomic<bool>* abort = nullptr;
+    MyAssetsManager::Helper* helper = nullptr;
+};
+
+size_t headerLine(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<PackageSink*>(user);
+    const size_t bytes = size * count;
+    std::string line(data, bytes);
+    if (line.size() > 5 && (line.compare(0, 5, "ETag:") == 0 || line.compare(0, 5, "etag:") == 0)) {
+        std::string value = line.substr(5);
+        value.erase(0, value.find_first_not_of(" \t"));
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.pop_back();
+        sink->etag = value;
+    } else if (line.rfind("HTTP/", 0) == 0) {
+        // A new status line (redirects or a 100 Continue): the ETag belongs to the final reply.
+        sink->etag.clear();
+    }
+    return bytes;
+}
+
+// Opens the package file once the reply's status is known: a 206 continues the partial file, a
+// 200 starts it over, anything else is not a package.
+bool startPackageFile(PackageSink* sink)
+{
+    long status = 0;
+    curl_easy_getinfo(sink->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (!isSuccessStatus(status)) {
+        sink->badStatus = true;
+        return false;
+    }
+    const bool resumed = status == 206 && sink->resumeFrom > 0;
+    sink->file = std::fopen(sink->path.c_str(), resumed ? "ab" : "wb");
+    if (!sink->file) {
+        sink->writeFailed = true;
+        return false;
+    }
+    sink->written = resumed ? sink->resumeFrom : 0;
+    if (!resumed) sink->resumeFrom = 0;
+    // Remember which reply the bytes belong to, so a dropped transfer can go on from here.
+    if (FILE* tag = std::fopen(sink->etagPath.c_str(), "wb")) {
+        std::fprintf(tag, "%s\n%s\n", sink->url.c_str(), sink->etag.c_str());
+        std::fclose(tag);
+    }
+    sink->started = true;
+    return true;
+}
+
+size_t writePackage(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<PackageSink*>(user);
+    const size_t bytes = size * count;
+    if (sink->abort->load()) return 0;
+    if (!sink->started && !startPackageFile(sink)) return 0;
+    if (std::fwrite(data, 1, bytes, sink->file) != bytes) {
+        sink->writeFailed = true;
+        return 0;
+    }
+    sink->written += static_cast<curl_off_t>(bytes);
+    return bytes;
+}
+
+int transferProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
+{
+    auto* sink = static_cast<PackageSink*>(user);
+    if (sink->abort->load()) return 1;
+    // A resumed transfer counts the bytes already on disk, so the percent goes on from there.
+    const std::int64_t offset = sink->resumeFrom;
+    const std::int64_t expected = total > 0 ? static_cast<std::int64_t>(total) + offset : 0;
+    const std::int64_t received = static_cast<std::int64_t>(now) + offset;
+    int percent = 0;
+    if (expected > 0) percent = static_cast<int>(std::clamp<std::int64_t>(received * 100 / expected, 0, 100));
+    // Only a change is worth a message: the pump hands over one message a frame.
+    if (percent != sink->lastPercent) {
+        sink->lastPercent = percent;
+        MyAssetsManager::_Message m;
+        m.kind = MyAssetsManager::_Message::Progress;
+        m.value = percent;
+        sink->helper->post(std::move(m));
+    }
+    return 0;
+}
+
+// What a partial package file on disk was: its address and the ETag of the reply it came from.
+bool readPartialTag(const std::string& etagPath, const std::string& url, std::string& etag)
+{
+    FILE* f = std::fopen(etagPath.c_str(), "rb");
+    if (!f) return false;
+    char buffer[2048];
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    buffer[n] = '\0';
+    std::string text(buffer);
+    const size_t nl = text.find('\n');
+    if (nl == std::string::npos || text.substr(0, nl) != url) return false;
+    std::string tag = text.substr(nl + 1);
+    while (!tag.empty() && (tag.back() == '\n' || tag.back() == '\r')) tag.pop_back();
+    // Only a strong ETag identifies the bytes of a reply.
+    if (tag.empty() || tag.rfind("W/", 0) == 0) return false;
+    etag = tag;
+    return true;
+}
+
+// ---- unpacking -------------------------------------------------------------------------------
+
+// Swaps two paths in one step where the system can, so that a complete older pack stays in place
+// until the new one takes its name.
+bool exchangePaths(const std::string& a, const std::string& b)
+{
+#ifdef SYS_renameat2
+    constexpr unsigned kRenameExchange = 1u << 1;
+    return ::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), kRenameExchange) == 0;
+#else
+    (void)a;
+    (void)b;
+    return false;
+#endif
+}
+
+bool movePackIntoPlace(const std::string& staged, const std::string& target)
+{
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(target, ec))) return std::rename(staged.c_str(), target.c_str()) == 0;
+    if (fs::is_directory(fs::symlink_status(target, ec)) && fs::is_directory(fs::symlink_status(staged, ec))) {
+        if (exchangePaths(staged, target)) return true; // the old pack is now at `staged` and goes with the staging folder
+        // No exchange: move the old pack aside first; the gap is one rename long.
+        const std::string aside = staged + ".old";
+        if (std::rename(target.c_str(), aside.c_str()) != 0) return false;
+        if (std::rename(staged.c_str(), target.c_str()) != 0) {
+            std::rename(aside.c_str(), target.c_str());
+            return false;
+        }
+        fs::remove_all(aside, ec);
+        return true;
+    }
+    // A file over a file is replaced in one rename; a file and a folder of the same name are not mixed.
+    if (fs::is_directory(fs::symlink_status(target, ec)) != fs::is_directory(fs::symlink_status(staged, ec))) return false;
+    return std::rename(staged.c_str(), target.c_str()) == 0;
+}
+
+} // namespace
+
+// ---- message pump ----------------------------------------------------------------------------
+
+MyAssetsManager::Helper::Helper(MyAssetsManager* owner) : m_owner(owner)
+{
+    ke::Director::getInstance()->getScheduler()->scheduleUpdate([this](float dt) { update(dt); }, this, 0, false);
+    m_scheduled = true;
+}
+
+MyAssetsManager::Helper::~Helper() { unschedule(); }
+
+void MyAssetsManager::Helper::post(_Message message)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(std::move(message));
+}
+
+std::size_t MyAssetsManager::Helper::pendingCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_queue.size();
+}
+
+void MyAssetsManager::Helper::update(float)
+{
+    _Message message;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_queue.empty()) return;
+        message = std::move(m_queue.front());
+        m_queue.pop_front();
+    }
+    if (m_owner) m_owner->handle(message);
+}
+
+void MyAssetsManager::Helper::unschedule()
+{
+    if (m_scheduled) {
+        if (ke::Director* director = ke::Director::getInstance()) director->getScheduler()->unscheduleUpdate(this);
+        m_scheduled = false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.clear();
+}
+
+// ---- the downloader --------------------------------------------------------------------------
+
+MyAssetsManager::MyAssetsManager(const std::string& packageUrl, const std::string& versionFileUrl,
+                                 const std::string& storagePath)
+    : m_packageUrl(packageUrl), m_versionFileUrl(versionFileUrl), m_helper(new Helper(this)),
+      m_abort(std::make_shared<std::atomic<bool>>(false))
+{
+    setStoragePath(storagePath);
+    curlGlobalInit();
+}
+
+MyAssetsManager::~MyAssetsManager()
+{
+    removeHelperUpdate();
+    m_helper->release();
+    m_helper = nullptr;
+}
+
+void MyAssetsManager::setStoragePath(const std::string& path)
+{
+    m_storagePath = path;
+    if (m_storagePath.empty() || m_storagePath.back() != '/') m_storagePath += '/';
+}
+
+void MyAssetsManager::queue(_Message message)
+{
+    if (m_abort->load()) return;
+    m_helper->post(std::move(message));
+}
+
+void MyAssetsManager::queueError(ErrorCode code)
+{
+    _Message m;
+    m.kind = _Message::Error;
+    m.value = static_cast<int>(code);
+    queue(std::move(m));
+}
+
+bool MyAssetsManager::checkUpdate()
+{
+    if (m_versionFileUrl.empty()) return false;
+    return fetchVersion();
+}
+
+bool MyAssetsManager::fetchVersion()
+{
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        ke::Log::error("can not init curl");
+        return false;
+    }
+    ke::NetworkActivity scope;
+    m_version.clear();
+    VersionSink sink;
+    sink.abort = m_abort.get();
+    curl_easy_setopt(curl, CURLOPT_URL, m_versionFileUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeVersion);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectionTimeout ? m_connectionTimeout : 10));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (m_abort->load()) return false;
+    if (rc != CURLE_OK || !isSuccessStatus(status)) {
+        const int code = rc != CURLE_OK ? static_cast<int>(rc) : static_cast<int>(status);
+        ke::Log::warning("can not get version file content, error code is %d%s", code,
+                         sink.tooLong ? " (the reply is longer than a version file)" : "");
+        m_version.clear();
+        queueError(ErrorCode::NETWORK);
+        return false;
+    }
+    m_version = sink.text;
+    return true;
+}
+
+void MyAssetsManager::update()
+{
+    if (m_busy.load()) return;
+    if (m_versionFileUrl.empty() || m_packageUrl.empty() || m_packageUrl.find(".zip") == std::string::npos) {
+        ke::Log::warning("no version file url, or no package url, or the package is not a zip file");
+        return;
+    }
+    // A finished or forgotten worker is joined before a new one starts.
+    stopWorker();
+    m_abort = std::make_shared<std::atomic<bool>>(false);
+    if (!m_helper->isScheduled()) {
+        m_helper->release();
+        m_helper = new Helper(this);
+    }
+    ke::UserDefault* settings = ke::UserDefault::getInstance();
+    std::string downloaded = settings->getStringForKey(kDownloadedVersionKey);
+    std::string downloadedUrl = settings->getStringForKey(kDownloadedUrlKey);
+    m_downloadedVersion = downloaded;
+    m_busy = true;
+    m_worker = std::thread(&MyAssetsManager::workerMain, this, std::move(downloaded), std::move(downloadedUrl));
+}
+
+void MyAssetsManager::workerMain(std::string downloadedVersion, std::string downloadedUrl)
+{
+    ke::NetworkActivity scope;
+    const std::string temp = tempPackagePath();
+    if (!claimTempFile(temp)) {
+        ke::Log::warning("can not create file %s (another download is using it)", temp.c_str());
+        queueError(ErrorCode::CREATE_FILE);
+        m_busy = false;
+        return;
+    }
+    // The version check runs here, off the game thread.
+    if (!fetchVersion()) {
+        releaseTempFile(temp);
+        m_busy = false;
+        return;
+    }
+    const std::string version = m_version;
+    std::error_code ec;
+    const bool haveComplete = downloadedVersion.size() == version.size() && downloadedVersion == version &&
+                              downloadedUrl == m_packageUrl && fs::is_regular_file(temp, ec);
+    if (!haveComplete) {
+        if (!downLoad()) {
+            releaseTempFile(temp);
+            m_busy = false;
+            return;
+        }
+        _Message record;
+        record.kind = _Message::RecordVersion;
+        record.text = version;
+        queue(std::move(record));
+    }
+    if (m_abort->load()) {
+        releaseTempFile(temp);
+        m_busy = false;
+        return;
+    }
+    if (uncompress()) {
+        _Message done;
+        done.kind = _Message::Success;
+        done.text = version;
+        queue(std::move(done));
+    } else {
+        // A package that does not unpack is fetched again next time, not unpacked for ever.
+        fs::remove(temp, ec);
+        fs::remove(temp + ".etag", ec);
+        _Message forget;
+        forget.kind = _Message::RecordVersion;
+        queue(std::move(forget));
+        queueError(ErrorCode::UNCOMPRESS);
+    }
+    releaseTempFile(temp);
+    m_busy = false;
+}
+
+bool MyAssetsManager::downLoad()
+{
+    const std::string path = tempPackagePath();
+    PackageSink sink;
+    sink.path = path;
+    sink.etagPath = path + ".etag";
+    sink.url = m_packageUrl;
+    sink.abort = m_abort.get();
+    sink.helper = m_helper;
+
+    // The file must be creatable before anything is fetched.
+    {
+        FILE* probe = std::fopen(path.c_str(), "ab");
+        if (!probe) {
+            ke::Log::warning("can not create file %s", path.c_str());
+            queueError(ErrorCode::CREATE_FILE);
+            return false;
+        }
+        std::fclose(probe);
+    }
+
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        ke::Log::error("can not init curl");
+        queueError(ErrorCode::NETWORK);
+        return false;
+    }
+    sink.curl = curl;
+    struct curl_slist* headers = nullptr;
+    std::error_code ec;
+    const auto partial = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
+    std::string etag;
+    if (!ec && partial > 0 && readPartialTag(sink.etagPath, m_packageUrl, etag)) {
+        // Go on where a dropped transfer stopped, as long as the server still has the same file.
+        // The range goes in as a header of our own: a server that answers 200 (the file changed)
+        // then simply starts the package over.
+        sink.resumeFrom = static_cast<curl_off_t>(partial);
+        headers = curl_slist_append(headers, ("Range: bytes=" + std::to_string(partial) + "-").c_str());
+        headers = curl_slist_append(headers, ("If-Range: " + etag).c_str());
+        ke::Log::info("resuming package %s at byte %lld", m_packageUrl.c_str(), static_cast<long long>(partial));
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, m_packageUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writePackage);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, headerLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, transferProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectionTimeout ? m_connectionTimeout : 10));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+    // An empty 2xx body never reached the write callback: the file is still to be started.
+    if (rc == CURLE_OK && !sink.started && isSuccessStatus(status)) {
+        sink.file = std::fopen(path.c_str(), status == 206 ? "ab" : "wb");
+        sink.started = sink.file != nullptr;
+    }
+    if (sink.file) std::fclose(sink.file);
+    sink.file = nullptr;
+
+    if (m_abort->load()) return false;
+    if (rc != CURLE_OK || !isSuccessStatus(status) || sink.badStatus) {
+        if (sink.writeFailed) {
+            ke::Log::warning("can not create file %s", path.c_str());
+            queueError(ErrorCode::CREATE_FILE);
+            return false;
+        }
+        ke::Log::warning("error when download package (%s, status %ld)", curl_easy_strerror(rc), status);
+        if (!isSuccessStatus(status) && status != 0) {
+            // An error page is not a part of the package: do not resume onto it.
+            fs::remove(sink.etagPath, ec);
+        }
+        queueError(ErrorCode::NETWORK);
+        return false;
+    }
+    fs::remove(sink.etagPath, ec);
+    ke::Log::info("succeed downloading package %s", m_packageUrl.c_str());
+    return true;
+}
+
+bool MyAssetsManager::uncompress() { return uncompressArchive(tempPackagePath(), m_storagePath, m_abort.get()); }
+
+bool MyAssetsManager::isSafeEntryName(const std::string& name)
+{
+    if (name.empty() || name.size() > 512) return false;
+    if (name.front() == '/' || name.find('\\') != std::string::npos || name.find("..") != std::string::npos)
+        return false;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f) return false;
+    }
+    // Lexically inside: no empty or "." component may lead out either.
+    const fs::path normal = fs::path(name).lexically_normal();
+    const std::string first = normal.empty() ? std::string() : normal.begin()->string();
+    return !normal.is_absolute() && first != ".." && !first.empty();
+}
+
+bool MyAssetsManager::uncompressArchive(const std::string& zipPath, const std::string& storagePath,
+                                        const std::atomic<bool>* abort)
+{
+    unzFile zip = unzOpen64(zipPath.c_str());
+    if (!zip) {
+        ke::Log::warning("can not open downloaded zip file %s", zipPath.c_str());
+        return false;
+    }
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
+        ke::Log::warning("can not read file global info of %s", zipPath.c_str());
+        unzClose(zip);
+        return false;
+    }
+    if (global.number_entry > static_cast<ZPOS64_T>(kMaxEntries)) {
+        ke::Log::warning("zip file %s has %llu entries, more than the %ld allowed", zipPath.c_str(),
+                         static_cast<unsigned long long>(global.number_entry), kMaxEntries);
+        unzClose(zip);
+        return false;
+    }
+
+    // Everything unpacks into a staging folder of the storage folder first.
+    std::string stagingTemplate = storagePath + ".unpack-XXXXXX";
+    std::vector<char> buffer(stagingTemplate.begin(), stagingTemplate.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) {
+        ke::Log::warning("can not create directory %s: %s", stagingTemplate.c_str(), std::strerror(errno));
+        unzClose(zip);
+        return false;
+    }
+    const std::string staging = std::string(buffer.data()) + "/";
+    std::error_code ec;
+    auto fail = [&](const char* what, const std::string& name) {
+        ke::Log::warning("%s %s", what, name.c_str());
+        unzClose(zip);
+        fs::remove_all(staging, ec);
+        return false;
+    };
+
+    std::uint64_t total = 0;
+    std::vector<std::string> topLevel;
+    std::vector<char> chunk(8192);
+    int rc = unzGoToFirstFile(zip);
+    for (ZPOS64_T index = 0; index < global.number_entry; ++index) {
+        if (rc != UNZ_OK) return fail("can not read next file of", zipPath);
+        if (abort && abort->load()) return fail("unpacking stopped:", zipPath);
+        unz_file_info64 info{};
+        char nameBuffer[513] = {};
+        if (unzGetCurrentFileInfo64(zip, &info, nameBuffer, sizeof nameBuffer - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return fail("can not read file info of", zipPath);
+        const std::string name(nameBuffer);
+        if (info.size_filename > 512 || !isSafeEntryName(name))
+            return fail("refused zip entry outside the storage folder:", name);
+        const std::string top = fs::path(name).lexically_normal().begin()->string();
+        if (std::find(topLevel.begin(), topLevel.end(), top) == topLevel.end()) {
+            if (top.rfind(".unpack-", 0) == 0) return fail("refused zip entry with a reserved name:", name);
+            topLevel.push_back(top);
+        }
+        const std::string dest = staging + name;
+        if (name.back() == '/') {
+            if (::mkdir(dest.c_str(), 0777) != 0 && errno != EEXIST) return fail("can not create directory", dest);
+            ::chmod(dest.c_str(), 0777);
+        } else {
+            if (info.uncompressed_size > kMaxEntryBytes || total + info.uncompressed_size > kMaxTotalBytes)
+                return fail("zip entry too large:", name);
+            if (unzOpenCurrentFile(zip) != UNZ_OK) return fail("can not open file", name);
+            FILE* out = std::fopen(dest.c_str(), "wb");
+            if (!out) {
+                unzCloseCurrentFile(zip);
+                return fail("can not open destination file", dest);
+            }
+            std::uint64_t entryBytes = 0;
+            int n = 0;
+            while ((n = unzReadCurrentFile(zip, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
+                entryBytes += static_cast<std::uint64_t>(n);
+                // The declared sizes may lie: the bytes that really come out count.
+                if (entryBytes > kMaxEntryBytes || total + entryBytes > kMaxTotalBytes) {
+                    std::fclose(out);
+                    unzCloseCurrentFile(zip);
+                    return fail("zip entry unpacks past the size limit:", name);
+                }
+                if (std::fwrite(chunk.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
+                    std::fclose(out);
+                    unzCloseCurrentFile(zip);
+                    return fail("can not write destination file", dest);
+                }
+            }
+            const bool closedOk = std::fclose(out) == 0;
+            const int closeRc = unzCloseCurrentFile(zip);
+            if (n < 0) {
+                ke::Log::warning("can not read zip file %s, error code is %d", name.c_str(), n);
+                return fail("unpacking failed at", name);
+            }
+            if (closeRc == UNZ_CRCERROR) return fail("crc error in zip entry", name);
+            if (closeRc != UNZ_OK || !closedOk) return fail("can not finish zip entry", name);
+            total += entryBytes;
+        }
+        rc = unzGoToNextFile(zip);
+        if (index + 1 < global.number_entry && rc != UNZ_OK) return fail("can not read next file of", zipPath);
+    }
+    unzClose(zip);
+
+    // Each finished top-level folder (or file) takes its place in one rename.
+    for (const std::string& top : topLevel) {
+        const std::string staged = staging + top;
+        const std::string target = storagePath + top;
+        if (!fs::exists(fs::symlink_status(staged, ec))) continue;
+        if (!movePackIntoPlace(staged, target)) {
+            ke::Log::warning("can not move unpacked %s into place", target.c_str());
+            fs::remove_all(staging, ec);
+            return false;
+        }
+    }
+    fs::remove_all(staging, ec);
+    ke::Log::info("end uncompressing");
+    return true;
+}
+
+void MyAssetsManager::handle(const _Message& message)
+{
+    switch (message.kind) {
+    case _Message::RecordVersion: {
+        ke::UserDefault* settings = ke::UserDefault::getInstance();
+        settings->setStringForKey(kDownloadedVersionKey, message.text);
+        settings->setStringForKey(kDownloadedUrlKey, message.text.empty() ? std::string() : m_packageUrl);
+        settings->flush();
+        break;
+    }
+    case _Message::Progress:
+        if (m_delegate) m_delegate->onProgress(message.value);
+        break;
+    case _Message::Error:
+        if (m_delegate) m_delegate->onError(static_cast<ErrorCode>(message.value));
+        break;
+    case _Message::Success: {
+        ke::UserDefault* settings = ke::UserDefault::getInstance();
+        settings->setStringForKey(kCurrentVersionKey, message.text);
+        settings->setStringForKey(kDownloadedVersionKey, "");
+        settings->setStringForKey(kDownloadedUrlKey, "");
+        settings->flush();
+        ke::FileUtils::getInstance()->addSearchPath(m_storagePath, true);
+        const std::string temp = tempPackagePath();
+        if (std::remove(temp.c_str()) != 0) ke::Log::warning("can not remove downloaded zip file %s", temp.c_str());
+        if (m_delegate) m_delegate->onSuccess();
+        break;
+    }
+    }
+}
+
+void MyAssetsManager::stopWorker()
+{
+    if (m_worker.joinable()) {
+        m_abort->store(true);
+        m_worker.join();
+    }
+    m_busy = false;
+}
+
+void MyAssetsManager::removeupdate()
+{
+    stopWorker();
+}
+
+void MyAssetsManager::removeHelperUpdate()
+{
+    stopWorker();
+    if (m_helper) m_helper->unschedule();
+}
+
+void MyAssetsManager::deleteVersion()
+{
+    ke::UserDefault::getInstance()->setStringForKey(kCurrentVersionKey, "");
+    ke::UserDefault::getInstance()->flush();
+}

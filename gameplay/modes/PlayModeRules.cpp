@@ -1,0 +1,132 @@
+// The plain round's answers to the mode hooks, the stored-progress read shared by the modes that
+// keep one, and the choice of rules by mode number.
+#include "gameplay/modes/PlayModeRules.h"
+
+#include "foundation/AppState.h"
+#include "foundation/KeyScheme.h"
+#include "foundation/SecureUserDefaults.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/modes/BalloonRules.h"
+#include "gameplay/modes/ButterflyRules.h"
+#include "gameplay/modes/EraserRules.h"
+#include "gameplay/modes/FindSameRules.h"
+#include "gameplay/modes/FruitRules.h"
+#include "gameplay/modes/HeadToHeadRules.h"
+#include "gameplay/modes/MirrorRules.h"
+#include "gameplay/modes/NormalRules.h"
+#include "gameplay/modes/PinballRules.h"
+#include "gameplay/modes/SpotlightRules.h"
+#include "gameplay/modes/TroublemakerRules.h"
+
+#include "engine/base/Log.h"
+#include "engine/input/Touch.h"
+#include "engine/scene/Node.h"
+
+std::unique_ptr<PlayModeRules> PlayModeRules::create(int number)
+{
+    switch (static_cast<PlayMode>(number)) {
+    case PlayMode::kNormal:
+        return std::make_unique<NormalRules>();
+    case PlayMode::kBalloon:
+        return std::make_unique<BalloonRules>();
+    case PlayMode::kPinball:
+        return std::make_unique<PinballRules>();
+    case PlayMode::kEraser:
+        return std::make_unique<EraserRules>();
+    case PlayMode::kMirror:
+        return std::make_unique<MirrorRules>();
+    case PlayMode::kSpotlight:
+        return std::make_unique<SpotlightRules>();
+    case PlayMode::kFruit:
+        return std::make_unique<FruitRules>();
+    case PlayMode::kTroublemaker:
+        return std::make_unique<TroublemakerRules>();
+    case PlayMode::kFindSame:
+        return std::make_unique<FindSameRules>();
+    case PlayMode::kButterfly:
+        return std::make_unique<ButterflyRules>();
+    case PlayMode::kHeadToHead:
+        return std::make_unique<HeadToHeadRules>();
+    }
+    ke::Log::warning("play: mode %d is no play mode, the round plays as a normal level", number);
+    return std::make_unique<NormalRules>();
+}
+
+int PlayModeRules::roundLevel(const GameScene& scene) const
+{
+    return scene.levelBase + scene.curLevel;
+}
+
+void PlayModeRules::removeModeSp(GameScene& scene)
+{
+    if (ke::Node* layer = scene.modeLayer()) {
+        layer->removeAllChildren();
+    }
+}
+
+void PlayModeRules::roundEnd(GameScene& scene, bool)
+{
+    removeModeSp(scene);
+}
+
+bool PlayModeRules::hitsRight(float dx, float, int x0s, int x1s) const
+{
+    return dx >= static_cast<float>(x0s) && dx <= static_cast<float>(x1s);
+}
+
+void PlayModeRules::missed(GameScene& scene, const ke::Vec2&)
+{
+    scene.wrongTap();
+}
+
+void PlayModeRules::scoreFind(GameScene& scene, int, bool)
+{
+    if (scene.foundNum >= GameScene::kWinCount && scene.roundState != GameScene::kRoundOver) {
+        scene.runWin();
+    }
+}
+
+void PlayModeRules::readStoredRound(GameScene& scene) const
+{
+    using Family = KeyScheme::Family;
+    const AppState& state = AppState::shared();
+    SecureUserDefaults* s = SecureUserDefaults::sharedUserDefault();
+    scene.iProgerss = s->getSecureIntForKey(KeyScheme::progress(Family::PLAY_TIME, state));
+    scene.curScore = s->getSecureIntForKey(KeyScheme::progress(Family::score, state));
+    scene.iStart = s->getSecureIntForKey(KeyScheme::progress(Family::iStart, state));
+    scene.curLevel = s->getSecureIntForKey(KeyScheme::progress(Family::currentlevle, state));
+    if (scene.iStart < 0 || scene.iStart >= static_cast<int>(state.startSizeArr.size())) {
+        ke::Log::warning("play: stored chapter %d is no chapter, chapter 0 is played", scene.iStart);
+        scene.iStart = 0;
+    }
+    // A stored position outside its chapter is repaired to the chapter's start, so the slot plays
+    // (and keeps) a level that exists instead of a number past every chapter.
+    const int chapterSize = KeyScheme::isSpecialMode(state.iCurMode)
+                                ? state.modeStartSize
+                                : state.startSizeArr[static_cast<std::size_t>(scene.iStart)];
+    if (scene.curLevel < 0 || scene.curLevel >= chapterSize) {
+        ke::Log::warning("play: stored level %d lies outside chapter %d (%d levels); repaired to its first level",
+                         scene.curLevel, scene.iStart, chapterSize);
+        scene.curLevel = 0;
+        s->setSecureIntForKey(KeyScheme::progress(Family::currentlevle, state), 0);
+    }
+    scene.levelBase = levelsBefore(scene.iStart);
+    if (scene.iProgerss <= 0 || scene.iProgerss > GameScene::kFullTime) {
+        scene.iProgerss = GameScene::kFullTime;
+    }
+}
+
+int PlayModeRules::levelsBefore(int chapter) const
+{
+    const AppState& state = AppState::shared();
+    int levels = 0;
+    for (int c = 0; c < chapter; ++c) {
+        levels += state.startSizeArr[static_cast<std::size_t>(c)];
+    }
+    return levels;
+}
+
+bool PlayModeRules::releaseInPlay(const GameScene& scene, ke::Touch* touch)
+{
+    return scene.inPlay() && GameScene::inPictureBand(touch->getStartLocation().y);
+}

@@ -1,0 +1,39 @@
+// The weekly race's card strip: a scroll view whose pages have their own size and origin, and that
+// settles on the page nearest to where a release leaves it.
+#pragma once
+
+#include "engine/base/Size.h"
+#include "engine/base/Vec2.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/ScrollViewDelegate.h"
+
+/** What the race screen must hear: every settling reports its page. */
+class MyScrollViewDelegate : public ke::ScrollViewDelegate {
+public:
+    void scrollViewProof(int page) override = 0;
+};
+
+/**
+ * Nearest-page paging (when paging is on): `pageSize` is one card plus its gap, `origin` the
+ * container offset at which page 0 is shown. The owner sets both before the container. Offsets
+ * are allowed from the origin down to where the last page is centred.
+ */
+class MyScrollView : public ke::ScrollView {
+public:
+    static MyScrollView* create(const ke::Size& viewSize, ke::Node* container = nullptr);
+
+    ke::Size pageSize{200.0f, 200.0f};
+    ke::Vec2 origin;
+
+    float pageWidth() const override { return pageSize.width; }
+    ke::Vec2 minContainerOffset() override;
+    ke::Vec2 maxContainerOffset() override;
+    void relocateContainer(bool animated) override;
+    void onTouchEnded(ke::Touch* touch) override;
+
+    /** The page the strip settles on from offset x (clamped into 0..last page). */
+    int nearestPage(float offsetX) const;
+
+protected:
+    MyScrollView() = default;
+};
