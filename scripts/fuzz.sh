@@ -15,7 +15,8 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelW
   -DKELVANE_SANITIZE=ON -DKELVANE_BUILD_BENCH=OFF -DKELVANE_BUILD_CONTENT=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS" --target fuzz_all
 
-targets=$(sed -n '/^set(KELVANE_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt | tr -d '()' | sed 's/set KELVANE_FUZZ_TARGETS//')
+# The target names, from the list in fuzz/CMakeLists.txt (it may run over several lines).
+targets=$(sed -n '/^set(KELVANE_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt | sed 's/^set(KELVANE_FUZZ_TARGETS//' | tr -d '()')
 corpus_of() {
   local lower
   lower=$(echo "$1" | tr '[:upper:]' '[:lower:]')
