@@ -84,6 +84,7 @@ struct Figures {
     std::vector<double> cpu;
 };
 Figures g_serialise;
+std::vector<double> g_serialiseOnly;
 Figures g_store[2];
 Figures g_sqlite[2];
 
@@ -93,11 +94,17 @@ void BM_Serialise300KeysAndWrite(benchmark::State& state)
     const std::map<std::string, std::string> values = storeOf300Keys();
     std::string xml;
     g_serialise = {};
+    g_serialiseOnly.clear();
     const std::string path = dir + "/settings.plist.tmp";
     for (auto _ : state) {
+        // As in a commit, the temporary file is new each time (the last one was renamed away).
+        state.PauseTiming();
+        ::unlink(path.c_str());
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const double cpu = cpuMicros();
         ke::PlistWriter::writeXml(values, xml);
+        g_serialiseOnly.push_back(cpuMicros() - cpu);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const bool ok = fd >= 0 && ::write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
         if (fd >= 0) {
@@ -239,6 +246,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::printf("\nmedians (microseconds):\n");
     if (!g_serialise.wall.empty()) {
+        std::printf("  300 keys serialised (CPU):                  %.1f\n", median(g_serialiseOnly));
         std::printf("  300 keys serialised and written (no sync):  %.1f wall, %.1f CPU\n", median(g_serialise.wall),
                     median(g_serialise.cpu));
     }
