@@ -5,6 +5,7 @@
 #include "foundation/GameRandom.h"
 #include "foundation/KelvaneApplication.h"
 #include "foundation/SceneRouter.h"
+#include "foundation/ServerAddress.h"
 #include "foundation/SettingsScript.h"
 #include "gameplay/GameScript.h"
 #include "host/HostRuntime.h"
@@ -44,6 +45,11 @@ ke::AppConfig gameConfig()
     };
     // The host bridge: the desktop host unless a Java host is installed, its pump, its commands.
     HostRuntime::attach(config);
+    // The servers are known before anything is made: the desktop host's network check uses them.
+    config.createApplication = [create = config.createApplication](const ke::AppOptions& options) {
+        ServerAddress::configure(options.server);
+        return create(options);
+    };
     return config;
 }
 

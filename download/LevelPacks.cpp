@@ -1,9 +1,8 @@
 // The pack table of the normal game and the completeness rule.
 #include "download/LevelPacks.h"
 
-#include "KelvaneBuildSettings.h"
-
 #include "foundation/CommFunc.h"
+#include "foundation/ServerAddress.h"
 
 #include "engine/io/FileUtils.h"
 
@@ -57,15 +56,15 @@ void LevelPacks::addDownloadSearchPath()
     if (paths.empty() || paths.front() != base) files->addSearchPath(base, true);
 }
 
-std::string LevelPacks::resourceServer() { return KELVANE_RESOURCE_SERVER; }
+std::string LevelPacks::resourceServer() { return ServerAddress::resourceServer(); }
 
-std::string LevelPacks::helpServer() { return KELVANE_HELP_SERVER; }
+std::string LevelPacks::helpServer() { return ServerAddress::helpServer(); }
 
 std::string LevelPacks::progressText(int percent)
 {
     return CommFunc::getLocalizableFormat("bm_updown", {percent});
 }
 
-std::string LevelPacks::rankServer() { return KELVANE_RANK_SERVER; }
+std::string LevelPacks::rankServer() { return ServerAddress::rankServer(); }
 
-std::string LevelPacks::gameActivityServer() { return KELVANE_RANK_SERVER; }
+std::string LevelPacks::gameActivityServer() { return ServerAddress::rankServer(); }

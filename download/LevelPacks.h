@@ -22,7 +22,8 @@ public:
     static int countEntries(const std::string& path);
     /** The localized progress text "bm_updown" filled with the percent (checked, see LocalizedFormat). */
     static std::string progressText(int percent);
-    /** Base addresses of the resource server (packs) and the help server (the version file). */
+    /** Base addresses of the resource server (packs) and the help server (the version file), as
+     *  ServerAddress gives them (the build's, or the run's --server). */
     static std::string resourceServer();
     static std::string helpServer();
     /** Base addresses of the ranking server and the game-activity server. */

@@ -7,11 +7,11 @@
 #include "foundation/GameClock.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
+#include "foundation/ServerAddress.h"
 #include "foundation/SoundManager.h"
 #include "foundation/WelcomScene.h"
 #include "foundation/updateNode.h"
 
-#include "KelvaneBuildSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Device.h"
 #include "engine/scene/Director.h"
@@ -223,14 +223,14 @@ void KelvaneApplication::initSystem()
     st.fuhuoBought = false;
     st.daojuBought = false;
     st.daojuIndex = -1;
-    st.packZipUrl = std::string(KELVANE_RESOURCE_SERVER) + "/quillbrook/text.zip";
+    st.packZipUrl = ServerAddress::resourceServer() + "/quillbrook/text.zip";
 
     st.payType = 0;
     st.packName = "png_qq_1_10";
-    st.plistUrl = std::string(KELVANE_RESOURCE_SERVER) + "/quillbrook/game_qq.plist";
+    st.plistUrl = ServerAddress::resourceServer() + "/quillbrook/game_qq.plist";
     st.plistName = "game_qq.plist";
     st.packDir = "zembrith";
-    st.packUrl = std::string(KELVANE_HELP_SERVER) + "/kelvane/png_qq_1_10.zip";
+    st.packUrl = ServerAddress::helpServer() + "/kelvane/png_qq_1_10.zip";
 
     st.blessLimitTime = s->getSecureIntForKey(KeyScheme::kBlessCurLimitTime);
     if (st.blessLimitTime > 0) {

@@ -1,4 +1,5 @@
-// The play scene's script commands: reading the running round and solving it through the touch path.
+// The play scene's script commands: reading the running round, solving it through the touch path,
+// and the `wait until round STATE` condition.
 #include "gameplay/GameScript.h"
 
 #include "foundation/AppState.h"
@@ -44,6 +45,30 @@ std::string GameScript::roundLine(const GameScene& round)
 
 void GameScript::registerCommands(ke::ScriptRunner& runner)
 {
+    ke::ScriptRunner::WaitCondition roundState;
+    roundState.checker = [](const Words& args, std::string& error) {
+        char* end = nullptr;
+        const long state = std::strtol(args[0].c_str(), &end, 10);
+        if (args[0].empty() || *end != '\0' || state < 0 || state > 99) {
+            error = "the round state \"" + args[0] + "\" is not a whole number from 0";
+            return false;
+        }
+        return true;
+    };
+    roundState.holds = [](const Words& args, std::string& now) {
+        const GameScene* round = GameScene::running();
+        if (round == nullptr) {
+            now = "the play scene is not shown";
+            return false;
+        }
+        if (round->roundState == std::atoi(args[0].c_str())) {
+            return true;
+        }
+        now = "round state " + std::to_string(round->roundState);
+        return false;
+    };
+    runner.registerWaitCondition("round", std::move(roundState));
+
     runner.registerCommand(
         "print round",
         [](ke::ScriptRunner&, const Words&, std::string& message) {

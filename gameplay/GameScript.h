@@ -1,4 +1,4 @@
-// Script commands of the play scene: `print round` and `solve [N]`.
+// Script commands of the play scene: `print round`, `solve [N]`, `wait until round STATE`.
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@ class GameScript final {
 public:
     GameScript() = delete;
 
-    /** Adds `print round` and `solve [N]` to a runner. */
+    /** Adds `print round`, `solve [N]` and the `wait until round STATE [S]` condition to a runner. */
     static void registerCommands(ke::ScriptRunner& runner);
 
     /**

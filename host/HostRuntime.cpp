@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Scheduler.h"
 #include "foundation/CommFunc.h"
+#include "foundation/ServerAddress.h"
 #include "host/HostEntry.h"
 #include "host/HostScript.h"
 #include "host/MyShare.h"
@@ -47,9 +48,9 @@ DesktopHost::Config HostRuntime::desktopConfig(const ke::AppOptions& options)
         ke::Log::warning("host: unknown purchases setting \"%s\", granting", options.purchases.c_str());
     }
     c.appKey = KELVANE_APP_KEY;
-    c.probeUrls = {KELVANE_RESOURCE_SERVER};
-    if (std::string(KELVANE_HELP_SERVER) != KELVANE_RESOURCE_SERVER) {
-        c.probeUrls.push_back(KELVANE_HELP_SERVER);
+    c.probeUrls = {ServerAddress::resourceServer()};
+    if (ServerAddress::helpServer() != ServerAddress::resourceServer()) {
+        c.probeUrls.push_back(ServerAddress::helpServer());
     }
     c.screenshotPath = CommFunc::getSharePicturePath();
     return c;

@@ -11,12 +11,11 @@
 #include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
+#include "foundation/ServerAddress.h"
 #include "foundation/SoundManager.h"
 #include "foundation/updateNode.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
-
-#include "KelvaneBuildSettings.h"
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Device.h"
@@ -157,7 +156,7 @@ bool BlessScene::initWithIsLogin(bool login)
 void BlessScene::requestServerDate()
 {
     auto request = std::make_shared<ke::HttpRequest>();
-    request->setUrl(std::string(KELVANE_RANK_SERVER) + "/app/nowtime.php");
+    request->setUrl(ServerAddress::rankServer() + "/app/nowtime.php");
     request->setRequestType(ke::HttpRequest::Type::GET);
     request->setTag("requesetServerDate");
     request->setResponseCallback(this, [this](ke::HttpClient* client, ke::HttpResponse* response) {

@@ -1,6 +1,8 @@
 // Command-line parsing: "--name value" or "--name=value".
 #include "engine/app/AppOptions.h"
 
+#include "engine/net/BaseAddress.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -94,6 +96,14 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
                 return std::nullopt;
             }
             o.purchases = v;
+        } else if (name == "--server") {
+            if (!value(v))
+                return std::nullopt;
+            std::string why;
+            if (!BaseAddress::normalise(v, o.server, why)) {
+                error = "--server takes a base address like http://127.0.0.1:8470, not \"" + v + "\": " + why;
+                return std::nullopt;
+            }
         } else if (name == "--level") {
             if (!value(v))
                 return std::nullopt;
@@ -127,6 +137,9 @@ std::string AppOptions::usage(const std::string& program)
            "  --purchases grant|refuse|off\n"
            "                    what the desktop host does with purchases (default grant; off: no store)\n"
            "  --level N         open the play scene on normal level N (1 to 600) of the current slot\n"
+           "  --server URL      base address of every server the game talks to (web services,\n"
+           "                    resources, help), e.g. http://127.0.0.1:8470; default $KELVANE_SERVER,\n"
+           "                    else the build's addresses\n"
            "  --help            this text\n";
 }
 

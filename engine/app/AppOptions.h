@@ -24,6 +24,9 @@ struct AppOptions {
     std::string purchases = "grant";
     /** The program's start level (1..600): the game opens its play scene on that normal level. */
     std::optional<int> level;
+    /** Base address (checked, without trailing slash) replacing every server address of the
+     *  build; empty: none given. */
+    std::string server;
 
     /** Parses argv[1..]; std::nullopt with `error` set for an unknown option or a bad value. */
     static std::optional<AppOptions> parse(int argc, char** argv, std::string& error);

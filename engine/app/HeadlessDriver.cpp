@@ -8,10 +8,13 @@
 #include "engine/base/NotificationCenter.h"
 #include "engine/scene/Scene.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/net/NetworkActivity.h"
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace ke {
 
@@ -19,6 +22,29 @@ namespace {
 // Whole frames are run; this much of a frame left over counts as a full one (rounding of sums).
 constexpr double kFrameEpsilon = 1e-9;
 double g_pendingTime = 0.0;
+
+// While a transfer is in flight, game time may not run ahead of the wall clock: from the frame
+// the network became busy, the game time run so far is never more than the real time passed.
+struct RealTimePace {
+    bool on = false;
+    std::chrono::steady_clock::time_point start;
+    double gameTime = 0.0;
+} g_pace;
+
+void tick(Director* d, double interval)
+{
+    if (NetworkActivity::count() > 0) {
+        if (!g_pace.on) {
+            g_pace = RealTimePace{true, std::chrono::steady_clock::now(), 0.0};
+        }
+        g_pace.gameTime += interval;
+        std::this_thread::sleep_until(g_pace.start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(g_pace.gameTime)));
+    } else {
+        g_pace.on = false;
+    }
+    d->tick(interval);
+}
 } // namespace
 
 HeadlessDriver::HeadlessDriver()
@@ -26,6 +52,7 @@ HeadlessDriver::HeadlessDriver()
     Director::getInstance()->reset();
     Director::getInstance()->setRendersEveryFrame(false);
     g_pendingTime = 0.0;
+    g_pace = RealTimePace{};
 }
 
 HeadlessDriver::~HeadlessDriver()
@@ -42,7 +69,7 @@ void HeadlessDriver::advance(double seconds)
     double interval = d->getAnimationInterval();
     g_pendingTime += seconds;
     while (g_pendingTime + kFrameEpsilon >= interval) {
-        d->tick(interval);
+        tick(d, interval);
         g_pendingTime -= interval;
     }
     if (g_pendingTime < 0.0) {
@@ -54,7 +81,7 @@ void HeadlessDriver::frames(int count)
 {
     Director* d = Director::getInstance();
     for (int i = 0; i < count; ++i) {
-        d->tick(d->getAnimationInterval());
+        tick(d, d->getAnimationInterval());
     }
 }
 

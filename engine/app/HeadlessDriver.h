@@ -38,7 +38,9 @@ struct NodeInfo {
  * of one test leaks into the next.
  *
  * Time: advance(seconds) runs whole frames of the animation interval and keeps the remainder, so
- * advance(0.5) five times runs exactly as many frames as advance(2.5).
+ * advance(0.5) five times runs exactly as many frames as advance(2.5). Frames run as fast as the
+ * machine allows, except while a network transfer is in flight (NetworkActivity): then game time runs
+ * no faster than real time, so waiting for a reply takes as long as it does for a player.
  */
 class HeadlessDriver final {
 public:

@@ -8,6 +8,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/app/ScriptDriver.h"
+#include "engine/app/VisiblePictures.h"
 #include "engine/scene/TransitionScene.h"
 
 #include <cxxabi.h>
@@ -105,6 +106,8 @@ ScriptRunner::ScriptRunner(ScriptDriver& driver, std::ostream& out, std::ostream
     : m_driver(driver), m_out(out), m_err(err)
 {
     registerBuiltins();
+    registerPictureCommands();
+    registerWaitUntil();
 }
 
 void ScriptRunner::registerCommand(const std::string& name, Handler handler, Checker checker)
@@ -121,6 +124,11 @@ void ScriptRunner::registerSimpleCommand(const std::string& name,
 }
 
 bool ScriptRunner::hasCommand(const std::string& name) const { return m_commands.count(name) != 0; }
+
+void ScriptRunner::registerWaitCondition(const std::string& name, WaitCondition condition)
+{
+    m_conditions[name] = std::move(condition);
+}
 
 ScriptRunner::Words ScriptRunner::split(const std::string& line)
 {
@@ -176,7 +184,12 @@ std::string ScriptRunner::sceneName()
     Scene* scene = Director::getInstance()->getRunningScene();
     if (auto* transition = dynamic_cast<TransitionScene*>(scene))
         scene = transition->getInScene();
-    if (!scene || scene->getChildren().empty())
+    if (!scene)
+        return {};
+    // A screen whose main layer is not its first child names its scene instead.
+    if (!scene->getName().empty())
+        return scene->getName();
+    if (scene->getChildren().empty())
         return {};
     Node* layer = scene->getChildren().front();
     const char* mangled = typeid(*layer).name();
@@ -185,6 +198,12 @@ std::string ScriptRunner::sceneName()
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
     auto colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+bool ScriptRunner::inTransition()
+{
+    Director* d = Director::getInstance();
+    return dynamic_cast<TransitionScene*>(d->getRunningScene()) != nullptr || d->getNextScene() != nullptr;
 }
 
 Node* ScriptRunner::findNode(const std::string& path)
@@ -304,6 +323,171 @@ void ScriptRunner::registerBuiltins()
             return R::Ok;
         },
         wordCount(0, 0));
+}
+
+void ScriptRunner::registerPictureCommands()
+{
+    using R = Result;
+    // press PICTURE [N]: a tap at the centre of the N-th visible node showing PICTURE, through the
+    // touch path, so whatever lies over it (a dialog) takes the touch as it would take a finger.
+    registerCommand(
+        "press",
+        [](ScriptRunner& r, const Words& a, std::string& message) {
+            std::size_t wanted = a.size() > 1 ? std::strtoul(a[1].c_str(), nullptr, 10) : 1;
+            std::vector<VisiblePicture> shown = VisiblePictures::list();
+            std::size_t seen = 0;
+            for (const VisiblePicture& p : shown) {
+                if (!VisiblePictures::matches(p.picture, a[0]) || ++seen < wanted)
+                    continue;
+                if (inTransition()) {
+                    message = "the scene is changing, a touch now would be lost (wait until scene NAME first)";
+                    return R::Failed;
+                }
+                r.driver().touchDown(p.centre);
+                r.driver().frame();
+                r.driver().touchUp(p.centre);
+                return R::Ok;
+            }
+            if (seen == 0)
+                message = "no visible node shows \"" + a[0] + "\"; visible pictures: " + VisiblePictures::names(shown);
+            else
+                message = "only " + std::to_string(seen) + " visible node" + (seen == 1 ? "" : "s") + " show \"" +
+                          a[0] + "\", not " + std::to_string(wanted);
+            return R::Failed;
+        },
+        [](const Words& a, std::string& error) {
+            if (a.empty() || a.size() > 2) {
+                error = "usage: press PICTURE [N]";
+                return false;
+            }
+            char* end = nullptr;
+            if (a.size() == 2 && (std::strtol(a[1].c_str(), &end, 10) < 1 || *end != '\0' || a[1][0] == '+')) {
+                error = "\"" + a[1] + "\" is not a whole number from 1";
+                return false;
+            }
+            return true;
+        });
+    registerCommand(
+        "print nodes",
+        [](ScriptRunner&, const Words& a, std::string& message) {
+            std::vector<VisiblePicture> shown = VisiblePictures::list();
+            std::string lines;
+            for (const VisiblePicture& p : shown) {
+                if (!a.empty() && !VisiblePictures::matches(p.picture, a[0]))
+                    continue;
+                if (!lines.empty())
+                    lines += '\n';
+                lines += VisiblePictures::line(p);
+            }
+            if (lines.empty() && !a.empty()) {
+                message = "no visible node shows \"" + a[0] + "\"; visible pictures: " + VisiblePictures::names(shown);
+                return R::Failed;
+            }
+            message = std::move(lines);
+            return R::Ok;
+        },
+        wordCount(0, 1));
+}
+
+void ScriptRunner::registerWaitUntil()
+{
+    using R = Result;
+    WaitCondition scene;
+    scene.holds = [](const Words& a, std::string& now) {
+        std::string name = sceneName();
+        if (inTransition()) {
+            now = "the scene is changing";
+            return false;
+        }
+        if (name == a[0])
+            return true;
+        now = "the scene is " + (name.empty() ? std::string("(none)") : name);
+        return false;
+    };
+    registerWaitCondition("scene", std::move(scene));
+
+    // A dialog's picture showing up, or gone once its closing animation is over.
+    auto visibleCount = [](const std::string& wanted) {
+        int count = 0;
+        for (const VisiblePicture& p : VisiblePictures::list())
+            count += VisiblePictures::matches(p.picture, wanted) ? 1 : 0;
+        return count;
+    };
+    WaitCondition shown;
+    shown.holds = [visibleCount](const Words& a, std::string& now) {
+        if (visibleCount(a[0]) > 0)
+            return true;
+        now = "no visible node shows it";
+        return false;
+    };
+    registerWaitCondition("shown", std::move(shown));
+    WaitCondition gone;
+    gone.holds = [visibleCount](const Words& a, std::string& now) {
+        int count = visibleCount(a[0]);
+        if (count == 0)
+            return true;
+        now = std::to_string(count) + " visible node" + (count == 1 ? " shows" : "s show") + " it";
+        return false;
+    };
+    registerWaitCondition("gone", std::move(gone));
+
+    registerCommand(
+        "wait until",
+        [](ScriptRunner& r, const Words& a, std::string& message) {
+            const WaitCondition& condition = r.m_conditions.at(a[0]);
+            Words args(a.begin() + 1, a.begin() + 1 + static_cast<long>(condition.words));
+            double limit = a.size() > condition.words + 1 ? std::strtod(a.back().c_str(), nullptr) : kDefaultWaitLimit;
+            double interval = Director::getInstance()->getAnimationInterval();
+            std::string what = joinFrom(Words(a.begin(), a.begin() + 1 + static_cast<long>(condition.words)), 0);
+            // Whole frames: the condition is looked at before each, and once more after the last.
+            long frames = static_cast<long>(std::ceil(limit / interval - 1e-6));
+            for (long i = 0;; ++i) {
+                std::string now;
+                if (condition.holds(args, now))
+                    return R::Ok;
+                if (r.driver().finished()) {
+                    message = "the game ended before " + what + " held" + (now.empty() ? "" : " (" + now + ")");
+                    return R::Failed;
+                }
+                if (i >= frames) {
+                    char seconds[32];
+                    std::snprintf(seconds, sizeof seconds, "%g", limit);
+                    message = what + " did not hold within " + seconds + " s of game time" +
+                              (now.empty() ? "" : " (" + now + ")");
+                    return R::Failed;
+                }
+                r.driver().frame();
+            }
+        },
+        [this](const Words& a, std::string& error) {
+            if (a.empty()) {
+                error = "usage: wait until CONDITION ... [S]";
+                return false;
+            }
+            auto it = m_conditions.find(a[0]);
+            if (it == m_conditions.end()) {
+                std::string known;
+                for (const auto& [name, c] : m_conditions)
+                    known += (known.empty() ? "" : ", ") + name;
+                error = "knows no condition \"" + a[0] + "\" (known: " + known + ")";
+                return false;
+            }
+            const WaitCondition& condition = it->second;
+            if (a.size() != condition.words + 1 && a.size() != condition.words + 2) {
+                error = a[0] + " takes " + std::to_string(condition.words) + (condition.words == 1 ? " word" : " words") +
+                        " and an optional time limit in seconds";
+                return false;
+            }
+            if (a.size() == condition.words + 2) {
+                double limit = 0;
+                if (!number(a.back(), limit) || limit < 0) {
+                    error = "the time limit \"" + a.back() + "\" is not a number of seconds";
+                    return false;
+                }
+            }
+            Words args(a.begin() + 1, a.begin() + 1 + static_cast<long>(condition.words));
+            return !condition.checker || condition.checker(args, error);
+        });
 }
 
 int ScriptRunner::run(const std::string& text, const std::string& source)

@@ -65,6 +65,15 @@ void MenuItemSprite::setDisabledImage(Node* image)
     updateImagesVisibility();
 }
 
+std::string MenuItemSprite::getPictureName() const
+{
+    for (Node* image : {m_selectedImage, m_disabledImage, m_normalImage}) {
+        if (image && image->isVisible())
+            return image->getPictureName();
+    }
+    return m_normalImage ? m_normalImage->getPictureName() : std::string();
+}
+
 void MenuItemSprite::selected()
 {
     MenuItem::selected();

@@ -30,6 +30,13 @@ public:
     Node* getNormalImage() const { return m_normalImage; }
     Node* getSelectedImage() const { return m_selectedImage; }
     Node* getDisabledImage() const { return m_disabledImage; }
+    /** True for the item's own image nodes (normal, selected, disabled). */
+    bool isImage(const Node* node) const
+    {
+        return node && (node == m_normalImage || node == m_selectedImage || node == m_disabledImage);
+    }
+    /** The picture of the image shown now (the normal one when none shows). */
+    std::string getPictureName() const override;
 
     void selected() override;
     void unselected() override;

@@ -5,6 +5,7 @@
 #include "engine/scene/Director.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
+#include "engine/net/NetworkActivity.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scheduler.h"
 
@@ -143,6 +144,9 @@ HttpClient::~HttpClient()
     m_requests.clear();
     m_abandoned.clear();
     m_responses.clear();
+    for (; m_counted > 0; --m_counted) {
+        NetworkActivity::end();
+    }
 }
 
 long long HttpClient::clampMs(std::chrono::milliseconds t) { return t.count() < 0 ? 0 : t.count(); }
@@ -164,6 +168,9 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request)
         return;
     }
     m_requests.push_back(std::move(request));
+    // In flight until its reply is handed over (or dropped at shutdown).
+    ++m_counted;
+    NetworkActivity::begin();
     if (!m_worker.joinable()) {
         startWorkerLocked();
     } else {
@@ -215,6 +222,9 @@ bool HttpClient::dispatchResponseCallbacks()
         }
         response = std::move(m_responses.front());
         m_responses.pop_front();
+        // Before the handler, which may shut the client down.
+        --m_counted;
+        NetworkActivity::end();
     }
     std::shared_ptr<HttpRequest> request = response->getHttpRequestShared();
     // Copies: the handler may change the request, or shut the client down.

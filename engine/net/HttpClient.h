@@ -20,6 +20,9 @@ class HttpResponse;
  * of them at once through libcurl (http and https only). Each reply waits in a queue until the
  * main thread's per-frame pump hands it to the request's handler: at most one reply per frame.
  *
+ * Every request counts as network activity (NetworkActivity) from send() until its reply is handed
+ * over, so the headless clock keeps to real time meanwhile.
+ *
  * Time-outs: connecting must finish within the connect time-out; once connected, a transfer fails
  * when no data arrives for the read time-out. Defaults 30 s and 60 s.
  *
@@ -77,6 +80,8 @@ private:
     std::deque<std::shared_ptr<HttpRequest>> m_requests;
     std::deque<std::unique_ptr<HttpResponse>> m_responses;
     size_t m_inFlight = 0;
+    // Sent and not yet handed to a handler: each is one NetworkActivity registration.
+    size_t m_counted = 0;
     bool m_stop = false;
     std::thread m_worker;
     void* m_multi = nullptr; // CURLM*, owned by the worker while it runs

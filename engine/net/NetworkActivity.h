@@ -9,8 +9,12 @@ namespace ke {
 class NetworkActivity final {
 public:
     /** Counts one piece of network work for the lifetime of the object (any thread). */
-    NetworkActivity() { s_count.fetch_add(1); }
-    ~NetworkActivity() { s_count.fetch_sub(1); }
+    NetworkActivity() { begin(); }
+    ~NetworkActivity() { end(); }
+    /** The same for work that does not live in one scope (an HTTP request from send() until its
+     *  reply is handed over): every begin() is matched by one end(). */
+    static void begin() { s_count.fetch_add(1); }
+    static void end() { s_count.fetch_sub(1); }
     NetworkActivity(const NetworkActivity&) = delete;
     NetworkActivity& operator=(const NetworkActivity&) = delete;
 

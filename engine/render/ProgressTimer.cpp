@@ -24,6 +24,8 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite)
     return p;
 }
 
+std::string ProgressTimer::getPictureName() const { return m_sprite ? m_sprite->getPictureName() : std::string(); }
+
 void ProgressTimer::setSprite(Sprite* sprite)
 {
     assignRetained(m_sprite, sprite);

@@ -26,6 +26,8 @@ public:
     const Vec2& getBarChangeRate() const { return m_rate; }
     Sprite* getSprite() const { return m_sprite; }
     void setSprite(Sprite* sprite);
+    /** The picture of the bar's sprite. */
+    std::string getPictureName() const override;
 
     /** The visible part as fractions of the picture (x0, y0 bottom-left; y up). */
     Rect visibleFraction() const;

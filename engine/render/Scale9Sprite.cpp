@@ -60,6 +60,8 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect
     return s;
 }
 
+std::string Scale9Sprite::getPictureName() const { return m_frame ? m_frame->getName() : std::string(); }
+
 bool Scale9Sprite::initWithFrame(SpriteFrame* frame, const Rect& rect, const Rect& capInsets)
 {
     assignRetained(m_frame, frame);

@@ -29,6 +29,8 @@ public:
     Size getPreferredSize() const { return getContentSize(); }
     void setCapInsets(const Rect& capInsets);
     const Rect& getCapInsets() const { return m_capInsets; }
+    /** The name of the frame (or picture file) the slices come from. */
+    std::string getPictureName() const override;
     const Size& getOriginalSize() const { return m_frameSize; }
     void setBlendFunc(const BlendFunc& blend) { m_blend = blend; }
 

@@ -92,7 +92,10 @@ bool Sprite::initWithFile(const std::string& name)
         return false;
     }
     Size sz = texture->getContentSize();
-    return initWithTexture(texture, Rect(0, 0, sz.width, sz.height));
+    if (!initWithTexture(texture, Rect(0, 0, sz.width, sz.height)))
+        return false;
+    m_pictureName = name;
+    return true;
 }
 
 bool Sprite::initWithFile(const std::string& file, const Rect& rect)
@@ -102,7 +105,10 @@ bool Sprite::initWithFile(const std::string& file, const Rect& rect)
         Log::warning("sprite: no picture \"%s\"", file.c_str());
         return false;
     }
-    return initWithTexture(texture, rect);
+    if (!initWithTexture(texture, rect))
+        return false;
+    m_pictureName = file;
+    return true;
 }
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
@@ -137,6 +143,7 @@ void Sprite::setTexture(Texture2D* texture)
     if (texture == m_texture)
         return;
     assignRetained(m_texture, texture);
+    m_pictureName = texture ? texture->getName() : std::string();
     if (texture && m_rect.size == Size())
         setTextureRect(Rect(0, 0, texture->getContentSize().width, texture->getContentSize().height));
 }
@@ -156,6 +163,9 @@ void Sprite::setSpriteFrame(SpriteFrame* frame)
     if (!frame)
         return;
     assignRetained(m_texture, frame->getTexture());
+    m_pictureName = !frame->getName().empty() ? frame->getName()
+                    : m_texture                 ? m_texture->getName()
+                                                : std::string();
     m_rect = frame->getRect();
     m_rotated = frame->isRotated();
     m_offset = frame->getOffset();

@@ -67,6 +67,10 @@ public:
     void setBlendFunc(const BlendFunc& blend) { m_blend = blend; }
     const BlendFunc& getBlendFunc() const { return m_blend; }
 
+    /** The picture file or frame name the sprite was made from, or that of the frame it shows
+     *  now (an animation changes it); empty for a sprite made from a texture of no file. */
+    std::string getPictureName() const override { return m_pictureName; }
+
     /** Draws the picture in world space. */
     void draw(Renderer& renderer, const AffineTransform& nodeToWorld) override;
 
@@ -84,6 +88,7 @@ private:
     bool m_flipX = false;
     bool m_flipY = false;
     BlendFunc m_blend = BlendFunc::alpha();
+    std::string m_pictureName;
 };
 
 } // namespace ke

@@ -26,7 +26,10 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture)
     if (!texture)
         return nullptr;
     Size s = texture->getContentSize();
-    return create(texture, Rect(0, 0, s.width, s.height), false, Vec2(), s);
+    SpriteFrame* frame = create(texture, Rect(0, 0, s.width, s.height), false, Vec2(), s);
+    if (frame)
+        frame->setName(texture->getName());
+    return frame;
 }
 
 SpriteFrame::~SpriteFrame()

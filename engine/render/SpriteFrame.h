@@ -6,6 +6,8 @@
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 
+#include <string>
+
 namespace ke {
 
 class Texture2D;
@@ -27,6 +29,10 @@ public:
     bool isRotated() const { return m_rotated; }
     const Vec2& getOffset() const { return m_offset; }
     const Size& getOriginalSize() const { return m_originalSize; }
+    /** The name the frame is known by: its name in the frame cache, or its texture's file for a
+     *  whole-texture frame; empty otherwise. */
+    const std::string& getName() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
 
 private:
     SpriteFrame() = default;
@@ -35,6 +41,7 @@ private:
     bool m_rotated = false;
     Vec2 m_offset;
     Size m_originalSize;
+    std::string m_name;
 };
 
 } // namespace ke

@@ -142,6 +142,9 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 {
     if (!frame)
         return;
+    // A frame keeps the first name it was registered under (scripts find sprites by it).
+    if (frame->getName().empty())
+        frame->setName(name);
     frame->retain();
     auto it = m_frames.find(name);
     if (it != m_frames.end()) {

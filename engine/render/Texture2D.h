@@ -5,6 +5,8 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Size.h"
 
+#include <string>
+
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -36,6 +38,9 @@ public:
     bool isRenderTarget() const { return m_target; }
     /** True when every pixel is fully opaque (pictures only; render targets never are). */
     bool isOpaque() const { return m_opaque; }
+    /** The file (or cache key) the texture was loaded under; empty for textures made in code. */
+    const std::string& getName() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
 
     /** Smooth (linear) or pixelated (nearest) scaling. */
     void setAntiAlias(bool on);
@@ -59,6 +64,7 @@ private:
     bool m_target = false;
     bool m_antiAlias = true;
     bool m_opaque = false;
+    std::string m_name;
 };
 
 } // namespace ke

@@ -34,6 +34,7 @@ Texture2D* TextureCache::addImage(const std::string& file)
         return nullptr;
     }
     texture->retain();
+    texture->setName(file);
     m_textures[file] = texture;
     return texture;
 }
@@ -44,6 +45,7 @@ Texture2D* TextureCache::addImage(const Image& image, const std::string& key)
     if (!texture)
         return nullptr;
     texture->retain();
+    texture->setName(key);
     removeTextureForKey(key);
     m_textures[key] = texture;
     return texture;

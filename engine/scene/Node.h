@@ -161,6 +161,9 @@ public:
 
     /** The text the node shows (labels override this); empty for other nodes. */
     virtual std::string getString() const { return {}; }
+    /** The picture file or sprite-frame name the node shows (sprites and their kin override
+     *  this); empty for nodes that draw no picture. Scripts find buttons by it. */
+    virtual std::string getPictureName() const { return {}; }
 
     // ---------------------------------------------------------------- actions
 

@@ -6,10 +6,14 @@
 #include "engine/app/HeadlessScriptDriver.h"
 #include "engine/app/ScriptDriver.h"
 #include "engine/app/ScriptRunner.h"
+#include "engine/input/Menu.h"
+#include "engine/input/MenuItemImage.h"
+#include "engine/scene/TransitionScene.h"
 #include "tools/engine-demo/DemoLayer.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 
 namespace {
@@ -108,11 +112,175 @@ TEST(ScriptRunner, AddedCommandsTakeTheLongestMatchingName)
     EXPECT_EQ(malformed.status, 2);
 }
 
+namespace {
+
+// Test commands that change the demo's stage the way screens do: hide or fade a node, move it off
+// screen, lay a dialog (a menu with one button) over the Tap button, name the scene, start a scene
+// change.
+void stageCommands(ke::ScriptRunner& runner, int& coverTaps)
+{
+    runner.registerSimpleCommand("stage", [&coverTaps](const ke::ScriptRunner::Words& a, std::string& message) {
+        ke::Node* layer = ke::ScriptRunner::findNode("1");
+        if (!layer) {
+            message = "no demo layer";
+            return false;
+        }
+        if (a.at(0) == "hide")
+            layer->getChildByTag(30)->setVisible(false);
+        else if (a.at(0) == "fade")
+            layer->getChildByTag(30)->setOpacity(0);
+        else if (a.at(0) == "away")
+            layer->getChildByTag(30)->setPosition(-400, 240);
+        else if (a.at(0) == "cover") {
+            ke::MenuItemImage* cover = ke::MenuItemImage::create("demo/btn_grey.png", "", [&coverTaps](ke::Ref*) {
+                ++coverTaps;
+            });
+            cover->setPosition(145, 50);
+            ke::Menu* dialog = ke::Menu::create({cover});
+            dialog->setPosition(0, 0);
+            layer->addChild(dialog, 50);
+        } else if (a.at(0) == "name")
+            ke::Director::getInstance()->getRunningScene()->setName("DemoScreen");
+        else if (a.at(0) == "slide")
+            ke::Director::getInstance()->replaceScene(ke::TransitionSlideInR::create(1.0f, ke::demo::DemoLayer::scene()));
+        return true;
+    });
+}
+
+} // namespace
+
+TEST(ScriptRunner, PressAndPrintNodesFindVisiblePicturesByName)
+{
+    const std::string visible = "visible pictures: demo/picture_left.png, demo/picture_right.png, demo/bar_track.png, "
+                                "demo/bar.png, demo/dot.png, demo/btn_blue.png, demo/btn_orange.png x2, demo/btn_grey.png";
+    struct Case {
+        const char* what;
+        const char* script;
+        int status;
+        int taps;        // the demo's Tap button
+        int coverTaps;   // the button of the dialog laid over it
+        const char* out; // expected standard output
+        const char* err; // expected to appear in standard error ("" : nothing)
+    };
+    const std::string noMatch = "t.kvs:1: press: no visible node shows \"nothing.png\"; " + visible;
+    const Case cases[] = {
+        {"whole name", "press demo/btn_blue.png\nwait 0.1\n", 0, 1, 0, "", ""},
+        {"base name", "press btn_blue.png\n", 0, 1, 0, "", ""},
+        {"base name without extension", "press btn_blue\n", 0, 1, 0, "", ""},
+        {"the second of two", "press btn_orange.png 2\n", 0, 0, 0, "", ""},
+        {"no match lists what is visible", "press nothing.png\n", 1, 0, 0, "", noMatch.c_str()},
+        {"a part of a name is no match", "press btn_blu\n", 1, 0, 0, "", "no visible node shows \"btn_blu\""},
+        {"fewer matches than asked", "press btn_blue.png 2\n", 1, 0, 0, "",
+         "t.kvs:1: press: only 1 visible node show \"btn_blue.png\", not 2"},
+        {"a dialog over the button takes the press", "stage cover\npress btn_blue.png\n", 0, 0, 1, "", ""},
+        {"a hidden node is not pressed", "stage hide\npress picture_left.png\n", 1, 0, 0, "",
+         "no visible node shows \"picture_left.png\"; visible pictures: demo/picture_right.png,"},
+        {"no press during a transition", "stage slide\nwait 0.1\npress btn_blue.png\nwait 2\n", 1, 0, 0, "",
+         "t.kvs:3: press: the scene is changing"},
+        {"print nodes of one picture", "print nodes btn_orange.png\n", 0, 0, 0,
+         "node demo/btn_orange.png tag=22 x=315 y=50 w=150 h=56 item\n"
+         "node demo/btn_orange.png tag=24 x=655 y=50 w=150 h=56 item\n",
+         ""},
+        {"print nodes: scale applied, disabled items marked", "print nodes picture_left\nprint nodes btn_grey\n", 0, 0, 0,
+         "node demo/picture_left.png tag=30 x=268 y=280 w=252 h=238\n"
+         "node demo/btn_grey.png tag=23 x=485 y=50 w=150 h=56 item disabled\n",
+         ""},
+        {"faded and off-screen nodes are not listed", "stage fade\nprint nodes picture_left.png\n", 1, 0, 0, "",
+         "t.kvs:2: print nodes: no visible node shows \"picture_left.png\""},
+        {"off screen", "stage away\nprint nodes picture_left.png\n", 1, 0, 0, "", "no visible node shows"},
+        {"malformed: no picture", "press\n", 2, 0, 0, "", "t.kvs:1: press usage: press PICTURE [N]"},
+        {"malformed: count 0", "press a.png 0\n", 2, 0, 0, "", "t.kvs:1: press \"0\" is not a whole number from 1"},
+        {"malformed: two filters", "print nodes a.png b.png\n", 2, 0, 0, "", "t.kvs:1: print nodes takes"},
+    };
+    for (const Case& c : cases) {
+        int coverTaps = 0;
+        ScriptRun r = runOnDemo(c.script, [&](ke::ScriptRunner& runner) { stageCommands(runner, coverTaps); });
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.taps, c.taps) << c.what;
+        EXPECT_EQ(coverTaps, c.coverTaps) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        if (*c.err)
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": got\n" << r.err;
+        else
+            EXPECT_EQ(r.err, "") << c.what;
+    }
+}
+
+TEST(ScriptRunner, WaitUntilRunsFramesUntilTheConditionOrTheLimit)
+{
+    // A condition of the test's own: holds once the demo's counter shows the number given.
+    int looks = 0;
+    auto extend = [&looks](ke::ScriptRunner& runner) {
+        ke::ScriptRunner::WaitCondition taps;
+        taps.checker = [](const ke::ScriptRunner::Words& a, std::string& error) {
+            error = "takes a number";
+            return !a[0].empty() && std::isdigit(static_cast<unsigned char>(a[0][0]));
+        };
+        taps.holds = [&looks](const ke::ScriptRunner::Words& a, std::string& now) {
+            ++looks;
+            std::string text = ke::ScriptRunner::findNode("1/11")->getString();
+            now = "the counter shows \"" + text + "\"";
+            return text == "taps: " + a[0];
+        };
+        runner.registerWaitCondition("taps", std::move(taps));
+        int unused = 0;
+        stageCommands(runner, unused);
+    };
+    struct Case {
+        const char* what;
+        const char* script;
+        int status;
+        int looks; // how often the condition was looked at (-1: not checked)
+        const char* err;
+    };
+    const Case cases[] = {
+        {"holds at once: no frame runs", "tap 145 50\nwait until taps 1\n", 0, 1, ""},
+        {"never holds: one look per frame, then the failure says how things stand", "wait until taps 3 0.5\n", 1, 31,
+         "t.kvs:1: wait until: taps 3 did not hold within 0.5 s of game time (the counter shows \"taps: 0\")"},
+        {"the default limit is 30 s", "wait until taps 3\n", 1, 1801, "within 30 s of game time"},
+        {"a limit of 0 only looks", "wait until taps 3 0\n", 1, 1, "within 0 s"},
+        {"scene: holds", "wait until scene DemoLayer 0\n", 0, 0, ""},
+        {"scene: not while the new one slides in", "stage slide\nwait 0.1\nwait until scene DemoLayer 0.5\n", 1, 0,
+         "t.kvs:3: wait until: scene DemoLayer did not hold within 0.5 s of game time (the scene is changing)"},
+        {"scene: holds once the slide ends", "stage slide\nwait until scene DemoLayer 2\ntap 145 50\nexpect text 1/11 "
+                                             "taps: 1\n",
+         0, 0, ""},
+        {"scene: the wrong scene", "wait until scene GameScene 0.1\n", 1, 0, "(the scene is DemoLayer)"},
+        {"scene: a scene's own name comes first", "stage name\nwait until scene DemoScreen 0\nexpect scene DemoScreen\n",
+         0, 0, ""},
+        {"the game ends first", "back\nwait until taps 3\n", 0, 0, ""},
+        {"shown: a visible picture", "wait until shown picture_left.png 0\n", 0, 0, ""},
+        {"shown: a hidden one is not", "stage hide\nwait until shown picture_left.png 0.1\n", 1, 0,
+         "t.kvs:2: wait until: shown picture_left.png did not hold within 0.1 s of game time (no visible node shows it)"},
+        {"gone: still there", "wait until gone btn_orange 0.1\n", 1, 0,
+         "gone btn_orange did not hold within 0.1 s of game time (2 visible nodes show it)"},
+        {"gone: hidden", "stage hide\nwait until gone picture_left 0\n", 0, 0, ""},
+        {"unknown condition", "wait until weather sunny\n", 2, 0,
+         "t.kvs:1: wait until knows no condition \"weather\" (known: gone, scene, shown, taps)"},
+        {"too many words", "wait until scene A 1 2\n", 2, 0, "scene takes 1 word and an optional time limit"},
+        {"bad limit", "wait until scene A soon\n", 2, 0, "the time limit \"soon\" is not a number of seconds"},
+        {"negative limit", "wait until scene A -1\n", 2, 0, "the time limit \"-1\""},
+        {"the condition's own check", "wait until taps x\n", 2, 0, "t.kvs:1: wait until takes a number"},
+    };
+    for (const Case& c : cases) {
+        looks = 0;
+        ScriptRun r = runOnDemo(c.script, extend);
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+        if (c.looks > 0)
+            EXPECT_EQ(looks, c.looks) << c.what;
+        if (*c.err)
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": got\n" << r.err;
+        else
+            EXPECT_EQ(r.err, "") << c.what;
+    }
+}
+
 TEST(AppOptions, ParsesTheListedOptionsAndRejectsTheRest)
 {
     std::string error;
     auto o = ke::AppOptions::parse({"--headless", "--script", "a.kvs", "--data-dir=/tmp/d", "--package", "pkg",
-                                    "--lang", "ja", "--size", "1024x600", "--seed", "42"},
+                                    "--lang", "ja", "--size", "1024x600", "--seed", "42", "--server",
+                                    "http://127.0.0.1:9001/"},
                                    error);
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_TRUE(o->headless);
@@ -123,10 +291,12 @@ TEST(AppOptions, ParsesTheListedOptionsAndRejectsTheRest)
     EXPECT_EQ(o->size.width, 1024);
     EXPECT_EQ(o->size.height, 600);
     EXPECT_EQ(o->seed.value_or(0), 42u);
+    EXPECT_EQ(o->server, "http://127.0.0.1:9001");
     const std::vector<std::vector<std::string>> bad = {
         {"--lang", "fr"}, {"--size", "800"}, {"--size", "0x480"}, {"--size", "800x480x2"}, {"--size", "16x16"},
         {"--size", "319x240"}, {"--size", "320x239"}, {"--seed", "-1"},
         {"--seed", "99999999999"}, {"--script"}, {"--bogus"}, {"--headless=1"},
+        {"--server", "127.0.0.1:8470"}, {"--server=http://u:p@host"},
     };
     for (const auto& args : bad) {
         std::string e;

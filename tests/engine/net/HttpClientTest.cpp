@@ -1,10 +1,12 @@
 // The HTTP client against a real server on 127.0.0.1: what arrives, what comes back, failures,
-// time-outs, replies on the main thread one per frame, targets kept alive, shutdown mid-transfer.
+// time-outs, replies on the main thread one per frame, targets kept alive, shutdown mid-transfer,
+// and the headless clock kept to real time while a request is in flight.
 #include "engine/scene/Director.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
+#include "engine/net/NetworkActivity.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Scheduler.h"
 
@@ -467,6 +469,7 @@ TEST_F(HttpClientTest, ShutdownWithRequestsInFlightReturnsAtOnceAndReleasesTarge
     EXPECT_LT(seconds, 1.0) << "shutdown waited for transfers in flight";
     EXPECT_TRUE(seen.empty()) << "no handler runs after shutdown";
     EXPECT_TRUE(deleted[0] && deleted[1] && deleted[2]) << "every target is released";
+    EXPECT_EQ(ke::NetworkActivity::count(), 0) << "dropped requests are no longer in flight";
     driver->frames(2); // the pump is gone: a frame after shutdown is harmless
 
     // A new client works as before.
@@ -478,3 +481,33 @@ TEST_F(HttpClientTest, ShutdownWithRequestsInFlightReturnsAtOnceAndReleasesTarge
 }
 
 } // namespace
+
+TEST_F(HttpClientTest, TheHeadlessClockKeepsToRealTimeWhileARequestIsInFlight)
+{
+    constexpr int kDelayMs = 400;
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) {
+        LoopbackHttpServer::Reply reply;
+        reply.delayMs = kDelayMs;
+        reply.body = "late";
+        return reply;
+    });
+    std::vector<Seen> seen;
+    ASSERT_EQ(ke::NetworkActivity::count(), 0);
+    client->send(makeRequest(server.url("/slow"), HttpRequest::Type::GET, "slow", seen));
+    EXPECT_EQ(ke::NetworkActivity::count(), 1);
+
+    // Racing ahead, 10 s of game time would be over long before the reply; kept to real time, the
+    // reply comes during them, no earlier in game time than it took in real time.
+    ke::Director* d = ke::Director::getInstance();
+    const uint64_t firstFrame = d->getTotalFrames();
+    const auto start = Clock::now();
+    driver->advance(10.0);
+    const double real = std::chrono::duration<double>(Clock::now() - start).count();
+    ASSERT_EQ(seen.size(), 1u) << "the reply came after the wait";
+    EXPECT_EQ(seen[0].body, "late");
+    const double replyGameTime = static_cast<double>(seen[0].frame - firstFrame) * d->getAnimationInterval();
+    EXPECT_GE(replyGameTime, kDelayMs / 1000.0 - 0.05);
+    EXPECT_EQ(ke::NetworkActivity::count(), 0);
+    // Once the reply is handed over the clock races again: the rest of the 10 s takes no real time.
+    EXPECT_LT(real, 5.0) << "the clock kept to real time after the reply";
+}

@@ -1,11 +1,16 @@
-// Sheets: frames by name with rotation and trim offsets, damaged entries skipped, frame-first lookup.
+// Sheets: frames by name with rotation and trim offsets, damaged entries skipped, frame-first lookup;
+// the picture names that sprites and their kin report.
 #include "support/RenderHarness.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/input/MenuItemImage.h"
+#include "engine/render/ProgressTimer.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 
 #include <gtest/gtest.h>
 
@@ -129,4 +134,50 @@ TEST(SpriteFrameCache, TextureNamesOutsideTheSheetsFolderAreRefused)
         EXPECT_FALSE(ke::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(h.tempDir() + "/sub/evil.plist")) << name;
         EXPECT_EQ(ke::SpriteFrameCache::getInstance()->getSpriteFrameByName("evil.png"), nullptr) << name;
     }
+}
+
+// Scripts find nodes by the picture they show: each kind of picture node names it, and the name
+// follows the frame an animation or a pressed menu item shows.
+TEST(SpriteFrameCache, PictureNodesNameThePictureTheyShow)
+{
+    RenderHarness h;
+    auto* cache = ke::SpriteFrameCache::getInstance();
+    const std::string sheet = writeSheet(h.tempDir());
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(sheet));
+    const std::string file = h.tempDir() + "/sheet.png";
+
+    ke::Sprite* fromFile = ke::Sprite::create(file);
+    ke::Sprite* fromFrame = ke::Sprite::create("square.png");
+    ke::Sprite* fromFrameName = ke::Sprite::createWithSpriteFrameName("turned.png");
+    ke::Sprite* part = ke::Sprite::create(file, ke::Rect(0, 0, 2, 2));
+    ke::Sprite* plain = ke::Sprite::create();
+    ke::Scale9Sprite* nine = ke::Scale9Sprite::create(file);
+    ke::Scale9Sprite* nineFrame = ke::Scale9Sprite::createWithSpriteFrameName("trimmed.png");
+    ke::ProgressTimer* bar = ke::ProgressTimer::create(ke::Sprite::create("square.png"));
+    for (ke::Node* n : std::vector<ke::Node*>{fromFile, fromFrame, fromFrameName, part, plain, nine, nineFrame, bar})
+        ASSERT_NE(n, nullptr);
+    const std::pair<ke::Node*, std::string> named[] = {
+        {fromFile, file},          {fromFrame, "square.png"}, {fromFrameName, "turned.png"},
+        {part, file},              {plain, ""},               {nine, file},
+        {nineFrame, "trimmed.png"}, {bar, "square.png"},       {ke::Node::create(), ""},
+    };
+    for (std::size_t i = 0; i < std::size(named); ++i)
+        EXPECT_EQ(named[i].first->getPictureName(), named[i].second) << "node " << i;
+
+    // An animation (or any frame change) renames the sprite; a texture of no file has no name.
+    fromFile->setSpriteFrame(cache->getSpriteFrameByName("trimmed.png"));
+    EXPECT_EQ(fromFile->getPictureName(), "trimmed.png");
+    ke::Image image(2, 2);
+    fromFrame->setTexture(ke::Texture2D::createWithImage(image));
+    EXPECT_EQ(fromFrame->getPictureName(), "");
+
+    ke::MenuItemImage* item = ke::MenuItemImage::create("square.png", "turned.png", "trimmed.png");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->getPictureName(), "square.png");
+    item->selected();
+    EXPECT_EQ(item->getPictureName(), "turned.png");
+    item->unselected();
+    item->setEnabled(false);
+    EXPECT_EQ(item->getPictureName(), "trimmed.png");
+    cache->removeSpriteFramesFromFile(sheet);
 }
