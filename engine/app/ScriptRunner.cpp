@@ -436,7 +436,7 @@ void ScriptRunner::registerWaitUntil()
         [](ScriptRunner& r, const Words& a, std::string& message) {
             const WaitCondition& condition = r.m_conditions.at(a[0]);
             Words args(a.begin() + 1, a.begin() + 1 + static_cast<long>(condition.words));
-            double limit = a.size() > condition.words + 1 ? std::strtod(a.back().c_str(), nullptr) : kDefaultWaitLimit;
+            double limit = a.size() > condition.words + 1 ? boundedSeconds(a.back()) : kDefaultWaitLimit;
             double interval = Director::getInstance()->getAnimationInterval();
             std::string what = joinFrom(Words(a.begin(), a.begin() + 1 + static_cast<long>(condition.words)), 0);
             // Whole frames: the condition is looked at before each, and once more after the last.

@@ -332,6 +332,9 @@ TEST(ScriptRunner, WaitsAndDragsLastAtMostADayAndAFolderIsNoScript)
     EXPECT_EQ(runner.run("wait 1e300\nwait 2.5\ndrag 0 0 10 10 1e300\n", "t.kvs"), 0) << err.str();
     EXPECT_EQ(driver.waits, (std::vector<double>{86400.0, 2.5}));
     EXPECT_EQ(driver.frames, static_cast<long long>(86400 * 60));
+    driver.frames = 0;
+    EXPECT_EQ(runner.run("wait until scene Nothing 1e300\n", "t.kvs"), 1);
+    EXPECT_EQ(driver.frames, static_cast<long long>(86400 * 60));
 
     kt::RenderHarness h;
     EXPECT_EQ(runner.runFile(h.tempDir()), ke::ScriptRunner::kMalformed);
