@@ -2,10 +2,12 @@
 // sheet is read or refused without a fault.
 #include "FuzzQuiet.h"
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 
 #include <unistd.h>
 
@@ -49,5 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ke::SpriteFrameCache* cache = ke::SpriteFrameCache::getInstance();
     cache->addSpriteFramesWithFile("fuzz/sheet.plist");
     cache->removeAllSpriteFrames();
+    // What a frame's end does in the game: autoreleased frames go, and so do textures nobody holds.
+    ke::AutoreleasePool::current().drain();
+    ke::TextureCache::getInstance()->removeUnusedTextures();
     return 0;
 }
