@@ -47,9 +47,9 @@ status=0
 printf '%-20s %15s %10s  %s\n' target executions corpus result
 for t in $targets; do
   log="$logs/$t.log"
-  execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}' | tail -1)
-  units=$(ls "$BUILD_DIR/fuzz/work_$t" | grep -vc -- '^\(crash\|leak\|timeout\|oom\)-' || true)
-  findings=$(ls "$BUILD_DIR/fuzz/work_$t" | grep -c -- '^\(crash\|leak\|timeout\|oom\)-' || true)
+  execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}' | tail -1 || true)
+  units=$( (ls "$BUILD_DIR/fuzz/work_$t" | grep -vc -- '^\(crash\|leak\|timeout\|oom\)-') || true)
+  findings=$( (ls "$BUILD_DIR/fuzz/work_$t" | grep -c -- '^\(crash\|leak\|timeout\|oom\)-') || true)
   result=clean
   if [ "$findings" -gt 0 ] || grep -q '^exit ' "$log"; then
     result="FINDING (see $log)"
