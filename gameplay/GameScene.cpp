@@ -1,6 +1,8 @@
 // The play scene: building a round, its flow from the count-in to the result, and hit testing.
 #include "gameplay/GameScene.h"
 
+#include "gameplay/RoundTools.h"
+
 #include "foundation/AppState.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
@@ -147,6 +149,19 @@ GameScene::GameScene()
 
 GameScene::~GameScene() = default;
 
+int GameScene::g_nRound = 0;
+int GameScene::m_nLeftRoundScore = 0;
+int GameScene::m_nRightRoundScore = 0;
+int GameScene::g_nRecord[5] = {0, 0, 0, 0, 0};
+
+void GameScene::Clear()
+{
+    g_nRound = 0;
+    m_nLeftRoundScore = 0;
+    m_nRightRoundScore = 0;
+    for (int& r : g_nRecord) r = 0;
+}
+
 void GameScene::readRound()
 {
     m_rules = PlayModeRules::create(AppState::shared().iCurMode);
@@ -282,6 +297,12 @@ void GameScene::initMenu()
     // Right of the bar, clear of the header labels on the left; the mode's buttons follow leftwards.
     addMenuButton("btn_game_pause", kPauseButtonTag, 345);
     m_rules->initMenu(*this);
+}
+
+void GameScene::installTools()
+{
+    m_tools = std::make_unique<RoundTools>(*this);
+    m_tools->initMenu();
 }
 
 void GameScene::addMenuButton(const char* stem, int tag, float offset)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class PlayModeRules;
+class RoundTools;
 
 namespace ke {
 class FiniteTimeAction;
@@ -74,6 +75,16 @@ public:
     static constexpr int kLowTime = 249;
     static constexpr float kPictureWidth = 360.0f;
     static constexpr float kPictureHeight = 340.0f;
+
+    // ---- the head-to-head match, shared by its rounds ------------------------------------------
+    /** Rounds played so far. */
+    static int g_nRound;
+    static int m_nLeftRoundScore;
+    static int m_nRightRoundScore;
+    /** Winner of round i: -1 left, 1 right, 0 not played. */
+    static int g_nRecord[5];
+    /** A new match: no round played, no score. */
+    static void Clear();
 
     /** A new scene (tag 2222) holding a new play layer (tag 2223) for the slot's current level. */
     static ke::Scene* scene();
@@ -180,6 +191,10 @@ public:
     ke::Sprite* alteredPicture() const { return m_altered; }
     /** The container of the view clipped to the right picture, or nullptr when the mode has none. */
     ke::Node* modeLayer() const { return m_modeLayer; }
+    /** Gives the round its four tool buttons (normal levels). */
+    void installTools();
+    /** The round's tools, or nullptr when the mode has none. */
+    RoundTools* tools() const { return m_tools.get(); }
 
     // ---- round state (read and set by the dialogs) ------------------------------------------
     int roundState = kReady;
@@ -238,6 +253,7 @@ private:
     void setTimeKeyValue(int value);
 
     std::unique_ptr<PlayModeRules> m_rules;
+    std::unique_ptr<RoundTools> m_tools;
     ke::Sprite* m_frame = nullptr;
     ke::Sprite* m_base = nullptr;
     ke::Sprite* m_altered = nullptr;
