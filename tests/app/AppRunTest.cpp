@@ -6,7 +6,7 @@
 #include "support/ScopedTempDir.h"
 
 #include "platform/MaskedPicture.h"
-#include "tools/levelcheck/PackArchive.h"
+#include "tools/levelkit/PackArchive.h"
 
 #include "engine/render/Image.h"
 
@@ -91,7 +91,7 @@ ProgramRun runKelvane(const std::vector<std::string>& args, const std::string& c
 // Unpacks a pack's archive into `folder` as the downloader does: folders first, files as they come.
 bool unpack(const std::string& archive, const std::string& folder, std::string& error)
 {
-    PackArchive pack;
+    levelkit::PackArchive pack;
     if (!pack.load(archive, &error))
         return false;
     for (const std::string& name : pack.names()) {
@@ -258,7 +258,9 @@ TEST(AppRun, AChapterEndDownloadsTheNextPackAndPlaysOnWithItsPictures)
                           "wait until shown savedata/btn_cundang_share.png\n"
                           "get game_manguan_100_1\n"
                           "press savedata/btn_cundang_share.png\n"
-                          "wait until scene GameScene 60\n"
+                          "wait until scene LevelScene 60\n"
+                          "tap 400 200\n"
+                          "wait until scene GameScene\n"
                           "wait until round 1\n"
                           "wait 1\n"
                           "print round\n"
