@@ -8,3 +8,8 @@ if(KELVANE_CONTENT_DIR OR KELVANE_BUILD_CONTENT)
                    --facts ${KELVANE_CONTENT_ROOT}/level-facts.txt --jobs 2)
   set_tests_properties(levelcheck_all_content PROPERTIES TIMEOUT 900 LABELS content)
 endif()
+# The generator's own drawing code, for the tests of its bitmap fonts.
+if(TARGET uigen_core)
+  target_link_libraries(test_tools PRIVATE uigen_core)
+  target_compile_definitions(test_tools PRIVATE KELVANE_HAVE_UIGEN=1)
+endif()
