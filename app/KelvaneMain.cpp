@@ -13,6 +13,7 @@
 #include "host/HostRuntime.h"
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
+#include "progression/ResultScript.h"
 
 #include "engine/app/AppConfig.h"
 #include "engine/app/AppOptions.h"
@@ -55,6 +56,7 @@ ke::AppConfig gameConfig()
     config.registerScriptCommands = [](ke::ScriptRunner& runner) {
         SettingsScript::registerCommands(runner);
         GameScript::registerCommands(runner);
+        ResultScript::registerCommands(runner);
     };
     // The host bridge: the desktop host unless a Java host is installed, its pump, its commands.
     HostRuntime::attach(config);

@@ -11,6 +11,7 @@
 #include "engine/app/VisiblePictures.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
 #include <cxxabi.h>
@@ -309,6 +310,20 @@ void ScriptRunner::registerBuiltins()
         },
         wordCount(0, 0));
     registerCommand(
+        "print textures",
+        [](ScriptRunner&, const Words&, std::string& message) {
+            // One line per texture the cache holds: `texture KEY WxH refs=N` (N counts the cache's own).
+            TextureCache* cache = TextureCache::getInstance();
+            for (const std::string& key : cache->keys()) {
+                const Texture2D* t = cache->getTextureForKey(key);
+                message += (message.empty() ? "" : "\n") + std::string("texture ") + key + " " +
+                           std::to_string(t->getPixelsWide()) + "x" + std::to_string(t->getPixelsHigh()) +
+                           " refs=" + std::to_string(t->getReferenceCount());
+            }
+            return R::Ok;
+        },
+        wordCount(0, 0));
+    registerCommand(
         "print text",
         [](ScriptRunner&, const Words& a, std::string& message) {
             Node* node = findNode(a[0]);
@@ -520,6 +535,40 @@ void ScriptRunner::registerWaitUntil()
         });
 }
 
+bool ScriptRunner::parseLine(const std::string& raw, int number, const std::string& source, Line& line)
+{
+    Words words = split(raw);
+    std::size_t nameWords = 0;
+    std::string name;
+    const Command* command = match(words, nameWords, name);
+    if (!command) {
+        m_err << source << ":" << number << ": unknown command \"" << words[0] << "\"\n";
+        return false;
+    }
+    Words args(words.begin() + static_cast<long>(nameWords), words.end());
+    std::string error;
+    if (command->checker && !command->checker(args, error)) {
+        m_err << source << ":" << number << ": " << name << " " << error << "\n";
+        return false;
+    }
+    line = Line{number, command, name, std::move(args)};
+    return true;
+}
+
+ScriptRunner::Result ScriptRunner::runLine(const Line& line, const std::string& source, std::string& message)
+{
+    Result result = line.command->handler(*this, line.args, message);
+    if (result == Result::Ok) {
+        if (!message.empty())
+            m_out << message << "\n" << std::flush;
+    } else {
+        m_err << source << ":" << line.number << ": " << line.name << ": " << (message.empty() ? "failed" : message)
+              << "\n"
+              << std::flush;
+    }
+    return result;
+}
+
 int ScriptRunner::run(const std::string& text, const std::string& source)
 {
     // Check every line before running any.
@@ -530,25 +579,13 @@ int ScriptRunner::run(const std::string& text, const std::string& source)
     bool malformed = false;
     while (std::getline(in, raw)) {
         ++number;
-        Words words = split(raw);
-        if (words.empty())
+        if (split(raw).empty())
             continue;
-        std::size_t nameWords = 0;
-        std::string name;
-        const Command* command = match(words, nameWords, name);
-        if (!command) {
-            m_err << source << ":" << number << ": unknown command \"" << words[0] << "\"\n";
+        Line line;
+        if (parseLine(raw, number, source, line))
+            lines.push_back(std::move(line));
+        else
             malformed = true;
-            continue;
-        }
-        Words args(words.begin() + static_cast<long>(nameWords), words.end());
-        std::string error;
-        if (command->checker && !command->checker(args, error)) {
-            m_err << source << ":" << number << ": " << name << " " << error << "\n";
-            malformed = true;
-            continue;
-        }
-        lines.push_back(Line{number, command, name, std::move(args)});
     }
     if (malformed)
         return kMalformed;
@@ -559,17 +596,38 @@ int ScriptRunner::run(const std::string& text, const std::string& source)
         if (m_quit || m_driver.finished())
             break;
         std::string message;
-        Result result = line.command->handler(*this, line.args, message);
-        if (result == Result::Ok) {
-            if (!message.empty())
-                m_out << message << "\n" << std::flush;
-        } else {
-            m_err << source << ":" << line.number << ": " << line.name << ": "
-                  << (message.empty() ? "failed" : message) << "\n"
-                  << std::flush;
-            if (result == Result::Malformed)
-                return kMalformed;
+        Result result = runLine(line, source, message);
+        if (result == Result::Malformed)
+            return kMalformed;
+        if (result == Result::Failed)
             status = kFailed;
+    }
+    return status;
+}
+
+int ScriptRunner::runInteractive(std::istream& in, const std::string& source)
+{
+    int status = kOk;
+    m_quit = false;
+    std::string raw;
+    int number = 0;
+    while (!m_quit && !m_driver.finished() && std::getline(in, raw)) {
+        ++number;
+        if (split(raw).empty())
+            continue;
+        Line line;
+        if (!parseLine(raw, number, source, line)) {
+            m_out << kReplyMalformed << "\n" << std::flush;
+            status = std::max(status, kFailed);
+            continue;
+        }
+        std::string message;
+        const Result result = runLine(line, source, message);
+        if (result == Result::Ok) {
+            m_out << kReplyOk << "\n" << std::flush;
+        } else {
+            m_out << kReplyFailed << " " << (message.empty() ? "failed" : message) << "\n" << std::flush;
+            status = std::max(status, kFailed);
         }
     }
     return status;

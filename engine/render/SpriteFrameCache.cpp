@@ -198,7 +198,7 @@ std::size_t SpriteFrameCache::removeUnusedSheets(unsigned grace)
     // A sprite showing a frame holds the frame's texture, not the frame: a sheet is in use when one
     // of its frames is held outside the cache (an animation) or its texture is held by more than
     // the texture cache and the cached frames cut from it.
-    std::map<const Texture2D*, int> cachedFramesOn;
+    std::map<const Texture2D*, unsigned> cachedFramesOn;
     for (const auto& [name, e] : m_frames)
         ++cachedFramesOn[e.frame->getTexture()];
     std::map<std::string, bool> inUse;
@@ -206,7 +206,7 @@ std::size_t SpriteFrameCache::removeUnusedSheets(unsigned grace)
         if (e.sheet.empty())
             continue;
         const Texture2D* texture = e.frame->getTexture();
-        int owners = 0;
+        unsigned owners = 0;
         if (texture) {
             owners = cachedFramesOn[texture] +
                      (TextureCache::getInstance()->getTextureForKey(texture->getName()) == texture ? 1 : 0);

@@ -59,6 +59,14 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const
     return it == m_textures.end() ? nullptr : it->second.texture;
 }
 
+std::vector<std::string> TextureCache::keys() const
+{
+    std::vector<std::string> out;
+    for (const auto& [key, e] : m_textures)
+        out.push_back(key);
+    return out;
+}
+
 void TextureCache::removeUnusedTextures()
 {
     for (auto it = m_textures.begin(); it != m_textures.end();) {

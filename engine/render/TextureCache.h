@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ke {
 
@@ -34,6 +35,8 @@ public:
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
     std::size_t size() const { return m_textures.size(); }
+    /** The keys of the textures held, in key order. */
+    std::vector<std::string> keys() const;
 
     /** Releases what the cache holds (at exit). */
     ~TextureCache();

@@ -19,9 +19,10 @@ namespace ke {
 namespace {
 constexpr Size kDefaultDesignSize{800.0f, 480.0f};
 constexpr double kDefaultAnimationInterval = 1.0 / 60.0;
-// A picture that nothing shows goes at the third scene change after it was last asked for, so the
-// screens of a cycle of three (play, result, level select) share theirs without reading them again.
-constexpr unsigned kUnusedPictureGrace = 3;
+// A picture that nothing shows goes at the second scene change after the one it was last asked for
+// in: the screens of a cycle of three (play, result, level select) share theirs without reading
+// them again, and what one screen alone showed goes once the next two have come.
+constexpr unsigned kUnusedPictureGrace = 2;
 } // namespace
 
 Director* Director::getInstance()

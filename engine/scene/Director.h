@@ -49,7 +49,7 @@ public:
      * Whether pictures that no node holds are dropped after a scene has left the stage (on by
      * default; reset() turns it on again). At the end of the frame in which the old scene went, the
      * sprite sheets and the textures read from files that nothing shows and that nobody asked for
-     * during the last three scene changes leave their caches (SpriteFrameCache::removeUnusedSheets,
+     * since the scene change before the last leave their caches (SpriteFrameCache::removeUnusedSheets,
      * TextureCache::removeUnusedFileTextures): a long session keeps what the screens on stage and
      * the screens of the last few changes use, not every picture it ever showed. A screen loads the
      * sheets it uses when it is built: a dropped sheet is loaded again then.
