@@ -44,6 +44,13 @@ int field(const std::string& line, const std::string& name, int fallback = -1)
     return std::atoi(line.c_str() + at + key.size());
 }
 
+std::string seconds(double s)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", s);
+    return text;
+}
+
 std::string describe(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -184,6 +191,7 @@ bool SoakPlayer::checkProgress(const std::string& when)
 bool SoakPlayer::startGame()
 {
     ++m_starts;
+    m_phase = "starting";
     const std::string log = m_o.work + "/game-" + std::to_string(m_starts) + ".log";
     const std::vector<std::string> args{"--headless", "--script",   "-",        "--lang", "en",
                                         "--seed",     std::to_string(m_o.seed + static_cast<unsigned>(m_starts)),
@@ -193,7 +201,10 @@ bool SoakPlayer::startGame()
         fail("cannot start " + m_o.game);
         return false;
     }
-    if (!m_killAt.empty()) m_game.armKill(std::max(0.0, m_killAt.front() - m_livedBefore));
+    if (!m_killAt.empty()) {
+        m_game.armKill(std::max(0.0, m_killAt.front() - m_livedBefore));
+        note("kill armed at " + seconds(m_killAt.front()) + " s");
+    }
     // The welcome screen hands over to the main menu; a first run copies the pack data first.
     const Step s = expectScene("StartScene", 30);
     if (s == Step::Died) return !m_game.wasKilledOnPurpose() ? false : true;
@@ -218,31 +229,45 @@ bool SoakPlayer::startGame()
     return true;
 }
 
+void SoakPlayer::consumeKill()
+{
+    note(std::string("kill consumed: ") + (m_downloadKillArmed ? "the download's" : "a fixed moment") + ", " +
+         std::to_string(m_killAt.size()) + " fixed moments left");
+    if (m_downloadKillArmed) {
+        m_downloadKillArmed = false; // the moving kill, not one of the fixed moments
+    } else if (!m_killAt.empty()) {
+        m_killAt.erase(m_killAt.begin());
+    }
+}
+
 bool SoakPlayer::restart()
 {
-    m_livedBefore += m_game.lifetime();
-    if (!m_game.wasKilledOnPurpose()) {
-        if (m_report.failures.empty()) fail("the game ended by itself (see " + m_o.work + "/game-" + std::to_string(m_starts) + ".log)");
-        return false;
-    }
-    ++m_report.kills;
-    if (!m_killAt.empty()) m_killAt.erase(m_killAt.begin());
+    // The kill that ended the game, and any that end it again before the slot has been read back.
+    const int firstKill = m_report.kills + 1;
+    const std::string phase = m_phase;
     const int nextBefore = ProgressModel::levelNo(m_model.state().chapter, m_model.state().level);
-    const bool hadStart = m_haveStart;
-    for (;;) {
-        if (!startGame()) return false;
-        if (m_game.alive()) break;
-        // Killed again while starting: that kill counts too.
-        m_livedBefore += m_game.lifetime();
-        ++m_report.kills;
-        if (!m_killAt.empty()) m_killAt.erase(m_killAt.begin());
-    }
-    if (!hadStart) {
-        m_screen = Screen::Menu;
-        return true;
-    }
+    double killTime = 0;
     Progress found;
-    if (!readProgress(found)) return m_game.wasKilledOnPurpose() ? restart() : false;
+    for (;;) {
+        m_livedBefore += m_game.lifetime();
+        if (!m_game.wasKilledOnPurpose()) {
+            if (m_report.failures.empty())
+                fail("the game ended by itself (see " + m_o.work + "/game-" + std::to_string(m_starts) + ".log)");
+            return false;
+        }
+        ++m_report.kills;
+        consumeKill();
+        if (m_report.kills == firstKill) {
+            killTime = m_livedBefore;
+        } else {
+            m_report.resumes.push_back("kill " + std::to_string(m_report.kills) + " at " + seconds(m_livedBefore) +
+                                       " s, while the game started again");
+        }
+        if (!startGame()) return false;
+        if (!m_game.alive()) continue;
+        if (readProgress(found)) break;
+        if (m_game.alive()) return false; // a failure, reported
+    }
     std::string how = "as last checked";
     if (!(found == m_model.state())) {
         // The kill may have come after the game committed what the soak had not read yet.
@@ -282,7 +307,7 @@ bool SoakPlayer::restart()
             how = "after the round the kill interrupted had been scored";
         }
         if (!adopted) {
-            fail("after kill " + std::to_string(m_report.kills) +
+            fail("after kill " + std::to_string(firstKill) + " (during " + phase + ")" +
                  " the game did not resume where the last completed step left the slot:" +
                  describe(ProgressModel::differences(m_model.state(), found)));
             return false;
@@ -290,14 +315,14 @@ bool SoakPlayer::restart()
     }
     const std::vector<std::string> back = ProgressModel::wentBack(m_lastRead, found);
     if (!back.empty()) {
-        fail("after kill " + std::to_string(m_report.kills) + " progress went back:" + describe(back));
+        fail("after kill " + std::to_string(firstKill) + " (during " + phase + ") progress went back:" + describe(back));
         return false;
     }
     m_lastRead = found;
     const int next = ProgressModel::levelNo(found.chapter, found.level);
-    m_report.resumes.push_back("kill " + std::to_string(m_report.kills) + " at " + std::to_string(m_livedBefore).substr(0, 6) +
-                               " s: resumed with level " + std::to_string(next) + " next (" + how +
-                               "; level " + std::to_string(nextBefore) + " was next before)");
+    m_report.resumes.push_back("kill " + std::to_string(firstKill) + " at " + seconds(killTime) + " s, during " + phase +
+                               ": resumed with level " + std::to_string(next) + " next (" + how + "; level " +
+                               std::to_string(nextBefore) + " was next before)");
     note(m_report.resumes.back());
     m_model.restarted();
     m_pending = Pending::None;
@@ -310,6 +335,7 @@ bool SoakPlayer::restart()
 
 SoakPlayer::Step SoakPlayer::menu()
 {
+    m_phase = "the main menu";
     if (Step s = expectScene("StartScene", 30); s != Step::Ok) return s;
     SteeredGame::Reply r;
     if (Step s = command("get PLAY_TIME_1", &r); s != Step::Ok) return s;
@@ -352,6 +378,7 @@ SoakPlayer::Step SoakPlayer::menu()
 
 SoakPlayer::Step SoakPlayer::levelSelect()
 {
+    m_phase = "level select";
     if (Step s = expectScene("LevelScene", 15); s != Step::Ok) return s;
     const Progress& p = m_model.state();
     const int level = ProgressModel::levelNo(p.chapter, p.level);
@@ -419,6 +446,7 @@ SoakPlayer::Step SoakPlayer::play()
 
     const Plan plan = planFor(p.chapter, p.level);
     m_pending = Pending::Round;
+    m_phase = "the round of level " + std::to_string(level);
     m_clearanceForm = false;
     switch (plan) {
     case Plan::Win:
@@ -459,6 +487,7 @@ SoakPlayer::Step SoakPlayer::play()
 
 SoakPlayer::Step SoakPlayer::result()
 {
+    m_phase = "a result screen";
     if (Step s = expectScene("ResultScene", 15); s != Step::Ok) return s;
     const Progress before = m_model.state();
     const int level = ProgressModel::levelNo(before.chapter, before.level);
@@ -515,9 +544,23 @@ SoakPlayer::Step SoakPlayer::result()
     }
     if (e.offer) {
         m_pending = Pending::Download;
+        m_phase = "the download of " + pack->folder;
+        const std::vector<PackStep> all = ProgressModel::packs();
+        const int index = static_cast<int>(std::find_if(all.begin(), all.end(), [&](const PackStep& p) {
+                                               return p.chapter == pack->chapter;
+                                           }) - all.begin());
+        if (m_killDownloads.count(index)) {
+            // One of the kills falls inside this download, a moment after it starts (a download
+            // and its unpacking take some 50 ms here).
+            m_killDownloads.erase(index);
+            m_downloadKillArmed = true;
+            m_game.armKill(m_game.lifetime() + std::uniform_real_distribution<double>(0.002, 0.05)(m_random));
+        }
+        const double pressed = m_game.lifetime();
         if (Step s = command(std::string("press ") + kDownloadButton); s != Step::Ok) return s;
         // The download runs; its success leads on to level select in the next chapter.
         if (Step s = expectScene("LevelScene", 240); s != Step::Ok) return s;
+        note("the download of " + pack->folder + " took " + seconds(m_game.lifetime() - pressed) + " s");
         m_model.downloadSucceeded();
         if (!checkProgress("after the download of " + pack->folder)) return Step::Failed;
         m_pending = Pending::None;
@@ -560,8 +603,15 @@ SoakReport SoakPlayer::run()
     fs::create_directories(m_o.work + "/game-data");
     std::string error;
     if (loadMissions() && m_server.start(m_o.serverBin, m_o.content, m_o.work, error)) {
+        // Most kills fall at random moments of the game's lifetime; a few inside pack downloads,
+        // the riskiest moments for what is on disk.
+        const int inDownloads = m_o.kills >= 6 && !m_o.shortForm ? 5 : 0;
+        std::vector<int> downloads(ProgressModel::packs().size());
+        for (std::size_t i = 0; i < downloads.size(); ++i) downloads[i] = static_cast<int>(i);
+        std::shuffle(downloads.begin(), downloads.end(), m_random);
+        m_killDownloads.insert(downloads.begin(), downloads.begin() + inDownloads);
         std::uniform_real_distribution<double> moment(0.05, std::max(0.1, m_o.killSpan));
-        for (int i = 0; i < m_o.kills; ++i) m_killAt.push_back(moment(m_random));
+        for (int i = 0; i < m_o.kills - inDownloads; ++i) m_killAt.push_back(moment(m_random));
         std::sort(m_killAt.begin(), m_killAt.end());
         if (startGame() || (m_game.wasKilledOnPurpose() && restart())) {
             int doneClearances = 0;
@@ -585,9 +635,10 @@ SoakReport SoakPlayer::run()
                     break;
                 case Screen::Done: s = Step::Ok; break;
                 }
-                if (s == Step::Died) {
-                    if (!m_game.wasKilledOnPurpose() || !restart()) break;
-                } else if (s == Step::Failed) {
+                // A kill may end any step (a key read included): start again unless something failed.
+                if (!m_game.alive() && m_game.wasKilledOnPurpose() && m_report.failures.empty()) {
+                    if (!restart()) break;
+                } else if (s != Step::Ok) {
                     break;
                 }
             }

@@ -73,6 +73,7 @@ private:
 
     bool startGame();
     bool restart();
+    void consumeKill();
     Step expectScene(const std::string& name, double limit);
     Step waitForDialog(const char* picture);
     Step command(const std::string& line, SteeredGame::Reply* out = nullptr);
@@ -101,6 +102,9 @@ private:
     bool m_jumped = false;          // the short form's move to level 99 is done
     std::set<int> m_patternsDone;   // chapter * 10 + pattern: each loss pattern once per chapter
     std::vector<double> m_killAt;   // lifetimes (summed over processes) at which to kill
+    std::set<int> m_killDownloads;  // the packs (indexes in ProgressModel::packs()) whose download a kill falls into
+    bool m_downloadKillArmed = false;
+    std::string m_phase;            // what the soak is doing, for the report of a kill
     double m_livedBefore = 0;       // lifetime of the processes before the current one
     int m_starts = 0;
     std::mt19937 m_random;
