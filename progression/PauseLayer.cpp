@@ -2,8 +2,10 @@
 #include "progression/PauseLayer.h"
 
 #include "gameplay/GameScene.h"
+#include "gameplay/RoundAssists.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
 #include "foundation/SceneRouter.h"
@@ -11,6 +13,7 @@
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
+#include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/input/Menu.h"
@@ -65,13 +68,81 @@ bool PauseLayer::init()
         caption->setPosition(ke::Vec2(win.width / 2, win.height / 2) + item->getPosition());
         addChild(caption, 2);
     }
+    if (!Assists::classicRun()) {
+        addSwitches();
+    }
     return true;
+}
+
+void PauseLayer::addSwitches()
+{
+    // Two small buttons side by side just under the dialog's panel (the panel has no room left),
+    // each with its caption on it.
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    ke::Menu* menu = ke::Menu::create();
+    menu->setPosition(ke::Vec2(win.width / 2, win.height / 2));
+    const int tags[2] = {kAssistsSwitchTag, kSlackSwitchTag};
+    for (int i = 0; i < 2; ++i) {
+        ke::MenuItemImage* item =
+            ke::MenuItemImage::create("Start/btn_pause_bg1.png", "Start/btn_pause_bg2.png", this, &PauseLayer::doClick);
+        if (item == nullptr) {
+            return;
+        }
+        item->setTag(tags[i]);
+        item->setScale(kSwitchScale);
+        item->setPosition(ke::Vec2(i == 0 ? -100.0f : 100.0f, -182.0f));
+        menu->addChild(item);
+        if (auto* caption = ke::LabelBMFont::create(" ", CommFunc::getLocalizableFont())) {
+            caption->setScale(0.8f);
+            caption->setPosition(ke::Vec2(item->getContentSize().width / 2, item->getContentSize().height / 2));
+            item->addChild(caption, 1, kCaptionTag);
+        }
+    }
+    addChild(menu, 3, kSwitchesTag);
+    showSwitches();
+}
+
+void PauseLayer::showSwitches()
+{
+    ke::Node* menu = getChildByTag(kSwitchesTag);
+    if (menu == nullptr) {
+        return;
+    }
+    const bool on = !Assists::storedClassic();
+    auto caption = [menu](int tag) -> ke::LabelBMFont* {
+        ke::Node* item = menu->getChildByTag(tag);
+        return item ? dynamic_cast<ke::LabelBMFont*>(item->getChildByTag(kCaptionTag)) : nullptr;
+    };
+    if (ke::LabelBMFont* label = caption(kAssistsSwitchTag)) {
+        label->setString(CommFunc::getLocalizable(on ? "assist_switch_on" : "assist_switch_off"));
+    }
+    if (ke::LabelBMFont* label = caption(kSlackSwitchTag)) {
+        label->setString(CommFunc::getLocalizable(Assists::storedTapSlack() ? "assist_slack_on" : "assist_slack_off"));
+    }
+    // The slack counts only while the assists are on.
+    if (auto* slack = dynamic_cast<ke::MenuItem*>(menu->getChildByTag(kSlackSwitchTag))) {
+        slack->setEnabled(on);
+        slack->setOpacity(on ? 255 : 110);
+    }
 }
 
 void PauseLayer::doClick(ke::Ref* sender)
 {
     auto* button = dynamic_cast<ke::Node*>(sender);
     if (!button || m_closing) return;
+    if (button->getTag() == kAssistsSwitchTag || button->getTag() == kSlackSwitchTag) {
+        // The stock pop ends at scale 1; the small switches pop around their own size.
+        if (button->getNumberOfRunningActions() > 0) return;
+        const float s = kSwitchScale;
+        retain();
+        button->runAction(ke::Sequence::createWith(
+            ke::ScaleTo::create(0.1f, 1.2f * s), ke::ScaleTo::create(0.1f, 0.9f * s), ke::ScaleTo::create(0.1f, 1.1f * s),
+            ke::ScaleTo::create(0.03f, s), ke::CallFuncN::create([this](ke::Node* n) {
+                clickCallBack(n);
+                release();
+            })));
+        return;
+    }
     button->stopAllActions();
     CommFunc::doTanAnim(button, this, &PauseLayer::clickCallBack);
 }
@@ -79,8 +150,19 @@ void PauseLayer::doClick(ke::Ref* sender)
 void PauseLayer::clickCallBack(ke::Node* sender)
 {
     if (m_closing) return;
-    MyShare::doReactive(HostCodes::kScreenShown);
     GameScene* game = GameScene::running();
+    if (sender->getTag() == kAssistsSwitchTag || sender->getTag() == kSlackSwitchTag) {
+        SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
+        if (sender->getTag() == kAssistsSwitchTag) {
+            Assists::setStoredClassic(!Assists::storedClassic());
+        } else {
+            Assists::setStoredTapSlack(!Assists::storedTapSlack());
+        }
+        showSwitches();
+        if (game && game->assists()) game->assists()->switchesChanged();
+        return;
+    }
+    MyShare::doReactive(HostCodes::kScreenShown);
     if (sender->getTag() == kResumeTag) {
         PauseRemove();
         SoundManager::sharedSoundManager()->playSound("snd_flash.mp3");
