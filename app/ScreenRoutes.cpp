@@ -1,7 +1,6 @@
 // Who opens whom: the one place that knows every screen of the game. Routes to screens that are
-// not part of the game yet (save slots, the weekly race) show a stand-in that names the screen and
-// leads back (see StandInScreen); level select still stands in with the play scene of the current
-// slot's current level.
+// not part of the game yet (the weekly race) show a stand-in that names the screen and leads back
+// (see StandInScreen).
 #include "app/ScreenRoutes.h"
 
 #include "app/StandInScreen.h"
@@ -10,8 +9,10 @@
 #include "foundation/ServerProtocol.h"
 #include "gameplay/GameScene.h"
 #include "menu/StartScene.h"
+#include "progression/LevelScene.h"
 #include "rewards/BlessScene.h"
 #include "rewards/CollectLayer.h"
+#include "slots/SaveDataScene.h"
 
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
@@ -40,14 +41,11 @@ void ScreenRoutes::install()
     SceneRouter::Screens screens;
     screens.first = [] { return StartScene::scene(); };
     screens.startLevel = [] { return GameScene::scene(); };
-    screens.levelSelect = [](int resultKind, int argument) -> ke::Scene* {
-        ke::Log::info("router: level select (%d, %d) opens the play scene of the current level", resultKind, argument);
-        return GameScene::scene();
-    };
+    screens.levelSelect = [](int resultKind, int argument) { return LevelScene::scene(resultKind, argument); };
     screens.mainMenu = [] { return StartScene::scene(); };
     screens.weekRace = [] { return StandInScreen::scene("weekly race"); };
     screens.weekRaceOnline = [] { return weekRaceOnlineStandIn(); };
-    screens.saveSlots = [] { return StandInScreen::scene("save slots"); };
+    screens.saveSlots = [] { return SaveDataScene::scene(); };
     screens.luckyDraw = [](bool loginBless) { return BlessScene::scene(loginBless); };
     screens.collectAlbum = []() -> ke::Layer* { return CollectLayer::create(); };
     screens.closeCollectAlbum = [](ke::Node* album) {

@@ -381,12 +381,17 @@ void MyAssetsManager::update()
     std::string downloadedUrl = settings->getStringForKey(kDownloadedUrlKey);
     m_downloadedVersion = downloaded;
     m_busy = true;
+    ke::NetworkActivity::begin();
     m_worker = std::thread(&MyAssetsManager::workerMain, this, std::move(downloaded), std::move(downloadedUrl));
 }
 
 void MyAssetsManager::workerMain(std::string downloadedVersion, std::string downloadedUrl)
 {
-    ke::NetworkActivity scope;
+    // The run counts as network work from update() on (so no game time races ahead before this
+    // thread is even scheduled) until the worker ends.
+    struct EndOfRun {
+        ~EndOfRun() { ke::NetworkActivity::end(); }
+    } endOfRun;
     const std::string temp = tempPackagePath();
     if (!claimTempFile(temp)) {
         ke::Log::warning("can not create file %s (another download is using it)", temp.c_str());

@@ -12,6 +12,7 @@
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextFit.h"
 #include "gameplay/LevelRecords.h"
 #include "gameplay/LevelSource.h"
 #include "gameplay/modes/PlayModeRules.h"
@@ -207,6 +208,7 @@ void GameScene::initView()
         addChild(head, 1);
     }
     levelIndex = m_rules->roundLevel(*this);
+    std::vector<ke::Node*> header;
     if (m_rules->showsHeader()) {
         state.playLevelNo = levelIndex + 1;
         float x = 10.0f;
@@ -219,6 +221,7 @@ void GameScene::initView()
             label->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
             label->setPosition(x, y);
             addChild(label, 2, tag);
+            header.push_back(label);
             x += label->getContentSize().width * label->getScaleX() + 5.0f;
         };
         addHeaderLabel("Lv ", ke::Node::kInvalidTag);
@@ -237,6 +240,11 @@ void GameScene::initView()
     addChild(m_frame, 0, kFrameTag);
     if (m_rules->hasCountdown()) {
         initTimeBar();
+    }
+    // The header labels end before the time bar (its low-time frame has the bar's place and size):
+    // a long level number and score shrink together.
+    if (const ke::Node* bar = getChildByTag(kLowTimeFrameTag)) {
+        TextFit::fitRow(header, bar->getPositionX() - bar->getContentSize().width / 2 - 8.0f, 5.0f);
     }
     m_rules->initView(*this);
 }
@@ -527,10 +535,15 @@ void GameScene::onExit()
 {
     ke::Director::getInstance()->getGestureDispatcher()->removeDelegate(this);
     unschedule(&GameScene::updateTime);
+    saveUnfinishedRound();
+    ke::Layer::onExit();
+}
+
+void GameScene::saveUnfinishedRound()
+{
     if ((roundState == kPlaying || roundState == kPaused) && m_rules->savesRound()) {
         saveRound();
     }
-    ke::Layer::onExit();
 }
 
 void GameScene::saveRound()

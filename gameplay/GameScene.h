@@ -150,6 +150,12 @@ public:
     void removeModeSp();
     /** True while the round is in play: playing or frozen. */
     bool inPlay() const { return roundState == kPlaying || roundState == kFrozen; }
+    /**
+     * Stores a round that is in play or paused (finds, variant, time), so that it can be resumed.
+     * Runs when the scene leaves the stage, and before a dialog builds the screen that replaces
+     * the round: that screen reads the store while it is built, before this scene has left.
+     */
+    void saveUnfinishedRound();
 
     // ---- level and pictures -----------------------------------------------------------------
     /** Chooses the variant, loads and places both pictures, reads the records, restores the marks. */

@@ -9,6 +9,8 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextFit.h"
+#include "foundation/TextStyle.h"
 #include "host/MyShare.h"
 
 #include "engine/actions/Actions.h"
@@ -39,22 +41,29 @@ ke::Sprite* toolFace(const char* plate, int tool, int countTag)
     ke::Sprite* face = ke::Sprite::create(plate);
     if (!face) return nullptr;
     const ke::Size s = face->getContentSize();
+    float nameLeft = 6.0f;
     if (ke::Sprite* icon = ke::Sprite::create(kIcons[tool])) {
         icon->setPosition(ke::Vec2(s.width / 2 - 42, s.height / 2));
         face->addChild(icon, 1);
+        nameLeft = icon->getPositionX() + icon->getContentSize().width / 2 + 2;
     }
-    auto* name = ke::LabelBMFont::create(CommFunc::getLocalizable(kNames[tool]), "fonts/font_1.fnt");
-    name->setPosition(ke::Vec2(s.width / 2 + 18, s.height / 2));
-    if (ke::Device::getLanguage() != ke::LanguageType::Chinese) name->setScale(0.678f);
-    face->addChild(name, 1);
     const ke::Vec2 corner(s.width, s.height - 12);
+    float nameRight = s.width - 6.0f;
     if (ke::Sprite* badge = ke::Sprite::create("iv_help_times.png")) {
         badge->setScale(0.8f);
         badge->setPosition(corner);
         face->addChild(badge, 2);
+        nameRight = std::min(nameRight, corner.x - badge->getContentSize().width * 0.8f / 2 - 2);
     }
-    auto* count = ke::LabelTTF::create(std::to_string(AppState::shared().toolNum[static_cast<size_t>(tool)]),
-                                       "fonts/Impact", 16);
+    auto* name = ke::LabelBMFont::create(CommFunc::getLocalizable(kNames[tool]), "fonts/font_1.fnt");
+    name->setPosition(ke::Vec2(s.width / 2 + 18, s.height / 2));
+    if (ke::Device::getLanguage() != ke::LanguageType::Chinese) name->setScale(0.678f);
+    // The name keeps between the icon and the stock badge (shrunk or moved only when it must).
+    TextFit::placeLine(name, ke::Rect(nameLeft, 0, nameRight - nameLeft, s.height));
+    face->addChild(name, 1);
+    // Outlined: white alone does not stand out enough against the badge.
+    ke::LabelTTF* count =
+        TextStyle::onPicture(16).createLabel(std::to_string(AppState::shared().toolNum[static_cast<size_t>(tool)]));
     count->setPosition(corner);
     face->addChild(count, 3, countTag);
     return face;

@@ -12,6 +12,7 @@
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/ServerProtocol.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextStyle.h"
 #include "gameplay/GameScene.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
@@ -398,7 +399,8 @@ void StartScene::addSmallItems(float W, float H)
         }
         char count[16];
         std::snprintf(count, sizeof count, "%d", uncollectedCount);
-        ke::LabelTTF* label = ke::LabelTTF::create(count, "fonts/Impact", 18);
+        // Outlined: white alone does not stand out enough against the badge.
+        ke::LabelTTF* label = TextStyle::onPicture(18).createLabel(count);
         label->setPosition(ke::Vec2(badge->getContentSize().width / 2, badge->getContentSize().height / 2));
         badge->addChild(label, 1, kBadgeLabelTag);
         badge->setVisible(uncollectedCount != 0);
@@ -789,6 +791,8 @@ void StartScene::onTouchEnded(ke::Touch* touch)
         pvpTouchState = false;
         SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
         st.iCurMode = 9;
+        // A match entered from the menu starts at 0-0, whatever an earlier match left behind.
+        GameScene::Clear();
         m_bIstouched = true;
         pulseThen(m_pvp, m_pvpCaption, nullptr, &StartScene::goPlay);
         return;
@@ -925,7 +929,7 @@ void StartScene::activityStateCallBack2(ke::HttpClient*, ke::HttpResponse* respo
         if (race->getChildByTag(kNewActivityTag) == nullptr && newActivity) {
             if (ke::Sprite* mark = ke::Sprite::create("Start/iv_help_times.png")) {
                 mark->setPosition(ke::Vec2(race->getContentSize().width - 12, race->getContentSize().height - 10));
-                mark->addChild(ke::LabelTTF::create("!", "fonts/Impact", 18));
+                mark->addChild(TextStyle::onPicture(18).createLabel("!"));
                 if (ke::Node* bang = mark->getChildren().empty() ? nullptr : mark->getChildren().front()) {
                     bang->setPosition(ke::Vec2(mark->getContentSize().width / 2, mark->getContentSize().height / 2));
                 }

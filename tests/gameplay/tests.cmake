@@ -21,3 +21,16 @@ set_tests_properties(GameScript.lose-by-time PROPERTIES PASS_REGULAR_EXPRESSION
   "round level=30 variant=[0-2] state=1 found=0 ")
 # A failed command prints "FILE:LINE: command: reason"; the output test alone would miss it.
 set_tests_properties(GameScript.win-level-1 GameScript.lose-by-time PROPERTIES FAIL_REGULAR_EXPRESSION "\\.kvs:[0-9]+: ")
+
+# Head-to-head from the main menu over the game's own server: a whole match to its screen and back,
+# then a match left half-way and a new one that starts at 0-0 (one round dot after its first round).
+if(TARGET kelvane-server)
+  add_test(NAME GameScript.h2h-match
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/menu/run-over-server.sh $<TARGET_FILE:kelvane-server>
+                   ${KELVANE_SERVER_DIR} ${CMAKE_CURRENT_BINARY_DIR}/h2h-match $<TARGET_FILE:kelvane>
+                   --lang en --seed 5 --package ${KELVANE_PACKAGE_DIR}
+                   --script ${CMAKE_CURRENT_LIST_DIR}/scripts/h2h-match.kvs)
+  set_tests_properties(GameScript.h2h-match PROPERTIES TIMEOUT 120 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PASS_REGULAR_EXPRESSION "node red_point.png tag=[0-9]+ x=30 "
+    FAIL_REGULAR_EXPRESSION "\\.kvs:[0-9]+: |node red_point.png[^\n]*\nnode red_point.png")
+endif()

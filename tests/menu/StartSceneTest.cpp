@@ -511,7 +511,7 @@ TEST_F(StartSceneTest, EachItemDoesItsOwnThing)
         }
         if (c.route == Screen::SaveSlots || c.route == Screen::LuckyDraw) {
             stage().wait(0.4);
-            EXPECT_EQ(MenuStage::sceneName(), c.route == Screen::LuckyDraw ? "BlessScene" : "StandInScreen");
+            EXPECT_EQ(MenuStage::sceneName(), c.route == Screen::LuckyDraw ? "BlessScene" : "SaveDataScene");
         }
         if (c.panel == StartScene::kAlbumTag) EXPECT_EQ(MenuStage::sceneName(), "StartScene");
     }
@@ -668,7 +668,7 @@ TEST_F(StartSceneTest, ARaceReplyAfterThePlayerLeftTheMenuDoesNotOpenTheRace)
     ASSERT_TRUE(stage().pumpUntil([&] { return AppState::shared().duringActivity == 1; }));
     stage().wait(1.0);
     EXPECT_EQ(SceneRouter::lastRoute().asked, Screen::LevelSelect);
-    EXPECT_EQ(MenuStage::sceneName(), "GameScene");
+    EXPECT_EQ(MenuStage::sceneName(), "LevelScene");
     EXPECT_EQ(stage().server().requests().size(), sent) << "no countdowns were asked for";
 }
 
