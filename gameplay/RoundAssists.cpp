@@ -70,10 +70,13 @@ void RoundAssists::refreshCounter()
     if (label == nullptr) {
         return;
     }
-    // Beside the level and the score, in their font and on their line.
-    label->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
-    label->setPosition(score->getPositionX() + score->getContentSize().width * score->getScaleX() + 15.0f,
-                       score->getPositionY());
+    // Under the level label, in its font, on the frame's band beside its star: the header line
+    // itself has no room left between the score and the time bar.
+    ke::Node* frame = m_scene.frame();
+    const ke::Rect box = frame->boundingBox();
+    const float k = frame->getScaleX();
+    label->setAnchorPoint(ke::Vec2(0.0f, 0.5f));
+    label->setPosition(box.getMinX() + 60.0f * k, box.getMaxY() - 30.0f * k);
     m_scene.addChild(label, 2, kCounterTag);
 }
 

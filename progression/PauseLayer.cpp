@@ -17,6 +17,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/render/LabelBMFont.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/input/Menu.h"
 #include "engine/input/MenuItemImage.h"
 #include "engine/render/Sprite.h"
@@ -85,11 +86,19 @@ bool PauseLayer::init()
 
 void PauseLayer::addSwitches()
 {
-    // Two small buttons side by side just under the dialog's panel (the panel has no room left),
-    // each with its caption on it.
+    // The dialog's panel has no room left: the two small switch buttons lie side by side on a tray
+    // of their own just under it, each with its caption on it.
     const ke::Size win = ke::Director::getInstance()->getWinSize();
+    const ke::Vec2 centre(win.width / 2, win.height / 2 - 190);
+    // Drawn at half size, so the panel's border keeps the look of a thin frame.
+    if (ke::Scale9Sprite* tray = ke::Scale9Sprite::create("common/bg_targets.png", ke::Rect(), ke::Rect(30, 30, 660, 360))) {
+        tray->setContentSize(ke::Size(880, 124));
+        tray->setScale(0.5f);
+        tray->setPosition(centre);
+        addChild(tray, 3, kSwitchesTrayTag);
+    }
     ke::Menu* menu = ke::Menu::create();
-    menu->setPosition(ke::Vec2(win.width / 2, win.height / 2));
+    menu->setPosition(centre);
     const int tags[2] = {kAssistsSwitchTag, kSlackSwitchTag};
     for (int i = 0; i < 2; ++i) {
         ke::MenuItemImage* item =
@@ -99,7 +108,7 @@ void PauseLayer::addSwitches()
         }
         item->setTag(tags[i]);
         item->setScale(kSwitchScale);
-        item->setPosition(ke::Vec2(i == 0 ? -100.0f : 100.0f, -182.0f));
+        item->setPosition(ke::Vec2(i == 0 ? -105.0f : 105.0f, 0.0f));
         menu->addChild(item);
         if (auto* caption = ke::LabelBMFont::create(" ", CommFunc::getLocalizableFont())) {
             caption->setScale(0.8f);
@@ -107,7 +116,7 @@ void PauseLayer::addSwitches()
             item->addChild(caption, 1, kCaptionTag);
         }
     }
-    addChild(menu, 3, kSwitchesTag);
+    addChild(menu, 4, kSwitchesTag);
     showSwitches();
 }
 

@@ -14,9 +14,9 @@ class GameScene;
 /**
  * Added by the play scene at z-order 1000 with tag 7109 over its dim layer (90000). The dialog
  * swallows every touch below it; the back key does nothing while it is open. The two small switch
- * buttons under the panel (menu 3, tags 7010 and 7011, their captions tag 100 on them) are not made in
- * a --classic run, which shows the dialog exactly as designed; the slack switch is disabled while
- * the assists are off.
+ * buttons on a tray under the panel (tray 4, menu 3, buttons 7010 and 7011, their captions tag 100
+ * on them) are not made in a --classic run, which shows the dialog exactly as designed; the slack
+ * switch is disabled while the assists are off.
  */
 class PauseLayer : public ke::Layer {
 public:
@@ -24,6 +24,7 @@ public:
     static constexpr int kMenuTag = 7004;
     static constexpr int kButtonsTag = 2;
     static constexpr int kSwitchesTag = 3;
+    static constexpr int kSwitchesTrayTag = 4;
     static constexpr int kAssistsSwitchTag = 7010;
     static constexpr int kSlackSwitchTag = 7011;
     /** The caption on each switch button. */

@@ -1,6 +1,7 @@
 // The headless stage of the play-scene tests (see GameStage.h).
 #include "GameStage.h"
 #include "app/ScreenRoutes.h"
+#include "foundation/Assists.h"
 #include "foundation/ServerAddress.h"
 #include "support/UnusedPort.h"
 #include "engine/net/HttpClient.h"
@@ -56,6 +57,8 @@ const char* const GameStage::kRecord = "100,200,10,300,150|50,20,200,250,120|140
 GameStage::GameStage(const ke::Size& visible)
     : m_harness(visible)
 {
+    // The game as designed; a test of the assists turns them on itself.
+    Assists::setClassicRun(true);
     ScreenRoutes::install();
     // The main menu asks the game's services at once; here nothing answers.
     ServerAddress::setOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
@@ -109,6 +112,7 @@ GameStage::GameStage(const ke::Size& visible)
 
 GameStage::~GameStage()
 {
+    Assists::setClassicRun(false);
     // Replies still on their way belong to this stage: dropped unhandled.
     ke::HttpClient::destroyInstance();
     ServerAddress::setOverride("");

@@ -5,6 +5,7 @@
 
 #include "app/ScreenRoutes.h"
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/KelvaneApplication.h"
 #include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
@@ -63,6 +64,8 @@ bool MenuStage::hasPackage() { return std::filesystem::exists(std::string(KELVAN
 
 MenuStage::MenuStage()
 {
+    // The game as designed; a test of the assists turns them on itself.
+    Assists::setClassicRun(true);
     m_writable = m_temp.file("writable");
     ke::FileUtils::destroyInstance();
     ke::FileUtils* files = ke::FileUtils::getInstance();
@@ -118,6 +121,7 @@ MenuStage::MenuStage()
 
 MenuStage::~MenuStage()
 {
+    Assists::setClassicRun(false);
     // Replies still on their way belong to this stage's menu and store: drop them unhandled.
     ke::HttpClient::destroyInstance();
     ke::Director::getInstance()->reset();

@@ -1,6 +1,7 @@
 // The headless stage of the progression tests (see ProgressionStage.h).
 #include "ProgressionStage.h"
 #include "app/ScreenRoutes.h"
+#include "foundation/Assists.h"
 #include "foundation/ServerAddress.h"
 #include "support/UnusedPort.h"
 #include "engine/net/HttpClient.h"
@@ -34,6 +35,8 @@ bool ProgressionStage::hasPackage() { return std::filesystem::exists(std::string
 
 ProgressionStage::ProgressionStage()
 {
+    // The game as designed; a test of the assists turns them on itself.
+    Assists::setClassicRun(true);
     m_writable = m_temp.file("writable");
     ke::FileUtils::destroyInstance();
     ke::FileUtils* files = ke::FileUtils::getInstance();
@@ -79,6 +82,7 @@ ProgressionStage::ProgressionStage()
 
 ProgressionStage::~ProgressionStage()
 {
+    Assists::setClassicRun(false);
     // Replies still on their way belong to this stage: dropped unhandled.
     ke::HttpClient::destroyInstance();
     ServerAddress::setOverride("");

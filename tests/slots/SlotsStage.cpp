@@ -3,6 +3,7 @@
 
 #include "app/ScreenRoutes.h"
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/KelvaneApplication.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SceneRouter.h"
@@ -28,6 +29,8 @@ bool SlotsStage::hasPackage() { return std::filesystem::exists(std::string(KELVA
 
 SlotsStage::SlotsStage()
 {
+    // The game as designed; a test of the assists turns them on itself.
+    Assists::setClassicRun(true);
     ke::FileUtils::destroyInstance();
     ke::FileUtils* files = ke::FileUtils::getInstance();
     files->setPackagePath(KELVANE_PACKAGE_DIR);
@@ -65,6 +68,7 @@ SlotsStage::SlotsStage()
 
 SlotsStage::~SlotsStage()
 {
+    Assists::setClassicRun(false);
     ke::Director::getInstance()->reset();
     ke::NotificationCenter::getInstance()->clear();
     PackFileLoader::uninstall();
