@@ -190,12 +190,15 @@ bool RoundAssists::touchMoved(ke::Touch* touch)
     if (touch->getId() != m_heldTouch) {
         return false;
     }
-    if (!m_panning) {
-        const ke::Vec2 moved = touch->getLocation() - touch->getStartLocation();
-        m_panning = std::abs(static_cast<int>(moved.x)) > kPanThreshold || std::abs(static_cast<int>(moved.y)) > kPanThreshold;
-    }
     if (m_panning) {
         m_zoom.panBy(touch->getDelta());
+        return true;
+    }
+    // Once past the threshold the view takes the whole way the finger has come.
+    const ke::Vec2 moved = touch->getLocation() - touch->getStartLocation();
+    m_panning = std::abs(static_cast<int>(moved.x)) > kPanThreshold || std::abs(static_cast<int>(moved.y)) > kPanThreshold;
+    if (m_panning) {
+        m_zoom.panBy(moved);
     }
     return true;
 }
