@@ -14,7 +14,6 @@
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
-#include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/Scale9Sprite.h"
@@ -149,16 +148,8 @@ void PauseLayer::doClick(ke::Ref* sender)
     auto* button = dynamic_cast<ke::Node*>(sender);
     if (!button || m_closing) return;
     if (button->getTag() == kAssistsSwitchTag || button->getTag() == kSlackSwitchTag) {
-        // The stock pop ends at scale 1; the small switches pop around their own size.
-        if (button->getNumberOfRunningActions() > 0) return;
-        const float s = kSwitchScale;
-        retain();
-        button->runAction(ke::Sequence::createWith(
-            ke::ScaleTo::create(0.1f, 1.2f * s), ke::ScaleTo::create(0.1f, 0.9f * s), ke::ScaleTo::create(0.1f, 1.1f * s),
-            ke::ScaleTo::create(0.03f, s), ke::CallFuncN::create([this](ke::Node* n) {
-                clickCallBack(n);
-                release();
-            })));
+        // The small switches pop around their own size (the stock pop ends at scale 1).
+        CommFunc::doTanAnimAt(button, kSwitchScale, this, &PauseLayer::clickCallBack);
         return;
     }
     button->stopAllActions();
