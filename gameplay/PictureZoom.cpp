@@ -113,6 +113,25 @@ ke::Vec2 PictureZoom::toScreen(int picture, const ke::Vec2& layout) const
     return origin + (layout - origin - m_view) * m_scale + m_shake;
 }
 
+void PictureZoom::follow(ke::Node* node, int picture, const ke::Vec2& home, float homeScaleX, float homeScaleY) const
+{
+    if (node == nullptr) {
+        return;
+    }
+    if (!zoomed() && !shaking()) {
+        node->setPosition(home);
+    } else {
+        node->setPosition(toScreen(picture, home));
+    }
+    node->setScaleX(homeScaleX * m_scale);
+    node->setScaleY(homeScaleY * m_scale);
+    if (zoomed()) {
+        node->setClipRect(m_places[std::clamp(picture, 0, 1)]);
+    } else {
+        node->clearClipRect();
+    }
+}
+
 void PictureZoom::shake()
 {
     m_shakeTime = 0.0f;

@@ -61,6 +61,13 @@ public:
     /** Where the 1x layout point `layout` of picture i is drawn now. */
     ke::Vec2 toScreen(int picture, const ke::Vec2& layout) const;
 
+    /**
+     * Draws a node that the round lays out over picture i at 1x (at scene point `home`, scaled
+     * `homeScaleX` x `homeScaleY`) where that picture draws its layout now: moved, scaled and, while
+     * zoomed, clipped to the picture's place. For the play modes' sprites outside the pictures.
+     */
+    void follow(ke::Node* node, int picture, const ke::Vec2& home, float homeScaleX = 1.0f, float homeScaleY = 1.0f) const;
+
     /** Starts the short shake of both pictures. */
     void shake();
     bool shaking() const { return m_shakeTime >= 0.0f; }
