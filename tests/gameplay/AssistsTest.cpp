@@ -297,6 +297,33 @@ TEST_F(AssistsTest, ZoomedTwiceAroundAPointTapsFindWhatIsDrawnUnderThemAndMisses
     }
 }
 
+TEST(AssistsSizeTest, OnALargerWindowTheZoomedTapsFindWhatIsDrawnUnderThemToo)
+{
+    GameStage stage(ke::Size(1024, 600));
+    Assists::setClassicRun(false);
+    const AppState& state = AppState::shared();
+    GameScene* round = stage.startRound();
+    ASSERT_NE(round, nullptr);
+    round->isFrozen = true;
+    // Centres in design points of the scaled pictures.
+    auto centre = [&](int index, bool right) {
+        const Box& b = kBoxes[index];
+        return ke::Vec2((right ? round->rightX : round->leftX) + (b.x0 + b.x1) / 2.0f * state.scaleX,
+                        round->picTop - (b.y0 + b.y1) / 2.0f * state.scaleY);
+    };
+    stage.driver().wheel(centre(0, false), 4);
+    PictureZoom& zoom = round->assists()->zoom();
+    ASSERT_FLOAT_EQ(zoom.scale(), 2.0f);
+    EXPECT_FLOAT_EQ(zoom.place(0).size.width, 360 * state.scaleX);
+    stage.driver().tap(zoom.toScreen(1, centre(4, true)));
+    EXPECT_EQ(round->foundIdxVec, std::vector<int>{4});
+    const int progress = round->iProgerss;
+    stage.driver().tap(zoom.toScreen(0, centre(4, false) + ke::Vec2(0, 30 * state.scaleY))); // just above difference 4
+    EXPECT_EQ(round->foundIdxVec, std::vector<int>{4});
+    EXPECT_EQ(round->iProgerss, progress - 100);
+    Assists::setClassicRun(true);
+}
+
 TEST_F(AssistsTest, ZoomStaysInsideThePicturesPansByDraggingAndGoesBackOnPause)
 {
     GameScene* round = m_stage.startRound();
