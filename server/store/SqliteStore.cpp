@@ -156,25 +156,11 @@ bool SqliteStore::migrate(std::string* error)
         applied.insert(sqlite3_column_int(s, 0));
     }
     sqlite3_finalize(s);
-    if (!applied.empty() && *applied.rbegin() > SchemaMigrations::latest()) {
-        return rollback("the database has schema version " + std::to_string(*applied.rbegin()) +
-                        ", newer than this server's " + std::to_string(SchemaMigrations::latest()));
-    }
-    for (const SchemaMigration& step : SchemaMigrations::all()) {
-        if (applied.count(step.version)) {
-            continue;
-        }
-        for (const std::string& sql : step.statements) {
-            if (!exec(sql.c_str(), error)) {
-                return rollback("schema step " + std::to_string(step.version) + " failed: " + *error);
-            }
-        }
-        const std::string record = "INSERT INTO schema_migrations (version, applied_at) VALUES (" +
-                                   std::to_string(step.version) + ", strftime('%s','now'))";
-        if (!exec(record.c_str(), error)) {
-            return rollback("cannot record schema step " + std::to_string(step.version) + ": " + *error);
-        }
-        ServerLog::info("store: applied schema step " + std::to_string(step.version) + " (" + step.what + ")");
+    std::string why;
+    if (!SchemaMigrations::applyMissing(
+            applied, "strftime('%s','now')",
+            [this](const std::string& sql, std::string* dbError) { return exec(sql.c_str(), dbError); }, &why)) {
+        return rollback(why);
     }
     if (!exec("COMMIT", error)) {
         return rollback("cannot commit the schema update: " + *error);
