@@ -1,14 +1,13 @@
 // The headless stage of the main-menu tests (see MenuStage.h).
 #include "MenuStage.h"
 
+#include "support/StageSetup.h"
 #include "support/UnusedPort.h"
 
 #include "app/ScreenRoutes.h"
 #include "foundation/AppState.h"
-#include "foundation/KelvaneApplication.h"
 #include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
-#include "foundation/SecureUserDefaults.h"
 #include "foundation/ServerAddress.h"
 #include "foundation/ServerProtocol.h"
 #include "foundation/updateNode.h"
@@ -17,15 +16,9 @@
 #include "host/HostEntry.h"
 #include "host/MyShare.h"
 #include "menu/StartScene.h"
-#include "platform/PackFileLoader.h"
-#include "platform/ResPackMgr.h"
 #include "progression/MissionRecord.h"
 
-#include "engine/audio/Audio.h"
-#include "engine/base/Device.h"
 #include "engine/base/NotificationCenter.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/UserDefault.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/scene/Director.h"
@@ -59,20 +52,11 @@ public:
 
 } // namespace
 
-bool MenuStage::hasPackage() { return std::filesystem::exists(std::string(KELVANE_PACKAGE_DIR) + "/RES_INFO"); }
-
 MenuStage::MenuStage()
+    : PackageStage("kelvane-menu")
 {
     m_writable = m_temp.file("writable");
-    ke::FileUtils::destroyInstance();
-    ke::FileUtils* files = ke::FileUtils::getInstance();
-    files->setPackagePath(KELVANE_PACKAGE_DIR);
-    files->setWritablePath(m_writable);
-    ke::UserDefault::setDataDirectory(m_temp.file("data"));
-    ke::Audio::getInstance().useNullBackend();
-    ke::Device::setLanguageOverride(ke::LanguageType::Other);
-    ResPackMgr::purge();
-    PackFileLoader::install();
+    useGeneratedPackage(m_writable, m_temp.file("data"));
     HostCallLog::clear();
     HostEntry::takeQuitRequest();
     MyShare::setHost(std::make_shared<TestHost>());
@@ -82,11 +66,7 @@ MenuStage::MenuStage()
     m_server = std::make_unique<LoopbackHttpServer>([this](const LoopbackHttpServer::Request& r) { return answer(r); });
     ServerAddress::setOverride(m_server->url(""));
 
-    static const bool started = [] {
-        KelvaneApplication::initSystem();
-        return true;
-    }();
-    (void)started;
+    kt::startGameOnce();
     setBool("music", true);
     AppState& st = AppState::shared();
     st.iCurMode = -1;
@@ -129,12 +109,7 @@ MenuStage::~MenuStage()
     ServerAddress::setOverride("");
     MyShare::setHost(nullptr);
     MissionRecord::useTableFile("");
-    PackFileLoader::uninstall();
-    ResPackMgr::purge();
-    ke::Device::setLanguageOverride(std::nullopt);
-    ke::UserDefault::destroyInstance();
-    ke::FileUtils::destroyInstance();
-    ke::Audio::getInstance().useNullBackend();
+    kt::releaseGameFiles();
     AppState::shared().iCurMode = -1;
     AppState::shared().useTestApi = false;
 }
@@ -166,13 +141,7 @@ void MenuStage::useUnreachableServer()
 
 StartScene* MenuStage::showMenu()
 {
-    ke::Scene* scene = StartScene::scene();
-    ke::Director* director = ke::Director::getInstance();
-    if (director->getRunningScene()) {
-        director->replaceScene(scene);
-    } else {
-        director->runWithScene(scene);
-    }
+    kt::showScene(StartScene::scene());
     driver().frames(2);
     return menu();
 }
@@ -212,8 +181,7 @@ bool MenuStage::pumpUntil(const std::function<bool()>& done, double seconds)
 void MenuStage::tapNode(ke::Node* node)
 {
     if (node == nullptr) return;
-    const ke::Size size = node->getContentSize();
-    driver().tap(node->convertToWorldSpace(ke::Vec2(size.width / 2, size.height / 2)));
+    driver().tap(kt::centreOf(node));
 }
 
 ke::Node* MenuStage::item(int tag)
@@ -228,26 +196,6 @@ void MenuStage::makePackFolder(const std::string& folder, int count) const
     const std::filesystem::path dir = std::filesystem::path(m_writable) / "tmpDir" / folder;
     std::filesystem::create_directories(dir);
     for (int i = 0; i < count; ++i) std::ofstream(dir / ("pic_" + std::to_string(i) + ".kpz")) << "x";
-}
-
-std::string MenuStage::get(const std::string& key)
-{
-    return SecureUserDefaults::sharedUserDefault()->getSecureStringForKey(key);
-}
-
-void MenuStage::setInt(const std::string& key, int value)
-{
-    SecureUserDefaults::sharedUserDefault()->setSecureIntForKey(key, value);
-}
-
-void MenuStage::setBool(const std::string& key, bool value)
-{
-    SecureUserDefaults::sharedUserDefault()->setSecureBoolForKey(key, value);
-}
-
-void MenuStage::setString(const std::string& key, const std::string& value)
-{
-    SecureUserDefaults::sharedUserDefault()->setSecureStringForKey(key, value);
 }
 
 std::string MenuStage::toastText()

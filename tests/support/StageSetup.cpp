@@ -1,0 +1,86 @@
+// The shared steps of the headless stages (see StageSetup.h).
+#include "StageSetup.h"
+
+#include "foundation/KelvaneApplication.h"
+#include "platform/PackFileLoader.h"
+#include "platform/ResPackMgr.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/audio/NullAudioBackend.h"
+#include "engine/base/Device.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace kt {
+
+void useGameFiles(const std::string& packageDir, const std::string& writableDir, const std::string& dataDir)
+{
+    ke::FileUtils* files = ke::FileUtils::getInstance();
+    files->setPackagePath(packageDir);
+    files->setWritablePath(writableDir);
+    ke::UserDefault::setDataDirectory(dataDir);
+    ke::Audio::getInstance().useNullBackend();
+    ke::Device::setLanguageOverride(ke::LanguageType::Other);
+    ResPackMgr::purge();
+    PackFileLoader::install();
+}
+
+void releaseGameFiles()
+{
+    PackFileLoader::uninstall();
+    ResPackMgr::purge();
+    ke::Device::setLanguageOverride(std::nullopt);
+    ke::UserDefault::destroyInstance();
+    ke::FileUtils::destroyInstance();
+    ke::Audio::getInstance().useNullBackend();
+}
+
+void startGameOnce()
+{
+    static const bool started = [] {
+        KelvaneApplication::initSystem();
+        return true;
+    }();
+    (void)started;
+}
+
+void showScene(ke::Scene* scene)
+{
+    ke::Director* director = ke::Director::getInstance();
+    if (director->getRunningScene()) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+}
+
+ke::Vec2 centreOf(const ke::Node* node)
+{
+    const ke::Size size = node->getContentSize();
+    return node->convertToWorldSpace(ke::Vec2(size.width / 2, size.height / 2));
+}
+
+std::vector<std::string> playedEffects()
+{
+    std::vector<std::string> files;
+    if (const ke::NullAudioBackend* recorder = ke::Audio::getInstance().recorder()) {
+        for (const ke::AudioCall& call : recorder->calls()) {
+            if (call.op == "playEffect") {
+                files.push_back(call.file.rfind("raw/", 0) == 0 ? call.file.substr(4) : call.file);
+            }
+        }
+    }
+    return files;
+}
+
+void clearPlayedSounds()
+{
+    if (ke::NullAudioBackend* recorder = ke::Audio::getInstance().recorder()) {
+        recorder->clearCalls();
+    }
+}
+
+} // namespace kt
