@@ -1,6 +1,7 @@
 // The headless stage of the main-menu tests (see MenuStage.h).
 #include "MenuStage.h"
 
+#include "support/AnsweringHost.h"
 #include "support/StageSetup.h"
 #include "support/UnusedPort.h"
 
@@ -11,7 +12,6 @@
 #include "foundation/ServerAddress.h"
 #include "foundation/ServerProtocol.h"
 #include "foundation/updateNode.h"
-#include "host/HostBridge.h"
 #include "host/HostCallLog.h"
 #include "host/HostEntry.h"
 #include "host/MyShare.h"
@@ -25,32 +25,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
-
-namespace {
-
-// Answers like a host that has an app key and a device id; records nothing itself (MyShare's call
-// log does).
-class TestHost final : public HostBridge {
-public:
-    void showShare(int) override {}
-    void doRanking(int, int) override {}
-    void doOpenUrl(int) override {}
-    void doReactive(int) override {}
-    void transDoReactive(int) override {}
-    void umStatistics(int) override {}
-    void resultInfo(const std::string&) override {}
-    void toQuitGame() override {}
-    void doOpenMark() override {}
-    std::string getAPPKEY() override { return MenuStage::kAppKey; }
-    std::string getUDID() override { return MenuStage::kDeviceId; }
-    int getGooglePay() override { return 1; }
-};
-
-} // namespace
 
 MenuStage::MenuStage()
     : PackageStage("kelvane-menu")
@@ -59,7 +35,7 @@ MenuStage::MenuStage()
     useGeneratedPackage(m_writable, m_temp.file("data"));
     HostCallLog::clear();
     HostEntry::takeQuitRequest();
-    MyShare::setHost(std::make_shared<TestHost>());
+    MyShare::setHost(std::make_shared<kt::AnsweringHost>(kAppKey, kDeviceId));
     SceneRouter::resetLastRoute();
     ScreenRoutes::install();
 
@@ -169,13 +145,7 @@ std::string MenuStage::sceneName()
 
 bool MenuStage::pumpUntil(const std::function<bool()>& done, double seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        driver().frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return kt::pumpUntil(driver(), done, seconds);
 }
 
 void MenuStage::tapNode(ke::Node* node)

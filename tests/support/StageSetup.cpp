@@ -2,9 +2,11 @@
 #include "StageSetup.h"
 
 #include "foundation/KelvaneApplication.h"
+#include "foundation/MyToast.h"
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
 
+#include "engine/app/HeadlessDriver.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/base/Device.h"
@@ -13,6 +15,9 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+
+#include <chrono>
+#include <thread>
 
 namespace kt {
 
@@ -61,6 +66,26 @@ ke::Vec2 centreOf(const ke::Node* node)
 {
     const ke::Size size = node->getContentSize();
     return node->convertToWorldSpace(ke::Vec2(size.width / 2, size.height / 2));
+}
+
+bool pumpUntil(ke::HeadlessDriver& driver, const std::function<bool()>& done, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        driver.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+bool toastShown()
+{
+    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
+    if (!scene) return false;
+    for (ke::Node* child : scene->getChildren())
+        if (dynamic_cast<MyToast*>(child)) return true;
+    return false;
 }
 
 std::vector<std::string> playedEffects()

@@ -4,10 +4,12 @@
 
 #include "engine/base/Vec2.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace ke {
+class HeadlessDriver;
 class Node;
 class Scene;
 }
@@ -28,6 +30,11 @@ void startGameOnce();
 void showScene(ke::Scene* scene);
 /** The middle of a node where it is drawn now, in screen space. */
 ke::Vec2 centreOf(const ke::Node* node);
+/** Runs frames, sleeping a little between them, until `done` holds (true) or `seconds` of real
+ *  time pass (false): for replies that come from other threads. */
+bool pumpUntil(ke::HeadlessDriver& driver, const std::function<bool()>& done, double seconds);
+/** True when a toast is on the running scene. */
+bool toastShown();
 /** Effects played since the sounds were last cleared (file names without "raw/"). */
 std::vector<std::string> playedEffects();
 void clearPlayedSounds();
