@@ -16,6 +16,8 @@ endif()
 set(KELVANE_RESOURCE_SERVER "http://127.0.0.1:8470" CACHE STRING "Base address of the resource server")
 set(KELVANE_HELP_SERVER "http://127.0.0.1:8470" CACHE STRING "Base address of the help server")
 set(KELVANE_RANK_SERVER "http://127.0.0.1:8470" CACHE STRING "Base address of the ranking server")
+set(KELVANE_ACTIVITY_SERVER "http://127.0.0.1:8470" CACHE STRING "Base address of the activity API server")
+set(KELVANE_GAME_ACTIVITY_SERVER "http://127.0.0.1:8470" CACHE STRING "Base address of the game-activity server")
 
 # Application key the desktop host answers to "getAPPKEY" (the "game" parameter of ranking and
 # activity requests). A Java host answers with its own.

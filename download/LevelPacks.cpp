@@ -3,10 +3,13 @@
 
 #include "foundation/CommFunc.h"
 #include "foundation/ServerAddress.h"
+#include "foundation/ServerProtocol.h"
 
 #include "engine/io/FileUtils.h"
 
 #include <dirent.h>
+
+#include <algorithm>
 
 std::string LevelPacks::folderForChapter(int chapter)
 {
@@ -53,7 +56,7 @@ void LevelPacks::addDownloadSearchPath()
     ke::FileUtils* files = ke::FileUtils::getInstance();
     const std::string base = files->getWritablePath() + "tmpDir/";
     const auto& paths = files->getSearchPaths();
-    if (paths.empty() || paths.front() != base) files->addSearchPath(base, true);
+    if (std::find(paths.begin(), paths.end(), base) == paths.end()) files->addSearchPath(base, true);
 }
 
 std::string LevelPacks::resourceServer() { return ServerAddress::resourceServer(); }
@@ -67,4 +70,7 @@ std::string LevelPacks::progressText(int percent)
 
 std::string LevelPacks::rankServer() { return ServerAddress::rankServer(); }
 
-std::string LevelPacks::gameActivityServer() { return ServerAddress::rankServer(); }
+std::string LevelPacks::gameActivityServer()
+{
+    return ServerProtocol::baseAddress(ServerProtocol::Server::GameActivity);
+}

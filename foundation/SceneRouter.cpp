@@ -7,6 +7,7 @@
 
 #include "engine/scene/Director.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 
 #include <utility>
@@ -29,11 +30,13 @@ ke::Scene* missing(const char* route)
 
 bool SceneRouter::leaveWelcome()
 {
+    ke::Scene* first = nullptr;
     if (s_startLevel > 0) {
-        makeCurrentLevel(s_startLevel);
+        const bool made = makeCurrentLevel(s_startLevel);
         s_startLevel = 0;
+        if (made && s_screens.startLevel) first = s_screens.startLevel();
     }
-    ke::Scene* first = s_screens.first ? s_screens.first() : missing("the first screen");
+    if (first == nullptr) first = s_screens.first ? s_screens.first() : missing("the first screen");
     ke::Director::getInstance()->replaceScene(first);
     return true;
 }
@@ -56,6 +59,60 @@ ke::Scene* SceneRouter::weekRace()
 {
     s_lastRoute = Route{Screen::WeekRace, 0, 0};
     return s_screens.weekRace ? s_screens.weekRace() : missing("the weekly race");
+}
+
+ke::Scene* SceneRouter::weekRaceOnline()
+{
+    s_lastRoute = Route{Screen::WeekRaceOnline, 0, 0};
+    return s_screens.weekRaceOnline ? s_screens.weekRaceOnline() : missing("the weekly race online");
+}
+
+ke::Scene* SceneRouter::saveSlots()
+{
+    s_lastRoute = Route{Screen::SaveSlots, 0, 0};
+    return s_screens.saveSlots ? s_screens.saveSlots() : missing("the save slots");
+}
+
+ke::Scene* SceneRouter::luckyDraw(bool loginBless)
+{
+    s_lastRoute = Route{Screen::LuckyDraw, loginBless ? 1 : 0, 0};
+    return s_screens.luckyDraw ? s_screens.luckyDraw(loginBless) : missing("the lucky draw");
+}
+
+ke::Layer* SceneRouter::collectAlbum()
+{
+    s_lastRoute = Route{Screen::CollectAlbum, 0, 0};
+    if (s_screens.collectAlbum) return s_screens.collectAlbum();
+    ke::Log::error("router: no screen is installed for the collection album");
+    return nullptr;
+}
+
+void SceneRouter::closeCollectAlbum(ke::Node* album)
+{
+    if (album == nullptr) return;
+    if (s_screens.closeCollectAlbum) {
+        s_screens.closeCollectAlbum(album);
+    } else {
+        album->removeFromParent();
+    }
+}
+
+ke::Layer* SceneRouter::downloadScreen()
+{
+    s_lastRoute = Route{Screen::DownloadScreen, 0, 0};
+    if (s_screens.downloadScreen) return s_screens.downloadScreen();
+    ke::Log::error("router: no screen is installed for the download screen");
+    return nullptr;
+}
+
+void SceneRouter::downloadScreenBack(ke::Node* screen)
+{
+    if (screen == nullptr) return;
+    if (s_screens.downloadScreenBack) {
+        s_screens.downloadScreenBack(screen);
+    } else {
+        screen->removeFromParent();
+    }
 }
 
 const SceneRouter::Route& SceneRouter::lastRoute() { return s_lastRoute; }

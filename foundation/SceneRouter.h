@@ -6,15 +6,27 @@
 #include <functional>
 
 namespace ke {
+class Layer;
+class Node;
 class Scene;
-}
+} // namespace ke
 
 class SceneRouter final {
 public:
     SceneRouter() = delete;
 
     /** The screens other screens leave for. */
-    enum class Screen { None, LevelSelect, MainMenu, WeekRace };
+    enum class Screen {
+        None,
+        LevelSelect,
+        MainMenu,
+        WeekRace,
+        WeekRaceOnline,
+        SaveSlots,
+        LuckyDraw,
+        CollectAlbum,
+        DownloadScreen,
+    };
 
     /** What was last asked of the router (screens may read it back, and so do tests). */
     struct Route {
@@ -27,7 +39,7 @@ public:
     /**
      * Called by the welcome screen once the game state is set up: replaces the running scene with
      * the first screen of the game (without a transition). A start level set with setStartLevel is
-     * made the slot's current level first.
+     * made the slot's current level, and its play scene is shown instead.
      */
     static bool leaveWelcome();
 
@@ -40,13 +52,41 @@ public:
     /** The weekly race screen. */
     static ke::Scene* weekRace();
 
+    /** The weekly race in its online view, which asks for the race modes' countdowns as it opens. */
+    static ke::Scene* weekRaceOnline();
+
+    /** The save slot manager. */
+    static ke::Scene* saveSlots();
+
+    /** The lucky draw; `loginBless` when the day's login draw is still to be had. */
+    static ke::Scene* luckyDraw(bool loginBless);
+
+    /** The collection album, a layer the opener adds over itself (argument: nothing). */
+    static ke::Layer* collectAlbum();
+    /** Closes an album made by collectAlbum (the opener's back key). */
+    static void closeCollectAlbum(ke::Node* album);
+
+    /** The level pack download screen, a layer the opener adds over itself; it fetches AppState::packZipUrl. */
+    static ke::Layer* downloadScreen();
+    /** The back key while a download screen made by downloadScreen is shown: it closes unless a download runs. */
+    static void downloadScreenBack(ke::Node* screen);
+
     /** The scene builders behind the routes; installed once at start by the composition root. */
     struct Screens {
         /** The first screen of the game, shown when the welcome screen hands over. */
         std::function<ke::Scene*()> first;
+        /** The play scene of the current level, shown first when a start level was set. */
+        std::function<ke::Scene*()> startLevel;
         std::function<ke::Scene*(int resultKind, int argument)> levelSelect;
         std::function<ke::Scene*()> mainMenu;
         std::function<ke::Scene*()> weekRace;
+        std::function<ke::Scene*()> weekRaceOnline;
+        std::function<ke::Scene*()> saveSlots;
+        std::function<ke::Scene*(bool loginBless)> luckyDraw;
+        std::function<ke::Layer*()> collectAlbum;
+        std::function<void(ke::Node*)> closeCollectAlbum;
+        std::function<ke::Layer*()> downloadScreen;
+        std::function<void(ke::Node*)> downloadScreenBack;
     };
     static void install(Screens screens);
 

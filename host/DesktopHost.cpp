@@ -152,7 +152,17 @@ void DesktopHost::showShare(int origin)
 
 void DesktopHost::doRanking(int score, int board) { Log::info("host: ranking: score %d on board %d", score, board); }
 
-void DesktopHost::doOpenUrl(int page) { Log::info("host: open web page %d", page); }
+void DesktopHost::doOpenUrl(int page)
+{
+    // Page 1 is the weekly race's ranking: the ranking server's page with this device's place. A
+    // desktop opens no browser; the address is logged for the player to open.
+    if (page == 1 && !m_config.rankServer.empty()) {
+        const std::string address = m_config.rankServer + "/rank?game=" + getAPPKEY() + "&difficulty=1&id=" + getUDID();
+        Log::info("host: open web page 1: %s", address.c_str());
+        return;
+    }
+    Log::info("host: open web page %d", page);
+}
 
 void DesktopHost::doReactive(int code)
 {

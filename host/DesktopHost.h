@@ -38,6 +38,8 @@ public:
         long probeTimeoutMs = 1500;
         /** Where the share screenshot is saved before "showShare". */
         std::string screenshotPath;
+        /** Base address of the ranking server, whose ranking page "doOpenUrl" page 1 names. */
+        std::string rankServer;
     };
 
     explicit DesktopHost(Config config);

@@ -53,6 +53,7 @@ DesktopHost::Config HostRuntime::desktopConfig(const ke::AppOptions& options)
         c.probeUrls.push_back(ServerAddress::helpServer());
     }
     c.screenshotPath = CommFunc::getSharePicturePath();
+    c.rankServer = KELVANE_RANK_SERVER;
     return c;
 }
 

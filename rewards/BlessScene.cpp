@@ -11,7 +11,7 @@
 #include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
-#include "foundation/ServerAddress.h"
+#include "foundation/ServerProtocol.h"
 #include "foundation/SoundManager.h"
 #include "foundation/updateNode.h"
 #include "host/HostCodes.h"
@@ -155,30 +155,20 @@ bool BlessScene::initWithIsLogin(bool login)
 
 void BlessScene::requestServerDate()
 {
-    auto request = std::make_shared<ke::HttpRequest>();
-    request->setUrl(ServerAddress::rankServer() + "/app/nowtime.php");
-    request->setRequestType(ke::HttpRequest::Type::GET);
-    request->setTag("requesetServerDate");
-    request->setResponseCallback(this, [this](ke::HttpClient* client, ke::HttpResponse* response) {
+    ServerProtocol::requestServerDate(this, [this](ke::HttpClient* client, ke::HttpResponse* response) {
         serverDateCallBack(client, response);
     });
-    ke::HttpClient::getInstance()->send(request);
 }
 
 void BlessScene::serverDateCallBack(ke::HttpClient*, ke::HttpResponse* response)
 {
-    if (!response || !response->isSucceed() || response->getResponseCode() < 200 || response->getResponseCode() >= 300) {
+    const std::optional<std::string> date = ServerProtocol::replyBody(response);
+    if (!date) {
         ke::Log::info("bless: the server date request failed; the draws stay as they are");
         return;
     }
-    const std::string date = response->getResponseDataString();
     // Only a real date of another day refills the draws (a reply that is no date changes nothing).
-    if (CommFunc::isTheSameServerDate(KeyScheme::kDateServer, date, true)) return;
-    ke::Log::info("bless: a new server day (%.20s): the draws are refilled", date.c_str());
-    secure()->setSecureIntForKey(KeyScheme::kTimeBless, 3);
-    secure()->setSecureIntForKey(KeyScheme::kLoginBless, 1);
-    secure()->setSecureIntForKey(KeyScheme::kBlessCurLimitTime, 0);
-    AppState::shared().blessLimitTime = 0;
+    if (ServerProtocol::applyServerDate(*date)) ke::Log::info("bless: a new server day (%.20s): the draws are refilled", date->c_str());
 }
 
 void BlessScene::initData()

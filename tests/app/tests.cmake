@@ -1,6 +1,6 @@
 # Whole-program runs of the kelvane executable: the unit tests of this folder start it themselves
 # (their pack archives are read with the content check's library), and the QA script plays level 1
-# by picture names and conditions on a fresh data folder.
+# by picture names and conditions on a fresh data folder (starting in its play scene, --level 1).
 target_compile_definitions(test_app PRIVATE KELVANE_EXECUTABLE="$<TARGET_FILE:kelvane>")
 target_link_libraries(test_app PRIVATE levelcheck_core)
 add_dependencies(test_app kelvane)
@@ -9,7 +9,7 @@ set(_qa_data ${CMAKE_CURRENT_BINARY_DIR}/qa-level-1-data)
 add_test(NAME AppScript.qa-level-1.clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${_qa_data})
 set_tests_properties(AppScript.qa-level-1.clean PROPERTIES FIXTURES_SETUP app_qa_level_1)
 add_test(NAME AppScript.qa-level-1
-         COMMAND $<TARGET_FILE:kelvane> --headless --lang en --seed 5 --data-dir ${_qa_data}
+         COMMAND $<TARGET_FILE:kelvane> --headless --lang en --seed 5 --level 1 --data-dir ${_qa_data}
                  --package ${KELVANE_PACKAGE_DIR} --script ${CMAKE_CURRENT_LIST_DIR}/scripts/qa-level-1.kvs)
 set_tests_properties(AppScript.qa-level-1 PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED app_qa_level_1
   PASS_REGULAR_EXPRESSION

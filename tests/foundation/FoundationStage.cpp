@@ -1,6 +1,9 @@
 // The headless stage of the foundation tests (see FoundationStage.h).
 #include "FoundationStage.h"
 #include "app/ScreenRoutes.h"
+#include "foundation/ServerAddress.h"
+#include "support/UnusedPort.h"
+#include "engine/net/HttpClient.h"
 
 #include "foundation/SoundManager.h"
 
@@ -53,6 +56,8 @@ void writeBoxFont(const std::string& dir, const std::string& name)
 FoundationStage::FoundationStage()
 {
     ScreenRoutes::install();
+    // The main menu asks the game's services at once; here nothing answers.
+    ServerAddress::setOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
     m_packageDir = m_temp.file("package");
     m_writableDir = m_temp.file("writable");
     writePackage();
@@ -65,6 +70,9 @@ FoundationStage::FoundationStage()
 
 FoundationStage::~FoundationStage()
 {
+    // Replies still on their way belong to this stage: dropped unhandled.
+    ke::HttpClient::destroyInstance();
+    ServerAddress::setOverride("");
     ke::Director::getInstance()->reset();
     ke::NotificationCenter::getInstance()->clear();
     ke::SpriteFrameCache::getInstance()->removeAllSpriteFrames();

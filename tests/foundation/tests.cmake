@@ -13,4 +13,5 @@ endforeach()
 set_tests_properties(StartupScript.FreshInstallShowsWelcomeAndSeedsTheSettings PROPERTIES
   TIMEOUT 60
   FIXTURES_REQUIRED startup_data
+  FAIL_REGULAR_EXPRESSION "startup.kvs:[0-9]+:"
   PASS_REGULAR_EXPRESSION "first=1\nkey_ad_num=5\nkey_start_cundang_index=1\n${_tools}")

@@ -1,6 +1,9 @@
 // The headless stage of the play-scene tests (see GameStage.h).
 #include "GameStage.h"
 #include "app/ScreenRoutes.h"
+#include "foundation/ServerAddress.h"
+#include "support/UnusedPort.h"
+#include "engine/net/HttpClient.h"
 
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
@@ -54,6 +57,8 @@ GameStage::GameStage(const ke::Size& visible)
     : m_harness(visible)
 {
     ScreenRoutes::install();
+    // The main menu asks the game's services at once; here nothing answers.
+    ServerAddress::setOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
     m_packageDir = m_temp.file("package");
     m_writableDir = m_temp.file("writable");
     std::filesystem::create_directories(m_packageDir);
@@ -96,6 +101,9 @@ GameStage::GameStage(const ke::Size& visible)
 
 GameStage::~GameStage()
 {
+    // Replies still on their way belong to this stage: dropped unhandled.
+    ke::HttpClient::destroyInstance();
+    ServerAddress::setOverride("");
     ke::Director::getInstance()->reset();
     ke::NotificationCenter::getInstance()->clear();
     ke::AnimationCache::getInstance()->removeAllAnimations();

@@ -6,8 +6,11 @@ foreach(_run win-level-1 lose-by-time)
   set_tests_properties(GameScript.${_run}.clean PROPERTIES FIXTURES_SETUP game_${_run})
   set(_args --headless --lang en --seed 5 --data-dir ${_data} --package ${KELVANE_PACKAGE_DIR}
             --script ${CMAKE_CURRENT_LIST_DIR}/scripts/${_run}.kvs)
+  # Each run starts in the play scene of its level.
   if(_run STREQUAL "lose-by-time")
     list(APPEND _args --level 31)
+  else()
+    list(APPEND _args --level 1)
   endif()
   add_test(NAME GameScript.${_run} COMMAND $<TARGET_FILE:kelvane> ${_args})
   set_tests_properties(GameScript.${_run} PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED game_${_run})

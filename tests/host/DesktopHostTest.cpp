@@ -9,6 +9,7 @@
 #include "engine/app/HeadlessDriver.h"
 #include "host/DesktopHost.h"
 #include "host/HostRuntime.h"
+#include "support/LogCapture.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -265,6 +266,20 @@ TEST_F(DesktopHostTest, QuitAppKeyAndLoggedCalls)
     host.transDoReactive(700);
     host.transDoReactive(800);
     EXPECT_EQ(host.pendingAnswers(), 0u);
+}
+
+TEST_F(DesktopHostTest, TheRaceRankingPageIsTheServersPageOfThisDevice)
+{
+    DesktopHost::Config c = config();
+    c.rankServer = "http://rank.example:8470";
+    DesktopHost host(c);
+    LogCapture log;
+    host.doOpenUrl(1);
+    EXPECT_TRUE(log.contains("host: open web page 1: http://rank.example:8470/rank?game=kelvane-test&difficulty=1&id=" +
+                             host.getUDID()))
+        << log.all();
+    host.doOpenUrl(2);
+    EXPECT_TRUE(log.contains("host: open web page 2")) << log.all();
 }
 
 TEST_F(DesktopHostTest, ThePumpDeliversAnswersEachFrameAndQuitEndsTheDirector)

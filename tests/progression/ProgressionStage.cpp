@@ -1,6 +1,9 @@
 // The headless stage of the progression tests (see ProgressionStage.h).
 #include "ProgressionStage.h"
 #include "app/ScreenRoutes.h"
+#include "foundation/ServerAddress.h"
+#include "support/UnusedPort.h"
+#include "engine/net/HttpClient.h"
 
 #include "foundation/AppState.h"
 #include "foundation/KelvaneApplication.h"
@@ -44,6 +47,8 @@ ProgressionStage::ProgressionStage()
     HostCallLog::clear();
     SceneRouter::resetLastRoute();
     ScreenRoutes::install();
+    // The main menu asks the game's services at once; here nothing answers.
+    ServerAddress::setOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
 
     // Start-up fills the game state once; every stage then starts from a fresh, empty store (the
     // first-run defaults would cost a flushed write per key in every stage).
@@ -74,6 +79,9 @@ ProgressionStage::ProgressionStage()
 
 ProgressionStage::~ProgressionStage()
 {
+    // Replies still on their way belong to this stage: dropped unhandled.
+    ke::HttpClient::destroyInstance();
+    ServerAddress::setOverride("");
     ke::Director::getInstance()->reset();
     ke::NotificationCenter::getInstance()->clear();
     MissionRecord::useTableFile("");

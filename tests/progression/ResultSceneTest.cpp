@@ -168,6 +168,7 @@ TEST_F(ResultSceneTest, NormalRoundsMoveTheSlotsProgress)
 
         // The tap leaves once, for the screen of the kind; while the pack download is offered a
         // tap on the screen does not leave.
+        HostCallLog::clear();
         m_stage->driver().tap(ke::Vec2(400, 240));
         m_stage->driver().tap(ke::Vec2(400, 240));
         if (c.next == Screen::None) {
@@ -182,7 +183,15 @@ TEST_F(ResultSceneTest, NormalRoundsMoveTheSlotsProgress)
             EXPECT_EQ(SceneRouter::lastRoute().kind, c.kind);
             EXPECT_EQ(SceneRouter::lastRoute().argument, c.position);
         }
-        EXPECT_EQ(HostCallLog::last("doReactive").value_or("<none>"), "2001");
+        // The screen says it is done before the next screen (the main menu announces itself too).
+        std::string firstAction = "<none>";
+        for (const HostCallLog::Call& call : HostCallLog::recent()) {
+            if (call.method == "doReactive") {
+                firstAction = call.args;
+                break;
+            }
+        }
+        EXPECT_EQ(firstAction, "2001");
     }
 }
 

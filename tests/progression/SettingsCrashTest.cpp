@@ -53,7 +53,7 @@ struct Scenario {
 };
 
 const Scenario kScenarios[] = {
-    {"first run, then level 1 won", {}, "wait 2\nexpect scene GameScene\n" + kState + kWinRound + kState},
+    {"first run, then level 1 won", {"--level", "1"}, "wait 2\nexpect scene GameScene\n" + kState + kWinRound + kState},
     {"level 5 won: the end of chapter 0", {"--level", "5"},
      "wait 2\nexpect scene GameScene\n" + kState + kWinRound + kState},
     // No revive offered (a device without purchases): the lost round ends at once.

@@ -1,0 +1,974 @@
+// The main menu (see StartScene.h): layout, decoration, the small items, the big play buttons,
+// goPlay with its pack and clearance checks, the collection badge, the rewarded video, the back key
+// and the web-service replies the menu reacts to.
+#include "menu/StartScene.h"
+
+#include "download/LevelPacks.h"
+#include "foundation/AppState.h"
+#include "foundation/CommFunc.h"
+#include "foundation/KeyScheme.h"
+#include "foundation/MyToast.h"
+#include "foundation/SceneRouter.h"
+#include "foundation/SecureUserDefaults.h"
+#include "foundation/ServerProtocol.h"
+#include "foundation/SoundManager.h"
+#include "gameplay/GameScene.h"
+#include "host/HostCodes.h"
+#include "host/MyShare.h"
+#include "progression/MissionRecord.h"
+#include "progression/ResultScene.h"
+#include "progression/TargetLayer.h"
+
+#include "engine/actions/Actions.h"
+#include "engine/actions/Animation.h"
+#include "engine/actions/AnimationCache.h"
+#include "engine/base/Log.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/input/Menu.h"
+#include "engine/input/MenuItemImage.h"
+#include "engine/input/Touch.h"
+#include "engine/net/HttpResponse.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/render/LabelTTF.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
+
+#include "foundation/GameRandom.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kCollectNotification = "check_start_collect_num";
+constexpr const char* kLevelFont = "fonts/font_1.fnt";
+constexpr float kRaceSlideSeconds = 0.6f;
+// Tag of the big buttons' pulse, so a second pulse replaces the first.
+constexpr int kPulseActionTag = 7001;
+
+// Menus alive at once (a new menu is built while the old one still slides out): the sheets are
+// unloaded only when the last one goes, so a live menu always finds its frames by name.
+int s_liveMenus = 0;
+
+SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
+
+// The pack whose pictures a chapter needs, checked when play is pressed in the pack's first chapter.
+const char* packOfChapter(int chapter)
+{
+    struct Row {
+        int chapter;
+        const char* pack;
+    };
+    static constexpr Row kRows[] = {
+        {11, "test"},        {13, "png_120_140"}, {15, "png_140_160"}, {17, "png_160_180"}, {19, "png_180_200"},
+        {21, "png_200_240"}, {25, "png_240_280"}, {29, "png_280_320"}, {33, "png_320_360"}, {37, "png_360_400"},
+        {41, "png_400_440"}, {45, "png_440_480"}, {49, "png_480_520"}, {53, "png_520_560"}, {57, "png_560_600"},
+    };
+    for (const Row& row : kRows) {
+        if (row.chapter == chapter) return row.pack;
+    }
+    return nullptr;
+}
+
+// The clearance rows: a chapter whose picture pack (by its last level) was finished and whose
+// next pack is not there yet shows the clearance form of the result screen.
+struct ClearanceRow {
+    int chapter;
+    int pack;             // last level of the pack; 600 for the whole game
+    bool needsNoDownload; // only while "updown_is_sucess" is false
+};
+constexpr ClearanceRow kClearance[] = {
+    {10, 100, true},  {12, 120, true},  {14, 140, false}, {16, 160, false}, {18, 180, false}, {20, 200, false},
+    {24, 240, false}, {28, 280, false}, {32, 320, false}, {36, 360, false}, {40, 400, false}, {44, 440, false},
+    {48, 480, false}, {52, 520, false}, {56, 560, false}, {60, 600, false},
+};
+
+// Where the star twinkles, around the title, by device language.
+struct Offsets {
+    ke::Vec2 at[4];
+};
+const Offsets& starOffsets()
+{
+    static const Offsets kChinese{{{-88, 72.5f}, {168, 44}, {188, -42}, {-188, -36}}};
+    static const Offsets kJapanese{{{-69, 64}, {53, 8}, {-221, -1}, {229, -42}}};
+    static const Offsets kOther{{{-113, 72}, {239, 32}, {199, -28}, {-226, -1}}};
+    const std::string code = CommFunc::getLanguageCode();
+    if (code == "cn") return kChinese;
+    if (code == "ja") return kJapanese;
+    return kOther;
+}
+
+// A frame animation from "<prefix><i>.png", i = first .. last, that puts the previous frame back.
+void cacheAnimation(const char* name, const char* prefix, int first, int last, float perFrame)
+{
+    std::vector<ke::SpriteFrame*> frames;
+    ke::SpriteFrameCache* cache = ke::SpriteFrameCache::getInstance();
+    for (int i = first; i <= last; ++i) {
+        char frame[64];
+        std::snprintf(frame, sizeof frame, "%s%d.png", prefix, i);
+        if (ke::SpriteFrame* f = cache->getSpriteFrameByName(frame)) {
+            frames.push_back(f);
+        } else {
+            ke::Log::warning("menu: frame %s is missing", frame);
+        }
+    }
+    ke::Animation* animation = ke::Animation::createWithSpriteFrames(frames, perFrame);
+    animation->setRestoreOriginalFrame(true);
+    ke::AnimationCache::getInstance()->addAnimation(animation, name);
+}
+
+// Plays a cached animation on a sprite; nothing when the animation is missing.
+ke::FiniteTimeAction* animate(const char* name)
+{
+    ke::Animation* animation = ke::AnimationCache::getInstance()->getAnimation(name);
+    return animation != nullptr ? ke::Animate::create(animation) : nullptr;
+}
+
+// The big buttons' pulse: 0.6, 1, 0.8, 1 over 0.2 s each.
+ke::ActionInterval* pulse()
+{
+    return ke::Sequence::createWith(ke::ScaleTo::create(0.2f, 0.6f), ke::ScaleTo::create(0.2f, 1.0f),
+                                    ke::ScaleTo::create(0.2f, 0.8f), ke::ScaleTo::create(0.2f, 1.0f));
+}
+
+// The picture of a menu item's image, sized like the item.
+ke::Sprite* itemPicture(const std::string& name)
+{
+    ke::Sprite* sprite = ke::Sprite::create(name);
+    return sprite != nullptr ? sprite : ke::Sprite::create();
+}
+
+} // namespace
+
+// ---- creation -------------------------------------------------------------------------------
+
+ke::Scene* StartScene::scene()
+{
+    ke::Scene* scene = ke::Scene::create();
+    if (StartScene* layer = create()) {
+        scene->addChild(layer);
+    }
+    return scene;
+}
+
+StartScene* StartScene::create()
+{
+    auto* layer = new StartScene();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+StartScene::~StartScene()
+{
+    if (--s_liveMenus == 0) {
+        addFrameCache(false);
+    }
+}
+
+bool StartScene::init()
+{
+    ++s_liveMenus;
+    setKeypadEnabled(true);
+    setTouchPriority(0);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
+    MyShare::doReactive(HostCodes::kScreenShown);
+    iChooseToolIndex = -1;
+    requestActivityState2();
+    requestServerDate();
+    addFrameCache(true);
+    initSprite();
+    return true;
+}
+
+void StartScene::addFrameCache(bool load)
+{
+    const std::string language = std::string("Start/start_") + CommFunc::getLanguageCode() + ".plist";
+    const char* sheets[] = {"Start/start_play.plist", "Start/start_btn.plist", language.c_str()};
+    ke::SpriteFrameCache* cache = ke::SpriteFrameCache::getInstance();
+    for (const char* sheet : sheets) {
+        if (load) {
+            cache->addSpriteFramesWithFile(sheet);
+        } else {
+            cache->removeSpriteFramesFromFile(sheet);
+        }
+    }
+}
+
+// ---- building -------------------------------------------------------------------------------
+
+std::string StartScene::levelText() const
+{
+    const int level = total + currentLevel + 1;
+    char text[64];
+    if (score != 0) {
+        std::snprintf(text, sizeof text, "Lv %d(%d)", level, score);
+    } else {
+        std::snprintf(text, sizeof text, "Lv %d", level);
+    }
+    return text;
+}
+
+void StartScene::initSprite()
+{
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    const float W = win.width;
+    const float H = win.height;
+    AppState& st = AppState::shared();
+    const int slot = st.cundangIndex;
+    using F = KeyScheme::Family;
+
+    // 1. Background and header strip.
+    if (ke::Sprite* bg = CommFunc::getBgSprite("bg/bg.png")) addChild(bg, -1);
+    if (ke::Sprite* head = ke::Sprite::create("common/iv_head_bg.png")) {
+        head->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
+        head->setPosition(ke::Vec2(W / 2, H));
+        head->setScaleX(W / 800.0f);
+        addChild(head, 0);
+    }
+
+    // 2. The slot's progress and the level label.
+    _iScene = secure()->getSecureIntForKey(KeyScheme::slotProgress(F::iStart, slot));
+    currentLevel = secure()->getSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot));
+    score = secure()->getSecureIntForKey(KeyScheme::slotProgress(F::score, slot));
+    total = 0;
+    const int finished = std::clamp(_iScene, 0, static_cast<int>(st.startSizeArr.size()));
+    for (int i = 0; i < finished; ++i) total += st.startSizeArr[static_cast<std::size_t>(i)];
+    changeNumCollect();
+    if (ke::LabelBMFont* label = ke::LabelBMFont::create(levelText(), kLevelFont)) {
+        label->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
+        label->setPosition(ke::Vec2(8, H - 10));
+        addChild(label, 1, kLevelLabelTag);
+    }
+
+    // 3. Title, its shine carrier and the star.
+    m_titlePosition = ke::Vec2(W / 2, 2 * H / 3);
+    if (ke::Sprite* title = ke::Sprite::create("start_title.png")) {
+        title->setPosition(m_titlePosition);
+        addChild(title, 1, kTitleTag);
+    }
+    m_titleShine = ke::Sprite::create();
+    m_titleShine->setPosition(m_titlePosition);
+    addChild(m_titleShine, 2, kTitleShineTag);
+    m_star = itemPicture("img_start_star0.png");
+    m_star->setOpacity(0);
+    m_star->setPosition(ke::Vec2(W / 2 - 100, 2 * H / 3 - 50));
+    addChild(m_star, 3, kStarTag);
+
+    // 4-6. The small items (a menu at the origin) and the big buttons (a node at the origin).
+    m_menu = ke::Menu::create();
+    m_menu->setPosition(ke::Vec2(0, 0));
+    addChild(m_menu, 4, kMenuTag);
+    addBigButtons(W, H);
+    addAnimations();
+    addSmallItems(W, H);
+
+    // 7. The lucky draw's glow while a draw is to be had.
+    addBlessGlow();
+}
+
+void StartScene::addBigButtons(float W, float H)
+{
+    m_buttons = ke::Node::create();
+    m_buttons->setPosition(ke::Vec2(0, 0));
+    addChild(m_buttons, 3, kButtonsTag);
+
+    m_play = itemPicture("btn_start_play.png");
+    const float y = H / 4.3f;
+    m_play->setPosition(ke::Vec2(W / 2 - m_play->getContentSize().width + 90, y));
+    m_buttons->addChild(m_play, 0, kPlayTag);
+    m_playCaption = itemPicture("img_start_play.png");
+    m_playCaption->setPosition(m_play->getPosition());
+    m_buttons->addChild(m_playCaption, 1, kPlayCaptionTag);
+
+    m_pvp = itemPicture("pvp.png");
+    m_pvp->setPosition(ke::Vec2(W / 2 + 140, y));
+    m_buttons->addChild(m_pvp, 0, kPvpTag);
+    m_pvpCaption = itemPicture("pvp_word.png");
+    m_pvpCaption->setPosition(m_pvp->getPosition());
+    m_buttons->addChild(m_pvpCaption, 1, kPvpCaptionTag);
+
+    // The shines, hidden between shines; the flashes light what lies under them.
+    const ke::BlendFunc lighten{ke::BlendFactor::One, ke::BlendFactor::DstAlpha};
+    m_playFlash = itemPicture("btn_flash_1.png");
+    m_playCircle = itemPicture("btn_flash_1.png");
+    m_pvpFlash = itemPicture("btn_cicle_1.png");
+    m_pvpCircle = itemPicture("btn_cicle_1.png");
+    const struct {
+        ke::Sprite* sprite;
+        ke::Sprite* over;
+        int tag;
+    } shines[] = {{m_playFlash, m_play, kPlayFlashTag},
+                  {m_playCircle, m_play, kPlayCircleTag},
+                  {m_pvpFlash, m_pvp, kPvpFlashTag},
+                  {m_pvpCircle, m_pvp, kPvpCircleTag}};
+    for (const auto& s : shines) {
+        s.sprite->setPosition(s.over->getPosition());
+        s.sprite->setVisible(false);
+        m_buttons->addChild(s.sprite, 2, s.tag);
+    }
+    m_playFlash->setBlendFunc(lighten);
+    m_pvpFlash->setBlendFunc(lighten);
+}
+
+void StartScene::addAnimations()
+{
+    cacheAnimation("play", "btn_flash_", 1, 10, 0.07f);
+    cacheAnimation("PVP", "btn_flash_", 1, 10, 0.07f);
+    cacheAnimation("play2", "btn_cicle_", 1, 17, 0.07f);
+    cacheAnimation("PVP2", "btn_cicle_", 1, 17, 0.07f);
+    cacheAnimation("title", "img_start_title", 0, 9, 0.1f);
+}
+
+ke::MenuItemImage* StartScene::addItem(const std::string& normal, const std::string& selected, int tag)
+{
+    ke::MenuItemImage* item = ke::MenuItemImage::create(normal, selected, this, &StartScene::doMenu);
+    if (item == nullptr) {
+        // A missing picture leaves the item out; the log says which one.
+        return nullptr;
+    }
+    m_menu->addChild(item, 0, tag);
+    return item;
+}
+
+void StartScene::addCaption(ke::MenuItem* item, ke::Node* caption, bool inside)
+{
+    if (item == nullptr || caption == nullptr) return;
+    const ke::Size size = item->getContentSize();
+    if (inside) {
+        caption->setPosition(ke::Vec2(size.width / 2, size.height / 2));
+    } else {
+        // Centred under the item, but kept inside the window: the items sit at its edges and a
+        // caption in some languages is wider than its item.
+        const float width = getContentSize().width;
+        const float half = caption->getContentSize().width / 2;
+        const float centre = item->boundingBox().getMidX();
+        const float shift = std::clamp(centre, half + 4, std::max(half + 4, width - half - 4)) - centre;
+        caption->setPosition(ke::Vec2(size.width / 2 + shift, -caption->getContentSize().height / 2));
+        // Dark, so that it reads over the light sky of the background.
+        caption->setColor(ke::Color3B(74, 42, 16));
+    }
+    item->addChild(caption, 1, kCaptionTag);
+}
+
+void StartScene::addSmallItems(float W, float H)
+{
+    const bool musicOn = secure()->getSecureBoolForKey(KeyScheme::kMusic);
+
+    // The left column: music, collection (and the hidden "more" in its place), missions, race.
+    ke::MenuItemImage* music = musicOn ? addItem("start_music_on1.png", "start_music_on2.png", kMusicTag)
+                                       : addItem("start_no_music1.png", "start_no_music2.png", kMusicTag);
+    ke::Vec2 column(55, 15);
+    float step = 116;
+    if (music != nullptr) {
+        music->setAnchorPoint(ke::Vec2(0.5f, 0.0f));
+        music->setPosition(column);
+        step = music->getContentSize().height + 50;
+    }
+    ke::MenuItemImage* collect = addItem("btn_shouji.png", "btn_shouji1.png", kCollectTag);
+    const ke::Vec2 collectAt = column + ke::Vec2(0, step);
+    if (collect != nullptr) collect->setPosition(collectAt);
+    if (ke::MenuItemImage* missions = addItem("btn_mubiao.png", "btn_mubiao1.png", kMissionsTag)) {
+        missions->setPosition(collectAt + ke::Vec2(0, step));
+    }
+    if (ke::MenuItemImage* more = addItem("btn_more1.png", "btn_more2.png", kMoreTag)) {
+        more->setPosition(collectAt);
+        more->setVisible(false);
+    }
+    if (ke::MenuItemImage* race = addItem("btn_race1.png", "btn_race2.png", kRaceTag)) {
+        race->setPosition(collectAt + ke::Vec2(0, 2 * step));
+        // Smaller than the video's caption: in some languages the race's name is long, and the
+        // title lies close to its right.
+        addCaption(race, ke::LabelTTF::create(CommFunc::getLocalizable("cycle_game"), "Arial", 14), false);
+    }
+
+    // The collection badge, in front of the menu, its centre 20 points in from the item's right
+    // edge and 10 points down from its top edge.
+    if (ke::Sprite* badge = ke::Sprite::create("Start/iv_help_times.png")) {
+        if (collect != nullptr) {
+            const ke::Rect box = collect->boundingBox();
+            badge->setPosition(ke::Vec2(box.getMaxX() - 20, box.getMaxY() - 10));
+        }
+        char count[16];
+        std::snprintf(count, sizeof count, "%d", uncollectedCount);
+        ke::LabelTTF* label = ke::LabelTTF::create(count, "fonts/Impact", 18);
+        label->setPosition(ke::Vec2(badge->getContentSize().width / 2, badge->getContentSize().height / 2));
+        badge->addChild(label, 1, kBadgeLabelTag);
+        badge->setVisible(uncollectedCount != 0);
+        addChild(badge, 5, kBadgeTag);
+    }
+
+    // The right side: rating, share, lucky draw (and the hidden gift), video, save slots.
+    if (ke::MenuItemImage* mark = addItem("common/btn_mark.png", "common/btn_mark1.png", kMarkTag)) {
+        mark->setAnchorPoint(ke::Vec2(1.0f, 1.0f));
+        mark->setPosition(ke::Vec2(W - mark->getContentSize().width, H));
+    }
+    ke::Size shareSize(66, 66);
+    if (ke::MenuItemImage* share = addItem("btn_share1.png", "btn_share2.png", kShareTag)) {
+        share->setAnchorPoint(ke::Vec2(1.0f, 1.0f));
+        share->setPosition(ke::Vec2(W - 7, H - 8));
+        shareSize = share->getContentSize();
+    }
+    ke::Vec2 blessAt(W - 7, H - shareSize.height - 12);
+    float blessHeight = 66;
+    if (ke::MenuItemImage* bless = addItem("btn_bless.png", "btn_bless1.png", kBlessTag)) {
+        bless->setAnchorPoint(ke::Vec2(1.0f, 1.0f));
+        bless->setPosition(blessAt);
+        blessHeight = bless->getContentSize().height;
+    }
+    if (ke::MenuItemImage* gift = addItem("btn_gift1.png", "btn_gift2.png", kGiftTag)) {
+        gift->setAnchorPoint(ke::Vec2(1.0f, 1.0f));
+        gift->setPosition(ke::Vec2(W - shareSize.width, H));
+        gift->setVisible(false);
+    }
+    if (ke::MenuItemImage* video = addItem("Start/btnVideo.png", "Start/btnVideo_select.png", kVideoTag)) {
+        video->setAnchorPoint(ke::Vec2(1.0f, 1.0f));
+        video->setPosition(blessAt + ke::Vec2(5, -blessHeight));
+        addCaption(video, ke::LabelTTF::create(CommFunc::getLocalizable("freeItem"), "Arial", 18), false);
+    }
+    if (ke::MenuItemImage* slots = addItem("btn_reset1.png", "btn_reset2.png", kSlotsTag)) {
+        slots->setAnchorPoint(ke::Vec2(1.0f, 0.0f));
+        slots->setPosition(ke::Vec2(W - 20, 15));
+        char key[32];
+        std::snprintf(key, sizeof key, "start_cundang%d", AppState::shared().cundangIndex);
+        ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable(key), kLevelFont);
+        if (caption != nullptr) caption->setScale(0.9f);
+        addCaption(slots, caption, true);
+    }
+}
+
+void StartScene::addBlessGlow()
+{
+    const int login = secure()->getSecureIntForKey(KeyScheme::kLoginBless);
+    const int timed = secure()->getSecureIntForKey(KeyScheme::kTimeBless);
+    ke::Node* bless = m_menu->getChildByTag(kBlessTag);
+    if (bless == nullptr || !(login > 0 || (timed > 0 && AppState::shared().blessLimitTime < 1))) return;
+    const ke::Rect box = bless->boundingBox();
+    const ke::Vec2 centre(box.getMidX(), box.getMidY() + 4);
+    ke::Sprite* bottom = ke::Sprite::create("btn_bless_bottom.png");
+    ke::Sprite* top = ke::Sprite::create("btn_bless_top.png");
+    if (bottom == nullptr || top == nullptr) return;
+    const struct {
+        ke::Sprite* sprite;
+        int z;
+        int tag;
+        float seconds;
+    } glows[] = {{bottom, 3, kBlessGlowBottomTag, 0.5f}, {top, 5, kBlessGlowTopTag, 0.3f}};
+    for (const auto& g : glows) {
+        g.sprite->setPosition(centre);
+        g.sprite->setOpacity(51);
+        addChild(g.sprite, g.z, g.tag);
+        g.sprite->runAction(ke::RepeatForever::create(ke::Sequence::createWith(
+            ke::FadeTo::create(g.seconds, 255), ke::FadeTo::create(g.seconds, 51))));
+    }
+}
+
+// ---- stage ----------------------------------------------------------------------------------
+
+void StartScene::onEnter()
+{
+    ke::Layer::onEnter();
+    AppState::shared().curSceneTag = 1000;
+    MyShare::doReactive(HostCodes::kMainMenuEntered);
+    SoundManager::sharedSoundManager()->playBgMusic(sceneMusic(), true);
+    ke::NotificationCenter::getInstance()->addObserver(this, &StartScene::changeNumCollect, kCollectNotification);
+    scheduleUpdate();
+    schedule(&StartScene::doShine, 2.5f);
+    if (m_star != nullptr && m_star->getNumberOfRunningActions() == 0) doStars();
+}
+
+void StartScene::onExit()
+{
+    unschedule(&StartScene::doShine);
+    ke::NotificationCenter::getInstance()->removeObserver(this, kCollectNotification);
+    unscheduleUpdate();
+    ke::Layer::onExit();
+}
+
+void StartScene::update(float)
+{
+    AppState& st = AppState::shared();
+    if (st.videoFinished.exchange(false)) {
+        updateReward();
+    }
+    if (st.videoLoadFail.exchange(false)) {
+        MyToast::createWithText("load_fail");
+    }
+    // Play waits for the download screen it opened: once that screen is gone the big buttons
+    // take touches again.
+    if (m_waitingForDownload && getChildByTag(kDownloadTag) == nullptr) {
+        m_waitingForDownload = false;
+        m_bIstouched = false;
+    }
+}
+
+// ---- decoration -----------------------------------------------------------------------------
+
+void StartScene::DeleteSprite(bool show)
+{
+    for (ke::Sprite* s : {m_playFlash, m_playCircle, m_pvpFlash, m_pvpCircle}) {
+        if (s != nullptr) s->setVisible(show);
+    }
+}
+
+void StartScene::doShine(float)
+{
+    if (ke::FiniteTimeAction* a = animate("title")) m_titleShine->runAction(a);
+    DeleteSprite(true);
+    if (ke::FiniteTimeAction* a = animate("play")) m_playFlash->runAction(a);
+    if (ke::FiniteTimeAction* a = animate("PVP")) m_pvpFlash->runAction(a);
+    if (ke::FiniteTimeAction* a = animate("play2")) m_playCircle->runAction(a);
+    if (ke::FiniteTimeAction* a = animate("PVP2")) {
+        m_pvpCircle->runAction(
+            ke::Sequence::createWith(a, ke::CallFunc::create([this] { DeleteSprite(false); })));
+    }
+}
+
+void StartScene::doStars()
+{
+    if (m_star == nullptr) return;
+    const ke::Vec2 offset = starOffsets().at[GameRandom::next() % 4];
+    m_star->setPosition(m_titlePosition + offset);
+    m_star->setScale(0.0f);
+    m_star->setOpacity(0);
+    ke::FiniteTimeAction* twinkle = ke::Spawn::createWith(
+        ke::Sequence::createWith(ke::ScaleTo::create(0.5f, 1.0f), ke::ScaleTo::create(0.5f, 0.0f)),
+        ke::RotateBy::create(1.0f, 720.0f),
+        ke::Sequence::createWith(ke::FadeIn::create(0.5f), ke::FadeOut::create(0.5f)));
+    m_star->runAction(ke::Sequence::createWith(twinkle, ke::DelayTime::create(0.4f),
+                                               ke::CallFunc::create([this] { doStars(); })));
+}
+
+// ---- the collection badge and the video reward -------------------------------------------------
+
+void StartScene::changeNumCollect(ke::Ref*)
+{
+    const int slot = AppState::shared().cundangIndex;
+    const int x = total + currentLevel + 1;
+    int unlocked = std::clamp((x - 1) / 10, 0, 12);
+    const int chapter = secure()->getSecureIntForKey(KeyScheme::slotProgress(KeyScheme::Family::iStart, slot));
+    if (chapter > 12) {
+        unlocked = 12;
+    } else if (chapter == 10 && secure()->getSecureBoolForKey(KeyScheme::packManguan(100, slot))) {
+        unlocked = 10;
+    }
+    uncollectedCount = 0;
+    for (int i = 0; i < unlocked; ++i) {
+        if (!secure()->getSecureBoolForKey(KeyScheme::collected(slot, i))) ++uncollectedCount;
+    }
+    if (ke::Node* badge = getChildByTag(kBadgeTag)) {
+        badge->setVisible(uncollectedCount != 0);
+        if (auto* label = dynamic_cast<ke::LabelTTF*>(badge->getChildByTag(kBadgeLabelTag))) {
+            label->setString(std::to_string(uncollectedCount));
+        }
+    }
+}
+
+void StartScene::updateReward()
+{
+    const int left = secure()->getSecureIntForKey(KeyScheme::kAdNum);
+    int tool = 0;
+    const char* text = nullptr;
+    if (left == 1) {
+        secure()->setSecureIntForKey(KeyScheme::kAdNum, 0);
+        tool = 2;
+        text = "gotreword2";
+    } else if (left >= 2 && left <= 5) {
+        secure()->setSecureIntForKey(KeyScheme::kAdNum, left - 1);
+        tool = 0;
+        text = "gotreword";
+    } else {
+        MyToast::createWithText("noItem");
+        return;
+    }
+    MyToast::createWithText(text);
+    AppState& st = AppState::shared();
+    const std::string key = KeyScheme::toolNum(tool, st.cundangIndex);
+    const int stock = secure()->getSecureIntForKey(key) + 1;
+    secure()->setSecureIntForKey(key, stock);
+    // The play scene reads the slot's tools from here.
+    st.toolNum[static_cast<std::size_t>(tool)] = stock;
+}
+
+// ---- the small items ------------------------------------------------------------------------
+
+void StartScene::changeiChooseToolIndex(float) { iChooseToolIndex = -1; }
+
+bool StartScene::leaving() const { return m_left || !isRunning(); }
+
+void StartScene::leaveTo(ke::Scene* next, bool fromTop, float seconds)
+{
+    if (next == nullptr) return;
+    m_left = true;
+    ke::Director::getInstance()->replaceScene(
+        ke::TransitionSlideIn::create(seconds, next, fromTop ? ke::SlideFrom::Top : ke::SlideFrom::Bottom));
+}
+
+void StartScene::doMenu(ke::Ref* sender)
+{
+    auto* item = dynamic_cast<ke::MenuItem*>(sender);
+    if (item == nullptr || iChooseToolIndex != -1 || leaving()) return;
+    iChooseToolIndex = item->getTag() - 1000;
+    SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
+    // The race entry stays locked until its reply arrives; the others for a moment.
+    if (item->getTag() == kMusicTag) {
+        scheduleOnce(&StartScene::changeiChooseToolIndex, 0.5f);
+    } else if (item->getTag() != kRaceTag) {
+        scheduleOnce(&StartScene::changeiChooseToolIndex, 0.6f);
+    }
+    retain();
+    CommFunc::doTanAnim(item, [this](ke::Node* node) {
+        menuAction(static_cast<ke::MenuItem*>(node));
+        release();
+    });
+}
+
+void StartScene::menuAction(ke::MenuItem* item)
+{
+    if (m_left) return;
+    AppState& st = AppState::shared();
+    switch (item->getTag()) {
+    case kShareTag:
+        CommFunc::ScreenShootAndroid();
+        MyShare::sendMsgToShowShare(HostCodes::kShareMainMenu);
+        break;
+    case kSlotsTag:
+        MyShare::UMTongJi(HostCodes::kEventSaveSlotButton);
+        leaveTo(SceneRouter::saveSlots(), true, 0.3f);
+        break;
+    case kMusicTag:
+        musicToggle(item);
+        break;
+    case kVideoTag:
+        MyShare::doReactive(HostCodes::kPlayVideo);
+        break;
+    case kBlessTag:
+        leaveTo(SceneRouter::luckyDraw(secure()->getSecureIntForKey(KeyScheme::kLoginBless) > 0), true, 0.3f);
+        break;
+    case kMarkTag:
+        MyShare::doOpenMark();
+        break;
+    case kMissionsTag:
+        dropPanel(TargetLayer::create(), kMissionsPanelTag);
+        break;
+    case kCollectTag:
+        dropPanel(SceneRouter::collectAlbum(), kAlbumTag);
+        break;
+    case kMoreTag:
+        MyShare::UMTongJi(HostCodes::kEventMoreButton);
+        MyShare::doTransReactive(HostCodes::kMoreButton);
+        break;
+    case kGiftTag:
+        MyShare::doTransReactive(HostCodes::kGiftButton);
+        break;
+    case kRaceTag:
+        requestActivityState();
+        break;
+    case kTestApiTag: {
+        st.useTestApi = !st.useTestApi;
+        const char* text = st.useTestApi ? "测试版" : "正式版";
+        if (auto* label = dynamic_cast<ke::LabelTTF*>(item->getChildByTag(kCaptionTag))) {
+            label->setString(text);
+        } else {
+            addCaption(item, ke::LabelTTF::create(text, "Arial", 30), true);
+        }
+        break;
+    }
+    default:
+        ke::Log::warning("menu: item %d has no action", item->getTag());
+        break;
+    }
+}
+
+void StartScene::musicToggle(ke::MenuItem* item)
+{
+    const bool on = !secure()->getSecureBoolForKey(KeyScheme::kMusic);
+    if (auto* image = dynamic_cast<ke::MenuItemImage*>(item)) {
+        image->setNormalImage(itemPicture(on ? "start_music_on1.png" : "start_no_music1.png"));
+        image->setSelectedImage(itemPicture(on ? "start_music_on2.png" : "start_no_music2.png"));
+    }
+    SoundManager::sharedSoundManager()->switchMusic(on);
+}
+
+void StartScene::dropPanel(ke::Layer* panel, int tag)
+{
+    if (panel == nullptr || getChildByTag(tag) != nullptr) return;
+    const float H = getContentSize().height;
+    const float h = panel->getContentSize().height;
+    panel->setPosition(ke::Vec2(0, H / 2 + h / 2));
+    addChild(panel, kPanelZOrder, tag);
+    CommFunc::doDropAnim(panel, 0.15f, H / 2 + h / 2 + 10, true, 0.1f);
+}
+
+// ---- the back key ---------------------------------------------------------------------------
+
+void StartScene::keyBackClicked()
+{
+    if (auto* missions = dynamic_cast<TargetLayer*>(getChildByTag(kMissionsPanelTag))) {
+        missions->doClose();
+        return;
+    }
+    if (ke::Node* album = getChildByTag(kAlbumTag)) {
+        SceneRouter::closeCollectAlbum(album);
+        return;
+    }
+    if (ke::Node* download = getChildByTag(kDownloadTag)) {
+        SceneRouter::downloadScreenBack(download);
+        return;
+    }
+    SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
+    MyShare::toQuitGame();
+}
+
+// ---- the big buttons ------------------------------------------------------------------------
+
+bool StartScene::isInside(ke::Node* node, float x, float y)
+{
+    if (node == nullptr) return false;
+    const ke::Size size = node->getContentSize();
+    const ke::Vec2 at = node->getPosition();
+    return x >= at.x - size.width / 2 && x <= at.x + size.width / 2 && y >= at.y - size.height / 2 &&
+           y <= at.y + size.height / 2;
+}
+
+bool StartScene::onTouchBegan(ke::Touch* touch)
+{
+    const ke::Vec2 p = m_buttons->convertTouchToNodeSpace(touch);
+    if (isInside(m_play, p.x, p.y) && !m_bIstouched) {
+        playTouchState = 0;
+        return true;
+    }
+    if (isInside(m_pvp, p.x, p.y) && !m_bIstouched) {
+        pvpTouchState = true;
+        return true;
+    }
+    return false;
+}
+
+void StartScene::onTouchMoved(ke::Touch* touch)
+{
+    const ke::Vec2 p = m_buttons->convertTouchToNodeSpace(touch);
+    if (!isInside(m_play, p.x, p.y)) playTouchState = -1;
+    if (!isInside(m_pvp, p.x, p.y)) pvpTouchState = false;
+}
+
+void StartScene::onTouchEnded(ke::Touch* touch)
+{
+    const ke::Vec2 p = m_buttons->convertTouchToNodeSpace(touch);
+    AppState& st = AppState::shared();
+    if (isInside(m_play, p.x, p.y) && playTouchState == 0) {
+        playTouchState = -1;
+        SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
+        if (!secure()->getSecureBoolForKey(KeyScheme::kFirstPlay)) {
+            secure()->setSecureBoolForKey(KeyScheme::kFirstPlay, true);
+        }
+        st.iCurMode = -1;
+        m_bIstouched = true;
+        pulseThen(m_play, m_playCaption, m_playFlash, &StartScene::goPlay);
+        return;
+    }
+    if (isInside(m_pvp, p.x, p.y) && pvpTouchState) {
+        pvpTouchState = false;
+        SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
+        st.iCurMode = 9;
+        m_bIstouched = true;
+        pulseThen(m_pvp, m_pvpCaption, nullptr, &StartScene::goPlay);
+        return;
+    }
+    playTouchState = -1;
+    pvpTouchState = false;
+}
+
+void StartScene::onTouchCancelled(ke::Touch*)
+{
+    playTouchState = -1;
+    pvpTouchState = false;
+}
+
+void StartScene::pulseThen(ke::Node* node, ke::Node* caption, ke::Node* flash, void (StartScene::*then)())
+{
+    // The last node to pulse carries the hand-over: the flash over the play button, the button
+    // itself for the two-player mode.
+    ke::Node* carrier = flash != nullptr ? flash : node;
+    for (ke::Node* n : {node, caption, flash}) {
+        if (n == nullptr) continue;
+        n->stopActionByTag(kPulseActionTag);
+        ke::Action* a = n == carrier ? static_cast<ke::Action*>(ke::Sequence::createWith(
+                                           pulse(), ke::CallFunc::create([this, then] { (this->*then)(); })))
+                                     : static_cast<ke::Action*>(pulse());
+        a->setTag(kPulseActionTag);
+        n->runAction(a);
+    }
+}
+
+// ---- goPlay ---------------------------------------------------------------------------------
+
+void StartScene::goPlay()
+{
+    if (m_left) return;
+    AppState& st = AppState::shared();
+    const int slot = st.cundangIndex;
+    using F = KeyScheme::Family;
+
+    // 1-2. Plain keys; the chapter's picture pack must be there first.
+    st.isConnect = true;
+    if (const char* pack = packOfChapter(_iScene)) {
+        if (checkDownPng(pack)) {
+            m_waitingForDownload = true;
+            return;
+        }
+    }
+    st.hasMission = false;
+
+    // 4. A finished pack whose successor is not there yet: the clearance screen.
+    for (const ClearanceRow& row : kClearance) {
+        if (row.chapter != _iScene) continue;
+        const bool done = row.pack == 600 ? secure()->getSecureBoolForKey(KeyScheme::gameManguan(slot))
+                                          : secure()->getSecureBoolForKey(KeyScheme::packManguan(row.pack, slot));
+        if (done && !(row.needsNoDownload && st.updownSuccess)) {
+            const int value = secure()->getSecureIntForKey(KeyScheme::keyPackManguan(row.pack, slot));
+            SoundManager::sharedSoundManager()->stopBgMusic();
+            leaveTo(ResultScene::scene(true, _iScene, currentLevel, value, true), false, 0.6f);
+            return;
+        }
+        break;
+    }
+
+    // 5. A slot that never played, or the two-player mode: level select.
+    if (secure()->getSecureIntForKey(KeyScheme::slotProgress(F::PLAY_TIME, slot)) < 1 || st.iCurMode == 9) {
+        const int n = st.iCurMode == 9 ? 0 : currentLevel + (_iScene != 0 ? 1 : 0);
+        leaveTo(SceneRouter::levelScene(0, n), false, 0.6f);
+        return;
+    }
+
+    // 6. Straight into the next level, with its mission when one is due.
+    const int n = total + currentLevel + 1;
+    const ke::ValueMap table = MissionRecord::loadTable();
+    const auto it = table.find("mission_nums");
+    if (it != table.end() && it->second.isString()) {
+        for (const std::string& entry : CommFunc::stringSplit(it->second.asString(), ",")) {
+            if (SecureUserDefaults::parseInt(entry) == n) {
+                st.hasMission = !secure()->getSecureBoolForKey(KeyScheme::mission(slot, n));
+                break;
+            }
+        }
+    }
+    SoundManager::sharedSoundManager()->stopBgMusic();
+    leaveTo(GameScene::scene(), false, 0.6f);
+}
+
+bool StartScene::checkDownPng(const std::string& name)
+{
+    LevelPacks::addDownloadSearchPath();
+    if (LevelPacks::isComplete(name, _iScene)) return false;
+    ke::Log::info("menu: pack %s lists %d of %d entries; the download screen opens", name.c_str(),
+                  LevelPacks::countEntries(LevelPacks::downloadDir() + "/" + name), LevelPacks::entriesNeeded(_iScene));
+    if (getChildByTag(kDownloadTag) == nullptr) {
+        // The download screen fetches the pack it is given: the one checked here.
+        AppState::shared().packZipUrl =
+            ServerProtocol::baseAddress(ServerProtocol::Server::Resource) + LevelPacks::zipPathForFolder(name);
+        if (ke::Layer* screen = SceneRouter::downloadScreen()) addChild(screen, kDownloadZOrder, kDownloadTag);
+    }
+    return true;
+}
+
+// ---- requests and replies -------------------------------------------------------------------
+
+void StartScene::requestServerDate()
+{
+    ServerProtocol::requestServerDate(
+        this, [this](ke::HttpClient* client, ke::HttpResponse* response) { serverDateCallBack(client, response); });
+}
+
+void StartScene::serverDateCallBack(ke::HttpClient*, ke::HttpResponse* response)
+{
+    if (const std::optional<std::string> body = ServerProtocol::replyBody(response)) {
+        ServerProtocol::applyServerDate(*body);
+    }
+}
+
+void StartScene::requestActivityState2()
+{
+    ServerProtocol::requestActivityState(this, [this](ke::HttpClient* client, ke::HttpResponse* response) {
+        activityStateCallBack2(client, response);
+    });
+}
+
+void StartScene::activityStateCallBack2(ke::HttpClient*, ke::HttpResponse* response)
+{
+    const std::optional<std::string> body = ServerProtocol::replyBody(response);
+    if (!body) return;
+    const std::optional<ServerProtocol::Activity> activity = ServerProtocol::parseActivity(*body);
+    if (!activity) return;
+    const std::string stored = secure()->getSecureStringForKey(KeyScheme::kBeginTime);
+    newActivity = activity->inTime == 1 && activity->beginTime != stored;
+    ke::Log::info("menu: activity begins %s (stored %s)", activity->beginTime.c_str(), stored.c_str());
+    if (ke::Node* race = m_menu != nullptr ? m_menu->getChildByTag(kRaceTag) : nullptr) {
+        if (race->getChildByTag(kNewActivityTag) == nullptr && newActivity) {
+            if (ke::Sprite* mark = ke::Sprite::create("Start/iv_help_times.png")) {
+                mark->setPosition(ke::Vec2(race->getContentSize().width - 12, race->getContentSize().height - 10));
+                mark->addChild(ke::LabelTTF::create("!", "fonts/Impact", 18));
+                if (ke::Node* bang = mark->getChildren().empty() ? nullptr : mark->getChildren().front()) {
+                    bang->setPosition(ke::Vec2(mark->getContentSize().width / 2, mark->getContentSize().height / 2));
+                }
+                race->addChild(mark, 2, kNewActivityTag);
+            }
+        }
+    }
+}
+
+void StartScene::requestActivityState()
+{
+    ServerProtocol::requestActivityState(this, [this](ke::HttpClient* client, ke::HttpResponse* response) {
+        activityStateCallBack(client, response);
+    });
+}
+
+void StartScene::activityStateCallBack(ke::HttpClient*, ke::HttpResponse* response)
+{
+    iChooseToolIndex = -1;
+    AppState& st = AppState::shared();
+    const std::optional<std::string> body = ServerProtocol::replyBody(response);
+    const std::optional<ServerProtocol::Activity> activity =
+        body ? ServerProtocol::parseActivity(*body) : std::nullopt;
+    if (!activity) {
+        st.isConnect = false;
+        openWeekRace(false);
+        return;
+    }
+    ServerProtocol::storeActivity(*activity);
+    if (secure()->getSecureStringForKey(KeyScheme::kBeginTime) != activity->beginTime) {
+        secure()->setSecureStringForKey(KeyScheme::kBeginTime, activity->beginTime);
+    }
+    if (activity->inTime == 1) {
+        st.isConnectNetWork = true;
+        st.isConnect = true;
+        openWeekRace(true);
+        return;
+    }
+    st.isConnect = false;
+    openWeekRace(false, "out_activity");
+}
+
+void StartScene::openWeekRace(bool online, const char* toast)
+{
+    // A reply that comes after the player left the menu must not pull the race over another screen.
+    if (leaving()) {
+        ke::Log::info("menu: the race reply came after the menu was left; the race stays closed");
+        return;
+    }
+    ke::Scene* race = online ? SceneRouter::weekRaceOnline() : SceneRouter::weekRace();
+    if (race != nullptr && toast != nullptr) {
+        // A toast belongs to the scene shown when it is made: it waits until the race has slid in.
+        const std::string key = toast;
+        race->scheduleOnce([key](float) { MyToast::createWithText(key); }, kRaceSlideSeconds + 0.05f, "menu_toast");
+    }
+    leaveTo(race, true, kRaceSlideSeconds);
+}

@@ -1,0 +1,37 @@
+// The content folder served as static files (level and race packs, difference lists, the version
+// file): Content-Length, Last-Modified and ETag with conditional requests, and single byte ranges.
+// Only regular files inside the folder are ever opened.
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+
+namespace kserver {
+
+class ContentTree final {
+public:
+    /** `root` may be empty: then every file request is answered 404. */
+    explicit ContentTree(const std::string& root);
+
+    bool enabled() const { return !m_root.empty(); }
+    const std::string& root() const { return m_root; }
+
+    /** Answers a GET or HEAD of `req.path`. */
+    void serve(const httplib::Request& req, httplib::Response& res) const;
+
+    /**
+     * The real path of the regular file `path` (as decoded from the request) names inside the
+     * tree; false with *why for anything else: "..", ".", empty or hidden segments, a symbolic link
+     * that leads out of the tree, a folder, a missing file.
+     */
+    bool resolve(const std::string& path, std::string* file, std::string* why) const;
+
+    /** The Content-Type of a file name. */
+    static std::string typeOf(const std::string& name);
+
+private:
+    std::string m_root; // real path, without a trailing '/'
+};
+
+} // namespace kserver

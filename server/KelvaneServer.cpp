@@ -1,0 +1,303 @@
+// Endpoints of the game's web services. Every parameter is checked before anything is stored; a
+// refused request stores nothing and is answered 400 with its reason on one line.
+#include "server/KelvaneServer.h"
+
+#include "server/RankPage.h"
+#include "server/RequestParams.h"
+#include "server/ServerLog.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace kserver {
+
+namespace {
+
+using Form = RequestParams::Form;
+
+void replyJson(httplib::Response& res, const nlohmann::ordered_json& j)
+{
+    res.status = 200;
+    res.set_content(j.dump(), "application/json; charset=utf-8");
+}
+
+void storeFailed(httplib::Response& res)
+{
+    HttpServer::refuse(res, 503, "the database is not available");
+}
+
+} // namespace
+
+KelvaneServer::KelvaneServer(Store& store, Config config)
+    : m_store(store),
+      m_config(std::move(config)),
+      m_content(m_config.contentDir),
+      m_races(m_content.root()),
+      m_activity(store, m_config.dataDir),
+      m_http(m_config.limits, [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); })
+{
+}
+
+int KelvaneServer::start(const std::string& host, int port)
+{
+    if (!m_config.contentDir.empty() && !m_content.enabled()) {
+        ServerLog::error("content: cannot use " + m_config.contentDir + " as the content folder; no files are served");
+    }
+    m_activity.start();
+    return m_http.bindTo(host, port);
+}
+
+bool KelvaneServer::run()
+{
+    return m_http.listen_after_bind();
+}
+
+void KelvaneServer::stop()
+{
+    m_http.stop();
+}
+
+bool KelvaneServer::allow(const httplib::Request& req, httplib::Response& res, const char* methods)
+{
+    const std::string list = std::string(",") + methods + ",";
+    if (list.find("," + req.method + ",") != std::string::npos) {
+        return true;
+    }
+    res.set_header("Allow", methods);
+    HttpServer::refuse(res, 405, std::string("method not allowed (use ") + methods + ")");
+    return false;
+}
+
+void KelvaneServer::handle(const httplib::Request& req, httplib::Response& res)
+{
+    const std::string& path = req.path;
+    if (path == "/app/nowtime.php") {
+        if (allow(req, res, "GET,HEAD")) {
+            serverDate(req, res);
+        }
+        return;
+    }
+    static const std::string kActivity = "/activity/";
+    if (path.compare(0, kActivity.size(), kActivity) == 0) {
+        // The key is one segment of the address as sent: split before decoding, so an encoded '/'
+        // in a key is part of the (then malformed) key rather than a separator.
+        const std::string raw = req.target.substr(0, req.target.find('?'));
+        const size_t slash = raw.find('/', kActivity.size());
+        const std::string tail = slash == std::string::npos ? std::string() : raw.substr(slash);
+        if (raw.compare(0, kActivity.size(), kActivity) == 0 && (tail == "/newyear" || tail == "/newyeartest")) {
+            const std::string key = httplib::detail::decode_url(raw.substr(kActivity.size(), slash - kActivity.size()), false);
+            if (!RequestParams::valid(key, Form::Key)) {
+                HttpServer::refuse(res, 400, "malformed application key in the path");
+            } else if (allow(req, res, "POST")) {
+                activity(req, res, key, tail == "/newyeartest");
+            }
+            return;
+        }
+    }
+    if (path == "/index.php") {
+        if (allow(req, res, "POST")) {
+            index(req, res);
+        }
+        return;
+    }
+    if (path == "/service/setusernews.php") {
+        if (allow(req, res, "POST")) {
+            rankPost(req, res);
+        }
+        return;
+    }
+    if (path == "/rank") {
+        if (allow(req, res, "GET,HEAD")) {
+            rankPage(req, res);
+        }
+        return;
+    }
+    if (req.method == "GET" || req.method == "HEAD") {
+        m_content.serve(req, res);
+        return;
+    }
+    HttpServer::refuse(res, 404, "not found");
+}
+
+void KelvaneServer::serverDate(const httplib::Request&, httplib::Response& res)
+{
+    res.status = 200;
+    res.set_content(ServerClock::localDate(m_config.clock.now()), "text/plain; charset=utf-8");
+}
+
+void KelvaneServer::activity(const httplib::Request&, httplib::Response& res, const std::string& appKey, bool test)
+{
+    const ActivityConfig c = m_activity.current(test);
+    const int64_t now = m_config.clock.now();
+    int64_t begin = 0;
+    int64_t end = 0;
+    c.window(now, &begin, &end);
+    const bool inTime = c.enabled && now >= begin && now < end;
+    const int64_t week = ServerClock::weekNumber(now);
+
+    std::string modeNum;
+    for (int mode : c.modes) {
+        modeNum += (modeNum.empty() ? "" : ",") + std::to_string(mode);
+    }
+    nlohmann::ordered_json j;
+    std::string windowDay = ServerClock::localDate(begin);
+    windowDay.erase(std::remove(windowDay.begin(), windowDay.end(), '-'), windowDay.end());
+    j["id"] = c.id.empty() ? windowDay : c.id;
+    j["title"] = c.title;
+    j["content"] = c.content;
+    j["desc"] = c.desc;
+    j["beginTime"] = ServerClock::localDateTime(begin);
+    j["endTime"] = ServerClock::localDateTime(end);
+    j["mode_count"] = std::to_string(c.modes.size());
+    j["mode_num"] = modeNum;
+    for (int mode = 0; mode < ActivityConfig::kModeCount; ++mode) {
+        int package = 0;
+        auto fixed = c.packages.find(mode);
+        if (fixed != c.packages.end()) {
+            package = fixed->second;
+        } else {
+            // One step per week through the packages the content holds.
+            const std::vector<int> have = m_races.packages(mode);
+            if (!have.empty()) {
+                const int64_t n = static_cast<int64_t>(have.size());
+                package = have[static_cast<size_t>(((week % n) + n) % n)];
+            }
+        }
+        j[ActivityConfig::packageField(mode)] = std::to_string(package);
+    }
+    j["inTime"] = inTime ? 1 : 0;
+    replyJson(res, j);
+    HttpServer::note(std::string(test ? "test activity" : "activity") + " app=" + appKey +
+                     " inTime=" + (inTime ? "1" : "0"));
+}
+
+void KelvaneServer::index(const httplib::Request& req, httplib::Response& res)
+{
+    RequestParams params(req);
+    std::string action;
+    if (!params.text("action", Form::Key, &action)) {
+        HttpServer::refuse(res, 400, params.reason());
+        return;
+    }
+    if (action == "Kelvane.notify") {
+        notify(req, res);
+    } else if (action == "Kelvane.getCoundown") {
+        countdown(req, res);
+    } else {
+        HttpServer::refuse(res, 400, "unknown action");
+    }
+}
+
+void KelvaneServer::notify(const httplib::Request& req, httplib::Response& res)
+{
+    RequestParams params(req);
+    std::string game;
+    std::string id;
+    int64_t mode = 0;
+    int64_t slot = 0;
+    if (!params.text("game", Form::Key, &game) || !params.text("id", Form::Id, &id) ||
+        !params.integer("level", 0, ActivityConfig::kModeCount - 1, &mode) || !params.integer("cundang", 1, 3, &slot)) {
+        HttpServer::refuse(res, 400, params.reason());
+        return;
+    }
+    if (!m_store.recordClear(game, id, static_cast<int>(mode), static_cast<int>(slot), m_config.clock.now())) {
+        storeFailed(res);
+        return;
+    }
+    replyJson(res, {{"result", "ok"}});
+    HttpServer::note("clear game=" + game + " mode=" + std::to_string(mode) + " slot=" + std::to_string(slot));
+}
+
+void KelvaneServer::countdown(const httplib::Request& req, httplib::Response& res)
+{
+    RequestParams params(req);
+    std::string game;
+    std::string id;
+    int64_t mode = 0;
+    int64_t slot = 0;
+    if (!params.text("game", Form::Key, &game) || !params.text("id", Form::Id, &id) ||
+        !params.integer("level", 0, ActivityConfig::kModeCount - 1, &mode) || !params.integer("cundang", 1, 3, &slot)) {
+        HttpServer::refuse(res, 400, params.reason());
+        return;
+    }
+    int64_t clearedAt = 0;
+    bool found = false;
+    if (!m_store.lastClear(game, id, static_cast<int>(mode), static_cast<int>(slot), &clearedAt, &found)) {
+        storeFailed(res);
+        return;
+    }
+    const ActivityConfig c = m_activity.current(false);
+    const int64_t now = m_config.clock.now();
+    const int64_t wait = found ? std::max<int64_t>(0, clearedAt + c.lockSeconds - now) : 0;
+    int64_t begin = 0;
+    int64_t end = 0;
+    c.window(now, &begin, &end);
+    const int64_t left = c.enabled && now >= begin && now < end ? end - now : 0;
+    nlohmann::ordered_json data;
+    data["countdown"] = wait;
+    data["leftTime"] = std::to_string(left);
+    replyJson(res, {{"data", data}});
+    HttpServer::note("countdown game=" + game + " mode=" + std::to_string(mode) + " slot=" + std::to_string(slot));
+}
+
+void KelvaneServer::rankPost(const httplib::Request& req, httplib::Response& res)
+{
+    RequestParams params(req);
+    std::string id;
+    std::string name;
+    std::string game;
+    std::string sort = "desc";
+    int64_t difficulty = 0;
+    int64_t top = 0;
+    if (!params.text("id", Form::Id, &id) || !params.text("name", Form::Name, &name) ||
+        !params.text("game", Form::Key, &game) || !params.integer("difficulty", 0, 1, &difficulty) ||
+        !params.integer("top", 0, kMaxScore[difficulty], &top) || !params.choice("sort", "desc", &sort)) {
+        HttpServer::refuse(res, 400, params.reason());
+        return;
+    }
+    int64_t best = 0;
+    if (!m_store.postScore(game, static_cast<int>(difficulty), id, name, top, m_config.clock.nowMillis(), &best)) {
+        storeFailed(res);
+        return;
+    }
+    replyJson(res, {{"result", "ok"}, {"best", best}});
+    HttpServer::note("rank game=" + game + " difficulty=" + std::to_string(difficulty));
+}
+
+void KelvaneServer::rankPage(const httplib::Request& req, httplib::Response& res)
+{
+    RequestParams params(req);
+    std::string game;
+    std::string id;
+    std::string format = "html";
+    int64_t difficulty = 0;
+    if (!params.text("game", Form::Key, &game) || !params.integer("difficulty", 0, 1, &difficulty) ||
+        !params.choice("format", "html,json", &format)) {
+        HttpServer::refuse(res, 400, params.reason());
+        return;
+    }
+    if (req.has_param("id") && !params.text("id", Form::Id, &id)) {
+        HttpServer::refuse(res, 400, params.reason());
+        return;
+    }
+    RankPage page;
+    page.game = game;
+    page.difficulty = static_cast<int>(difficulty);
+    page.asking = id;
+    if (!m_store.topScores(game, page.difficulty, kRankPageSize, &page.top) ||
+        !m_store.playerCount(game, page.difficulty, &page.players) ||
+        (!id.empty() && !m_store.placeOf(game, page.difficulty, id, &page.you, &page.ranked))) {
+        storeFailed(res);
+        return;
+    }
+    res.status = 200;
+    if (format == "json") {
+        res.set_content(page.json(), "application/json; charset=utf-8");
+    } else {
+        res.set_content(page.html(), "text/html; charset=utf-8");
+    }
+    HttpServer::note("ranking game=" + game + " difficulty=" + std::to_string(difficulty) + " format=" + format);
+}
+
+} // namespace kserver

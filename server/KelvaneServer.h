@@ -1,0 +1,63 @@
+// The game's web services in one process: server date, weekly activity (and its test twin), mode
+// countdowns and clear notices, rank posts and the ranking page, and the content tree for every
+// other path. State lives in the store; the process keeps only caches that follow their source.
+#pragma once
+
+#include "server/ActivitySettings.h"
+#include "server/ContentTree.h"
+#include "server/HttpServer.h"
+#include "server/RaceCatalogue.h"
+#include "server/ServerClock.h"
+#include "server/store/Store.h"
+
+#include <httplib.h>
+
+#include <string>
+
+namespace kserver {
+
+class KelvaneServer final {
+public:
+    struct Config {
+        std::string contentDir;
+        std::string dataDir;
+        ServerClock clock;
+        HttpServer::Limits limits;
+    };
+
+    KelvaneServer(Store& store, Config config);
+
+    /** Writes or publishes the activity files; then binds. The port, or -1. */
+    int start(const std::string& host, int port);
+    /** Serves until stop(); false when the server could not run. */
+    bool run();
+    void stop();
+    bool running() const { return m_http.is_running(); }
+
+    /** Highest total a rank post may carry: normal levels (difficulty 0) and the race (1). */
+    static constexpr int64_t kMaxScore[2] = {600 * 1000, 9 * 10 * 1000};
+    /** Entries of the ranking page. */
+    static constexpr int kRankPageSize = 100;
+
+private:
+    void handle(const httplib::Request& req, httplib::Response& res);
+    // False (answered 405) when the method is not one of `methods` (comma-separated).
+    bool allow(const httplib::Request& req, httplib::Response& res, const char* methods);
+
+    void serverDate(const httplib::Request& req, httplib::Response& res);
+    void activity(const httplib::Request& req, httplib::Response& res, const std::string& appKey, bool test);
+    void index(const httplib::Request& req, httplib::Response& res);
+    void notify(const httplib::Request& req, httplib::Response& res);
+    void countdown(const httplib::Request& req, httplib::Response& res);
+    void rankPost(const httplib::Request& req, httplib::Response& res);
+    void rankPage(const httplib::Request& req, httplib::Response& res);
+
+    Store& m_store;
+    Config m_config;
+    ContentTree m_content;
+    RaceCatalogue m_races;
+    ActivitySettings m_activity;
+    HttpServer m_http;
+};
+
+} // namespace kserver

@@ -1,0 +1,325 @@
+// Load, crash and scaling runs.
+#include "server/load/LoadScenarios.h"
+
+#include "server/load/ServerFleet.h"
+#include "server/store/StoreFactory.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace kserver {
+
+namespace {
+
+std::string fixed(double v, int digits = 0)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, v);
+    return text;
+}
+
+// Reads every stored best of the run's game through the store the servers used.
+bool exportScores(const std::string& db, const std::string& dataDir, const RankLoad::Options& rank,
+                  std::map<std::string, int64_t>* out, std::string* error)
+{
+    StoreOptions o;
+    o.db = db;
+    o.dataDir = dataDir;
+    o.pgConnections = 1;
+    std::unique_ptr<Store> store = StoreFactory::open(o, error);
+    return store && store->allScores(rank.game, rank.difficulty, out);
+}
+
+void checkRank(const RankLoad::Result& r, const std::map<std::string, int64_t>& stored, bool exact,
+               const std::string& label, LoadScenarios::Report* report)
+{
+    if (r.failed > 0) {
+        report->problems.push_back(label + ": " + std::to_string(r.failed) + " updates failed");
+    }
+    if (r.wrongBest > 0) {
+        report->problems.push_back(label + ": " + std::to_string(r.wrongBest) + " replies named a best below the score sent");
+    }
+    for (const std::string& e : r.errors) {
+        report->problems.push_back(label + ": " + e);
+        if (report->problems.size() > 40) {
+            break;
+        }
+    }
+    const std::vector<std::string> diff = RankLoad::check(r, stored, exact);
+    for (size_t i = 0; i < diff.size() && i < 20; ++i) {
+        report->problems.push_back(label + ": " + diff[i]);
+    }
+    if (diff.size() > 20) {
+        report->problems.push_back(label + ": ... " + std::to_string(diff.size()) + " players differ in all");
+    }
+}
+
+std::string rankLine(const std::string& label, const RankLoad::Result& r)
+{
+    return label + ": " + std::to_string(r.answered) + " rank updates in " + fixed(r.seconds, 2) + " s = " +
+           fixed(r.answered / (r.seconds > 0 ? r.seconds : 1)) + " requests/s (" + std::to_string(r.maxSent.size()) +
+           " players, " + std::to_string(r.retried) + " retries)";
+}
+
+} // namespace
+
+std::string LoadScenarios::Report::text() const
+{
+    std::string out;
+    for (const std::string& l : lines) {
+        out += l + "\n";
+    }
+    for (const std::string& p : problems) {
+        out += "PROBLEM: " + p + "\n";
+    }
+    return out;
+}
+
+bool LoadScenarios::largestPack(const std::string& contentDir, std::string* path, std::string* bytes)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    uintmax_t best = 0;
+    std::string name;
+    for (const auto& e : fs::directory_iterator(contentDir + "/quillbrook", ec)) {
+        if (e.path().extension() == ".zip" && e.file_size(ec) > best) {
+            best = e.file_size(ec);
+            name = e.path().filename().string();
+        }
+    }
+    if (name.empty()) {
+        return false;
+    }
+    std::ifstream in(contentDir + "/quillbrook/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    *bytes = text.str();
+    *path = "/quillbrook/" + name;
+    return bytes->size() == best;
+}
+
+LoadScenarios::Report LoadScenarios::rankAndDownload(const Setup& setup, RankLoad::Options rank, int downloads)
+{
+    Report report;
+    std::string packPath;
+    std::string packBytes;
+    if (!largestPack(setup.contentDir, &packPath, &packBytes)) {
+        report.problems.push_back("no pack in " + setup.contentDir + "/quillbrook");
+        return report;
+    }
+    ServerFleet::Options fo;
+    fo.serverBin = setup.serverBin;
+    fo.contentDir = setup.contentDir;
+    fo.workDir = setup.workDir;
+    // Enough workers that every rank client and every download is served at once.
+    fo.extraArgs = {"--threads", std::to_string(rank.clients + downloads + 8)};
+    ServerFleet fleet(fo);
+    std::string error;
+    if (!fleet.start(&error)) {
+        report.problems.push_back(error);
+        return report;
+    }
+    RankLoad::Result rankResult;
+    DownloadLoad::Result downloadResult;
+    std::thread rankThread([&] { rankResult = RankLoad(rank).run(fleet.ports()); });
+    std::thread downloadThread([&] { downloadResult = DownloadLoad::run(fleet.port(0), packPath, packBytes, downloads); });
+    rankThread.join();
+    downloadThread.join();
+    // The same downloads with nothing else going on, for the comparison with a plain copy.
+    const DownloadLoad::Result alone = DownloadLoad::run(fleet.port(0), packPath, packBytes, downloads);
+    if (alone.identical != downloads) {
+        report.problems.push_back("downloads alone: " + std::to_string(downloads - alone.identical) +
+                                  " were not identical");
+    }
+    if (!fleet.stop()) {
+        report.problems.push_back("the server did not stop cleanly; its log:\n" + fleet.logTail(0));
+    }
+    std::map<std::string, int64_t> stored;
+    if (!exportScores("", fleet.dataDir(0), rank, &stored, &error)) {
+        report.problems.push_back("cannot read the database: " + error);
+    } else {
+        checkRank(rankResult, stored, true, "rank load", &report);
+    }
+    if (downloadResult.identical != downloads) {
+        report.problems.push_back(std::to_string(downloads - downloadResult.identical) + " of " +
+                                  std::to_string(downloads) + " downloads were not identical");
+        for (const std::string& e : downloadResult.errors) {
+            report.problems.push_back("download: " + e);
+        }
+    }
+    const DownloadLoad::Result copy = DownloadLoad::loopbackCopy(packBytes, downloads);
+    if (copy.identical != downloads) {
+        report.problems.push_back("the plain loopback copy failed");
+    }
+    report.lines.push_back(rankLine("SQLite, 1 process, " + std::to_string(rank.clients) + " clients x " +
+                                        std::to_string(rank.updatesPerClient),
+                                    rankResult));
+    report.lines.push_back(std::to_string(downloads) + " downloads of " + packPath + " (" +
+                           fixed(packBytes.size() / 1e6, 1) + " MB) during the rank load: " +
+                           fixed(downloadResult.bytes / 1e6, 1) + " MB in " + fixed(downloadResult.seconds, 2) +
+                           " s = " + fixed(downloadResult.megabytesPerSecond()) + " MB/s");
+    report.lines.push_back(std::to_string(downloads) + " downloads of the same pack alone: " +
+                           fixed(alone.bytes / 1e6, 1) + " MB in " + fixed(alone.seconds, 2) + " s = " +
+                           fixed(alone.megabytesPerSecond()) + " MB/s");
+    report.lines.push_back("plain loopback copy of the same bytes, " + std::to_string(downloads) + " sockets: " +
+                           fixed(copy.bytes / 1e6, 1) + " MB in " + fixed(copy.seconds, 2) + " s = " +
+                           fixed(copy.megabytesPerSecond()) + " MB/s");
+    return report;
+}
+
+LoadScenarios::Report LoadScenarios::crash(const Setup& setup, RankLoad::Options rank, int kills, unsigned seed)
+{
+    Report report;
+    ServerFleet::Options fo;
+    fo.serverBin = setup.serverBin;
+    fo.contentDir = setup.contentDir;
+    fo.workDir = setup.workDir;
+    fo.extraArgs = {"--threads", std::to_string(rank.clients + 8)};
+    ServerFleet fleet(fo);
+    std::string error;
+    if (!fleet.start(&error)) {
+        report.problems.push_back(error);
+        return report;
+    }
+    // The kill moments: `kills` random counts of answered updates, spread over the run.
+    const int64_t total = static_cast<int64_t>(rank.clients) * rank.updatesPerClient;
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int64_t> moment(total / 20, total - total / 20);
+    std::vector<int64_t> moments;
+    for (int k = 0; k < kills; ++k) {
+        moments.push_back(moment(random));
+    }
+    std::sort(moments.begin(), moments.end());
+    std::atomic<size_t> next{0};
+    std::atomic<int64_t> progress{0};
+    std::mutex restartMutex;
+    std::atomic<int> done{0};
+    std::vector<std::string> restartErrors;
+    std::atomic<bool> finished{false};
+    // The killer waits for each moment, kills, and restarts the server on its port.
+    std::thread killer([&] {
+        while (next.load() < moments.size() && !finished.load()) {
+            if (progress.load() < moments[next.load()]) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            fleet.kill(0);
+            std::string e;
+            if (!fleet.restart(0, &e)) {
+                std::lock_guard<std::mutex> lock(restartMutex);
+                restartErrors.push_back(e);
+                return;
+            }
+            ++done;
+            ++next;
+        }
+    });
+    rank.retryMillis = std::max(rank.retryMillis, 30000);
+    // The one process goes down again and again: a client that meets it down waits for the restart.
+    const RankLoad::Result r = RankLoad(rank).run(
+        fleet.ports(), [&](int64_t answered) { progress.store(answered); }, [](int) { return true; });
+    finished.store(true);
+    killer.join();
+    for (const std::string& e : restartErrors) {
+        report.problems.push_back("restart failed: " + e);
+    }
+    if (done.load() != kills) {
+        report.problems.push_back("only " + std::to_string(done.load()) + " of " + std::to_string(kills) +
+                                  " kills happened during the load");
+    }
+    if (!fleet.stop()) {
+        report.problems.push_back("the server did not stop cleanly; its log:\n" + fleet.logTail(0));
+    }
+    std::map<std::string, int64_t> stored;
+    if (!exportScores("", fleet.dataDir(0), rank, &stored, &error)) {
+        report.problems.push_back("cannot read the database: " + error);
+    } else {
+        // Retried updates are answered after the restart, so everything sent is confirmed in the end.
+        checkRank(r, stored, true, "crash load", &report);
+    }
+    report.lines.push_back(rankLine("SQLite, 1 process killed " + std::to_string(done.load()) + " times", r));
+    return report;
+}
+
+LoadScenarios::Report LoadScenarios::scale(const Setup& setup, RankLoad::Options rank, const std::vector<int>& processes,
+                                           const std::function<std::string(const std::string&, std::string*)>& createDb)
+{
+    Report report;
+    int runIndex = 0;
+    auto runOnce = [&](const std::string& db, int count, bool killOne, const std::string& label) {
+        ServerFleet::Options fo;
+        fo.serverBin = setup.serverBin;
+        fo.contentDir = setup.contentDir;
+        fo.workDir = setup.workDir + "/run-" + std::to_string(runIndex++);
+        fo.db = db;
+        fo.processes = count;
+        const int perProcess = (rank.clients + count - 1) / count;
+        fo.extraArgs = {"--threads", std::to_string(rank.clients + 8), "--db-connections",
+                        std::to_string(std::max(4, std::min(32, perProcess)))};
+        ServerFleet fleet(fo);
+        std::string error;
+        if (!fleet.start(&error)) {
+            report.problems.push_back(label + ": " + error);
+            return;
+        }
+        std::atomic<int> downIndex{-1};
+        std::atomic<bool> killed{false};
+        const int64_t half = static_cast<int64_t>(rank.clients) * rank.updatesPerClient / 2;
+        std::mutex killMutex;
+        auto onProgress = [&](int64_t answered) {
+            if (killOne && answered >= half && !killed.exchange(true)) {
+                std::lock_guard<std::mutex> lock(killMutex);
+                downIndex.store(count - 1);
+                fleet.kill(count - 1);
+            }
+        };
+        auto isDown = [&](int i) { return downIndex.load() == i; };
+        const RankLoad::Result r = RankLoad(rank).run(fleet.ports(), onProgress, isDown);
+        fleet.stop();
+        std::map<std::string, int64_t> stored;
+        if (!exportScores(db, fleet.dataDir(0), rank, &stored, &error)) {
+            report.problems.push_back(label + ": cannot read the database: " + error);
+            return;
+        }
+        checkRank(r, stored, true, label, &report);
+        if (r.survivorErrors > 0) {
+            report.problems.push_back(label + ": clients of the surviving processes saw " +
+                                      std::to_string(r.survivorErrors) + " errors");
+        }
+        report.lines.push_back(rankLine(label, r));
+    };
+
+    const std::string shape = std::to_string(rank.clients) + " clients x " + std::to_string(rank.updatesPerClient);
+    for (int count : processes) {
+        std::string error;
+        const std::string db = createDb("scale_" + std::to_string(count) + "_" + std::to_string(runIndex), &error);
+        if (db.empty()) {
+            report.problems.push_back("cannot create a database: " + error);
+            return report;
+        }
+        runOnce(db, count, false, "PostgreSQL, " + std::to_string(count) + " process" + (count > 1 ? "es" : "") + ", " + shape);
+    }
+    runOnce("", 1, false, "SQLite, 1 process, " + shape);
+    if (!processes.empty()) {
+        const int most = *std::max_element(processes.begin(), processes.end());
+        if (most > 1) {
+            std::string error;
+            const std::string db = createDb("scale_kill_" + std::to_string(runIndex), &error);
+            if (db.empty()) {
+                report.problems.push_back("cannot create a database: " + error);
+                return report;
+            }
+            runOnce(db, most, true, "PostgreSQL, " + std::to_string(most) + " processes, one killed half-way, " + shape);
+        }
+    }
+    return report;
+}
+
+} // namespace kserver

@@ -1,0 +1,33 @@
+// The schema steps. Never edit a step that has shipped: add a new one.
+#include "server/store/SchemaMigrations.h"
+
+namespace kserver {
+
+const std::vector<SchemaMigration>& SchemaMigrations::all()
+{
+    static const std::vector<SchemaMigration> steps = {
+        {1,
+         "rankings, mode clears and settings",
+         {
+             // Best score per game, difficulty and device; updated_at is when that best was reached
+             // (earlier reaches rank first on equal scores).
+             "CREATE TABLE ranks (game TEXT NOT NULL, difficulty INTEGER NOT NULL, id TEXT NOT NULL, "
+             "name TEXT NOT NULL, score BIGINT NOT NULL, updated_at BIGINT NOT NULL, "
+             "PRIMARY KEY (game, difficulty, id))",
+             "CREATE INDEX ranks_by_score ON ranks (game, difficulty, score DESC, updated_at)",
+             // Last clear of a race mode per device and save slot (seconds since the epoch).
+             "CREATE TABLE clears (game TEXT NOT NULL, id TEXT NOT NULL, mode INTEGER NOT NULL, "
+             "slot INTEGER NOT NULL, cleared_at BIGINT NOT NULL, PRIMARY KEY (game, id, mode, slot))",
+             // Configuration shared by every server process (the activity files), newest version wins.
+             "CREATE TABLE settings (name TEXT PRIMARY KEY, value TEXT NOT NULL, version BIGINT NOT NULL)",
+         }},
+    };
+    return steps;
+}
+
+int SchemaMigrations::latest()
+{
+    return all().empty() ? 0 : all().back().version;
+}
+
+} // namespace kserver

@@ -1,0 +1,401 @@
+// SQLite store: every write is one autocommit statement; values only ever reach SQL as bound
+// parameters.
+#include "server/store/SqliteStore.h"
+
+#include "server/ServerLog.h"
+#include "server/store/SchemaMigrations.h"
+
+#include <sqlite3.h>
+
+#include <set>
+
+namespace kserver {
+
+namespace {
+
+// Binds the values in order to ?1, ?2, ...
+void bindText(sqlite3_stmt* s, int index, const std::string& text)
+{
+    sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string columnText(sqlite3_stmt* s, int column)
+{
+    const unsigned char* text = sqlite3_column_text(s, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(s, column)))
+                : std::string();
+}
+
+// Resets a statement when the scope ends, so an early return never leaves it holding a read lock.
+struct Reset {
+    sqlite3_stmt* s;
+    ~Reset()
+    {
+        if (s) {
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+        }
+    }
+};
+
+constexpr const char* kPostScore =
+    "INSERT INTO ranks (game, difficulty, id, name, score, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6) "
+    "ON CONFLICT (game, difficulty, id) DO UPDATE SET name = excluded.name, "
+    "updated_at = CASE WHEN excluded.score > ranks.score THEN excluded.updated_at ELSE ranks.updated_at END, "
+    "score = max(ranks.score, excluded.score) RETURNING score";
+constexpr const char* kTopScores =
+    "SELECT id, name, score FROM ranks WHERE game = ?1 AND difficulty = ?2 "
+    "ORDER BY score DESC, updated_at ASC, id ASC LIMIT ?3";
+constexpr const char* kPlaceOf =
+    "SELECT r.name, r.score, (SELECT COUNT(*) FROM ranks o WHERE o.game = r.game AND o.difficulty = r.difficulty "
+    "AND o.score > r.score) FROM ranks r WHERE r.game = ?1 AND r.difficulty = ?2 AND r.id = ?3";
+constexpr const char* kPlayerCount = "SELECT COUNT(*) FROM ranks WHERE game = ?1 AND difficulty = ?2";
+constexpr const char* kAllScores = "SELECT id, score FROM ranks WHERE game = ?1 AND difficulty = ?2";
+constexpr const char* kRecordClear =
+    "INSERT INTO clears (game, id, mode, slot, cleared_at) VALUES (?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT (game, id, mode, slot) DO UPDATE SET cleared_at = max(clears.cleared_at, excluded.cleared_at)";
+constexpr const char* kLastClear =
+    "SELECT cleared_at FROM clears WHERE game = ?1 AND id = ?2 AND mode = ?3 AND slot = ?4";
+constexpr const char* kPublishSetting =
+    "INSERT INTO settings (name, value, version) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (name) DO UPDATE SET value = excluded.value, version = excluded.version "
+    "WHERE excluded.version > settings.version";
+constexpr const char* kReadSetting = "SELECT value, version FROM settings WHERE name = ?1";
+
+} // namespace
+
+SqliteStore::~SqliteStore()
+{
+    for (auto& entry : m_statements) {
+        sqlite3_finalize(entry.second);
+    }
+    if (m_db) {
+        sqlite3_close(m_db);
+    }
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, bool fullSync, std::string* error)
+{
+    std::unique_ptr<SqliteStore> store(new SqliteStore());
+    store->m_path = path;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &store->m_db, flags, nullptr) != SQLITE_OK) {
+        *error = "cannot open " + path + ": " + (store->m_db ? sqlite3_errmsg(store->m_db) : "out of memory");
+        return nullptr;
+    }
+    // Another process on the same file (a second server, a backup) waits instead of failing.
+    sqlite3_busy_timeout(store->m_db, 5000);
+    // WAL: readers never block the writer. NORMAL: a commit is in the file (the operating system's
+    // cache) before the reply goes out, so a killed process loses nothing; FULL also waits for the disk.
+    const std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") +
+                                (fullSync ? "FULL" : "NORMAL") + "; PRAGMA foreign_keys=ON;";
+    if (!store->exec(pragmas.c_str(), error) || !store->migrate(error)) {
+        return nullptr;
+    }
+    return store;
+}
+
+std::string SqliteStore::describe() const
+{
+    return "sqlite " + m_path;
+}
+
+bool SqliteStore::exec(const char* sql, std::string* error)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        *error = std::string(message ? message : sqlite3_errmsg(m_db));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::migrate(std::string* error)
+{
+    // IMMEDIATE takes the write lock first, so two servers starting on one file migrate in turn.
+    if (!exec("BEGIN IMMEDIATE", error)) {
+        *error = "cannot start the schema update: " + *error;
+        return false;
+    }
+    auto rollback = [&](const std::string& why) {
+        std::string ignored;
+        exec("ROLLBACK", &ignored);
+        *error = why;
+        return false;
+    };
+    if (!exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)",
+              error)) {
+        return rollback("cannot create schema_migrations: " + *error);
+    }
+    std::set<int> applied;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT version FROM schema_migrations", -1, &s, nullptr) != SQLITE_OK) {
+        return rollback(std::string("cannot read schema_migrations: ") + sqlite3_errmsg(m_db));
+    }
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        applied.insert(sqlite3_column_int(s, 0));
+    }
+    sqlite3_finalize(s);
+    if (!applied.empty() && *applied.rbegin() > SchemaMigrations::latest()) {
+        return rollback("the database has schema version " + std::to_string(*applied.rbegin()) +
+                        ", newer than this server's " + std::to_string(SchemaMigrations::latest()));
+    }
+    for (const SchemaMigration& step : SchemaMigrations::all()) {
+        if (applied.count(step.version)) {
+            continue;
+        }
+        for (const std::string& sql : step.statements) {
+            if (!exec(sql.c_str(), error)) {
+                return rollback("schema step " + std::to_string(step.version) + " failed: " + *error);
+            }
+        }
+        const std::string record = "INSERT INTO schema_migrations (version, applied_at) VALUES (" +
+                                   std::to_string(step.version) + ", strftime('%s','now'))";
+        if (!exec(record.c_str(), error)) {
+            return rollback("cannot record schema step " + std::to_string(step.version) + ": " + *error);
+        }
+        ServerLog::info("store: applied schema step " + std::to_string(step.version) + " (" + step.what + ")");
+    }
+    if (!exec("COMMIT", error)) {
+        return rollback("cannot commit the schema update: " + *error);
+    }
+    return true;
+}
+
+sqlite3_stmt* SqliteStore::statement(const char* sql)
+{
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end()) {
+        return it->second;
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        fail("prepare");
+        return nullptr;
+    }
+    m_statements.emplace(sql, s);
+    return s;
+}
+
+void SqliteStore::fail(const char* what)
+{
+    ServerLog::error(std::string("store: sqlite ") + what + " failed: " + sqlite3_errmsg(m_db));
+}
+
+bool SqliteStore::postScore(const std::string& game, int difficulty, const std::string& id, const std::string& name,
+                            int64_t score, int64_t nowMillis, int64_t* best)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt* s = statement(kPostScore);
+    if (!s) {
+        return false;
+    }
+    Reset reset{s};
+    bindText(s, 1, game);
+    sqlite3_bind_int(s, 2, difficulty);
+    bindText(s, 3, id);
+    bindText(s, 4, name);
+    sqlite3_bind_int64(s, 5, score);
+    sqlite3_bind_int64(s, 6, nowMillis);
+    if (sqlite3_step(s) != SQLITE_ROW) {
+        fail("rank update");
+        return false;
+    }
+    *best = sqlite3_column_int64(s, 0);
+    // The statement commits when it is stepped to its end.
+    if (sqlite3_step(s) != SQLITE_DONE) {
+        fail("rank update");
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::topScores(const std::string& game, int difficulty, int limit, std::vector<RankEntry>* out)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    out->clear();
+    sqlite3_stmt* s = statement(kTopScores);
+    if (!s) {
+        return false;
+    }
+    Reset reset{s};
+    bindText(s, 1, game);
+    sqlite3_bind_int(s, 2, difficulty);
+    sqlite3_bind_int(s, 3, limit);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        RankEntry e;
+        e.id = columnText(s, 0);
+        e.name = columnText(s, 1);
+        e.score = sqlite3_column_int64(s, 2);
+        // Sorted by score: a player's place is one more than the number of rows before the first equal score.
+        e.place = (!out->empty() && out->back().score == e.score) ? out->back().place
+                                                                   : static_cast<int64_t>(out->size()) + 1;
+        out->push_back(std::move(e));
+    }
+    if (rc != SQLITE_DONE) {
+        fail("ranking read");
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::placeOf(const std::string& game, int difficulty, const std::string& id, RankEntry* out, bool* found)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt* s = statement(kPlaceOf);
+    if (!s) {
+        return false;
+    }
+    Reset reset{s};
+    bindText(s, 1, game);
+    sqlite3_bind_int(s, 2, difficulty);
+    bindText(s, 3, id);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) {
+        *found = false;
+        return true;
+    }
+    if (rc != SQLITE_ROW) {
+        fail("place read");
+        return false;
+    }
+    *found = true;
+    out->id = id;
+    out->name = columnText(s, 0);
+    out->score = sqlite3_column_int64(s, 1);
+    out->place = sqlite3_column_int64(s, 2) + 1;
+    return true;
+}
+
+bool SqliteStore::playerCount(const std::string& game, int difficulty, int64_t* out)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt* s = statement(kPlayerCount);
+    if (!s) {
+        return false;
+    }
+    Reset reset{s};
+    bindText(s, 1, game);
+    sqlite3_bind_int(s, 2, difficulty);
+    if (sqlite3_step(s) != SQLITE_ROW) {
+        fail("player count");
+        return false;
+    }
+    *out = sqlite3_column_int64(s, 0);
+    return true;
+}
+
+bool SqliteStore::allScores(const std::string& game, int difficulty, std::map<std::string, int64_t>* out)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    out->clear();
+    sqlite3_stmt* s = statement(kAllScores);
+    if (!s) {
+        return false;
+    }
+    Reset reset{s};
+    bindText(s, 1, game);
+    sqlite3_bind_int(s, 2, difficulty);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        (*out)[columnText(s, 0)] = sqlite3_column_int64(s, 1);
+    }
+    if (rc != SQLITE_DONE) {
+        fail("score export");
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::recordClear(const std::string& game, const std::string& id, int mode, int slot, int64_t at)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt* s = statement(kRecordClear);
+    if (!s) {
+        return false;
+    }
+    Reset reset{s};
+    bindText(s, 1, game);
+    bindText(s, 2, id);
+    sqlite3_bind_int(s, 3, mode);
+    sqlite3_bind_int(s, 4, slot);
+    sqlite3_bind_int64(s, 5, at);
+    if (sqlite3_step(s) != SQLITE_DONE) {
+        fail("clear record");
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::lastClear(const std::string& game, const std::string& id, int mode, int slot, int64_t* at,
+                            bool* found)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt* s = statement(kLastClear);
+    if (!s) {
+        return false;
+    }
+    Reset reset{s};
+    bindText(s, 1, game);
+    bindText(s, 2, id);
+    sqlite3_bind_int(s, 3, mode);
+    sqlite3_bind_int(s, 4, slot);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) {
+        *found = false;
+        return true;
+    }
+    if (rc != SQLITE_ROW) {
+        fail("clear read");
+        return false;
+    }
+    *found = true;
+    *at = sqlite3_column_int64(s, 0);
+    return true;
+}
+
+bool SqliteStore::publishSetting(const std::string& name, const std::string& value, int64_t version)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt* s = statement(kPublishSetting);
+    if (!s) {
+        return false;
+    }
+    Reset reset{s};
+    bindText(s, 1, name);
+    bindText(s, 2, value);
+    sqlite3_bind_int64(s, 3, version);
+    if (sqlite3_step(s) != SQLITE_DONE) {
+        fail("setting write");
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::readSetting(const std::string& name, std::string* value, int64_t* version, bool* found)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt* s = statement(kReadSetting);
+    if (!s) {
+        return false;
+    }
+    Reset reset{s};
+    bindText(s, 1, name);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) {
+        *found = false;
+        return true;
+    }
+    if (rc != SQLITE_ROW) {
+        fail("setting read");
+        return false;
+    }
+    *found = true;
+    *value = columnText(s, 0);
+    *version = sqlite3_column_int64(s, 1);
+    return true;
+}
+
+} // namespace kserver

@@ -1,0 +1,68 @@
+// The server's state behind one interface: rankings, mode clears and shared settings. SQLite and
+// PostgreSQL implement it; every write is one statement in one transaction, safe when several
+// server processes share the database.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kserver {
+
+struct RankEntry {
+    int64_t place = 0; // 1 + the number of players with a higher score
+    std::string id;
+    std::string name;
+    int64_t score = 0;
+};
+
+struct StoreOptions {
+    /** "" or "sqlite": SQLite in `dataDir`; "postgresql://..." or "postgres://...": that database. */
+    std::string db;
+    std::string dataDir;
+    /** SQLite: synchronous=FULL (every commit reaches the disk) instead of NORMAL. */
+    bool sqliteFullSync = false;
+    /** PostgreSQL: connections kept open (requests wait for a free one). */
+    int pgConnections = 8;
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    /** "sqlite" or "postgresql". */
+    virtual const char* kind() const = 0;
+    /** Where the data lives, for the start-up log (never a password). */
+    virtual std::string describe() const = 0;
+
+    /**
+     * Keeps the higher of the stored and the posted score of (game, difficulty, id) in one
+     * statement; *best receives the best score stored afterwards. False when the database failed.
+     */
+    virtual bool postScore(const std::string& game, int difficulty, const std::string& id, const std::string& name,
+                           int64_t score, int64_t nowMillis, int64_t* best) = 0;
+    /** The best `limit` players, highest score first (earlier best first on equal scores). */
+    virtual bool topScores(const std::string& game, int difficulty, int limit, std::vector<RankEntry>* out) = 0;
+    /** The place and score of one player; *found is false when the player has no score yet. */
+    virtual bool placeOf(const std::string& game, int difficulty, const std::string& id, RankEntry* out,
+                         bool* found) = 0;
+    /** Number of players with a score. */
+    virtual bool playerCount(const std::string& game, int difficulty, int64_t* out) = 0;
+    /** Every player's best score (checks and exports). */
+    virtual bool allScores(const std::string& game, int difficulty, std::map<std::string, int64_t>* out) = 0;
+
+    /** Records that `id` cleared `mode` in save slot `slot` at `at` (the later time wins). */
+    virtual bool recordClear(const std::string& game, const std::string& id, int mode, int slot, int64_t at) = 0;
+    /** The last clear of (game, id, mode, slot); *found is false when there is none. */
+    virtual bool lastClear(const std::string& game, const std::string& id, int mode, int slot, int64_t* at,
+                           bool* found) = 0;
+
+    /** Stores `value` under `name` unless the stored version is the same or newer. */
+    virtual bool publishSetting(const std::string& name, const std::string& value, int64_t version) = 0;
+    /** Reads a setting; *found is false when it was never published. */
+    virtual bool readSetting(const std::string& name, std::string* value, int64_t* version, bool* found) = 0;
+};
+
+} // namespace kserver

@@ -1,0 +1,82 @@
+// A headless stage for the main menu: software renderer, the game's generated package, a fresh
+// settings store and writable folder, a host that answers with an app key and a device id that
+// need escaping, and a loopback web server that plays the game's services with replies the test
+// chooses.
+#pragma once
+
+#include "support/LoopbackHttpServer.h"
+#include "support/RenderHarness.h"
+#include "support/ScopedTempDir.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class StartScene;
+class updateNode;
+
+namespace ke {
+class Node;
+}
+
+class MenuStage {
+public:
+    /** What the test host answers to "getAPPKEY" and "getUDID". */
+    static constexpr const char* kAppKey = "kelvane hd/1";
+    static constexpr const char* kDeviceId = "dev&id=7";
+
+    MenuStage();
+    ~MenuStage();
+
+    /** False (tests skip) when the build has no generated package. */
+    static bool hasPackage();
+
+    kt::RenderHarness& harness() { return m_harness; }
+    ke::HeadlessDriver& driver() { return m_harness.driver(); }
+    LoopbackHttpServer& server() { return *m_server; }
+    const std::string& writableDir() const { return m_writable; }
+
+    /** How the loopback server answers (default: 404 to everything). Safe to change at any time. */
+    void serve(LoopbackHttpServer::Handler handler);
+    /** Points every web service at a port where nothing listens. */
+    void useUnreachableServer();
+
+    /** Runs a new main menu and lets it enter the stage; returns its layer. */
+    StartScene* showMenu();
+    /** The menu layer on stage now, or nullptr. */
+    static StartScene* menu();
+    /** The class name of the running scene's main layer (after any slide-in has ended). */
+    static std::string sceneName();
+
+    /** Runs frames, sleeping a little between them, until `done` holds or `seconds` of real time pass. */
+    bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0);
+    /** Lets `seconds` of game time pass (frames of 1/60 s). */
+    void wait(double seconds) { driver().advance(seconds); }
+    /** Taps the middle of a node where it is drawn now. */
+    void tapNode(ke::Node* node);
+    /** A small item of the menu by its tag. */
+    static ke::Node* item(int tag);
+
+    /** Writes `count` files into "tmpDir/<folder>" of the writable folder ("." and ".." come on top). */
+    void makePackFolder(const std::string& folder, int count) const;
+
+    static std::string get(const std::string& key);
+    static void setInt(const std::string& key, int value);
+    static void setBool(const std::string& key, bool value);
+    static void setString(const std::string& key, const std::string& value);
+
+    /** The text of the newest toast on the running scene, or "" when none is shown. */
+    static std::string toastText();
+
+private:
+    LoopbackHttpServer::Reply answer(const LoopbackHttpServer::Request& request);
+
+    kt::RenderHarness m_harness;
+    ScopedTempDir m_temp{"kelvane-menu"};
+    std::string m_writable;
+    std::mutex m_handlerMutex;
+    LoopbackHttpServer::Handler m_handler;
+    std::unique_ptr<LoopbackHttpServer> m_server;
+    updateNode* m_timer = nullptr;
+};
