@@ -1,15 +1,16 @@
 // Who opens whom: the one place that knows every screen of the game. Routes to screens that are
-// not part of the game yet (save slots, the weekly race) show a stand-in that names the screen and
-// leads back (see StandInScreen); level select still stands in with the play scene of the current
-// slot's current level.
+// not part of the game yet (save slots) show a stand-in that names the screen and leads back (see
+// StandInScreen); level select still stands in with the play scene of the current slot's current
+// level.
 #include "app/ScreenRoutes.h"
 
 #include "app/StandInScreen.h"
 #include "download/DownLoadLayer.h"
 #include "foundation/SceneRouter.h"
-#include "foundation/ServerProtocol.h"
 #include "gameplay/GameScene.h"
+#include "menu/CycleHelpLayer.h"
 #include "menu/StartScene.h"
+#include "menu/WeekRaceScene.h"
 #include "rewards/BlessScene.h"
 #include "rewards/CollectLayer.h"
 
@@ -17,23 +18,6 @@
 #include "engine/scene/Scene.h"
 
 #include <utility>
-
-namespace {
-
-// The weekly race's online view asks for the race modes' countdowns as it opens; its stand-in
-// does the same, so the countdowns are fetched and stored as the race will need them.
-ke::Scene* weekRaceOnlineStandIn()
-{
-    ke::Scene* scene = StandInScreen::scene("weekly race (online)");
-    ke::Node* layer = scene->getChildren().front();
-    ServerProtocol::requestServerRemainTime(layer, [](const ServerProtocol::CountdownRequest& request,
-                                                      ke::HttpResponse* response) {
-        ServerProtocol::handleCountdownReply(request, response);
-    });
-    return scene;
-}
-
-} // namespace
 
 void ScreenRoutes::install()
 {
@@ -45,8 +29,11 @@ void ScreenRoutes::install()
         return GameScene::scene();
     };
     screens.mainMenu = [] { return StartScene::scene(); };
-    screens.weekRace = [] { return StandInScreen::scene("weekly race"); };
-    screens.weekRaceOnline = [] { return weekRaceOnlineStandIn(); };
+    // The race opens in the view AppState says (online while the activity runs and isConnect is
+    // set); in the online view it asks for the race clocks itself.
+    screens.weekRace = [] { return WeekRaceScene::scene(); };
+    screens.weekRaceOnline = [] { return WeekRaceScene::scene(); };
+    screens.modeHelp = []() -> ke::Layer* { return CycleHelpLayer::createWithType(false); };
     screens.saveSlots = [] { return StandInScreen::scene("save slots"); };
     screens.luckyDraw = [](bool loginBless) { return BlessScene::scene(loginBless); };
     screens.collectAlbum = []() -> ke::Layer* { return CollectLayer::create(); };

@@ -13,6 +13,8 @@ public:
     float tickInterval(const GameScene& scene) const override;
     /** The rank button. */
     bool doMenu(GameScene& scene, int tag) override;
+    /** The race modes explain themselves before their first level. */
+    bool showsModeHelp() const override { return true; }
 
 protected:
     SpecialModeRules() = default;

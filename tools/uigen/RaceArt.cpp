@@ -1,4 +1,5 @@
-// The weekly race: mode cards, cover, timer bar, dots, tabs and the lock notice panel.
+// The weekly race: mode cards, cover, timer bar, dots, tabs, the lock notice panel and the main
+// menu's entry into the race.
 #include "RaceArt.h"
 
 #include "ArtCatalog.h"
@@ -228,6 +229,23 @@ Image tabLine() {
     return img;
 }
 
+// The main menu's entry into the race: a gold button as tall as the big play buttons, a trophy in
+// its upper part; the game writes the race's name into its lower part.
+Image raceEntry() {
+    Image img(124, 96);
+    cairo_t* cr = img.cr();
+    Painter::glossyRect(cr, 3, 3, 118, 87, 26, palette::kGold, false);
+    Painter::glow(cr, 62, 32, 34, Rgba::hex(0xFFF6C0), 0.6);
+    Painter::icon(cr, Icon::Trophy, 62, 32, 44);
+    Painter::sparkle(cr, 22, 20, 7, Rgba::hex(0xFFFFFF), 0.9);
+    Painter::sparkle(cr, 100, 26, 5, Rgba::hex(0xFFFFFF), 0.8);
+    // A darker band behind the caption keeps light text readable on the gold.
+    Painter::roundRect(cr, 10, 56, 104, 26, 13);
+    cairo_set_source_rgba(cr, 0.45, 0.22, 0.02, 0.45);
+    cairo_fill(cr);
+    return img;
+}
+
 Image noticePanel() {
     Image img(440, 270);
     Painter::panel(img.cr(), 4, 4, 432, 262, 28, palette::kPurple, palette::kCream);
@@ -246,5 +264,6 @@ void RaceArt::registerAll(ArtCatalog& c) {
     c.add("race/label_select.png", [](const ArtArgs&) { return tab(true); });
     c.add("race/label_normal.png", [](const ArtArgs&) { return tab(false); });
     c.add("race/line.png", [](const ArtArgs&) { return tabLine(); });
+    c.add("Start/btn_race.png", [](const ArtArgs&) { return raceEntry(); });
     c.add("race/btn_rank%d.png", [](const ArtArgs& a) { return ArtKit::roundButton(60, palette::kPurple, a.index() == 2, Icon::Trophy); });
 }
