@@ -9,7 +9,17 @@
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
+// Cards are drawn in a 250 x 300 design space and shown at 0.8 of it (200 x 240), so that a card,
+// its gap and the race score above it fit the 480-point height of the race screen.
 constexpr int kCardW = 250, kCardH = 300;
+constexpr double kCardScale = 0.8;
+
+// A picture of w x h drawn from a design space `scale` times larger.
+Image scaledImage(double w, double h, double scale) {
+    Image img(static_cast<int>(w * scale + 0.5), static_cast<int>(h * scale + 0.5));
+    cairo_scale(img.cr(), scale, scale);
+    return img;
+}
 
 // Draws another recipe's picture centred at (cx, cy), scaled by s.
 void stamp(cairo_t* cr, const std::string& pattern, const std::string& arg, double cx, double cy, double s,
@@ -30,7 +40,7 @@ const Rgba kCardColors[9] = {palette::kSky,  palette::kPurple, Rgba::hex(0xB0B8C
                              palette::kPink, Rgba::hex(0x9B59D0), palette::kOrange, palette::kGreen};
 
 Image modeCard(int mode) {
-    Image img(kCardW, kCardH);
+    Image img = scaledImage(kCardW, kCardH, kCardScale);
     cairo_t* cr = img.cr();
     const Rgba c = kCardColors[mode % 9];
     Painter::shadowRect(cr, 8, 8, kCardW - 16, kCardH - 16, 24, 5, 0.4, 3);
@@ -159,7 +169,7 @@ Image modeCard(int mode) {
 }
 
 Image cardCover() {
-    Image img(kCardW, kCardH);
+    Image img = scaledImage(kCardW, kCardH, kCardScale);
     cairo_t* cr = img.cr();
     Painter::roundRect(cr, 4, 4, kCardW - 8, kCardH - 8, 26);
     cairo_set_source_rgba(cr, 0.1, 0.05, 0.15, 0.68);
@@ -172,7 +182,7 @@ Image cardCover() {
 }
 
 Image timerBar() {
-    Image img(190, 32);
+    Image img = scaledImage(190, 32, kCardScale);
     cairo_t* cr = img.cr();
     Painter::roundRect(cr, 1, 1, 188, 30, 15);
     Painter::vertical(cr, 1, 31, Rgba::hex(0x3A2A5A), Rgba::hex(0x1E1434));
@@ -197,7 +207,8 @@ Image pageDot(bool on) {
 }
 
 Image tab(bool selected) {
-    Image img(156, 48);
+    // 125 x 38: the two tabs end left of the page dots of eight cards.
+    Image img = scaledImage(156, 48, kCardScale);
     cairo_t* cr = img.cr();
     const Rgba c = selected ? palette::kOrange : Rgba::hex(0xB89A7A);
     cairo_new_path(cr);
