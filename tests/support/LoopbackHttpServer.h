@@ -32,6 +32,7 @@ public:
         bool closeWithoutReply = false;
         long long declaredLength = -1; // Content-Length to announce (-1: the body's size)
         long long sendBodyBytes = -1;  // send only this much of the body, then close (-1: all)
+        int stallAfterPartMs = 0;      // with sendBodyBytes: hold the connection this long before closing
     };
     using Handler = std::function<Reply(const Request&)>;
 
