@@ -150,6 +150,8 @@ bool WeekRaceScene::init()
 {
     ++s_liveScenes;
     AppState& st = state();
+    // Scripts reach the cards by name: "race/21/cards/1101/1201" is card 0's timer.
+    setName(kLayerName);
     setKeypadEnabled(true);
     MyShare::doReactive(HostCodes::kScreenShown);
     st.netStateReady = false;
@@ -239,6 +241,7 @@ void WeekRaceScene::initSprite()
     m_pager->setDelegate(this);
     m_pager->setPosition(ke::Vec2(0, 0));
     m_content = ke::Layer::create();
+    m_content->setName(kCardsName);
     m_pager->setContainer(m_content);
     addChild(m_pager, 2, kPagerTag);
 }
@@ -455,6 +458,7 @@ void WeekRaceScene::refreshContainer(bool local)
     // The old cards go with the old content, the progress label with them.
     m_progressLabel = nullptr;
     m_content = ke::Layer::create();
+    m_content->setName(kCardsName);
     m_content->setContentSize(ke::Size(pageWidth * static_cast<float>(itotal), pageHeight));
     m_pager->pageSize = ke::Size(pageWidth, pageHeight);
     m_pager->origin = ke::Vec2(W / 2 - pageWidth / 2, H / 2 - pageHeight / 2);
@@ -526,7 +530,8 @@ void WeekRaceScene::addCard(int i, float cw, float ch, float gap)
     ke::LabelBMFont* time =
         ke::LabelBMFont::create(cardTimeText(raceClock(st.cundangIndex, mode)), "fonts/font_1.fnt");
     if (time == nullptr) time = ke::LabelBMFont::create();
-    time->setPosition(bar->getPosition());
+    // Right of the clock drawn at the bar's left end.
+    time->setPosition(bar->getPosition() + ke::Vec2(0.05f * bar->getContentSize().width, 0));
     cardSprite->addChild(time, 3, kTimerLabelTag + i);
     ke::Sprite* cover = pictureOrEmpty("sp_type_cover.png");
     cover->setPosition(ke::Vec2(cw / 2, ch / 2));

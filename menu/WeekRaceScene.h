@@ -70,6 +70,9 @@ public:
     static constexpr int kTitleTag = 12;        ///< the title on a card
 
     static constexpr const char* kTickNotification = "UPDATE_TIME_WEEK_RACE";
+    /** Names for script paths: the race layer, and the strip's content holding the cards. */
+    static constexpr const char* kLayerName = "race";
+    static constexpr const char* kCardsName = "cards";
 
     /** A new scene holding one race scene; in the online view it asks the server for the race clocks. */
     static ke::Scene* scene();
