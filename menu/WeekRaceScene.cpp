@@ -531,7 +531,7 @@ void WeekRaceScene::addCard(int i, float cw, float ch, float gap)
         ke::LabelBMFont::create(cardTimeText(raceClock(st.cundangIndex, mode)), "fonts/font_1.fnt");
     if (time == nullptr) time = ke::LabelBMFont::create();
     // Right of the clock drawn at the bar's left end.
-    time->setPosition(bar->getPosition() + ke::Vec2(0.05f * bar->getContentSize().width, 0));
+    time->setPosition(bar->getPosition() + ke::Vec2(0.09f * bar->getContentSize().width, 0));
     cardSprite->addChild(time, 3, kTimerLabelTag + i);
     ke::Sprite* cover = pictureOrEmpty("sp_type_cover.png");
     cover->setPosition(ke::Vec2(cw / 2, ch / 2));
