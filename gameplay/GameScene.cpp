@@ -879,6 +879,10 @@ void GameScene::keyBackClicked()
 
 void GameScene::onPauseForeground()
 {
+    // A round still waiting under its mode's help page has not started: nothing to pause or replay.
+    if (getChildByTag(kModeHelpTag) != nullptr) {
+        return;
+    }
     if (roundState == kPaused || roundState == kReviveOffered || roundState == kFailed ||
         roundState == kRoundOver) {
         return;

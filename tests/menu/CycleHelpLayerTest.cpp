@@ -119,8 +119,11 @@ TEST_F(CycleHelpLayerTest, AModesFirstLevelWaitsForItsHelpPageAndStartsOnceOnThe
         EXPECT_FLOAT_EQ(picture->getScale(), 0.8f);
         EXPECT_EQ(page->getChildByTag(CycleHelpLayer::kStartTag)->getString(), CommFunc::getLocalizable("level_tag"));
 
-        // The round waits: no count-in, however long.
+        // The round waits: no count-in, however long, and going to the background and back starts
+        // nothing either.
         m_stage->wait(5);
+        round->onPauseForeground();
+        m_stage->wait(1);
         EXPECT_EQ(round->roundState, GameScene::kReady);
         EXPECT_EQ(round->getChildByTag(kCountInTag), nullptr);
         // Two fingers in one batch start the round once.
