@@ -7,7 +7,9 @@
 #include "foundation/SceneRouter.h"
 #include "foundation/ServerAddress.h"
 #include "foundation/SettingsScript.h"
+#include "gameplay/GameScene.h"
 #include "gameplay/GameScript.h"
+#include "gameplay/ModeRoundStart.h"
 #include "host/HostRuntime.h"
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
@@ -36,7 +38,18 @@ ke::AppConfig gameConfig()
         } else {
             GameRandom::seedFromEntropy();
         }
-        SceneRouter::setStartLevel(options.level.value_or(0));
+        if (options.mode) {
+            // A special mode's round for tests and QA, opened once start-up has filled the game state.
+            const int mode = *options.mode;
+            const int package = options.racePackage.value_or(0);
+            const int level = options.level.value_or(1);
+            SceneRouter::setStartScreen([mode, package, level] {
+                ModeRoundStart::prepare(mode, package, level);
+                return GameScene::scene();
+            });
+        } else {
+            SceneRouter::setStartLevel(options.level.value_or(0));
+        }
         return std::make_unique<KelvaneApplication>();
     };
     config.registerScriptCommands = [](ke::ScriptRunner& runner) {

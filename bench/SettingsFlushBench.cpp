@@ -1,6 +1,6 @@
 // The settings store's commit: the CPU of serialising and writing 300 keys, and the guarded writes of
 // a won round's result evaluation committed durably once, next to the same writes as SQLite
-// transactions (WAL, synchronous=FULL, one transaction per write) in the same run.
+// transactions (WAL, synchronous=FULL, one transaction per write), alternating in the same run.
 #include "engine/base/Log.h"
 #include "engine/io/PlistWriter.h"
 #include "engine/io/UserDefault.h"
@@ -84,8 +84,10 @@ struct Figures {
     std::vector<double> cpu;
 };
 Figures g_serialise;
+std::vector<double> g_serialiseOnly;
 Figures g_store[2];
 Figures g_sqlite[2];
+double g_ratio[2] = {0, 0};
 
 void BM_Serialise300KeysAndWrite(benchmark::State& state)
 {
@@ -93,11 +95,17 @@ void BM_Serialise300KeysAndWrite(benchmark::State& state)
     const std::map<std::string, std::string> values = storeOf300Keys();
     std::string xml;
     g_serialise = {};
+    g_serialiseOnly.clear();
     const std::string path = dir + "/settings.plist.tmp";
     for (auto _ : state) {
+        // As in a commit, the temporary file is new each time (the last one was renamed away).
+        state.PauseTiming();
+        ::unlink(path.c_str());
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const double cpu = cpuMicros();
         ke::PlistWriter::writeXml(values, xml);
+        g_serialiseOnly.push_back(cpuMicros() - cpu);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const bool ok = fd >= 0 && ::write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
         if (fd >= 0) {
@@ -114,71 +122,36 @@ void BM_Serialise300KeysAndWrite(benchmark::State& state)
     state.counters["median_cpu_us"] = median(g_serialise.cpu);
 }
 
-void BM_WonRoundOneCommit(benchmark::State& state)
+bool sqliteOk(int rc) { return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW; }
+
+// The same writes through both stores, alternating in every iteration, so that whatever else the
+// machine does at the time weighs on both alike.
+void BM_WonRoundCommitVsSqlite(benchmark::State& state)
 {
     const bool chapterEnd = state.range(0) != 0;
-    const std::string dir = benchFolder(chapterEnd ? "store-chapter-end" : "store-won");
-    ke::UserDefault::setDataDirectory(dir);
+    const std::string dir = benchFolder(chapterEnd ? "chapter-end" : "won");
+
+    ke::UserDefault::setDataDirectory(dir + "/store");
     ke::UserDefault* store = ke::UserDefault::getInstance();
-    for (const auto& [key, value] : storeOf300Keys()) {
+    const std::map<std::string, std::string> initial = storeOf300Keys();
+    for (const auto& [key, value] : initial) {
         store->setStringForKey(key, value);
     }
     ke::UserDefault::commitNow();
     SecureUserDefaults* secure = SecureUserDefaults::sharedUserDefault();
-    Figures& figures = g_store[chapterEnd];
-    figures = {};
-    int round = 1;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (const Write& w : wonRound(chapterEnd, round)) {
-            secure->setSecureIntForKey(w.key, w.value);
-        }
-        const double cpu = cpuMicros();
-        const bool ok = ke::UserDefault::commitNow();
-        figures.cpu.push_back(cpuMicros() - cpu);
-        figures.wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        if (!ok) {
-            state.SkipWithError("commit failed");
-            break;
-        }
-        ++round;
-    }
-    ke::UserDefault::destroyInstance();
-    state.counters["median_us"] = median(figures.wall);
-    state.counters["commit_cpu_us"] = median(figures.cpu);
-}
 
-bool sqliteOk(benchmark::State& state, int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        state.SkipWithError((std::string(what) + ": " + sqlite3_errmsg(db)).c_str());
-        return false;
-    }
-    return true;
-}
-
-void BM_WonRoundSqliteWalFull(benchmark::State& state)
-{
-    const bool chapterEnd = state.range(0) != 0;
-    const std::string dir = benchFolder(chapterEnd ? "sqlite-chapter-end" : "sqlite-won");
     sqlite3* db = nullptr;
-    if (sqlite3_open((dir + "/settings.db").c_str(), &db) != SQLITE_OK) {
-        state.SkipWithError("cannot open the database");
-        return;
-    }
     sqlite3_stmt* upsert = nullptr;
-    if (!sqliteOk(state, sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr),
-                  db, "pragmas") ||
-        !sqliteOk(state,
-                  sqlite3_exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)", nullptr,
-                               nullptr, nullptr),
-                  db, "create") ||
-        !sqliteOk(state,
-                  sqlite3_prepare_v2(db,
+    std::filesystem::create_directories(dir + "/sqlite");
+    if (sqlite3_open((dir + "/sqlite/settings.db").c_str(), &db) != SQLITE_OK ||
+        !sqliteOk(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr)) ||
+        !sqliteOk(sqlite3_exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)", nullptr,
+                               nullptr, nullptr)) ||
+        !sqliteOk(sqlite3_prepare_v2(db,
                                      "INSERT INTO kv (key, value) VALUES (?1, ?2) "
                                      "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                     -1, &upsert, nullptr),
-                  db, "prepare")) {
+                                     -1, &upsert, nullptr))) {
+        state.SkipWithError(db ? sqlite3_errmsg(db) : "cannot open the database");
         sqlite3_close(db);
         return;
     }
@@ -190,41 +163,63 @@ void BM_WonRoundSqliteWalFull(benchmark::State& state)
         return rc == SQLITE_DONE;
     };
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const auto& [key, value] : storeOf300Keys()) {
+    for (const auto& [key, value] : initial) {
         put(key, value);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    Figures& figures = g_sqlite[chapterEnd];
-    figures = {};
+
+    Figures& storeFigures = g_store[chapterEnd];
+    Figures& sqliteFigures = g_sqlite[chapterEnd];
+    storeFigures = {};
+    sqliteFigures = {};
+    std::vector<double> ratios;
     int round = 1;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = cpuMicros();
-        bool ok = true;
+        const std::vector<Write> writes = wonRound(chapterEnd, round++);
+
+        auto start = std::chrono::steady_clock::now();
+        for (const Write& w : writes) {
+            secure->setSecureIntForKey(w.key, w.value);
+        }
+        double cpu = cpuMicros();
+        bool ok = ke::UserDefault::commitNow();
+        storeFigures.cpu.push_back(cpuMicros() - cpu);
+        const double storeWall =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        storeFigures.wall.push_back(storeWall);
+
+        start = std::chrono::steady_clock::now();
+        cpu = cpuMicros();
         // One transaction per guarded write: the value and its guard together.
-        for (const Write& w : wonRound(chapterEnd, round)) {
+        for (const Write& w : writes) {
             const std::string text = std::to_string(w.value);
             ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
             ok = put("Tarvex_" + w.key, SecureUserDefaults::guardDigest(w.key, text)) && ok;
             ok = put(w.key, text) && ok;
             ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
         }
-        figures.cpu.push_back(cpuMicros() - cpu);
-        figures.wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        sqliteFigures.cpu.push_back(cpuMicros() - cpu);
+        const double sqliteWall =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        sqliteFigures.wall.push_back(sqliteWall);
+        ratios.push_back(storeWall / sqliteWall);
         if (!ok) {
-            state.SkipWithError("transaction failed");
+            state.SkipWithError("a write failed");
             break;
         }
-        ++round;
     }
-    state.counters["median_us"] = median(figures.wall);
+    g_ratio[chapterEnd] = median(ratios);
+    state.counters["store_us"] = median(storeFigures.wall);
+    state.counters["commit_cpu_us"] = median(storeFigures.cpu);
+    state.counters["sqlite_us"] = median(sqliteFigures.wall);
+    state.counters["ratio"] = g_ratio[chapterEnd];
     sqlite3_finalize(upsert);
     sqlite3_close(db);
+    ke::UserDefault::destroyInstance();
 }
 
 BENCHMARK(BM_Serialise300KeysAndWrite)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_WonRoundOneCommit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_WonRoundSqliteWalFull)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WonRoundCommitVsSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 
@@ -239,6 +234,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::printf("\nmedians (microseconds):\n");
     if (!g_serialise.wall.empty()) {
+        std::printf("  300 keys serialised (CPU):                  %.1f\n", median(g_serialiseOnly));
         std::printf("  300 keys serialised and written (no sync):  %.1f wall, %.1f CPU\n", median(g_serialise.wall),
                     median(g_serialise.cpu));
     }
@@ -250,8 +246,8 @@ int main(int argc, char** argv)
             std::printf("  %s:\n"
                         "    settings store, one durable commit:     %.1f (commit CPU %.1f)\n"
                         "    SQLite WAL FULL, one transaction each:  %.1f (CPU %.1f)\n"
-                        "    ratio settings store / SQLite:          %.2f\n",
-                        names[i], store, median(g_store[i].cpu), sqlite, median(g_sqlite[i].cpu), store / sqlite);
+                        "    ratio settings store / SQLite:          %.2f (median of the per-iteration ratios)\n",
+                        names[i], store, median(g_store[i].cpu), sqlite, median(g_sqlite[i].cpu), g_ratio[i]);
         }
     }
     std::filesystem::remove_all(std::string(KELVANE_BINARY_DIR) + "/bench-data");

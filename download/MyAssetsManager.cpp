@@ -321,6 +321,21 @@ void MyAssetsManager::queueError(ErrorCode code)
     queue(std::move(m));
 }
 
+int MyAssetsManager::performTransfer(void* handle, long& status) const
+{
+    // Both transfers of a run: no signals, the connect time-out, and a stall of m_stallSeconds
+    // without a byte counts as a failure.
+    CURL* curl = static_cast<CURL*>(handle);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectionTimeout ? m_connectionTimeout : 10));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    return static_cast<int>(rc);
+}
+
 bool MyAssetsManager::checkUpdate()
 {
     if (m_versionFileUrl.empty()) return false;
@@ -341,14 +356,8 @@ bool MyAssetsManager::fetchVersion()
     curl_easy_setopt(curl, CURLOPT_URL, m_versionFileUrl.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeVersion);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectionTimeout ? m_connectionTimeout : 10));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
-    const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    const CURLcode rc = static_cast<CURLcode>(performTransfer(curl, status));
     if (m_abort->load()) return false;
     if (rc != CURLE_OK || !isSuccessStatus(status)) {
         const int code = rc != CURLE_OK ? static_cast<int>(rc) : static_cast<int>(status);
@@ -381,12 +390,17 @@ void MyAssetsManager::update()
     std::string downloadedUrl = settings->getStringForKey(kDownloadedUrlKey);
     m_downloadedVersion = downloaded;
     m_busy = true;
+    ke::NetworkActivity::begin();
     m_worker = std::thread(&MyAssetsManager::workerMain, this, std::move(downloaded), std::move(downloadedUrl));
 }
 
 void MyAssetsManager::workerMain(std::string downloadedVersion, std::string downloadedUrl)
 {
-    ke::NetworkActivity scope;
+    // The run counts as network work from update() on (so no game time races ahead before this
+    // thread is even scheduled) until the worker ends.
+    struct EndOfRun {
+        ~EndOfRun() { ke::NetworkActivity::end(); }
+    } endOfRun;
     const std::string temp = tempPackagePath();
     if (!claimTempFile(temp)) {
         ke::Log::warning("can not create file %s (another download is using it)", temp.c_str());
@@ -488,14 +502,8 @@ bool MyAssetsManager::downLoad()
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, transferProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectionTimeout ? m_connectionTimeout : 10));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
-    const CURLcode rc = curl_easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
+    const CURLcode rc = static_cast<CURLcode>(performTransfer(curl, status));
     curl_slist_free_all(headers);
     // An empty 2xx body never reached the write callback: the file is still to be started.
     if (rc == CURLE_OK && !sink.started && isSuccessStatus(status)) {

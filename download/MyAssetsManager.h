@@ -122,6 +122,8 @@ private:
     void handle(const _Message& message);
     void workerMain(std::string downloadedVersion, std::string downloadedUrl);
     bool fetchVersion();
+    /** Runs a prepared transfer with the run's time-outs and releases the handle; `status` gets the reply's. */
+    int performTransfer(void* curl, long& status) const;
     bool downLoad();
     bool uncompress();
     void queue(_Message message);

@@ -15,6 +15,7 @@
 namespace {
 
 int s_startLevel = 0;
+std::function<ke::Scene*()> s_startScreen;
 SceneRouter::Route s_lastRoute;
 SceneRouter::Screens s_screens;
 
@@ -30,6 +31,12 @@ ke::Scene* missing(const char* route)
 
 bool SceneRouter::leaveWelcome()
 {
+    if (s_startScreen) {
+        const std::function<ke::Scene*()> start = std::move(s_startScreen);
+        s_startScreen = nullptr;
+        ke::Director::getInstance()->replaceScene(start());
+        return true;
+    }
     ke::Scene* first = nullptr;
     if (s_startLevel > 0) {
         const bool made = makeCurrentLevel(s_startLevel);
@@ -124,6 +131,11 @@ void SceneRouter::resetLastRoute() { s_lastRoute = Route{}; }
 void SceneRouter::setStartLevel(int levelNo)
 {
     s_startLevel = levelNo;
+}
+
+void SceneRouter::setStartScreen(std::function<ke::Scene*()> screen)
+{
+    s_startScreen = std::move(screen);
 }
 
 int SceneRouter::startLevel()

@@ -110,6 +110,12 @@ public:
     static int startLevel();
 
     /**
+     * A screen that leaveWelcome opens instead of the first screen, once (the --mode option's
+     * round); its builder runs when the welcome screen hands over, after start-up. Empty clears it.
+     */
+    static void setStartScreen(std::function<ke::Scene*()> screen);
+
+    /**
      * Makes normal level `levelNo` (1-based) the current level of the current slot: writes its
      * chapter and position, and drops a saved unfinished round of another level. False (and a log
      * line) when there is no such level.

@@ -1,6 +1,8 @@
 // The play scene: building a round, its flow from the count-in to the result, and hit testing.
 #include "gameplay/GameScene.h"
 
+#include "gameplay/RoundTools.h"
+
 #include "foundation/AppState.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
@@ -9,6 +11,7 @@
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextFit.h"
 #include "gameplay/LevelRecords.h"
 #include "gameplay/LevelSource.h"
 #include "gameplay/modes/PlayModeRules.h"
@@ -147,6 +150,19 @@ GameScene::GameScene()
 
 GameScene::~GameScene() = default;
 
+int GameScene::g_nRound = 0;
+int GameScene::m_nLeftRoundScore = 0;
+int GameScene::m_nRightRoundScore = 0;
+int GameScene::g_nRecord[5] = {0, 0, 0, 0, 0};
+
+void GameScene::Clear()
+{
+    g_nRound = 0;
+    m_nLeftRoundScore = 0;
+    m_nRightRoundScore = 0;
+    for (int& r : g_nRecord) r = 0;
+}
+
 void GameScene::readRound()
 {
     m_rules = PlayModeRules::create(AppState::shared().iCurMode);
@@ -190,6 +206,7 @@ void GameScene::initView()
         addChild(head, 1);
     }
     levelIndex = m_rules->roundLevel(*this);
+    std::vector<ke::Node*> header;
     if (m_rules->showsHeader()) {
         state.playLevelNo = levelIndex + 1;
         float x = 10.0f;
@@ -202,6 +219,7 @@ void GameScene::initView()
             label->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
             label->setPosition(x, y);
             addChild(label, 2, tag);
+            header.push_back(label);
             x += label->getContentSize().width * label->getScaleX() + 5.0f;
         };
         addHeaderLabel("Lv ", ke::Node::kInvalidTag);
@@ -220,6 +238,11 @@ void GameScene::initView()
     addChild(m_frame, 0, kFrameTag);
     if (m_rules->hasCountdown()) {
         initTimeBar();
+    }
+    // The header labels end before the time bar (its low-time frame has the bar's place and size):
+    // a long level number and score shrink together.
+    if (const ke::Node* bar = getChildByTag(kLowTimeFrameTag)) {
+        TextFit::fitRow(header, bar->getPositionX() - bar->getContentSize().width / 2 - 8.0f, 5.0f);
     }
     m_rules->initView(*this);
 }
@@ -282,6 +305,12 @@ void GameScene::initMenu()
     // Right of the bar, clear of the header labels on the left; the mode's buttons follow leftwards.
     addMenuButton("btn_game_pause", kPauseButtonTag, 345);
     m_rules->initMenu(*this);
+}
+
+void GameScene::installTools()
+{
+    m_tools = std::make_unique<RoundTools>(*this);
+    m_tools->initMenu();
 }
 
 void GameScene::addMenuButton(const char* stem, int tag, float offset)
@@ -508,10 +537,15 @@ void GameScene::onEnter()
 void GameScene::onExit()
 {
     unschedule(&GameScene::updateTime);
+    saveUnfinishedRound();
+    ke::Layer::onExit();
+}
+
+void GameScene::saveUnfinishedRound()
+{
     if ((roundState == kPlaying || roundState == kPaused) && m_rules->savesRound()) {
         saveRound();
     }
-    ke::Layer::onExit();
 }
 
 void GameScene::saveRound()

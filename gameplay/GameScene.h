@@ -13,6 +13,7 @@
 #include <vector>
 
 class PlayModeRules;
+class RoundTools;
 
 namespace ke {
 class FiniteTimeAction;
@@ -77,6 +78,16 @@ public:
     static constexpr float kPictureWidth = 360.0f;
     static constexpr float kPictureHeight = 340.0f;
 
+    // ---- the head-to-head match, shared by its rounds ------------------------------------------
+    /** Rounds played so far. */
+    static int g_nRound;
+    static int m_nLeftRoundScore;
+    static int m_nRightRoundScore;
+    /** Winner of round i: -1 left, 1 right, 0 not played. */
+    static int g_nRecord[5];
+    /** A new match: no round played, no score. */
+    static void Clear();
+
     /** A new scene (tag 2222) holding a new play layer (tag 2223) for the slot's current level. */
     static ke::Scene* scene();
     /** The play layer of the running scene, or nullptr when the play scene is not shown. */
@@ -135,6 +146,12 @@ public:
     void removeModeSp();
     /** True while the round is in play: playing or frozen. */
     bool inPlay() const { return roundState == kPlaying || roundState == kFrozen; }
+    /**
+     * Stores a round that is in play or paused (finds, variant, time), so that it can be resumed.
+     * Runs when the scene leaves the stage, and before a dialog builds the screen that replaces
+     * the round: that screen reads the store while it is built, before this scene has left.
+     */
+    void saveUnfinishedRound();
 
     // ---- level and pictures -----------------------------------------------------------------
     /** Chooses the variant, loads and places both pictures, reads the records, restores the marks. */
@@ -182,6 +199,10 @@ public:
     ke::Sprite* alteredPicture() const { return m_altered; }
     /** The container of the view clipped to the right picture, or nullptr when the mode has none. */
     ke::Node* modeLayer() const { return m_modeLayer; }
+    /** Gives the round its four tool buttons (normal levels). */
+    void installTools();
+    /** The round's tools, or nullptr when the mode has none. */
+    RoundTools* tools() const { return m_tools.get(); }
 
     // ---- round state (read and set by the dialogs) ------------------------------------------
     int roundState = kReady;
@@ -240,6 +261,7 @@ private:
     void setTimeKeyValue(int value);
 
     std::unique_ptr<PlayModeRules> m_rules;
+    std::unique_ptr<RoundTools> m_tools;
     ke::Sprite* m_frame = nullptr;
     ke::Sprite* m_base = nullptr;
     ke::Sprite* m_altered = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/io/PlistReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -43,7 +44,8 @@ std::string clampedToPicture(const std::string& record, const std::string& key)
         const std::string token = record.substr(at, end - at);
         const long long limit = list % 2 == 0 ? kPictureWidth : kPictureHeight;
         std::size_t i = 0;
-        while (i < token.size() && token[i] == ' ') ++i;
+        // The same white space strtol skips, since that is how the play scene reads the numbers.
+        while (i < token.size() && std::strchr(" \t\n\v\f\r", token[i]) != nullptr && token[i] != '\0') ++i;
         const bool negative = i < token.size() && token[i] == '-';
         if (negative || (i < token.size() && token[i] == '+')) ++i;
         long long value = 0;

@@ -77,3 +77,17 @@ std::string LevelSource::recordKey(int mode, int level, int variant, const AppSt
     }
     return format("game_%d_%d", number, variant);
 }
+
+std::string LevelSource::racePackName(int mode, int package)
+{
+    if (!KeyScheme::isSpecialMode(mode)) {
+        return "";
+    }
+    const int first = package == 0 ? 1 : 10 * package;
+    return std::string("png_") + modeCode(mode) + format("_%d_%d", first, 10 * package + 10);
+}
+
+std::string LevelSource::racePlistName(int mode)
+{
+    return KeyScheme::isSpecialMode(mode) ? std::string("game_") + modeCode(mode) + ".plist" : "";
+}

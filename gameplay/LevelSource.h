@@ -29,6 +29,15 @@ public:
     /** "game_%d_%d": level (special modes: level + 10 x imodeBeginArr[mode]) and variant. */
     static std::string recordKey(int mode, int level, int variant, const AppState& state);
 
+    /**
+     * The race pack of special mode 0..8 with package number p: "png_<code>_1_10" for p = 0, else
+     * "png_<code>_<10p>_<10p + 10>" (its folder under "tmpDir/" and its archive's name); "" for
+     * other modes.
+     */
+    static std::string racePackName(int mode, int package);
+    /** The difference list of special mode 0..8: "game_<code>.plist"; "" for other modes. */
+    static std::string racePlistName(int mode);
+
     /** True when the level index lies beyond the packaged pictures (its pack is downloaded into "tmpDir/"). */
     static bool needsDownloadFolder(int level) { return level > 99; }
 };

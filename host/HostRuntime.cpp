@@ -53,7 +53,7 @@ DesktopHost::Config HostRuntime::desktopConfig(const ke::AppOptions& options)
         c.probeUrls.push_back(ServerAddress::helpServer());
     }
     c.screenshotPath = CommFunc::getSharePicturePath();
-    c.rankServer = KELVANE_RANK_SERVER;
+    c.rankServer = ServerAddress::rankServer();
     return c;
 }
 

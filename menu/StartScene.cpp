@@ -12,6 +12,7 @@
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/ServerProtocol.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextStyle.h"
 #include "gameplay/GameScene.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
@@ -407,7 +408,8 @@ void StartScene::addSmallItems(float W, float H)
         }
         char count[16];
         std::snprintf(count, sizeof count, "%d", uncollectedCount);
-        ke::LabelTTF* label = ke::LabelTTF::create(count, "fonts/Impact", 18);
+        // Outlined: white alone does not stand out enough against the badge.
+        ke::LabelTTF* label = TextStyle::onPicture(18).createLabel(count);
         label->setPosition(ke::Vec2(badge->getContentSize().width / 2, badge->getContentSize().height / 2));
         badge->addChild(label, 1, kBadgeLabelTag);
         badge->setVisible(uncollectedCount != 0);
@@ -510,6 +512,11 @@ void StartScene::update(float)
     if (st.videoLoadFail.exchange(false)) {
         MyToast::createWithText("load_fail");
     }
+    releaseAfterDownload();
+}
+
+void StartScene::releaseAfterDownload()
+{
     // Play waits for the download screen it opened: once that screen is gone the big buttons
     // take touches again.
     if (m_waitingForDownload && getChildByTag(kDownloadTag) == nullptr) {
@@ -529,7 +536,11 @@ void StartScene::DeleteSprite(bool show)
 
 void StartScene::doShine(float)
 {
-    if (ke::FiniteTimeAction* a = animate("title")) m_titleShine->runAction(a);
+    // The title's carrier has no picture of its own to go back to: it is hidden between shines.
+    if (ke::FiniteTimeAction* a = animate("title")) {
+        m_titleShine->setVisible(true);
+        m_titleShine->runAction(ke::Sequence::createWith(a, ke::Hide::create()));
+    }
     DeleteSprite(true);
     if (ke::FiniteTimeAction* a = animate("play")) m_playFlash->runAction(a);
     if (ke::FiniteTimeAction* a = animate("PVP")) m_pvpFlash->runAction(a);
@@ -749,6 +760,8 @@ bool StartScene::isInside(ke::Node* node, float x, float y)
 
 bool StartScene::onTouchBegan(ke::Touch* touch)
 {
+    // The download screen may have closed since the last frame's update.
+    releaseAfterDownload();
     const ke::Vec2 p = m_buttons->convertTouchToNodeSpace(touch);
     if (isInside(m_play, p.x, p.y) && !m_bIstouched) {
         playTouchState = 0;
@@ -787,6 +800,8 @@ void StartScene::onTouchEnded(ke::Touch* touch)
         pvpTouchState = false;
         SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
         st.iCurMode = 9;
+        // A match entered from the menu starts at 0-0, whatever an earlier match left behind.
+        GameScene::Clear();
         m_bIstouched = true;
         pulseThen(m_pvp, m_pvpCaption, nullptr, &StartScene::goPlay);
         return;
@@ -923,7 +938,7 @@ void StartScene::activityStateCallBack2(ke::HttpClient*, ke::HttpResponse* respo
         if (race->getChildByTag(kNewActivityTag) == nullptr && newActivity) {
             if (ke::Sprite* mark = ke::Sprite::create("Start/iv_help_times.png")) {
                 mark->setPosition(ke::Vec2(race->getContentSize().width - 12, race->getContentSize().height - 10));
-                mark->addChild(ke::LabelTTF::create("!", "fonts/Impact", 18));
+                mark->addChild(TextStyle::onPicture(18).createLabel("!"));
                 if (ke::Node* bang = mark->getChildren().empty() ? nullptr : mark->getChildren().front()) {
                     bang->setPosition(ke::Vec2(mark->getContentSize().width / 2, mark->getContentSize().height / 2));
                 }

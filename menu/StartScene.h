@@ -177,6 +177,7 @@ private:
     void pulseThen(ke::Node* node, ke::Node* caption, ke::Node* flash, void (StartScene::*then)());
     void openWeekRace(bool online, const char* toast = nullptr);
     bool leaving() const;
+    void releaseAfterDownload();
     void leaveTo(ke::Scene* next, bool fromTop, float seconds);
     std::string levelText() const;
 

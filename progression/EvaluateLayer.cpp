@@ -6,6 +6,7 @@
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
+#include "foundation/TextFit.h"
 #include "host/MyShare.h"
 
 #include "engine/actions/Actions.h"
@@ -16,9 +17,14 @@
 #include "engine/input/MenuItemImage.h"
 #include "engine/render/Sprite.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kButtonFont = "fonts/font_new_1.fnt";
+// Room kept between the description and the title or the buttons, and around button captions.
+constexpr float kTextGap = 6.0f;
+constexpr float kCaptionInset = 14.0f;
 
 } // namespace
 
@@ -75,19 +81,13 @@ void EvaluateLayer::initUI()
     addChild(bg, 0, kBackgroundTag);
     const ke::Size box = bg->getContentSize();
 
+    // Texts keep off the panel's rim; the title shrinks to the panel's width.
+    const float inner = box.width - 2 * TextFit::kPanelTextInset;
     auto* title = ke::LabelBMFont::create(CommFunc::getLocalizable("evaluate_title"), "fonts/font_zs_9.fnt");
+    TextFit::fitWidth(title, inner);
     title->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
     title->setPosition(ke::Vec2(box.width / 2, box.height - 30));
     bg->addChild(title, 0, kTitleTag);
-
-    const bool chinese = ke::Device::getLanguage() == ke::LanguageType::Chinese;
-    auto* description = ke::LabelBMFont::create(unescapeDescription(CommFunc::getLocalizable("evaluate_des")), kButtonFont,
-                                                box.width * (chinese ? 0.9f : 0.95f) / 0.55f, ke::TextHAlignment::Left);
-    description->setLineBreakWithoutSpace(true);
-    description->setScale(0.55f);
-    description->setPosition(
-        ke::Vec2(box.width / 2 + win.width / 400, (box.height - 65 * win.height / 480) / 2 + 25 * win.height / 480));
-    bg->addChild(description, 0, kDescriptionTag);
 
     ke::MenuItemImage* later =
         ke::MenuItemImage::create("common/btn_later1.png", "common/btn_later2.png", this, &EvaluateLayer::doMenu);
@@ -103,9 +103,26 @@ void EvaluateLayer::initUI()
     for (auto [item, key] : {std::pair{later, "evaluate_later"}, std::pair{now, "evaluate_instant"}}) {
         auto* caption = ke::LabelBMFont::create(CommFunc::getLocalizable(key), kButtonFont);
         caption->setScale(0.6f);
+        TextFit::fitWidth(caption, item->getContentSize().width - 2 * kCaptionInset);
         caption->setPosition(ke::Vec2(item->getContentSize().width / 2, item->getContentSize().height / 2));
         item->addChild(caption, 1, kCaptionTag);
     }
+
+    // The description lies between the title and the buttons: at its place when it fits there,
+    // else wrapped, shrunk and moved as little as the room needs.
+    const bool chinese = ke::Device::getLanguage() == ke::LanguageType::Chinese;
+    auto* description = ke::LabelBMFont::create(unescapeDescription(CommFunc::getLocalizable("evaluate_des")), kButtonFont,
+                                                box.width * (chinese ? 0.9f : 0.95f) / 0.55f, ke::TextHAlignment::Left);
+    description->setLineBreakWithoutSpace(true);
+    description->setScale(0.55f);
+    description->setPosition(
+        ke::Vec2(box.width / 2 + win.width / 400, (box.height - 65 * win.height / 480) / 2 + 25 * win.height / 480));
+    const float roomBottom = 50 + std::max(later->getContentSize().height, now->getContentSize().height) + kTextGap;
+    const float roomTop = title->getPositionY() - title->getContentSize().height * title->getScaleY() - kTextGap;
+    TextFit::place(description, ke::Rect(TextFit::kPanelTextInset, roomBottom,
+                                         std::min(inner, box.width * (chinese ? 0.9f : 0.95f)), roomTop - roomBottom));
+    bg->addChild(description, 0, kDescriptionTag);
+
     ke::Menu* menu = ke::Menu::createWith(later, now);
     menu->setPosition(ke::Vec2(0, 0));
     menu->setHandlerPriority(-128);

@@ -10,6 +10,8 @@
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextFit.h"
+#include "foundation/TextStyle.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 #include "host/RoundReport.h"
@@ -22,6 +24,15 @@
 #include "engine/input/MenuItemImage.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/TransitionScene.h"
+
+#include <algorithm>
+
+namespace {
+
+// Room kept between the offer text and the ribbon or the button.
+constexpr float kTextGap = 6.0f;
+
+} // namespace
 
 FuhuoLayer* FuhuoLayer::create()
 {
@@ -41,17 +52,18 @@ bool FuhuoLayer::init()
     ke::Sprite* bg = ke::Sprite::create("Start/bg_pause.png");
     if (!bg) return true;
     bg->setPosition(ke::Vec2(win.width / 2, win.height / 2));
-    addChild(bg);
+    addChild(bg, 0, kBackgroundTag);
     const ke::Size box = bg->getContentSize();
 
     const ke::LanguageType language = ke::Device::getLanguage();
     const char* titleFile = language == ke::LanguageType::Chinese    ? "game/fuhuo_cn.png"
                             : language == ke::LanguageType::Japanese ? "game/fuhuo_ja.png"
                                                                      : "game/fuhuo_en.png";
-    if (ke::Sprite* title = ke::Sprite::create(titleFile)) {
+    ke::Sprite* title = ke::Sprite::create(titleFile);
+    if (title) {
         title->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
         title->setPosition(ke::Vec2(box.width / 2, box.height - 37.5f));
-        bg->addChild(title);
+        bg->addChild(title, 0, kTitleTag);
     }
 
     ke::MenuItemImage* revive =
@@ -68,18 +80,32 @@ bool FuhuoLayer::init()
     menu->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(menu, 1, kButtonsTag);
 
+    // The offer text: dark on the cream panel, kept off the panel's rim, between the title's
+    // ribbon and the revive button. (The layer is not placed yet: its space is world space here.)
+    const float below = revive->convertToWorldSpace(ke::Vec2(0, revive->getContentSize().height)).y + kTextGap;
     if (language == ke::LanguageType::Other) {
         for (int i = 0; i < 3; ++i) {
-            auto* line = ke::LabelTTF::create(CommFunc::getLocalizable("fuhuo" + std::to_string(i)), "fonts/Impact", 26);
+            ke::LabelTTF* line = TextStyle::onPanel(26).createLabel(CommFunc::getLocalizable("fuhuo" + std::to_string(i)));
+            TextFit::fitWidth(line, box.width - 2 * TextFit::kPanelTextInset);
             line->setPosition(ke::Vec2(win.width / 2, win.height / 2 + 30 - 30 * i));
             addChild(line, 20, kOfferTextTag + i * 100);
         }
     } else {
-        auto* probe = ke::LabelTTF::create("A", "fonts/Impact", 30);
-        const ke::Size area(revive->getContentSize().width + 30, probe->getContentSize().height * 4);
-        auto* text = ke::LabelTTF::create(CommFunc::getLocalizable("fuhuo"), "fonts/Impact", 30, area,
-                                          ke::TextHAlignment::Left, ke::TextVAlignment::Center);
+        // As wide as the revive button plus 30, centred on the window, as high as the room under
+        // the ribbon's band allows: a long text wraps and shrinks to fit, and leaves the window's
+        // centre only as far as the room needs.
+        const float width = revive->getContentSize().width + 30;
+        float top = bg->convertToWorldSpace(ke::Vec2(0, box.height)).y;
+        if (title) {
+            const float from = title->convertToNodeSpace(ke::Vec2(win.width / 2 - width / 2, 0)).x;
+            const float to = title->convertToNodeSpace(ke::Vec2(win.width / 2 + width / 2, 0)).x;
+            const ke::Rect band = title->getOpaqueRect(32, from, to);
+            if (band.size.height > 0) top = title->convertToWorldSpace(band.origin).y - kTextGap;
+        }
+        ke::LabelTTF* text = TextStyle::onPanel(30).createLabel(CommFunc::getLocalizable("fuhuo"), ke::Size(width, 0),
+                                                                ke::TextHAlignment::Left, ke::TextVAlignment::Center);
         text->setPosition(ke::Vec2(win.width / 2, win.height / 2));
+        TextFit::place(text, ke::Rect(win.width / 2 - width / 2, below, width, top - below));
         addChild(text, 20, kOfferTextTag);
     }
 

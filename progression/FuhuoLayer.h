@@ -17,8 +17,10 @@ class FuhuoLayer : public ke::Layer {
 public:
     static constexpr int kReviveTag = 6001;
     static constexpr int kCloseTag = 6004;
+    static constexpr int kBackgroundTag = 1;
     static constexpr int kButtonsTag = 2;
-    static constexpr int kOfferTextTag = 3;
+    static constexpr int kOfferTextTag = 3; ///< English: lines 3, 103, 203
+    static constexpr int kTitleTag = 4;      ///< the title picture, a child of the background
 
     static FuhuoLayer* create();
 

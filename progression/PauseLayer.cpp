@@ -8,6 +8,7 @@
 #include "foundation/CommFunc.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextFit.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
@@ -28,6 +29,13 @@ PauseLayer* PauseLayer::create()
     layer->autorelease();
     return layer;
 }
+
+namespace {
+
+// Captions keep this far from the sides of their buttons.
+constexpr float kCaptionInset = 14.0f;
+
+} // namespace
 
 bool PauseLayer::init()
 {
@@ -62,6 +70,7 @@ bool PauseLayer::init()
     const char* font = CommFunc::getLocalizableFont();
     for (auto [item, key] : {std::pair{resume, "pause_continue"}, std::pair{menuButton, "pause_menu"}}) {
         auto* caption = ke::LabelBMFont::create(CommFunc::getLocalizable(key), font);
+        TextFit::fitWidth(caption, item->getContentSize().width - 2 * kCaptionInset);
         caption->setPosition(ke::Vec2(win.width / 2, win.height / 2) + item->getPosition());
         addChild(caption, 2);
     }
@@ -90,6 +99,8 @@ void PauseLayer::clickCallBack(ke::Node* sender)
     }
     PsuseRemoveBack();
     SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
+    // The next screen reads the slot while it is built, before this round leaves the stage.
+    if (game) game->saveUnfinishedRound();
     // The head-to-head match counters come with that mode; leaving keeps nothing of a match yet.
     const int mode = AppState::shared().iCurMode;
     ke::Scene* next = mode >= 0 && mode <= 8 ? SceneRouter::weekRace() : SceneRouter::mainMenu();

@@ -16,6 +16,8 @@
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextFit.h"
+#include "foundation/TextStyle.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 #include "host/RoundReport.h"
@@ -61,6 +63,19 @@ constexpr int kEvaluateScan = 39;
 constexpr int kLastChapter = 60;
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
+
+// Texts stay this far from the window's sides, captions from the sides of their buttons.
+constexpr float kSideMargin = 20.0f;
+constexpr float kCaptionInset = 14.0f;
+
+// A text over the screen's picture: white (or the given colour) with an outline and a shadow,
+// shrunk to the window's width.
+ke::LabelTTF* sceneText(const std::string& text, float size, const ke::Color3B& color = ke::Color3B::white())
+{
+    ke::LabelTTF* label = TextStyle::onPicture(size, kImpact).withColor(color).createLabel(text);
+    TextFit::fitWidth(label, ke::Director::getInstance()->getWinSize().width - 2 * kSideMargin);
+    return label;
+}
 
 // Far more chapters than any race package has, and few enough that no level number overflows.
 constexpr int kMaxModeChapters = 100000;
@@ -373,11 +388,11 @@ void ResultScene::lose()
     const ke::Size win = ke::Director::getInstance()->getWinSize();
     SoundManager::sharedSoundManager()->playSound("snd_lose.mp3");
 
-    auto* title = ke::LabelTTF::create(CommFunc::getLocalizable("lose_title"), kImpact, 53);
+    auto* title = sceneText(CommFunc::getLocalizable("lose_title"), 53);
     title->setPosition(ke::Vec2(win.width / 2, win.height * 2 / 3));
     addChild(title, 0, kTitleTag);
     const char* lineKey = st.iCurMode == 7 ? "formater_lose2" : "formater_lose";
-    auto* line = ke::LabelTTF::create(CommFunc::getLocalizableFormat(lineKey, {5 - roundValue, levelNo()}), kImpact, 30);
+    auto* line = sceneText(CommFunc::getLocalizableFormat(lineKey, {5 - roundValue, levelNo()}), 30);
     line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(line, 0, kResultLineTag);
 
@@ -405,27 +420,31 @@ void ResultScene::winCommon()
 
     ke::LabelTTF* title = nullptr;
     if (resultKind == kCleared) {
-        title = ke::LabelTTF::create(CommFunc::getLocalizable("title_clearance"), kImpact, 42);
+        title = sceneText(CommFunc::getLocalizable("title_clearance"), 42);
     } else {
         const unsigned pick = GameRandom::next() % 11;
-        title = ke::LabelTTF::create(CommFunc::getLocalizable("win_title" + std::to_string(pick)), kImpact, 53);
+        title = sceneText(CommFunc::getLocalizable("win_title" + std::to_string(pick)), 53);
     }
     title->setAnchorPoint(ke::Vec2(0.5f, 0.5f));
     title->setPosition(ke::Vec2(win.width / 2, win.height * 2 / 3));
     addChild(title, 0, kTitleTag);
 
-    auto* line = ke::LabelTTF::create(CommFunc::getLocalizableFormat("formater_result", {roundValue, levelNo()}),
-                                      kImpact, 30);
+    auto* line = sceneText(CommFunc::getLocalizableFormat("formater_result", {roundValue, levelNo()}), 30);
     line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(line, 0, kResultLineTag);
 
     if (resultKind == kCleared) {
         auto* message = ke::LabelBMFont::create(CommFunc::getLocalizable("msg_qidai"), kHintFont);
+        TextFit::fitWidth(message, win.width - 2 * kSideMargin);
         message->setAnchorPoint(ke::Vec2(0.5f, 0.0f));
         message->setPosition(ke::Vec2(win.width / 2, 160));
         addChild(message, 0, kClearanceMessageTag);
-        auto* tip = ke::LabelTTF::create(CommFunc::getLocalizable("tip_clearance"), kImpact, 30);
-        tip->setColor(ke::Color3B::black());
+        // Black as the design has it, with a pale outline that holds it off the flowers.
+        TextStyle look = TextStyle::onPanel(30, kImpact).withColor(ke::Color3B::black());
+        look.outline = ke::Color3B::white();
+        look.outlineWidth = 2.0f;
+        auto* tip = look.createLabel(CommFunc::getLocalizable("tip_clearance"));
+        TextFit::fitWidth(tip, win.width - 2 * kSideMargin);
         tip->setAnchorPoint(ke::Vec2(0.5f, 0.0f));
         tip->setPosition(ke::Vec2(win.width / 2, 100));
         addChild(tip, 0, kClearanceTipTag);
@@ -469,9 +488,8 @@ void ResultScene::checkMission()
     SoundManager::sharedSoundManager()->playSound("snd_win.mp3");
 
     const std::string toolName = CommFunc::getLocalizable(MissionRecord::toolNameKey(record->rewardTool));
-    auto* reward = ke::LabelTTF::create(
-        CommFunc::getLocalizableFormat("formater_reward", {record->rewardCount, toolName}), kImpact, 30);
-    reward->setColor(ke::Color3B(255, 255, 0));
+    auto* reward = sceneText(CommFunc::getLocalizableFormat("formater_reward", {record->rewardCount, toolName}), 30,
+                             ke::Color3B(255, 255, 0));
     ke::Node* line = getChildByTag(kResultLineTag);
     const ke::Vec2 linePos = line ? line->getPosition() : ke::Vec2();
     const float lineHeight = line ? line->getContentSize().height : 0.0f;
@@ -495,6 +513,7 @@ void ResultScene::addTapHint()
     const ke::Size win = ke::Director::getInstance()->getWinSize();
     auto* hint = ke::LabelBMFont::create(CommFunc::getLocalizable("level_tag"), kHintFont);
     hint->setScale(1.2f);
+    TextFit::fitWidth(hint, win.width - 2 * kSideMargin);
     hint->setPosition(ke::Vec2(win.width / 2, hint->getContentSize().height / 2 + 130));
     addChild(hint, 0, kTapHintTag);
 }
@@ -512,12 +531,13 @@ void ResultScene::showEvaluate()
     CommFunc::doDropAnim(prompt, 0.15f, y, true, 0.1f);
 }
 
-void ResultScene::buildRankUrl()
+void ResultScene::buildRankUrl() { sUrlPK = rankUrl(KeyScheme::isSpecialMode(AppState::shared().iCurMode)); }
+
+std::string ResultScene::rankUrl(bool specialMode)
 {
     AppState& st = AppState::shared();
-    const bool special = KeyScheme::isSpecialMode(st.iCurMode);
     int top = 0;
-    if (special) {
+    if (specialMode) {
         const int count = std::clamp(st.modeCount, 0, static_cast<int>(st.mode_num_arr.size()));
         for (int i = 0; i < count; ++i) {
             const int mode = st.mode_num_arr[i];
@@ -533,8 +553,8 @@ void ResultScene::buildRankUrl()
     const std::string game = ke::urlEncode(MyShare::getAPPKEY());
     char path[1024];
     std::snprintf(path, sizeof path, "/service/setusernews.php?id=%s&name=%s&top=%d&difficulty=%d&game=%s&sort=desc",
-                  id.c_str(), id.c_str(), top, special ? 1 : 0, game.c_str());
-    sUrlPK = LevelPacks::rankServer() + path;
+                  id.c_str(), id.c_str(), top, specialMode ? 1 : 0, game.c_str());
+    return LevelPacks::rankServer() + path;
 }
 
 // ---- pack check -----------------------------------------------------------------------------
@@ -611,6 +631,7 @@ void ResultScene::showDownloadOffer()
 {
     const ke::Size win = ke::Director::getInstance()->getWinSize();
     auto* tip = ke::LabelBMFont::create(CommFunc::getLocalizable("tip_add_level"), kHintFont);
+    TextFit::fitWidth(tip, win.width - 2 * kSideMargin);
     tip->setPosition(ke::Vec2(win.width / 2, tip->getContentSize().height / 2 + 150));
     addChild(tip, 5, kOfferTipTag);
 
@@ -625,6 +646,7 @@ void ResultScene::showDownloadOffer()
     download->setPosition(ke::Vec2(win.width / 2, download->getContentSize().height + 40));
     auto* caption = ke::LabelBMFont::create(CommFunc::getLocalizable("btn_updown"), CommFunc::getLocalizableFont());
     caption->setScale(0.8f);
+    TextFit::fitWidth(caption, download->getContentSize().width - 2 * kCaptionInset);
     caption->setPosition(ke::Vec2(download->getContentSize().width / 2, download->getContentSize().height / 2));
     download->addChild(caption, 1);
     back->setTag(kBackButtonTag);

@@ -114,6 +114,12 @@ public:
     /** The game-activity notice after the last level of a special mode. */
     void postModeTongguan();
 
+    /**
+     * The rank-post address of the current slot: its normal score, or in the weekly race the sum of
+     * the scores of the race's modes (difficulty 1). Level select's race-rank button posts it too.
+     */
+    static std::string rankUrl(bool specialMode);
+
     /** Absolute number of the level played (normal levels: chapters of startSizeArr). */
     int levelNo() const;
 

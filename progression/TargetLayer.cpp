@@ -9,6 +9,7 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
+#include "foundation/TextFit.h"
 #include "gameplay/GameScene.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
@@ -22,11 +23,15 @@
 #include "engine/ui/TableView.h"
 #include "engine/ui/TableViewCell.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
+
+// Room kept between neighbouring texts and from the edges of the card and the head bar.
+constexpr float kTextGap = 6.0f;
 
 template <class... Args>
 std::string format(const std::string& fmt, Args... args)
@@ -136,14 +141,20 @@ void TargetLayer::buildView()
     progress->setPosition(ke::Vec2(win.width / 2, win.height - headHeight / 2));
     addChild(progress, 2, kProgressTag);
 
+    float closeLeft = win.width;
     if (ke::MenuItemImage* close = ke::MenuItemImage::create("bless/btn_back.png", "bless/btn_back_clicked.png",
                                                              [this](ke::Ref*) { doClose(); })) {
         close->setPosition(ke::Vec2(win.width - close->getContentSize().width / 2,
                                     win.height - close->getContentSize().height / 2));
+        closeLeft = win.width - close->getContentSize().width;
         ke::Menu* menu = ke::Menu::createWith(close);
         menu->setPosition(ke::Vec2(0, 0));
         addChild(menu, 3, kCloseMenuTag);
     }
+    // The head's texts share the bar: the progress keeps clear of the close button, the level text
+    // of the progress.
+    TextFit::fitWidth(progress, 2 * (closeLeft - kTextGap - win.width / 2));
+    TextFit::fitWidth(levelText, TextFit::boxInParent(progress).getMinX() - kTextGap - levelText->getPositionX());
 
     const float panelHeight = win.height - headHeight - 30;
     if (ke::Scale9Sprite* panel =
@@ -224,6 +235,16 @@ ke::TableViewCell* TargetLayer::tableCellAtIndex(ke::TableView* table, unsigned 
                            done ? "fonts/font_6.fnt" : "fonts/font_7.fnt", 0.9f);
     state->setPosition(ke::Vec2(columnX[3] * cellWidth, rowY));
     cell->addChild(state, 1, kRowStateTag);
+
+    // Every text stays on the card and off its neighbours: a label that fits at its column stays
+    // there, a longer one shrinks or moves towards the room beside it; the texts that follow a
+    // label shrink towards the next column.
+    const float cardLeft = 30 + kTextGap, cardRight = 30 + (win.width - 60) - kTextGap;
+    auto leftOf = [](const ke::Node* label) { return TextFit::boxInParent(label).getMinX(); };
+    TextFit::placeLine(levelLabel, ke::Rect(cardLeft, 0, leftOf(requireLabel) - kTextGap - cardLeft, cellHeight));
+    TextFit::fitWidth(require, leftOf(rewardLabel) - kTextGap - require->getPositionX());
+    TextFit::placeLine(state, ke::Rect(reward->getPositionX(), 0, cardRight - reward->getPositionX(), cellHeight));
+    TextFit::fitWidth(reward, leftOf(state) - kTextGap - reward->getPositionX());
     return cell;
 }
 

@@ -294,19 +294,26 @@ void CollectLayer::build()
         right->addChild(label, 1);
         return label;
     };
-    const float wrap = (box.width - 36) / 0.9f;
+    // The texts start clear of the next-page arrow, which reaches over the panel's left edge.
+    float textLeft = 18.0f;
+    if (const ke::Node* next = arrows->getChildByTag(kNextTag)) {
+        const float arrowRight = arrows->getPositionX() + next->getPositionX() + next->getContentSize().width / 2;
+        textLeft = std::max(textLeft, arrowRight - right->getPositionX() + 6.0f);
+    }
+    m_textLeft = textLeft;
+    const float wrap = (box.width - textLeft - 18) / 0.9f;
     m_name = text("fonts/font_4.fnt", ke::Vec2(0.5f, 1), ke::Vec2(box.width / 2, box.height - 20));
     if (ke::Sprite* line = ke::Sprite::createWithSpriteFrameName("img_collect_line.png")) {
         line->setPosition(ke::Vec2(box.width / 2, box.height - 60));
         right->addChild(line, 1);
     }
-    m_requireHeading = text("fonts/font_5.fnt", ke::Vec2(0, 1), ke::Vec2(18, box.height - 70));
+    m_requireHeading = text("fonts/font_5.fnt", ke::Vec2(0, 1), ke::Vec2(textLeft, box.height - 70));
     m_requireHeading->setString(CommFunc::getLocalizable("collect_require"));
-    m_require1 = text("fonts/font_5.fnt", ke::Vec2(0, 1), ke::Vec2(18, box.height - 95), wrap);
-    m_require2 = text("fonts/font_5.fnt", ke::Vec2(0, 1), ke::Vec2(18, box.height - 145), wrap);
-    m_rewardHeading = text("fonts/font_5.fnt", ke::Vec2(0, 1), ke::Vec2(18, box.height * 0.4f));
+    m_require1 = text("fonts/font_5.fnt", ke::Vec2(0, 1), ke::Vec2(textLeft, box.height - 95), wrap);
+    m_require2 = text("fonts/font_5.fnt", ke::Vec2(0, 1), ke::Vec2(textLeft, box.height - 145), wrap);
+    m_rewardHeading = text("fonts/font_5.fnt", ke::Vec2(0, 1), ke::Vec2(textLeft, box.height * 0.4f));
     m_rewardHeading->setString(CommFunc::getLocalizable("collect_reward"));
-    m_reward = text("fonts/font_5.fnt", ke::Vec2(0, 1), ke::Vec2(18, box.height * 0.4f - 25), wrap);
+    m_reward = text("fonts/font_5.fnt", ke::Vec2(0, 1), ke::Vec2(textLeft, box.height * 0.4f - 25), wrap);
     m_panelHeight = box.height;
     m_panelWidth = box.width;
 
@@ -363,7 +370,7 @@ void CollectLayer::stackPanelTexts()
     for (float scale = 0.9f; scale >= 0.6f; scale -= 0.05f) {
         for (ke::LabelBMFont* t : texts) {
             t->setScale(scale);
-            t->setWidth((m_panelWidth - 36) / scale);
+            t->setWidth((m_panelWidth - m_textLeft - 18) / scale);
         }
         m_require1->setPositionY(below(m_requireHeading, 4));
         m_require2->setPositionY(below(m_require1, 4));

@@ -92,6 +92,7 @@ private:
     ke::LabelBMFont* m_rewardHeading = nullptr;
     float m_panelHeight = 0.0f;
     float m_panelWidth = 0.0f;
+    float m_textLeft = 18.0f; // where the panel's texts start, clear of the next-page arrow
     ke::LabelBMFont* m_caption = nullptr;
     ke::Node* m_dotsParent = nullptr;
     int m_rewardTool = 0;

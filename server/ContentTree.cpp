@@ -105,16 +105,16 @@ RangeKind parseRange(const std::string& header, unsigned long long size, unsigne
     if (value.rfind("bytes=", 0) != 0) {
         return RangeKind::None;
     }
-    const std::string spec = trim(value.substr(6));
-    if (spec.find(',') != std::string::npos) {
+    const std::string ranges = trim(value.substr(6));
+    if (ranges.find(',') != std::string::npos) {
         return RangeKind::None;
     }
-    const size_t dash = spec.find('-');
+    const size_t dash = ranges.find('-');
     if (dash == std::string::npos) {
         return RangeKind::None;
     }
-    const std::string a = trim(spec.substr(0, dash));
-    const std::string b = trim(spec.substr(dash + 1));
+    const std::string a = trim(ranges.substr(0, dash));
+    const std::string b = trim(ranges.substr(dash + 1));
     unsigned long long x = 0;
     unsigned long long y = 0;
     if (a.empty()) {

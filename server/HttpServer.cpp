@@ -149,23 +149,23 @@ bool HttpServer::process_and_close_socket(socket_t sock)
         ConnectionStream stream(sock, m_limits.connection);
         t_request.stream = &stream;
         int served = 0;
-        // While other connections wait for a worker, a connection that sends nothing gives its worker
-        // up early: after a short grace between requests, after a second before its first request
-        // (a client sends its request as soon as it is connected), so idle sockets cannot hold
-        // every worker.
+        // While other connections wait for a worker and none is idle, a connection that sends
+        // nothing gives its worker up early: after a short grace between requests, after a second
+        // before its first (a client sends its request as soon as it is connected), so idle
+        // sockets cannot hold every worker.
         auto stopFirst = [this](int waited) {
             if (svr_sock_ == INVALID_SOCKET) {
                 return true;
             }
             WorkerPool* pool = m_pool.load();
-            return pool && pool->waiting() > 0 && waited >= 1000;
+            return pool && pool->saturated() && waited >= 1000;
         };
         auto stopIdle = [this](int waited) {
             if (svr_sock_ == INVALID_SOCKET) {
                 return true;
             }
             WorkerPool* pool = m_pool.load();
-            return pool && pool->waiting() > 0 && waited >= 20;
+            return pool && pool->saturated() && waited >= 20;
         };
         while (served < m_limits.keepAliveRequests) {
             const int wait = served == 0 ? m_limits.connection.headReadMillis : m_limits.keepAliveMillis;

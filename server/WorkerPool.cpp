@@ -8,6 +8,7 @@ WorkerPool::WorkerPool(size_t threads)
     if (threads == 0) {
         threads = 1;
     }
+    m_count = threads;
     m_threads.reserve(threads);
     for (size_t i = 0; i < threads; ++i) {
         m_threads.emplace_back([this] { work(); });
@@ -60,8 +61,10 @@ void WorkerPool::work()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
             m_waiting.store(m_jobs.size(), std::memory_order_relaxed);
+            m_busy.fetch_add(1, std::memory_order_relaxed);
         }
         job();
+        m_busy.fetch_sub(1, std::memory_order_relaxed);
     }
 }
 

@@ -24,6 +24,13 @@ public:
     void shutdown() override;
     /** Jobs queued that no worker has taken yet. */
     size_t waiting() const { return m_waiting.load(std::memory_order_relaxed); }
+    /** More jobs wait than there are idle workers to take them: a queued connection really waits. */
+    bool saturated() const
+    {
+        const size_t busy = m_busy.load(std::memory_order_relaxed);
+        const size_t idle = busy >= m_count ? 0 : m_count - busy;
+        return waiting() > idle;
+    }
 
 private:
     void work();
@@ -33,6 +40,8 @@ private:
     std::deque<std::function<void()>> m_jobs;
     std::vector<std::thread> m_threads;
     std::atomic<size_t> m_waiting{0};
+    std::atomic<size_t> m_busy{0};
+    size_t m_count = 0;
     bool m_stopping = false;
 };
 

@@ -69,8 +69,9 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
             char* end = nullptr;
             long w = std::strtol(v.c_str(), &end, 10);
             long h = (end && (*end == 'x' || *end == 'X')) ? std::strtol(end + 1, &end, 10) : 0;
-            if (!end || *end != '\0' || w < 16 || h < 16 || w > 8192 || h > 8192) {
-                error = "--size takes WIDTHxHEIGHT (16 to 8192 each), not \"" + v + "\"";
+            // Below 320 x 240 the pictures and their differences no longer fit: no round could be won.
+            if (!end || *end != '\0' || w < 320 || h < 240 || w > 8192 || h > 8192) {
+                error = "--size takes WIDTHxHEIGHT (320x240 to 8192x8192), not \"" + v + "\"";
                 return std::nullopt;
             }
             o.size = Size(static_cast<float>(w), static_cast<float>(h));
@@ -113,10 +114,29 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
                 return std::nullopt;
             }
             o.level = static_cast<int>(n);
+        } else if (name == "--mode" || name == "--race-package") {
+            if (!value(v))
+                return std::nullopt;
+            const long high = name == "--mode" ? 8 : 999;
+            char* end = nullptr;
+            long n = std::strtol(v.c_str(), &end, 10);
+            if (*end != '\0' || n < 0 || n > high) {
+                error = name + " takes a whole number from 0 to " + std::to_string(high) + ", not \"" + v + "\"";
+                return std::nullopt;
+            }
+            (name == "--mode" ? o.mode : o.racePackage) = static_cast<int>(n);
         } else {
             error = "unknown option \"" + args[i] + "\"";
             return std::nullopt;
         }
+    }
+    if (o.mode.has_value() != o.racePackage.has_value() || (o.mode && !o.level)) {
+        error = "--mode needs --race-package and --level (and --race-package needs --mode)";
+        return std::nullopt;
+    }
+    if (o.mode && *o.level > 10) {
+        error = "with --mode, --level takes a level of the race package, 1 to 10, not " + std::to_string(*o.level);
+        return std::nullopt;
     }
     return o;
 }
@@ -130,8 +150,11 @@ std::string AppOptions::usage(const std::string& program)
            "  --data-dir DIR    the writable folder (default $XDG_DATA_HOME/kelvane)\n"
            "  --package DIR     the application package folder\n"
            "  --lang cn|ja|en   the device language (default from the locale)\n"
-           "  --size WxH        visible size in design units (default 800x480)\n"
+           "  --size WxH        visible size in design units (default 800x480, at least 320x240)\n"
            "  --seed N          seed of the game's random source, so a run repeats exactly\n"
+           "  --mode M --race-package P --level N\n"
+           "                    open the play scene on level N (1 to 10) of special mode M (0 to 8)\n"
+           "                    with race package P, read from tmpDir/ of the writable folder\n"
            "  --offline         the desktop host answers every network check with \"offline\"\n"
            "  --purchases grant|refuse|off\n"
            "                    what the desktop host does with purchases (default grant; off: no store)\n"

@@ -24,6 +24,11 @@ struct AppOptions {
     std::string purchases = "grant";
     /** The program's start level (1..600): the game opens its play scene on that normal level. */
     std::optional<int> level;
+    /** A play mode number the game opens a round of (0..8, with --race-package; --level is then
+     *  the level in that mode, 1..10). */
+    std::optional<int> mode;
+    /** With --mode: the race package number (0..999). */
+    std::optional<int> racePackage;
     /** Base address (checked, without trailing slash) replacing every server address of the
      *  build; empty: none given. */
     std::string server;

@@ -1,6 +1,8 @@
 // Automation scripts: parsing, checking, the built-in commands.
 #include "engine/app/ScriptRunner.h"
 
+#include "engine/base/Log.h"
+
 #include "engine/scene/Director.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/scene/Node.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -22,6 +25,20 @@
 namespace ke {
 
 namespace {
+
+// The longest a wait or a drag may take: a day of game time. Longer ones are cut to it with a log
+// line, so that a script can never hang the driver (or overflow a count of frames).
+constexpr double kMaxSeconds = 86400.0;
+
+double boundedSeconds(const std::string& word)
+{
+    const double seconds = std::strtod(word.c_str(), nullptr);
+    if (seconds > kMaxSeconds) {
+        Log::warning("script: %s s is longer than a day of game time; %g s are used", word.c_str(), kMaxSeconds);
+        return kMaxSeconds;
+    }
+    return seconds;
+}
 
 bool number(const std::string& word, double& out)
 {
@@ -200,7 +217,7 @@ void ScriptRunner::registerBuiltins()
     registerCommand(
         "wait",
         [](ScriptRunner& r, const Words& a, std::string&) {
-            r.driver().wait(std::strtod(a[0].c_str(), nullptr));
+            r.driver().wait(boundedSeconds(a[0]));
             return R::Ok;
         },
         numbers(1, true));
@@ -226,7 +243,7 @@ void ScriptRunner::registerBuiltins()
         "drag",
         [](ScriptRunner& r, const Words& a, std::string&) {
             Vec2 from = point(a, 0), to = point(a, 2);
-            double seconds = std::strtod(a[4].c_str(), nullptr);
+            double seconds = boundedSeconds(a[4]);
             double interval = Director::getInstance()->getAnimationInterval();
             int steps = std::max(1, static_cast<int>(std::lround(seconds / interval)));
             r.driver().touchDown(from);
@@ -419,7 +436,7 @@ void ScriptRunner::registerWaitUntil()
         [](ScriptRunner& r, const Words& a, std::string& message) {
             const WaitCondition& condition = r.m_conditions.at(a[0]);
             Words args(a.begin() + 1, a.begin() + 1 + static_cast<long>(condition.words));
-            double limit = a.size() > condition.words + 1 ? std::strtod(a.back().c_str(), nullptr) : kDefaultWaitLimit;
+            double limit = a.size() > condition.words + 1 ? boundedSeconds(a.back()) : kDefaultWaitLimit;
             double interval = Director::getInstance()->getAnimationInterval();
             std::string what = joinFrom(Words(a.begin(), a.begin() + 1 + static_cast<long>(condition.words)), 0);
             // Whole frames: the condition is looked at before each, and once more after the last.
@@ -530,6 +547,12 @@ int ScriptRunner::run(const std::string& text, const std::string& source)
 
 int ScriptRunner::runFile(const std::string& path)
 {
+    // A folder opens as a stream on some systems and reads as nothing: it is no script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        m_err << path << ": cannot read the script (it is a folder)\n";
+        return kMalformed;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         m_err << path << ": cannot read the script\n";
@@ -537,6 +560,10 @@ int ScriptRunner::runFile(const std::string& path)
     }
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        m_err << path << ": cannot read the script\n";
+        return kMalformed;
+    }
     return run(text.str(), path);
 }
 

@@ -143,6 +143,22 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths)
     }
 }
 
+bool FileUtils::isContainedName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos || name.find('\\') != std::string::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        if (name.compare(start, end - start, "..") == 0) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 bool FileUtils::isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 bool FileUtils::isPackagePath(const std::string& fullPath) { return !isAbsolutePath(fullPath); }

@@ -76,6 +76,12 @@ public:
     /** True for a full path of a package file (one that is not absolute). */
     static bool isPackagePath(const std::string& fullPath);
     static bool isAbsolutePath(const std::string& path);
+    /**
+     * Whether a file name that content names (a sheet's texture, a font's page) may be used:
+     * relative, with no ".." part and no NUL, so that it resolves inside the folder of the file
+     * that names it (the package or the writable folder), never elsewhere.
+     */
+    static bool isContainedName(const std::string& name);
 
     /** A full path (package-relative or absolute) as a path of the file system. */
     std::string fileSystemPath(const std::string& fullPath) const;

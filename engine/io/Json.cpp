@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -108,7 +110,15 @@ double Json::asDouble(double defaultValue) const
 
 float Json::asFloat(float defaultValue) const
 {
-    return isNumber() ? static_cast<float>(asDouble()) : defaultValue;
+    if (!isNumber()) {
+        return defaultValue;
+    }
+    // A double beyond float's range has no float value: it reads as the largest float of its sign.
+    const double d = asDouble();
+    if (std::isnan(d)) {
+        return defaultValue;
+    }
+    return static_cast<float>(std::clamp(d, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 int Json::asInt(int defaultValue) const

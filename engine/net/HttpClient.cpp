@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Scheduler.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 
 #include <unordered_map>
@@ -34,6 +35,9 @@ using Clock = std::chrono::steady_clock;
 } // namespace
 
 // One transfer in progress on the worker thread.
+// Headers a reply may bring, in all.
+constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
+
 struct HttpClient::Transfer {
     std::unique_ptr<HttpResponse> response;
     CURL* easy = nullptr;
@@ -41,6 +45,9 @@ struct HttpClient::Transfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool connected = false;
     Clock::time_point lastActivity;
+    // The request's cap on the reply body, and why the transfer was cut when it was passed.
+    std::size_t maxBody = 0;
+    std::string tooLarge;
 
     ~Transfer()
     {
@@ -56,6 +63,14 @@ struct HttpClient::Transfer {
     {
         auto* t = static_cast<Transfer*>(user);
         std::vector<char>& body = t->response->responseData();
+        // A reply that grows past its cap is refused as a whole (returning less than given stops
+        // the transfer): nothing a server sends can fill the memory.
+        if (size * count > t->maxBody - std::min(t->maxBody, body.size())) {
+            t->tooLarge = "the reply is larger than " + std::to_string(t->maxBody) + " bytes";
+            body.clear();
+            body.shrink_to_fit();
+            return 0;
+        }
         body.insert(body.end(), data, data + size * count);
         t->lastActivity = Clock::now();
         return size * count;
@@ -65,6 +80,10 @@ struct HttpClient::Transfer {
     {
         auto* t = static_cast<Transfer*>(user);
         std::vector<char>& header = t->response->responseHeader();
+        if (header.size() + size * count > kMaxHeaderBytes) {
+            t->tooLarge = "the reply's headers are larger than " + std::to_string(kMaxHeaderBytes) + " bytes";
+            return 0;
+        }
         header.insert(header.end(), data, data + size * count);
         t->lastActivity = Clock::now();
         return size * count;
@@ -270,7 +289,9 @@ void HttpClient::workerMain()
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
         curl_easy_setopt(e, CURLOPT_USERAGENT, "kelvane");
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        // No automatic decompression: the cap counts the bytes that arrive and the bytes kept alike.
+        t->maxBody = request->getMaxReplySize();
+        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody));
         if (!caFile.empty()) {
             curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
         }
@@ -332,7 +353,15 @@ void HttpClient::workerMain()
             CURLcode result = msg->data.result;
             std::unique_ptr<Transfer> t = std::move(it->second);
             active.erase(it);
-            finish(std::move(t), result, "");
+            std::string failure = t->tooLarge;
+            if (failure.empty() && result == CURLE_FILESIZE_EXCEEDED) {
+                failure = "the reply is larger than " + std::to_string(t->maxBody) + " bytes";
+            }
+            if (!failure.empty()) {
+                t->response->responseData().clear();
+                Log::warning("http: %s: %s; refused", t->response->getHttpRequest()->getUrl().c_str(), failure.c_str());
+            }
+            finish(std::move(t), result, failure);
         }
 
         // Read time-out: once connected, a transfer may go this long without receiving anything.

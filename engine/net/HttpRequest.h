@@ -45,6 +45,11 @@ public:
     const std::vector<std::string>& getHeaders() const { return m_headers; }
 
     /** A text the handler reads back from the reply to tell requests apart. */
+    /** The largest reply body kept in memory (1 MB unless set); a larger reply fails as a whole. */
+    static constexpr size_t kDefaultMaxReplySize = 1024 * 1024;
+    void setMaxReplySize(size_t bytes) { m_maxReplySize = bytes; }
+    size_t getMaxReplySize() const { return m_maxReplySize; }
+
     void setTag(const std::string& tag) { m_tag = tag; }
     const std::string& getTag() const { return m_tag; }
 
@@ -65,6 +70,7 @@ private:
     std::vector<char> m_data;
     std::vector<std::string> m_headers;
     std::string m_tag;
+    size_t m_maxReplySize = kDefaultMaxReplySize;
     Ref* m_target = nullptr;
     Callback m_callback;
 };

@@ -2,6 +2,7 @@
 #include "engine/render/BMFontConfiguration.h"
 
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/ResourceBytes.h"
 
 #include <cstdlib>
@@ -94,6 +95,11 @@ std::optional<BMFontConfiguration> BMFontConfiguration::parse(const std::string&
             auto file = f.find("file");
             if (id < 0 || id > 255 || file == f.end() || file->second.empty())
                 continue;
+            // The page picture lies beside the font: a name that leaves its folder is refused.
+            if (!FileUtils::isContainedName(file->second)) {
+                Log::warning("bitmap font: page \"%s\" lies outside the font's folder; ignored", file->second.c_str());
+                continue;
+            }
             if (config.m_pages.size() <= static_cast<std::size_t>(id))
                 config.m_pages.resize(static_cast<std::size_t>(id) + 1);
             config.m_pages[static_cast<std::size_t>(id)] = folder + file->second;

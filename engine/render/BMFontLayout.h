@@ -26,11 +26,9 @@ struct BMFontLayout {
     Size size;
 
     /**
-     * Lays `text` out. `width` 0 means no wrapping; otherwise a line never grows past it: words
-     * move to the next line, a word longer than the width is broken inside, and with
-     * `breakWithoutSpaces` every character may start a new line. Ideographs always break
-     * between characters. Spaces at the end of a wrapped line are dropped. The box is `width`
-     * wide (or as wide as the longest line) and one line height per line high.
+     * Lays `text` out. `width` 0 means no wrapping; otherwise each paragraph is wrapped by the
+     * rules of LineBreak::wrap (with `breakWithoutSpaces` every character may start a new line).
+     * The box is `width` wide (or as wide as the longest line) and one line height per line high.
      */
     static BMFontLayout make(const BMFontConfiguration& font, const std::u32string& text, float width,
                              TextHAlignment alignment, bool breakWithoutSpaces);

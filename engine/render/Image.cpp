@@ -157,7 +157,13 @@ Image Image::decode(const unsigned char* data, std::size_t size)
         Log::warning("image: %zu bytes are too many for one picture; not decoded", size);
         return {};
     }
-    SDL_Surface* loaded = IMG_LoadTyped_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, png ? "PNG" : "JPG");
+    // The format's own loader: IMG_Load*_RW would still pick a decoder by what it finds inside (an
+    // SVG hidden behind a JPEG signature), whatever type it is told.
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!rw)
+        return {};
+    SDL_Surface* loaded = png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
     if (!loaded)
         return {};
     if (loaded->w != w || loaded->h != h) {

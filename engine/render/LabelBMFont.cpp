@@ -6,6 +6,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/base/Utf8.h"
 
+#include <algorithm>
+
 namespace ke {
 
 LabelBMFont::LabelBMFont() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
@@ -79,6 +81,36 @@ void LabelBMFont::setAlignment(TextHAlignment alignment)
 {
     m_alignment = alignment;
     relayout();
+}
+
+Rect LabelBMFont::getInkRect() const
+{
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const PlacedGlyph& p : m_layout.glyphs) {
+        const BMFontGlyph* g = p.glyph;
+        if (!g || g->width <= 0 || g->height <= 0)
+            continue;
+        // The glyph's visible pixels (its picture has a transparent margin around them).
+        Rect seen(0, 0, static_cast<float>(g->width), static_cast<float>(g->height));
+        if (g->page >= 0 && static_cast<std::size_t>(g->page) < m_pages.size() && m_pages[g->page]) {
+            const Rect area(static_cast<float>(g->x), static_cast<float>(g->y), static_cast<float>(g->width),
+                            static_cast<float>(g->height));
+            const Rect found = m_pages[g->page]->opaqueBounds(area, kInkAlpha);
+            if (found.size.width <= 0)
+                continue;
+            seen = Rect(found.getMinX() - area.getMinX(), found.getMinY() - area.getMinY(), found.size.width,
+                        found.size.height);
+        }
+        const float left = p.left + seen.getMinX(), right = p.left + seen.getMaxX();
+        const float top = p.top - seen.getMinY(), bottom = p.top - seen.getMaxY();
+        x0 = any ? std::min(x0, left) : left;
+        x1 = any ? std::max(x1, right) : right;
+        y0 = any ? std::min(y0, bottom) : bottom;
+        y1 = any ? std::max(y1, top) : top;
+        any = true;
+    }
+    return any ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
 }
 
 void LabelBMFont::setLineBreakWithoutSpace(bool breakAnywhere)

@@ -1,11 +1,13 @@
 // A text label drawn with a bitmap font (AngelCode BMFont text format).
 #pragma once
 
+#include "engine/base/Rect.h"
 #include "engine/render/BMFontLayout.h"
 #include "engine/render/BlendFunc.h"
-#include "engine/scene/Node.h"
 #include "engine/render/TextAlignment.h"
+#include "engine/scene/Node.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,9 +43,15 @@ public:
     TextHAlignment getAlignment() const { return m_alignment; }
     /** Allow line breaks anywhere, not only at spaces. */
     void setLineBreakWithoutSpace(bool breakAnywhere);
+    bool getLineBreakWithoutSpace() const { return m_breakAnywhere; }
     /** Lines after wrapping (for tests and layout code). */
     std::size_t getLineCount() const { return m_layout.lines.size(); }
     const BMFontLayout& getLayout() const { return m_layout; }
+    /** Alpha (0-255) from which a pixel counts as ink for getInkRect. */
+    static constexpr std::uint8_t kInkAlpha = 24;
+    /** The area the glyphs' visible pixels cover, in the label's own space (outline and shadow
+     *  included; it may reach a little past the content box). Empty for an empty text. */
+    Rect getInkRect() const;
 
     void setBlendFunc(const BlendFunc& blend) { m_blend = blend; }
 

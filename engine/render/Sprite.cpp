@@ -8,6 +8,9 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ke {
 
 namespace {
@@ -206,6 +209,44 @@ void Sprite::pictureCorners(const AffineTransform& nodeToWorld, Vec2 out[4]) con
     out[1] = nodeToWorld.apply(Vec2(x1, y0));
     out[2] = nodeToWorld.apply(Vec2(x0, y1));
     out[3] = nodeToWorld.apply(Vec2(x1, y1));
+}
+
+Rect Sprite::getOpaqueRect(std::uint8_t minAlpha, float fromX, float toX) const
+{
+    const Size& cs = getContentSize();
+    const float w = m_rect.size.width, h = m_rect.size.height;
+    const float x0 = (cs.width - w) / 2.0f + m_offset.x;
+    const float y0 = (cs.height - h) / 2.0f + m_offset.y;
+    if (!m_texture || m_rotated || w <= 0 || h <= 0)
+        return Rect(x0, y0, w, h);
+    // The columns asked for, as columns of the picture (mirrored when the sprite is flipped).
+    float from = 0, to = w;
+    if (toX > fromX) {
+        from = (m_flipX ? cs.width - toX : fromX) - x0;
+        to = (m_flipX ? cs.width - fromX : toX) - x0;
+        from = std::max(0.0f, std::floor(from));
+        to = std::min(w, std::ceil(to));
+        if (to <= from)
+            return Rect();
+    }
+    const Rect found = m_texture->opaqueBounds(
+        Rect(m_rect.origin.x + from, m_rect.origin.y, to - from, h), minAlpha);
+    if (found.size.width <= 0)
+        return Rect();
+    // Back from texture pixels (rows from the top) to node space (y up).
+    float rx0 = x0 + (found.getMinX() - m_rect.origin.x), rx1 = x0 + (found.getMaxX() - m_rect.origin.x);
+    float ry0 = y0 + h - (found.getMaxY() - m_rect.origin.y), ry1 = y0 + h - (found.getMinY() - m_rect.origin.y);
+    if (m_flipX) {
+        const float a = cs.width - rx1, b = cs.width - rx0;
+        rx0 = a;
+        rx1 = b;
+    }
+    if (m_flipY) {
+        const float a = cs.height - ry1, b = cs.height - ry0;
+        ry0 = a;
+        ry1 = b;
+    }
+    return Rect(rx0, ry0, rx1 - rx0, ry1 - ry0);
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld)

@@ -4,6 +4,7 @@
 #include "engine/render/BlendFunc.h"
 #include "engine/scene/Node.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ke {
@@ -76,6 +77,13 @@ public:
 
     /** World corners (bottom-left, bottom-right, top-left, top-right) of the picture as drawn. */
     void pictureCorners(const AffineTransform& nodeToWorld, Vec2 out[4]) const;
+    /**
+     * The smallest rectangle, in node space, holding the picture's pixels of at least `minAlpha`
+     * that lie in the node-space columns [fromX, toX] (all columns when toX <= fromX); empty when
+     * there are none. Reads the texture's pixels, so it is for layout code and tests, not for every
+     * frame; a rotated frame answers with its whole picture.
+     */
+    Rect getOpaqueRect(std::uint8_t minAlpha = 32, float fromX = 0.0f, float toX = 0.0f) const;
 
 protected:
     Sprite();

@@ -2,11 +2,13 @@
 #include "engine/render/SpriteFrameCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/PlistReader.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -77,7 +79,13 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
         auto dot = base.rfind('.');
         textureName = (dot == std::string::npos ? base : base.substr(0, dot)) + ".png";
     }
-    std::string texturePath = textureName.find('/') == 0 ? textureName : folderOf(plist) + textureName;
+    // The picture lies beside the sheet: a name that leaves its folder (absolute, "..") is refused.
+    if (!FileUtils::isContainedName(textureName)) {
+        Log::warning("sprite frames: sheet \"%s\" names the texture \"%s\" outside its folder; not loaded",
+                     plist.c_str(), textureName.c_str());
+        return false;
+    }
+    std::string texturePath = folderOf(plist) + textureName;
     Texture2D* texture = TextureCache::getInstance()->addImage(texturePath);
     if (!texture) {
         Log::warning("sprite frames: texture \"%s\" of sheet \"%s\" not loaded", texturePath.c_str(), plist.c_str());
@@ -86,7 +94,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
     int count = 0;
     for (const auto& [name, entry] : frames.asDictionary()) {
         std::vector<float> rect = numbersOf(entry["frame"].asString());
-        if (!entry.isDictionary() || rect.size() != 4 || rect[2] < 0 || rect[3] < 0) {
+        const auto sane = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 1e6f; };
+        if (!entry.isDictionary() || rect.size() != 4 || !sane(rect[0]) || !sane(rect[1]) || !sane(rect[2]) ||
+            !sane(rect[3])) {
             Log::warning("sprite frames: frame \"%s\" of \"%s\" has no valid \"frame\" rectangle; skipped", name.c_str(),
                          plist.c_str());
             continue;
@@ -94,8 +104,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
         bool rotated = entry["rotated"].asBool();
         std::vector<float> offset = numbersOf(entry["offset"].asString());
         std::vector<float> source = numbersOf(entry["sourceSize"].asString());
-        Size original = source.size() == 2 ? Size(source[0], source[1]) : Size(rect[2], rect[3]);
-        Vec2 off = offset.size() == 2 ? Vec2(offset[0], offset[1]) : Vec2();
+        const auto bounded = [](float v) { return std::isfinite(v) && std::fabs(v) <= 1e6f; };
+        Size original = source.size() == 2 && bounded(source[0]) && bounded(source[1]) ? Size(source[0], source[1])
+                                                                                       : Size(rect[2], rect[3]);
+        Vec2 off = offset.size() == 2 && bounded(offset[0]) && bounded(offset[1]) ? Vec2(offset[0], offset[1]) : Vec2();
         // The area in the texture: a rotated picture takes its height across and its width down.
         float areaW = rotated ? rect[3] : rect[2];
         float areaH = rotated ? rect[2] : rect[3];

@@ -6,6 +6,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <set>
 
@@ -124,6 +127,33 @@ SDL_Texture* Texture2D::sdlTexture(Renderer& renderer)
     bool smooth = m_antiAlias && !renderer.isHeadless();
     SDL_SetTextureScaleMode(m_texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     return m_texture;
+}
+
+Rect Texture2D::opaqueBounds(const Rect& area, std::uint8_t minAlpha) const
+{
+    if (!m_surface)
+        return Rect();
+    const int x0 = std::max(0, static_cast<int>(area.getMinX())), y0 = std::max(0, static_cast<int>(area.getMinY()));
+    const int x1 = std::min(m_width, static_cast<int>(std::ceil(area.getMaxX())));
+    const int y1 = std::min(m_height, static_cast<int>(std::ceil(area.getMaxY())));
+    int left = x1, right = x0, top = y1, bottom = y0;
+    // The surface is ARGB8888: alpha is the top byte of each pixel.
+    for (int y = y0; y < y1; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(m_surface->pixels) +
+                                                                 static_cast<std::ptrdiff_t>(y) * m_surface->pitch);
+        for (int x = x0; x < x1; ++x) {
+            if ((row[x] >> 24) < minAlpha)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    if (right <= left || bottom <= top)
+        return Rect();
+    return Rect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left),
+                static_cast<float>(bottom - top));
 }
 
 Image Texture2D::toImage()

@@ -1,9 +1,12 @@
 // A picture the renderer can draw: decoded pixels kept in memory, uploaded to the renderer on use.
 #pragma once
 
-#include "engine/render/Image.h"
+#include "engine/base/Rect.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Size.h"
+#include "engine/render/Image.h"
+
+#include <cstdint>
 
 #include <string>
 
@@ -49,6 +52,9 @@ public:
     SDL_Texture* sdlTexture(Renderer& renderer);
     /** The picture's pixels (render targets: read back through the current renderer). */
     Image toImage();
+    /** The smallest rectangle inside `area` (pixels, rows from the top) holding the pixels of at
+     *  least `minAlpha`; empty when there are none, or for a render target. */
+    Rect opaqueBounds(const Rect& area, std::uint8_t minAlpha) const;
 
     /** Called by a renderer that is about to go: its textures die with it. */
     static void rendererDestroyed(SDL_Renderer* renderer);

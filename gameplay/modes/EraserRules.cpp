@@ -1,9 +1,34 @@
 // Eraser mode's rules.
 #include "gameplay/modes/EraserRules.h"
 
+#include "foundation/AppState.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/modes/EraserSprite.h"
+
 #include "engine/input/Touch.h"
 
 #include <cstdlib>
+
+EraserSprite* EraserRules::cover(const GameScene& scene)
+{
+    return dynamic_cast<EraserSprite*>(scene.getChildByTag(kCoverTag));
+}
+
+void EraserRules::selectMode(GameScene& scene)
+{
+    if (!feedsSprites(scene) || cover(scene) != nullptr) {
+        return;
+    }
+    EraserSprite* sprite = EraserSprite::create(kCoverPicture, true, EraserSprite::kEraseWithBrush);
+    if (sprite == nullptr) {
+        return;
+    }
+    const AppState& state = AppState::shared();
+    sprite->setPosition(scene.rightX + 180 * state.scaleX, scene.picTop - 170 * state.scaleY);
+    sprite->setScaleX(state.scaleX);
+    sprite->setScaleY(state.scaleY);
+    scene.addChild(sprite, 3, kCoverTag);
+}
 
 bool EraserRules::touchBegan(GameScene&, ke::Touch*)
 {
@@ -17,5 +42,13 @@ bool EraserRules::touchEnded(GameScene& scene, ke::Touch* touch)
     }
     const ke::Vec2 start = touch->getStartLocation();
     const ke::Vec2 p = touch->getLocation();
-    return std::abs(static_cast<int>(p.x - start.x)) <= 10 && std::abs(static_cast<int>(p.y - start.y)) <= 10;
+    if (std::abs(static_cast<int>(p.x - start.x)) > 10 || std::abs(static_cast<int>(p.y - start.y)) > 10) {
+        return false;
+    }
+    const float width = GameScene::kPictureWidth * AppState::shared().scaleX;
+    const bool onRight = p.x >= scene.rightX && p.x <= scene.rightX + width && !scene.rightLocked;
+    if (EraserSprite* sprite = cover(scene); onRight && sprite != nullptr && !sprite->isScratchedAt(p)) {
+        return false;
+    }
+    return true;
 }

@@ -1,28 +1,411 @@
-// Head-to-head's rules.
+// Head-to-head's rules (see HeadToHeadRules.h).
 #include "gameplay/modes/HeadToHeadRules.h"
 
 #include "foundation/AppState.h"
+#include "foundation/GameRandom.h"
+#include "foundation/KeyScheme.h"
+#include "foundation/SceneRouter.h"
+#include "foundation/SecureUserDefaults.h"
+#include "foundation/SoundManager.h"
 #include "gameplay/GameScene.h"
+#include "host/HostCodes.h"
+#include "host/MyShare.h"
 
-#include "engine/scene/Node.h"
+#include "engine/actions/Actions.h"
+#include "engine/actions/Animation.h"
+#include "engine/actions/AnimationCache.h"
+#include "engine/base/Device.h"
+#include "engine/base/Log.h"
+#include "engine/input/Menu.h"
+#include "engine/input/MenuItemImage.h"
+#include "engine/input/Touch.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A place for a sprite of `size` inside a picture of `area` (unscaled units): its centre at least
+// half its size from every edge; a sprite as large as the picture sits in its centre.
+ke::Vec2 randomPlace(const ke::Size& area, const ke::Size& size)
+{
+    const int rangeX = static_cast<int>(area.width - size.width);
+    const int rangeY = static_cast<int>(area.height - size.height);
+    const float x = rangeX > 0 ? size.width / 2 + static_cast<float>(GameRandom::next() % static_cast<unsigned>(rangeX))
+                               : area.width / 2;
+    const float y = rangeY > 0 ? size.height / 2 + static_cast<float>(GameRandom::next() % static_cast<unsigned>(rangeY))
+                               : area.height / 2;
+    return ke::Vec2(x, y);
+}
+
+const char* languageSuffix()
+{
+    switch (ke::Device::getLanguage()) {
+    case ke::LanguageType::Japanese:
+        return "rw";
+    case ke::LanguageType::Other:
+        return "en";
+    default:
+        return "ch";
+    }
+}
+
+} // namespace
+
+int HeadToHeadRules::levelPoolFor(int a)
+{
+    if (a <= 10) return 100;
+    if (a <= 20) return ((a - 9) >> 1) * 20 + 100;
+    return ((a - 17) >> 2) * 40 + 200;
+}
 
 void HeadToHeadRules::readRound(GameScene& scene)
 {
-    AppState::shared().isConnect = true;
+    AppState& state = AppState::shared();
+    state.isConnect = true;
+    MyShare::UMTongJi(HostCodes::kEventTwoPlayers);
     scene.iProgerss = GameScene::kFullTime;
+    scene.curScore = 0;
+    scene.curLevel = 0;
+    scene.levelBase = 0;
+    scene.iStart = 0;
+    const int a = SecureUserDefaults::sharedUserDefault()->getSecureIntForKey(
+        KeyScheme::slotProgress(KeyScheme::Family::iStart, state.cundangIndex));
+    levelPool = std::min(levelPoolFor(a), 600);
+    m_level = static_cast<int>(GameRandom::next() % static_cast<unsigned>(levelPool));
+    ke::Log::info("===========m_nOpenLevle = %d================", m_level);
 }
 
-float HeadToHeadRules::tickInterval(const GameScene&) const
+int HeadToHeadRules::roundLevel(const GameScene&) const { return m_level; }
+
+float HeadToHeadRules::tickInterval(const GameScene&) const { return 0.05f; }
+
+void HeadToHeadRules::initView(GameScene& scene)
 {
-    return 0.05f;
+    ke::AnimationCache* cache = ke::AnimationCache::getInstance();
+    if (!cache->getAnimation("snow")) {
+        std::vector<ke::SpriteFrame*> frames;
+        for (int i = 1; i <= 10; ++i) {
+            if (ke::SpriteFrame* frame =
+                    ke::SpriteFrameCache::getInstance()->getSpriteFrameByName("snow_ani_" + std::to_string(i) + ".png"))
+                frames.push_back(frame);
+        }
+        if (!frames.empty()) cache->addAnimation(ke::Animation::createWithSpriteFrames(frames, 0.07f), "snow");
+    }
+    scene.addChild(ke::Node::create(), 20, kBloodTag);
+    scene.addChild(ke::Node::create(), 20, kDotsTag);
+    DrawBlood(scene);
+    DrawRoundPoint(scene);
 }
 
 bool HeadToHeadRules::claimsTouch(const GameScene& scene) const
 {
     const ke::Node* cover = scene.getChildByTag(GameScene::kLeftCoverTag);
-    return !((cover != nullptr && cover->isVisible()) || scene.roundState == GameScene::kRoundOver);
+    return !((cover != nullptr && cover->isVisible()) || roundOver || scene.roundState == GameScene::kRoundOver);
 }
 
-void HeadToHeadRules::scoreFind(GameScene&, int, bool)
+void HeadToHeadRules::tick(GameScene& scene)
 {
+    if (roundOver || !scene.inPlay()) return;
+    if (!snowShown) {
+        ++snowTicks;
+        if (snowTicks > kSnowEveryTicks) showSnow(scene);
+    }
+    if (scene.leftLocked || scene.rightLocked) {
+        ++freezeCount;
+        if (snowTicks > kFreezeTicks) SetFreeze(scene, false, true);
+    }
+}
+
+void HeadToHeadRules::showSnow(GameScene& scene)
+{
+    ke::Sprite* pictures[2] = {scene.basePicture(), scene.alteredPicture()};
+    const int tags[2] = {kLeftSnowTag, kRightSnowTag};
+    bool shown = false;
+    for (int i = 0; i < 2; ++i) {
+        if (!pictures[i]) continue;
+        ke::Sprite* flake = ke::Sprite::create("snow.png");
+        if (!flake) continue;
+        flake->setPosition(randomPlace(pictures[i]->getContentSize(), flake->getContentSize()));
+        pictures[i]->addChild(flake, 10, tags[i]);
+        shown = true;
+    }
+    // Without pictures there is nothing to show: the counter starts over.
+    snowShown = shown;
+    if (!shown) snowTicks = 0;
+}
+
+bool HeadToHeadRules::touchBegan(GameScene& scene, ke::Touch* touch)
+{
+    if (!snowShown) return true;
+    ke::Sprite* pictures[2] = {scene.basePicture(), scene.alteredPicture()};
+    const int tags[2] = {kLeftSnowTag, kRightSnowTag};
+    for (int i = 0; i < 2; ++i) {
+        if (!pictures[i]) continue;
+        ke::Node* flake = pictures[i]->getChildByTag(tags[i]);
+        if (!flake) continue;
+        const ke::Vec2 p = pictures[i]->convertToNodeSpace(touch->getLocation());
+        if (flake->getBoundingBox().containsPoint(p)) {
+            takeSnow(scene, flake, i == 0);
+            return false;
+        }
+    }
+    return true;
+}
+
+void HeadToHeadRules::takeSnow(GameScene& scene, ke::Node* flake, bool leftFlake)
+{
+    const ke::Vec2 at = flake->getParent()->convertToWorldSpace(flake->getPosition());
+    if (ke::Sprite* burst = ke::Sprite::create("snow_ani_1.png")) {
+        burst->setScale(0.7f);
+        burst->setPosition(scene.convertToNodeSpace(at));
+        scene.addChild(burst, 255);
+        if (ke::Animation* snow = ke::AnimationCache::getInstance()->getAnimation("snow")) {
+            burst->runAction(ke::Sequence::createWith(ke::Animate::create(snow), ke::RemoveSelf::create()));
+        } else {
+            burst->runAction(ke::Sequence::createWith(ke::DelayTime::create(0.7f), ke::RemoveSelf::create()));
+        }
+    }
+    for (ke::Sprite* picture : {scene.basePicture(), scene.alteredPicture()}) {
+        if (!picture) continue;
+        picture->removeChildByTag(kLeftSnowTag, true);
+        picture->removeChildByTag(kRightSnowTag, true);
+    }
+    snowShown = false;
+    snowTicks = 0;
+    // The left flake freezes the right player, the right flake the left.
+    SetFreeze(scene, true, !leftFlake);
+}
+
+void HeadToHeadRules::SetFreeze(GameScene& scene, bool on, bool leftSide)
+{
+    if (!on) {
+        scene.removeChildByTag(kIceTag, true);
+        scene.leftLocked = false;
+        scene.rightLocked = false;
+        freezeCount = 0;
+        return;
+    }
+    SoundManager::sharedSoundManager()->playSound("pond_freeze_2.mp3");
+    freezeCount = 3;
+    if (leftSide) {
+        scene.leftLocked = true;
+    } else {
+        scene.rightLocked = true;
+    }
+    ke::Sprite* picture = leftSide ? scene.basePicture() : scene.alteredPicture();
+    ke::Sprite* ice = ke::Sprite::create("ice.png");
+    if (!picture || !ice) return;
+    const AppState& st = AppState::shared();
+    ice->setAnchorPoint(ke::Vec2(0, 0));
+    ice->setPosition(ke::Vec2(leftSide ? scene.leftX : scene.rightX, picture->getPositionY() -
+                                                                          picture->getContentSize().height *
+                                                                              picture->getAnchorPoint().y * st.scaleY));
+    ice->setScaleX(st.scaleX);
+    ice->setScaleY(st.scaleY);
+    ice->setOpacity(0);
+    scene.removeChildByTag(kIceTag, true);
+    scene.addChild(ice, 125, kIceTag);
+    ice->runAction(ke::Sequence::createWith(ke::FadeIn::create(0.4f), ke::DelayTime::create(1.2f), ke::FadeOut::create(0.4f)));
+}
+
+void HeadToHeadRules::missed(GameScene& scene, const ke::Vec2& p)
+{
+    SoundManager::sharedSoundManager()->playSound("Chester_bounce_4.mp3");
+    const float width = GameScene::kPictureWidth * AppState::shared().scaleX;
+    if (p.x >= scene.rightX && p.x <= scene.rightX + width) {
+        --rightBlood;
+    } else {
+        --leftBlood;
+    }
+    leftBlood = std::max(0, leftBlood);
+    rightBlood = std::max(0, rightBlood);
+    DrawBlood(scene);
+}
+
+void HeadToHeadRules::scoreFind(GameScene& scene, int, bool isLeft)
+{
+    if (isLeft) {
+        ++leftFound;
+    } else {
+        ++rightFound;
+    }
+    if (scene.roundState == GameScene::kRoundOver || roundOver) return;
+    if (leftFound >= kFindsToWin) {
+        endRound(scene, -1);
+    } else if (rightFound >= kFindsToWin) {
+        endRound(scene, 1);
+    }
+}
+
+void HeadToHeadRules::endRound(GameScene& scene, int winner)
+{
+    if (roundOver) return;
+    roundWinner = winner;
+    if (winner < 0) {
+        ++GameScene::m_nLeftRoundScore;
+    } else {
+        ++GameScene::m_nRightRoundScore;
+    }
+    scene.roundState = GameScene::kRoundOver;
+    SoundManager* sound = SoundManager::sharedSoundManager();
+    sound->stopBgMusic();
+    sound->stopSound();
+    RoundOver(scene);
+}
+
+void HeadToHeadRules::DrawBlood(GameScene& scene)
+{
+    if (ke::Node* container = scene.getChildByTag(kBloodTag)) {
+        container->removeAllChildren();
+        const ke::Size visible = ke::Director::getInstance()->getVisibleSize();
+        const float ratio = visible.height > 0 ? visible.width / visible.height : 1.0f;
+        const float k = ratio < 1.6666666f ? 1.0f : ratio / 1.6666666f;
+        const float b[kBlood] = {225, 260, 295, 330, 365};
+        const float y = visible.height * 9.15f / 10.0f;
+        for (int i = 0; i < kBlood; ++i) {
+            if (ke::Sprite* left = ke::Sprite::create(i < leftBlood ? "boold_full.png" : "blood_empty.png")) {
+                left->setPosition(ke::Vec2(b[i] * k, y));
+                container->addChild(left);
+            }
+            if (ke::Sprite* right = ke::Sprite::create(i < rightBlood ? "boold_full.png" : "blood_empty.png")) {
+                right->setPosition(ke::Vec2(b[i] * k + std::trunc(245 * k), y));
+                container->addChild(right);
+            }
+        }
+    }
+    if (roundOver) return;
+    if (leftBlood <= 0) {
+        endRound(scene, 1);
+    } else if (rightBlood <= 0) {
+        endRound(scene, -1);
+    }
+}
+
+void HeadToHeadRules::DrawRoundPoint(GameScene& scene)
+{
+    ke::Node* dots = scene.getChildByTag(kDotsTag);
+    if (!dots) return;
+    dots->removeAllChildren();
+    const float y = ke::Director::getInstance()->getVisibleSize().height * 9.5f / 10.0f;
+    const float xs[5] = {30, 65, 100, 135, 170};
+    for (int i = 0; i < 5; ++i) {
+        const int r = GameScene::g_nRecord[i];
+        if (r == 0) continue;
+        if (ke::Sprite* dot = ke::Sprite::create(r < 0 ? "red_point.png" : "blue_point.png")) {
+            dot->setPosition(ke::Vec2(xs[i], y));
+            dots->addChild(dot);
+        }
+    }
+}
+
+void HeadToHeadRules::recordRound(GameScene& scene)
+{
+    roundOver = true;
+    scene.leftLocked = true;
+    scene.rightLocked = true;
+    GameScene::g_nRound = std::clamp(GameScene::m_nLeftRoundScore + GameScene::m_nRightRoundScore, 0, 5);
+    if (GameScene::g_nRound >= 1) GameScene::g_nRecord[GameScene::g_nRound - 1] = roundWinner;
+    DrawRoundPoint(scene);
+}
+
+void HeadToHeadRules::RoundOver(GameScene& scene)
+{
+    recordRound(scene);
+    scene.unscheduleAllSelectors();
+    if (GameScene::m_nLeftRoundScore > 2 || GameScene::m_nRightRoundScore > 2) {
+        GameOver(scene);
+        return;
+    }
+    ke::Sprite* picture = roundWinner < 0 ? scene.basePicture() : scene.alteredPicture();
+    if (picture) {
+        if (ke::Sprite* good = ke::Sprite::create("good.png")) {
+            good->setPosition(ke::Vec2(picture->getContentSize().width / 2, picture->getContentSize().height / 2));
+            good->setScale(0.1f);
+            good->setOpacity(0);
+            picture->addChild(good, 20);
+            good->runAction(ke::Spawn::createWith(ke::ScaleTo::create(0.3f, 1.0f), ke::FadeIn::create(0.3f)));
+        }
+    }
+    const int round = GameScene::g_nRound;
+    scene.runAction(ke::Sequence::createWith(ke::DelayTime::create(2.0f), ke::CallFunc::create([round] {
+        if (ke::Scene* next = SceneRouter::levelScene(2, round - 1))
+            ke::Director::getInstance()->replaceScene(ke::TransitionSlideInT::create(0.6f, next));
+    })));
+}
+
+void HeadToHeadRules::GameOver(GameScene& scene)
+{
+    recordRound(scene);
+    for (int& r : GameScene::g_nRecord) r = 0;
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    ke::LayerColor* shade = ke::LayerColor::create(ke::Color4B(0, 0, 0, 100));
+    scene.addChild(shade, 2, kMatchLayerTag);
+    ke::Menu* menu = ke::Menu::create();
+    menu->setPosition(ke::Vec2(win.width / 2, win.height / 2));
+    if (auto* replay = ke::MenuItemImage::create("replay.png", "replay_click.png", &scene, &GameScene::doMenu)) {
+        replay->setTag(GameScene::kReplayCommand);
+        replay->setPosition(ke::Vec2(-90, -150));
+        menu->addChild(replay);
+    }
+    if (auto* home = ke::MenuItemImage::create("home.png", "home_click.png", &scene, &GameScene::doMenu)) {
+        home->setTag(GameScene::kHomeCommand);
+        home->setPosition(ke::Vec2(90, -150));
+        menu->addChild(home);
+    }
+    scene.addChild(menu, 3);
+
+    const std::string suffix = languageSuffix();
+    const bool leftWon = GameScene::m_nLeftRoundScore > GameScene::m_nRightRoundScore;
+    ke::Sprite* winner = leftWon ? scene.basePicture() : scene.alteredPicture();
+    ke::Sprite* loser = leftWon ? scene.alteredPicture() : scene.basePicture();
+    auto place = [&](ke::Sprite* picture) {
+        const AppState& st = AppState::shared();
+        const float x = (picture == scene.basePicture() ? scene.leftX : scene.rightX) +
+                        GameScene::kPictureWidth * st.scaleX / 2;
+        const float bottom = picture->getPositionY() - picture->getContentSize().height * picture->getAnchorPoint().y * st.scaleY;
+        return ke::Vec2(x, bottom + GameScene::kPictureHeight * st.scaleY / 1.7f);
+    };
+    if (loser) {
+        if (ke::Sprite* word = ke::Sprite::create("lose_word_" + suffix + ".png")) {
+            word->setPosition(place(loser));
+            scene.addChild(word, 4);
+        }
+    }
+    if (winner) {
+        if (ke::Sprite* light = ke::Sprite::create("win_light.png")) {
+            light->setPosition(place(winner));
+            scene.addChild(light, 4);
+            light->runAction(ke::Sequence::createWith(
+                ke::ScaleTo::create(0.2f, 0.8f), ke::ScaleTo::create(0.4f, 1.2f), ke::ScaleTo::create(0.4f, 0.8f),
+                ke::ScaleTo::create(0.2f, 1.0f), ke::CallFuncN::create([](ke::Node* n) {
+                    n->runAction(ke::RepeatForever::create(ke::RotateBy::create(0.4f, 360.0f)));
+                })));
+        }
+        if (ke::Sprite* word = ke::Sprite::create("win_word_" + suffix + ".png")) {
+            word->setPosition(place(winner));
+            word->setScale(4.0f);
+            word->setOpacity(0);
+            scene.addChild(word, 5, kWinWordTag);
+            word->runAction(ke::Sequence::createWith(
+                ke::Spawn::createWith(ke::FadeIn::create(0.3f), ke::ScaleTo::create(0.24f, 1.1f)),
+                ke::ScaleTo::create(0.03f, 1.2f), ke::ScaleTo::create(0.02f, 1.0f)));
+        }
+    }
+    ke::Log::info("显示广告吧");
+    MyShare::doReactive(HostCodes::kShowAd);
+    GameScene::Clear();
+}
+
+bool HeadToHeadRules::doMenu(GameScene&, int tag)
+{
+    // Leaving for the menu ends the match; the scene goes on to the menu.
+    if (tag == GameScene::kHomeCommand) GameScene::Clear();
+    return false;
 }

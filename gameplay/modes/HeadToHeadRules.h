@@ -1,25 +1,83 @@
-// Head-to-head (9): two players on one device, no clock and nothing stored; the left player's finds
-// are red, the right player's blue.
+// Head-to-head (9): two players on one device, the left one on the left picture, the right one on
+// the right. Three finds or the opponent's five misses win a round; snowflakes freeze the other
+// side; three round wins take the best-of-five match. No clock, nothing stored.
 #pragma once
 
 #include "gameplay/modes/PlayModeRules.h"
 
+namespace ke {
+class Node;
+class Sprite;
+} // namespace ke
+
 class HeadToHeadRules final : public PlayModeRules {
 public:
+    static constexpr int kLeftSnowTag = 100;
+    static constexpr int kRightSnowTag = 101;
+    static constexpr int kIceTag = 102;
+    static constexpr int kBloodTag = 103;
+    static constexpr int kDotsTag = 104;
+    static constexpr int kMatchLayerTag = 90001;
+    static constexpr int kWinWordTag = 9002;
+    static constexpr int kBlood = 5;
+    static constexpr int kFindsToWin = 3;
+    static constexpr int kSnowEveryTicks = 200;  ///< 10 s of 0.05 s ticks
+    static constexpr int kFreezeTicks = 60;      ///< 3 s
+
     HeadToHeadRules() = default;
 
     PlayMode mode() const override { return PlayMode::kHeadToHead; }
-    /** A fresh round every time: full time, online keys, nothing read from the store. */
+    /** A fresh round: full time, online keys, the level pool from the slot's progress, event 17000. */
     void readRound(GameScene& scene) override;
+    /** A random normal level of the pool. */
+    int roundLevel(const GameScene& scene) const override;
     bool showsHeader() const override { return false; }
     const char* framePicture() const override { return "new_bg.png"; }
     bool hasCountdown() const override { return false; }
     bool savesRound() const override { return false; }
-    /** The tick drives the match, not a clock. */
+    /** The snow animation, the blood and the round dots. */
+    void initView(GameScene& scene) override;
+    /** The tick drives the snow and the freeze, not a clock. */
     float tickInterval(const GameScene& scene) const override;
+    void tick(GameScene& scene) override;
     /** Touches pass through while the pictures are covered or once the round is over. */
     bool claimsTouch(const GameScene& scene) const override;
+    /** A snowflake takes the touch; otherwise the difference test follows. */
+    bool touchBegan(GameScene& scene, ke::Touch* touch) override;
+    /** A wrong tap costs that side one unit of blood; no time. */
+    void missed(GameScene& scene, const ke::Vec2& p) override;
     const char* markFrame(bool isLeft) const override { return isLeft ? "circle_red.png" : "circle_blue.png"; }
-    /** Five finds do not end a match round. */
+    /** Three finds win the round for that side. */
     void scoreFind(GameScene& scene, int index, bool isLeft) override;
+    /** Leaving for the menu (105) ends the match. */
+    bool doMenu(GameScene& scene, int tag) override;
+
+    /** Freezes (or with `on` false unfreezes) a side: `leftSide` true locks the left picture. */
+    void SetFreeze(GameScene& scene, bool on, bool leftSide);
+    void DrawBlood(GameScene& scene);
+    void DrawRoundPoint(GameScene& scene);
+    void RoundOver(GameScene& scene);
+    void GameOver(GameScene& scene);
+
+    /** The normal levels a match draws from, by the slot's chapter `a`. */
+    static int levelPoolFor(int chapter);
+
+    // ---- round state (read by tests) -----------------------------------------------------------
+    bool snowShown = false;
+    int leftFound = 0;
+    int rightFound = 0;
+    int leftBlood = kBlood;
+    int rightBlood = kBlood;
+    int freezeCount = 0;
+    int snowTicks = 0;
+    int roundWinner = 0;
+    int levelPool = 0;
+    bool roundOver = false;
+
+private:
+    void showSnow(GameScene& scene);
+    void takeSnow(GameScene& scene, ke::Node* flake, bool leftFlake);
+    void endRound(GameScene& scene, int winner);
+    void recordRound(GameScene& scene);
+    int m_level = 0;
 };

@@ -7,6 +7,7 @@
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/RoundTools.h"
 #include "host/MyShare.h"
 
 void NormalRules::readRound(GameScene& scene)
@@ -24,6 +25,17 @@ void NormalRules::initMenu(GameScene& scene)
 {
     scene.addMenuButton("btn_game_share", GameScene::kShareButtonTag, 290);
     scene.addMenuButton("btn_game_target", GameScene::kMissionsButtonTag, 235);
+    scene.installTools();
+}
+
+void NormalRules::roundStart(GameScene& scene)
+{
+    if (RoundTools* tools = scene.tools()) tools->roundStart();
+}
+
+void NormalRules::update(GameScene& scene, float dt)
+{
+    if (RoundTools* tools = scene.tools()) tools->update_buyDaoJu(dt);
 }
 
 float NormalRules::tickInterval(const GameScene& scene) const
@@ -33,6 +45,12 @@ float NormalRules::tickInterval(const GameScene& scene) const
 
 bool NormalRules::doMenu(GameScene& scene, int tag)
 {
+    if (tag >= RoundTools::kButtonTag && tag < RoundTools::kButtonTag + RoundTools::kTools) {
+        ke::Node* menu = scene.getChildByTag(GameScene::kMenuTag);
+        if (RoundTools* tools = scene.tools())
+            tools->press(tag - RoundTools::kButtonTag, menu ? menu->getChildByTag(tag) : nullptr);
+        return true;
+    }
     switch (tag) {
     case GameScene::kMissionsButtonTag:
         if (scene.inPlay()) {

@@ -1,5 +1,5 @@
-// The rules of the 600 normal levels: the chapter clock, the slot's tools, and the share and
-// missions buttons.
+// The rules of the 600 normal levels: the chapter clock, the slot's tools (their buttons, use and
+// purchase), and the share and missions buttons.
 #pragma once
 
 #include "gameplay/modes/PlayModeRules.h"
@@ -16,6 +16,10 @@ public:
     float tickInterval(const GameScene& scene) const override;
     /** The missions and share buttons. */
     bool doMenu(GameScene& scene, int tag) override;
+    /** The tools' hop timer. */
+    void roundStart(GameScene& scene) override;
+    /** The host's purchase answers. */
+    void update(GameScene& scene, float dt) override;
     /** Once the clock has run out a touch does nothing. */
     bool touchBegan(GameScene& scene, ke::Touch* touch) override;
 };

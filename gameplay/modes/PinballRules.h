@@ -1,12 +1,40 @@
-// Pinball mode (1): a coloured ball bounces across the right picture. Until the ball is built the
-// round is the special modes' round over the mode's pictures.
+// Pinball mode (1): a coloured ball bounces across the right picture, fading and changing colour; a
+// tap on the ball is used up.
 #pragma once
 
 #include "gameplay/modes/SpecialModeRules.h"
 
+#include "engine/base/Vec2.h"
+
+namespace ke {
+class Sprite;
+}
+
 class PinballRules final : public SpecialModeRules {
 public:
+    /** The ball's tag in the scene. */
+    static constexpr int kBallTag = 10;
+
     PinballRules() = default;
 
     PlayMode mode() const override { return PlayMode::kPinball; }
+    /** One step of the ball: made when missing, shown, bounced off the picture's edges, moved by the
+     *  velocity in 0.01 s, and the next step follows. */
+    void selectMode(GameScene& scene) override;
+    /** A touch on the ball is used up. */
+    bool touchBegan(GameScene& scene, ke::Touch* touch) override;
+    /** Pause, background and the round's end take the ball away (the next step makes a new one). */
+    void removeModeSp(GameScene& scene) override;
+
+    /** Units per step in x and y (2, 2 at the start; an edge negates one). */
+    ke::Vec2 velocity() const { return {m_vx, m_vy}; }
+    int colorIndex() const { return m_color; }
+
+private:
+    ke::Sprite* createBall(GameScene& scene);
+    void nextColor(ke::Sprite* ball);
+
+    float m_vx = 2.0f;
+    float m_vy = 2.0f;
+    int m_color = 0;
 };

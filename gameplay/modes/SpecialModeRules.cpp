@@ -5,6 +5,13 @@
 #include "gameplay/GameScene.h"
 #include "host/MyShare.h"
 
+#include "engine/actions/Animation.h"
+#include "engine/actions/AnimationCache.h"
+#include "engine/render/SpriteFrameCache.h"
+
+#include <cstdio>
+#include <vector>
+
 void SpecialModeRules::readRound(GameScene& scene)
 {
     readStoredRound(scene);
@@ -34,4 +41,39 @@ bool SpecialModeRules::doMenu(GameScene& scene, int tag)
 int SpecialModeRules::levelsBefore(int chapter) const
 {
     return AppState::shared().modeStartSize * chapter;
+}
+
+bool SpecialModeRules::feedsSprites(const GameScene& scene)
+{
+    return scene.roundState == GameScene::kPlaying || scene.roundState == GameScene::kFrozen ||
+           scene.roundState == GameScene::kAutoSolving;
+}
+
+ke::Size SpecialModeRules::clipViewSize()
+{
+    const AppState& state = AppState::shared();
+    return {GameScene::kPictureWidth * state.scaleX + 4, GameScene::kPictureHeight * state.scaleY + 2};
+}
+
+ke::Animation* SpecialModeRules::frameAnimation(const char* name, const char* format, int first, int count,
+                                                float delay)
+{
+    ke::AnimationCache* cache = ke::AnimationCache::getInstance();
+    if (ke::Animation* animation = cache->getAnimation(name)) {
+        return animation;
+    }
+    std::vector<ke::SpriteFrame*> frames;
+    for (int i = first; i < first + count; ++i) {
+        char frameName[64];
+        std::snprintf(frameName, sizeof frameName, format, i);
+        if (ke::SpriteFrame* frame = ke::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName)) {
+            frames.push_back(frame);
+        }
+    }
+    if (frames.empty()) {
+        return nullptr;
+    }
+    ke::Animation* animation = ke::Animation::createWithSpriteFrames(frames, delay);
+    cache->addAnimation(animation, name);
+    return animation;
 }

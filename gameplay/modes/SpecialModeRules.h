@@ -1,8 +1,15 @@
 // What the nine special modes of the weekly race share: the mode's keys (online or "_local"),
-// chapters of modeStartSize levels, the mode clock and the rank button.
+// chapters of modeStartSize levels, the mode clock and the rank button; and the small tools their
+// sprites are built with (the clipped view's size, frame animations, the states that feed sprites).
 #pragma once
 
 #include "gameplay/modes/PlayModeRules.h"
+
+#include "engine/base/Size.h"
+
+namespace ke {
+class Animation;
+}
 
 class SpecialModeRules : public PlayModeRules {
 public:
@@ -15,6 +22,19 @@ public:
     bool doMenu(GameScene& scene, int tag) override;
     /** The race modes explain themselves before their first level. */
     bool showsModeHelp() const override { return true; }
+
+    /**
+     * Whether the mode's sprites may be created or continued: playing, frozen or auto-solving. The
+     * sprites' completion callbacks ask this, so a paused or finished round feeds no new sprites.
+     */
+    static bool feedsSprites(const GameScene& scene);
+    /** W x H of the view clipped to the right picture: 360 x scaleX + 4 by 340 x scaleY + 2. */
+    static ke::Size clipViewSize();
+    /**
+     * The frame animation `name` from frames `format` filled with first .. first + count - 1,
+     * `delay` seconds a frame; made once and kept in the animation cache.
+     */
+    static ke::Animation* frameAnimation(const char* name, const char* format, int first, int count, float delay);
 
 protected:
     SpecialModeRules() = default;

@@ -57,6 +57,7 @@ RankLoad::Result RankLoad::run(const std::vector<int>& ports, const std::functio
                 const auto deadline =
                     std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.retryMillis);
                 bool done = false;
+                bool freshRetry = false;
                 while (!done) {
                     auto res = client->Post(path.c_str());
                     if (res && res->status == 200) {
@@ -74,6 +75,15 @@ RankLoad::Result RankLoad::run(const std::vector<int>& ports, const std::functio
                         }
                         done = true;
                         break;
+                    }
+                    // A kept-alive connection the server closed just as the request went out fails
+                    // without an answer; HTTP clients send such a request again on a new connection
+                    // (curl does), and so does this one, once, before it counts as an error.
+                    if (!res && !freshRetry) {
+                        freshRetry = true;
+                        client = std::make_unique<httplib::Client>("127.0.0.1", ports[static_cast<size_t>(server)]);
+                        configure();
+                        continue;
                     }
                     const bool down = isDown && isDown(server);
                     if (res) {

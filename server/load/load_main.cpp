@@ -3,7 +3,7 @@
 //   kelvane-load crash  [--clients 64] [--updates 200] [--players 500] [--kills 20] [--seed N]
 //   kelvane-load scale  [--clients 64] [--updates 500] [--players 2000] [--processes 1,2,4] [--pg-fsync on|off]
 //   kelvane-load all    the three in turn
-// Common: [--server BIN] [--content DIR] [--keep] (keeps the work folder with the servers' logs).
+// Common: [--server-bin BIN] [--content DIR] [--keep] (keeps the work folder with the servers' logs).
 #include "server/load/LoadScenarios.h"
 #include "server/load/PgCluster.h"
 
@@ -23,7 +23,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: kelvane-load rank|crash|scale|all [--clients N] [--updates N] [--players N]\n"
                  "       [--downloads N] [--kills N] [--seed N] [--processes 1,2,4] [--pg-fsync on|off]\n"
-                 "       [--server BIN] [--content DIR] [--keep]\n");
+                 "       [--server-bin BIN] [--content DIR] [--keep]\n");
     return 2;
 }
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     };
     const bool scaleOnly = command == "scale";
     LoadScenarios::Setup setup;
-    setup.serverBin = opt.count("server") ? opt["server"] : KELVANE_SERVER_BIN;
+    setup.serverBin = opt.count("server-bin") ? opt["server-bin"] : KELVANE_SERVER_BIN;
     setup.contentDir = opt.count("content") ? opt["content"] : KELVANE_SERVER_DIR;
     char pattern[] = "/tmp/kelvane-load-XXXXXX";
     if (!mkdtemp(pattern)) {

@@ -1,11 +1,12 @@
 // The kelvane executable run as a player's machine runs it: a relative writable folder holding an
 // unpacked level pack (its pictures checked on screen, pixel by pixel), and the servers it talks to
 // chosen with --server or KELVANE_SERVER.
+#include "support/GameServer.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ScopedTempDir.h"
 
 #include "platform/MaskedPicture.h"
-#include "tools/levelcheck/PackArchive.h"
+#include "tools/levelkit/PackArchive.h"
 
 #include "engine/render/Image.h"
 
@@ -90,7 +91,7 @@ ProgramRun runKelvane(const std::vector<std::string>& args, const std::string& c
 // Unpacks a pack's archive into `folder` as the downloader does: folders first, files as they come.
 bool unpack(const std::string& archive, const std::string& folder, std::string& error)
 {
-    PackArchive pack;
+    levelkit::PackArchive pack;
     if (!pack.load(archive, &error))
         return false;
     for (const std::string& name : pack.names()) {
@@ -240,4 +241,58 @@ TEST(AppRun, ServerOptionAndEnvironmentChooseTheServerOfTheNetworkCheck)
     EXPECT_EQ(option.status, 2) << option.output;
     EXPECT_NE(option.output.find("--server takes a base address like http://127.0.0.1:8470"), std::string::npos)
         << option.output;
+}
+
+// The end of chapter 10 over the game's own server: the offer of the next pack, its download from
+// the server, and level 101 played with the downloaded pictures (checked on screen).
+TEST(AppRun, AChapterEndDownloadsTheNextPackAndPlaysOnWithItsPictures)
+{
+    GameServer server;
+    if (!server.ok()) GTEST_SKIP() << "kelvane-server did not start: " << server.log();
+    ScopedTempDir run("app-chapter-end");
+    ASSERT_TRUE(run.write("chapter-end.kvs",
+                          "wait until scene GameScene\n"
+                          "wait until round 1\n"
+                          "solve\n"
+                          "wait until scene ResultScene\n"
+                          "wait until shown savedata/btn_cundang_share.png\n"
+                          "get game_manguan_100_1\n"
+                          "press savedata/btn_cundang_share.png\n"
+                          "wait until scene LevelScene 60\n"
+                          "tap 400 200\n"
+                          "wait until scene GameScene\n"
+                          "wait until round 1\n"
+                          "wait 1\n"
+                          "print round\n"
+                          "get iStart_1\n"
+                          "get updown_is_sucess\n"
+                          "shot level101.png\n"));
+    ProgramRun r = runKelvane({"--headless", "--lang", "en", "--seed", "5", "--data-dir", "d", "--level", "100",
+                               "--server", server.url(), "--package", KELVANE_PACKAGE_DIR, "--script", "chapter-end.kvs"},
+                              run.path());
+    ASSERT_EQ(r.status, 0) << r.output << "\n--- server\n" << server.log();
+    EXPECT_NE(r.output.find("game_manguan_100_1=1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("iStart_1=11"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("updown_is_sucess=1"), std::string::npos) << r.output;
+    EXPECT_NE(server.log().find("/quillbrook/text.zip"), std::string::npos) << server.log();
+
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.output, m,
+                                  std::regex("round level=100 variant=([0-2]) [^\n]* left=([0-9.]+) right=([0-9.]+) "
+                                             "top=([0-9.]+) sx=1 sy=1")))
+        << r.output;
+    const int variant = std::stoi(m[1]);
+    const int top = 480 - std::stoi(m[4]);
+    std::vector<unsigned char> shotBytes = readBytes(run.file("level101.png"));
+    ke::Image shot = ke::Image::decode(shotBytes.data(), shotBytes.size());
+    const std::pair<std::string, int> shown[] = {{"zc_100_0.kpz", std::stoi(m[2])},
+                                                 {"zc_100_" + std::to_string(variant + 1) + ".kpz", std::stoi(m[3])}};
+    for (const auto& [name, x] : shown) {
+        std::vector<unsigned char> bytes = readBytes(run.file("d/tmpDir/test/" + name));
+        ASSERT_FALSE(bytes.empty()) << "not downloaded: " << name;
+        MaskedPicture::unmaskFileBytes(name, true, bytes);
+        ke::Image picture = ke::Image::decode(bytes.data(), bytes.size());
+        std::string firstBad;
+        EXPECT_LT(mismatch(shot, picture, x, top, firstBad), 0.01) << name << " at x=" << x << ": " << firstBad;
+    }
 }

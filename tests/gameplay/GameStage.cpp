@@ -90,6 +90,14 @@ GameStage::GameStage(const ke::Size& visible)
     for (const char* button : {"Start/btn_pause_bg1.png", "Start/btn_pause_bg2.png"}) {
         savePicture(m_packageDir + "/" + button, 200, 60, 0x20a0e0);
     }
+    // The tool buttons and the freeze.
+    for (const char* picture : {"btn_game1.png", "btn_game2.png"}) savePicture(m_packageDir + "/" + picture, 150, 44, 0x2080f0);
+    for (const char* picture : {"img_game_icon_hour.png", "img_game_icon_revealone.png", "img_game_icon_zaptime.png",
+                                "img_game_icon_skiplevel.png", "iv_help_times.png"}) {
+        savePicture(m_packageDir + "/" + picture, 30, 30, 0xf0f020);
+    }
+    savePicture(m_packageDir + "/iv_freeze_cover_bg.png", 520, 42, 0xa0e0ff);
+    savePicture(m_packageDir + "/img_game_freeze0.png", 520, 42, 0xc0f0ff);
     for (int i = 1; i <= 31; ++i) {
         savePicture(m_packageDir + "/img_counter" + std::to_string(i) + ".png", 16, 12, 0x20c020);
     }
@@ -124,7 +132,7 @@ void GameStage::writeRecords(const std::map<std::string, std::string>& records)
 {
     std::map<std::string, std::string> all = records;
     if (all.empty()) {
-        for (int level = 0; level < 40; ++level) {
+        for (int level = 0; level < 100; ++level) {
             for (int v = 0; v < 3; ++v) {
                 all["game_" + std::to_string(level) + "_" + std::to_string(v)] = kRecord;
             }
@@ -145,6 +153,19 @@ void GameStage::writeLevelPictures(int level)
 {
     for (int s = 0; s < 4; ++s) {
         writePicture("zhaocha/zc_" + std::to_string(level) + "_" + std::to_string(s) + ".jpg");
+    }
+}
+
+void GameStage::writeLevelPictures(int first, int count)
+{
+    // One picture, copied: a head-to-head round may draw any of the first hundred levels.
+    writePicture("zhaocha/zc_" + std::to_string(first) + "_0.jpg");
+    const std::string source = m_packageDir + "/zhaocha/zc_" + std::to_string(first) + "_0.jpg";
+    for (int level = first; level < first + count; ++level) {
+        for (int s = 0; s < 4; ++s) {
+            const std::string target = m_packageDir + "/zhaocha/zc_" + std::to_string(level) + "_" + std::to_string(s) + ".jpg";
+            if (target != source) std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+        }
     }
 }
 

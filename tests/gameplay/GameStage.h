@@ -35,6 +35,8 @@ public:
     void writeRecords(const std::map<std::string, std::string>& records);
     /** Writes the four pictures of normal level L into the package's "zhaocha" folder. */
     void writeLevelPictures(int level);
+    /** The four pictures of `count` normal levels from `first` (copies of one picture). */
+    void writeLevelPictures(int first, int count);
     /** A 360 x 340 picture at a path under the package (PNG bytes whatever the name). */
     void writePicture(const std::string& packageName);
     /** A masked picture ("kpz" as downloaded) at a path under the writable folder. */

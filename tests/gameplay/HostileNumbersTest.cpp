@@ -24,10 +24,13 @@ TEST(HostileNumbersTest, RecordCoordinatesAreClampedToThePicture)
     // Left, top, right, bottom edges; the second difference lies far outside, the third is fine.
     stage.writeRecords({{"game_1_0", "10,2147483647,-2147483648|20,99999999999999999999,30|"
                                      "50,2147483640,60|60,-5,340"},
-                        {"game_1_1", "10|20|30|40"}});
+                        {"game_1_1", "10|20|30|40"},
+                        {"game_1_2", "\n9999999,\t-7|1|2|3"}});
     LogCapture log;
     EXPECT_EQ(LevelRecords::record("data/game.plist", "game_1_0"), "10,360,0|20,340,30|50,360,60|60,0,340");
     EXPECT_TRUE(log.contains("outside the 360 x 340 picture")) << log.all();
+    // White space before a number is skipped when the play scene reads it: so it is here.
+    EXPECT_EQ(LevelRecords::record("data/game.plist", "game_1_2"), "360,0|1|2|3");
     LogCapture quiet;
     EXPECT_EQ(LevelRecords::record("data/game.plist", "game_1_1"), "10|20|30|40");
     EXPECT_FALSE(quiet.contains("outside")) << quiet.all();

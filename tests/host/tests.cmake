@@ -54,8 +54,15 @@ add_custom_target(jvm_host_test_classes ALL DEPENDS ${_java_stamps} ${_java_out}
 # tracer faults on the VM's guard pages), so leaks are left to the unit tests of the same code.
 set(_jvm_env)
 if(KELVANE_SANITIZE)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
-                  OUTPUT_VARIABLE _libasan OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # clang's shared runtime, the one the bridge library is linked with (host/jni/CMakeLists.txt).
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+                    OUTPUT_VARIABLE _rtdir OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(_libasan "${_rtdir}/libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so")
+  else()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                    OUTPUT_VARIABLE _libasan OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
   if(NOT IS_ABSOLUTE "${_libasan}" OR NOT EXISTS "${_libasan}")
     message(STATUS "JVM host test: skipped in this sanitizer build (no shared sanitizer runtime to preload "
       "into the JVM for ${CMAKE_CXX_COMPILER_ID})")

@@ -103,6 +103,15 @@ protected:
         ASSERT_TRUE(MyAssetsManager::uncompressArchive(std::string(KELVANE_SERVER_DIR) + "/quillbrook/" + pack + ".zip",
                                                        stage().tmpDir() + "/"));
     }
+    // A tap on level select starts the round; the play scene slides in.
+    void startFromLevelSelect()
+    {
+        stage().pumpUntil([] { return MenuStage::sceneName() == "LevelScene"; });
+        stage().wait(0.5);
+        stage().menu().driver().tap(ke::Vec2(400, 200));
+        stage().pumpUntil([] { return GameScene::running() != nullptr; });
+        stage().wait(0.7);
+    }
     // Presses the action button and OK in the dialog it opens.
     void confirmAction()
     {
@@ -142,8 +151,10 @@ TEST_F(RaceServerTest, AMissingPackIsDownloadedWithItsListAndPlayed)
     EXPECT_EQ(AppState::shared().packUrl, server().url() + "/quillbrook/png_qq_1_10.zip");
     EXPECT_TRUE(RacePacks::isPresent("png_qq_1_10"));
     EXPECT_TRUE(RacePacks::hasPlist("game_qq.plist"));
-    // Play starts: the mode's first level, under its help page.
+    // Level select, then a tap plays the mode's first level, under its help page.
     stage().wait(0.7);
+    EXPECT_EQ(MenuStage::sceneName(), "LevelScene");
+    startFromLevelSelect();
     GameScene* round = GameScene::running();
     ASSERT_NE(round, nullptr);
     EXPECT_EQ(AppState::shared().iCurMode, 0);
@@ -249,6 +260,7 @@ TEST_F(RaceServerTest, ASavedPackPlaysWithTheServerStopped)
     EXPECT_EQ(AppState::shared().levelNum, 0);
     EXPECT_EQ(AppState::shared().packDir, "png_qq_1_10");
     stage().wait(0.7);
+    startFromLevelSelect();
     GameScene* round = GameScene::running();
     ASSERT_NE(round, nullptr);
     EXPECT_EQ(round->differenceCount(), 5);

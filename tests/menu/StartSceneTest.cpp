@@ -4,7 +4,6 @@
 // late and missing replies).
 #include "MenuStage.h"
 
-#include "app/StandInScreen.h"
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
@@ -521,7 +520,7 @@ TEST_F(StartSceneTest, EachItemDoesItsOwnThing)
         }
         if (c.route == Screen::SaveSlots || c.route == Screen::LuckyDraw) {
             stage().wait(0.4);
-            EXPECT_EQ(MenuStage::sceneName(), c.route == Screen::LuckyDraw ? "BlessScene" : "StandInScreen");
+            EXPECT_EQ(MenuStage::sceneName(), c.route == Screen::LuckyDraw ? "BlessScene" : "SaveDataScene");
         }
         if (c.panel == StartScene::kAlbumTag) EXPECT_EQ(MenuStage::sceneName(), "StartScene");
     }
@@ -678,7 +677,7 @@ TEST_F(StartSceneTest, ARaceReplyAfterThePlayerLeftTheMenuDoesNotOpenTheRace)
     ASSERT_TRUE(stage().pumpUntil([&] { return AppState::shared().duringActivity == 1; }));
     stage().wait(1.0);
     EXPECT_EQ(SceneRouter::lastRoute().asked, Screen::LevelSelect);
-    EXPECT_EQ(MenuStage::sceneName(), "GameScene");
+    EXPECT_EQ(MenuStage::sceneName(), "LevelScene");
     EXPECT_EQ(stage().server().requests().size(), sent) << "no countdowns were asked for";
 }
 

@@ -13,6 +13,9 @@
 #include "engine/app/HeadlessDriver.h"
 #include "engine/scene/Scene.h"
 
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +82,52 @@ TEST_F(PauseAndReviveTest, PauseThenResumeSetsTheRoundRunningAgain)
     tapButton(game->getChildByTag(GameScene::kDialogTag), PauseLayer::kMenuTag);
     m_stage->driver().advance(1.0);
     EXPECT_EQ(SceneRouter::lastRoute().asked, SceneRouter::Screen::MainMenu);
+}
+
+TEST_F(PauseAndReviveTest, LeavingThroughThePauseMenuSavesTheRoundBeforeTheNextScreenIsBuilt)
+{
+    GameScene* game = play(12);
+    ASSERT_NE(game, nullptr);
+    ASSERT_GE(game->differenceCount(), 3);
+    const AppState& st = AppState::shared();
+    for (int i = 0; i < 3; ++i) {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        ASSERT_TRUE(game->differenceRect(i, x0, y0, x1, y1));
+        m_stage->driver().tap(ke::Vec2(game->leftX + (x0 + x1) / 2.0f * st.scaleX, game->picTop - (y0 + y1) / 2.0f * st.scaleY));
+    }
+    m_stage->driver().advance(3.0);
+    ASSERT_EQ(game->foundNum, 3);
+
+    // What the store holds when the next screen is built (that screen reads it then).
+    std::string seenFound, seenTime, seenFinds;
+    SceneRouter::Screens screens;
+    screens.mainMenu = [&]() -> ke::Scene* {
+        seenFound = ProgressionStage::get("hasfound_1");
+        seenTime = ProgressionStage::get("PLAY_TIME_1");
+        seenFinds = ProgressionStage::get("key_point_arr_1");
+        return GameScene::scene();
+    };
+    SceneRouter::install(std::move(screens));
+
+    ke::Node* pause = game->getChildByTag(GameScene::kMenuTag)->getChildByTag(GameScene::kPauseButtonTag);
+    ASSERT_NE(pause, nullptr);
+    m_stage->driver().tap(pause->convertToWorldSpace(ke::Vec2(pause->getContentSize().width / 2, pause->getContentSize().height / 2)));
+    m_stage->driver().advance(1.0);
+    const int progress = game->iProgerss;
+    tapButton(game->getChildByTag(GameScene::kDialogTag), PauseLayer::kMenuTag);
+    m_stage->driver().advance(0.5);
+    EXPECT_EQ(seenFound, "3");
+    EXPECT_EQ(seenTime, std::to_string(progress));
+    EXPECT_EQ(seenFinds, "0-1-2");
+
+    // The next round, built while the old one was still leaving, resumes it.
+    m_stage->driver().advance(0.5);
+    GameScene* next = GameScene::running();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, game);
+    EXPECT_EQ(next->foundNum, 3);
+    EXPECT_EQ(next->iProgerss, progress);
+    EXPECT_EQ(ProgressionStage::get("hasfound_1"), "3");
 }
 
 TEST_F(PauseAndReviveTest, AGrantedReviveAtPositionSixOfChapterFourCostsNothing)

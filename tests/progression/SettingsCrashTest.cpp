@@ -59,6 +59,7 @@ const Scenario kScenarios[] = {
     // No revive offered (a device without purchases): the lost round ends at once.
     {"level 6 won, then level 7 lost", {"--level", "6"},
      "wait 2\nexpect scene GameScene\n" + kState + kWinRound + kState +
+         "tap 400 240\nwait 2\nexpect scene LevelScene\n" + kState +
          "tap 400 240\nwait 2\nexpect scene GameScene\nstate payType 0\n" + kState +
          "wait 100\nwait 12\nexpect scene ResultScene\n" + kState},
 };

@@ -231,11 +231,14 @@ void LoopbackHttpServer::handleConnection(int fd, SSL* ssl)
     if ((reply.delayMs > 0 && !pause(reply.delayMs)) || reply.closeWithoutReply) {
         return;
     }
-    std::string headers = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) +
-                          "\r\nContent-Length: " +
-                          std::to_string(reply.declaredLength >= 0 ? static_cast<unsigned long long>(reply.declaredLength)
-                                                                   : reply.body.size()) +
-                          "\r\nConnection: close\r\n";
+    std::string headers = "HTTP/1.1 " + std::to_string(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.withoutLength) {
+        headers += "Content-Length: " +
+                   std::to_string(reply.declaredLength >= 0 ? static_cast<unsigned long long>(reply.declaredLength)
+                                                            : reply.body.size()) +
+                   "\r\n";
+    }
+    headers += "Connection: close\r\n";
     for (const auto& [name, value] : reply.headers) {
         headers += name + ": " + value + "\r\n";
     }

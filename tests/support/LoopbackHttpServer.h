@@ -30,6 +30,7 @@ public:
         int delayMs = 0;          // wait this long before answering at all
         int stallAfterHeadersMs = 0; // send the headers, then nothing for this long, then the body
         bool closeWithoutReply = false;
+        bool withoutLength = false; // no Content-Length: the body ends when the connection closes
         long long declaredLength = -1; // Content-Length to announce (-1: the body's size)
         long long sendBodyBytes = -1;  // send only this much of the body, then close (-1: all)
         int stallAfterPartMs = 0;      // with sendBodyBytes: hold the connection this long before closing

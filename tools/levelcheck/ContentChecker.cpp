@@ -1,11 +1,11 @@
 // Checks generated level content as the game will meet it (see ContentChecker.h).
 #include "tools/levelcheck/ContentChecker.h"
 
-#include "tools/levelcheck/PackArchive.h"
 #include "tools/levelkit/ContentLayout.h"
-#include "tools/levelkit/FileBytes.h"
 #include "tools/levelkit/DifferenceRecord.h"
-#include "tools/levelkit/PairChecker.h"
+#include "tools/levelkit/FileBytes.h"
+#include "tools/levelkit/LevelFacts.h"
+#include "tools/levelkit/PackArchive.h"
 #include "tools/levelkit/PictureCodec.h"
 
 #include <pugixml.hpp>
@@ -23,7 +23,8 @@ using levelkit::ContentLayout;
 using levelkit::FileBytes;
 using levelkit::DifferenceRecord;
 using levelkit::Image;
-using levelkit::PairChecker;
+using levelkit::LevelFacts;
+using levelkit::PackArchive;
 using levelkit::PictureCodec;
 using levelkit::Rect;
 
@@ -60,12 +61,16 @@ bool loadRecords(const std::string& path, std::map<std::string, std::string>& ou
 /** One picture set to check: four encoded pictures and the three records. */
 struct PairTask {
     std::string place;             // where the pictures are, for the messages
+    std::string name;              // "level 12", "qq picture 3"
+    int mode = -1;
+    int level = 0;
     std::string names[4];          // picture names
     const Bytes* data[4] = {};     // encoded pictures (nullptr: missing)
     bool masked = false;           // kpz pictures
     std::vector<Rect> records[3];
     std::string recordKeys[3];
     bool recordOk[3] = {};
+    const std::vector<levelkit::DifferenceFacts>* facts[3] = {};
     int expected = 5;
 };
 
@@ -76,7 +81,17 @@ ContentChecker::ContentChecker(CheckOptions options) : m_options(std::move(optio
 std::vector<std::string> ContentChecker::run() {
     std::vector<std::string> problems;
     m_pairs = 0;
+    m_audit = FairnessAudit();
     const bool server = !m_options.serverDir.empty();
+    // The generator's facts: without them the visibility of the changes cannot be proven.
+    LevelFacts facts;
+    {
+        const std::string path =
+            m_options.factsPath.empty() ? LevelFacts::besidePackage(m_options.packageDir) : m_options.factsPath;
+        std::string error;
+        if (!facts.load(path, &error))
+            problems.push_back("level facts: " + error);
+    }
     const std::string resource = m_options.serverDir + "/" + ContentLayout::kResourceFolder + "/";
 
     // Everything the pair checks read, loaded first: record lists, packaged files, archives.
@@ -112,6 +127,7 @@ std::vector<std::string> ContentChecker::run() {
                            const std::string& listName) {
         for (int v = 0; v < 3; ++v) {
             t.recordKeys[v] = ContentLayout::recordKey(picture, v);
+            t.facts[v] = facts.find(listName, t.recordKeys[v]);
             auto it = records.find(t.recordKeys[v]);
             std::string error;
             if (it == records.end())
@@ -131,6 +147,8 @@ std::vector<std::string> ContentChecker::run() {
             continue;
         PairTask t;
         t.place = pack ? pack->zipName : std::string("package");
+        t.name = "level " + std::to_string(l + 1);
+        t.level = l;
         t.masked = pack != nullptr;
         t.expected = ContentLayout::differencesFor(-1);
         PackArchive* a = pack ? archive(pack->zipName, pack->folder, pack->entriesNeeded) : nullptr;
@@ -180,6 +198,9 @@ std::vector<std::string> ContentChecker::run() {
                 const int n = pack.firstPicture + k;
                 PairTask t;
                 t.place = pack.zipName;
+                t.name = std::string(ContentLayout::modeCode(mode)) + " picture " + std::to_string(n);
+                t.mode = mode;
+                t.level = n;
                 t.masked = true;
                 t.expected = ContentLayout::differencesFor(mode);
                 for (int s = 0; s < 4; ++s) {
@@ -204,8 +225,13 @@ std::vector<std::string> ContentChecker::run() {
         for (std::size_t i = next++; i < tasks.size(); i = next++) {
             const PairTask& t = tasks[i];
             std::vector<std::string> found;
-            Image pictures[4];
-            bool decoded[4] = {};
+            LevelSample sample;
+            sample.name = t.name;
+            sample.place = t.place;
+            sample.mode = t.mode;
+            sample.level = t.level;
+            sample.jpeg = !t.masked;
+            sample.expected = t.expected;
             for (int s = 0; s < 4; ++s) {
                 const std::string where = t.place + ": " + t.names[s];
                 if (!t.data[s]) {
@@ -222,21 +248,29 @@ std::vector<std::string> ContentChecker::run() {
                     }
                     data = &png;
                 }
-                if (!PictureCodec::decode(*data, pictures[s], &error))
+                Image& picture = s == 0 ? sample.base : sample.altered[static_cast<std::size_t>(s - 1)];
+                if (!PictureCodec::decode(*data, picture, &error))
                     found.push_back(where + ": " + error);
+                else if (s == 0)
+                    sample.baseOk = true;
                 else
-                    decoded[s] = true;
+                    sample.alteredOk[static_cast<std::size_t>(s - 1)] = true;
             }
             for (int v = 0; v < 3; ++v) {
-                if (!decoded[0] || !decoded[v + 1] || !t.recordOk[v])
-                    continue;
-                const auto options = PairChecker::optionsFor(!t.masked, t.expected);
-                for (const auto& p : PairChecker::check(pictures[0], pictures[v + 1], t.records[v], options))
-                    found.push_back(t.place + ": " + t.names[v + 1] + " / " + t.recordKeys[v] + ": " + p);
-                ++pairs;
+                const auto sv = static_cast<std::size_t>(v);
+                sample.pictureNames[sv] = t.names[v + 1];
+                sample.recordOk[sv] = t.recordOk[v];
+                sample.records[sv] = t.records[v];
+                sample.recordKeys[sv] = t.recordKeys[v];
+                sample.facts[sv] = t.facts[v];
             }
+            LevelResult result = FairnessAudit::check(sample);
+            found.insert(found.end(), result.problems.begin(), result.problems.end());
+            pairs += result.pairs;
+            result.problems.clear();
             std::lock_guard<std::mutex> lock(mutex);
             problems.insert(problems.end(), found.begin(), found.end());
+            m_audit.add(std::move(result));
         }
     };
     std::vector<std::thread> workers;
@@ -246,6 +280,8 @@ std::vector<std::string> ContentChecker::run() {
     for (auto& w : workers)
         w.join();
     m_pairs = pairs;
+    const auto alike = m_audit.finish();
+    problems.insert(problems.end(), alike.begin(), alike.end());
     std::sort(problems.begin(), problems.end());
     return problems;
 }

@@ -1,16 +1,18 @@
 // levelcheck: checks the generated level content (see docs/content.md); prints every problem and
-// exits with 1 when there is any.
+// the fairness figures per chapter band, and exits with 1 when there is any problem.
 #include "tools/levelcheck/ContentChecker.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: levelcheck --package DIR [--server DIR] [--levels FIRST-LAST] [--no-races] [--jobs N]\n");
+    std::fprintf(stderr, "usage: levelcheck --package DIR [--server DIR] [--facts FILE] [--levels FIRST-LAST] "
+                         "[--no-races] [--jobs N] [--figures FILE.md] [--quiet]\n");
     return 2;
 }
 
@@ -18,6 +20,8 @@ int usage() {
 
 int main(int argc, char** argv) {
     CheckOptions options;
+    bool quiet = false;
+    std::string figures;
     options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -28,6 +32,14 @@ int main(int argc, char** argv) {
         } else if (a == "--server" && v) {
             options.serverDir = v;
             ++i;
+        } else if (a == "--facts" && v) {
+            options.factsPath = v;
+            ++i;
+        } else if (a == "--figures" && v) {
+            figures = v;
+            ++i;
+        } else if (a == "--quiet") {
+            quiet = true;
         } else if (a == "--levels" && v) {
             if (std::sscanf(v, "%d-%d", &options.firstLevel, &options.lastLevel) != 2)
                 return usage();
@@ -45,8 +57,23 @@ int main(int argc, char** argv) {
         return usage();
     ContentChecker checker(options);
     const auto problems = checker.run();
-    for (const auto& p : problems)
-        std::fprintf(stderr, "levelcheck: %s\n", p.c_str());
-    std::printf("levelcheck: %d picture pairs checked, %zu problems\n", checker.pairsChecked(), problems.size());
+    // At most this many problem lines: a broken generator can make thousands.
+    constexpr std::size_t kShown = 200;
+    for (std::size_t i = 0; i < problems.size() && i < kShown; ++i)
+        std::fprintf(stderr, "levelcheck: %s\n", problems[i].c_str());
+    if (problems.size() > kShown)
+        std::fprintf(stderr, "levelcheck: ... and %zu more problems\n", problems.size() - kShown);
+    if (!quiet || !problems.empty())
+        std::printf("%s", checker.audit().table().c_str());
+    if (!figures.empty()) {
+        std::ofstream out(figures, std::ios::trunc);
+        out << checker.audit().table();
+        if (!out) {
+            std::fprintf(stderr, "levelcheck: cannot write %s\n", figures.c_str());
+            return 1;
+        }
+    }
+    std::printf("levelcheck: %d picture pairs checked, %d pairs of alike base pictures, %zu problems\n",
+                checker.pairsChecked(), checker.audit().similarPairs(), problems.size());
     return problems.empty() ? 0 : 1;
 }

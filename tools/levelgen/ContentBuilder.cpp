@@ -5,7 +5,9 @@
 #include "tools/levelgen/RecordPlist.h"
 #include "tools/levelgen/ZipArchiveWriter.h"
 #include "tools/levelkit/ContentLayout.h"
+#include "tools/levelkit/FairnessRules.h"
 #include "tools/levelkit/FileBytes.h"
+#include "tools/levelkit/LevelFacts.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -19,7 +21,9 @@
 namespace fs = std::filesystem;
 using levelkit::Bytes;
 using levelkit::ContentLayout;
+using levelkit::FairnessRules;
 using levelkit::FileBytes;
+using levelkit::LevelFacts;
 using levelkit::PictureCodec;
 
 namespace {
@@ -31,6 +35,9 @@ struct Job {
 };
 
 Bytes toBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+/** Times a level is drawn again from a new stream before its likeness to another is an error. */
+constexpr int kRedraws = 12;
 
 } // namespace
 
@@ -125,10 +132,42 @@ bool ContentBuilder::run() {
                 ready.notify_all();
             }
         });
+    // Levels are taken in job order, so which of two alike levels is drawn again does not depend
+    // on the threads.
+    std::vector<std::pair<std::size_t, levelkit::Thumbnail>> thumbnails;
+    auto likeness = [&](const GeneratedLevel& level) -> const std::pair<std::size_t, levelkit::Thumbnail>* {
+        for (const auto& t : thumbnails)
+            if (level.thumbnail.similarity(t.second) > FairnessRules::kMaxBaseSimilarity)
+                return &t;
+        return nullptr;
+    };
     auto take = [&](std::size_t i) -> GeneratedLevel* {
-        std::unique_lock<std::mutex> lock(mutex);
-        ready.wait(lock, [&] { return results[i].has_value(); });
-        return &*results[i];
+        GeneratedLevel* level = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            ready.wait(lock, [&] { return results[i].has_value(); });
+            level = &*results[i];
+        }
+        if (!level->ok)
+            return level;
+        for (int redraw = 1; likeness(*level); ++redraw) {
+            if (redraw > kRedraws) {
+                const auto* other = likeness(*level);
+                level->ok = false;
+                level->error = "its base picture stays like that of " +
+                               std::string(jobs[other->first].mode < 0 ? "level " : "race picture ") +
+                               std::to_string(jobs[other->first].picture);
+                return level;
+            }
+            LevelRecipe recipe = jobs[i].recipe;
+            recipe.seed = Rng::mix(recipe.seed, 0xD1FF, static_cast<std::uint64_t>(redraw));
+            *level = LevelGenerator::generate(recipe);
+            ++m_stats.redrawn;
+            if (!level->ok)
+                return level;
+        }
+        thumbnails.emplace_back(i, level->thumbnail);
+        return level;
     };
     auto finish = [&](bool ok) {
         stop = !ok;
@@ -147,6 +186,11 @@ bool ContentBuilder::run() {
     const std::string server = m_options.serverDir + "/";
     const std::string resource = server + ContentLayout::kResourceFolder + "/";
     RecordPlist records;
+    LevelFacts facts;
+    auto addFacts = [&facts](const std::string& list, int picture, const GeneratedLevel& level) {
+        for (int v = 0; v < 3; ++v)
+            facts.add(list, ContentLayout::recordKey(picture, v), level.facts[static_cast<std::size_t>(v)]);
+    };
     std::size_t i = 0;
 
     // Levels that ship with the application.
@@ -159,7 +203,8 @@ bool ContentBuilder::run() {
                 return finish(false);
         for (int v = 0; v < 3; ++v)
             records.add(jobs[i].picture, v, level->records[v]);
-        level->pictures = {};
+        addFacts(ContentLayout::kRecordPlist, jobs[i].picture, *level);
+        *level = {};
     }
     // The level packs.
     for (const auto& pack : ContentLayout::levelPacks()) {
@@ -172,7 +217,8 @@ bool ContentBuilder::run() {
                 files.emplace_back(ContentLayout::normalPicture(l, s), PictureCodec::maskKpz(level->pictures[s]));
             for (int v = 0; v < 3; ++v)
                 records.add(l, v, level->records[v]);
-            level->pictures = {};
+            addFacts(ContentLayout::kRecordPlist, l, *level);
+            *level = {};
         }
         if (!writeZip(resource + pack.zipName, pack.folder, files))
             return finish(false);
@@ -197,7 +243,8 @@ bool ContentBuilder::run() {
                     files.emplace_back(ContentLayout::racePicture(pack, n, s), PictureCodec::maskKpz(level->pictures[s]));
                 for (int v = 0; v < 3; ++v)
                     modeRecords.add(n, v, level->records[v]);
-                level->pictures = {};
+                addFacts(ContentLayout::racePlistName(m), n, *level);
+                *level = {};
             }
             if (!writeZip(resource + pack.zipName, pack.folder, files))
                 return finish(false);
@@ -221,5 +268,14 @@ bool ContentBuilder::run() {
     std::snprintf(version, sizeof version, "1.4.0+%08x", static_cast<unsigned>(m_digest ^ (m_digest >> 32)));
     if (!write(server + ContentLayout::kVersionFile, toBytes(version), true))
         return finish(false);
+
+    // The facts lie beside the package and the server tree: neither the game nor the servers read them.
+    std::string factsPath = m_options.factsPath;
+    if (factsPath.empty())
+        factsPath = LevelFacts::besidePackage(m_options.packageDir);
+    bool written = false;
+    if (!writeIfChanged(factsPath, toBytes(facts.text()), &written))
+        return finish(false);
+    ++(written ? m_stats.filesWritten : m_stats.filesUnchanged);
     return finish(true);
 }

@@ -1,6 +1,8 @@
 // Builds the whole level content set: draws every level on worker threads and writes the
-// packaged JPEG pictures, the level and race packs, the record lists and the version file.
-// Files whose bytes did not change are left alone, so a rebuild touches nothing it need not.
+// packaged JPEG pictures, the level and race packs, the record lists, the version file and the
+// level facts beside them. A level whose base picture comes out like an earlier one's is drawn
+// again from another stream. Files whose bytes did not change are left alone, so a rebuild
+// touches nothing it need not.
 #pragma once
 
 #include "tools/levelgen/LevelGenerator.h"
@@ -11,6 +13,8 @@
 struct BuildOptions {
     std::string packageDir;
     std::string serverDir;
+    /** The level facts file (LevelFacts); empty: beside the package folder. */
+    std::string factsPath;
     std::uint64_t seed = 1;
     int jobs = 1;
     bool quiet = false;
@@ -21,6 +25,8 @@ struct BuildStats {
     int filesUnchanged = 0;
     std::uint64_t packageBytes = 0;
     std::uint64_t serverBytes = 0;
+    /** Levels drawn again because their base picture was too like an earlier one. */
+    int redrawn = 0;
 };
 
 class ContentBuilder final {

@@ -1,10 +1,11 @@
 // What every level of the content set looks like before it is drawn: its random stream, theme,
-// difficulty and the rules of its mode, for the normal levels and the race packs.
+// layout, difficulty and the rules of its mode, for the normal levels and the race packs.
 #pragma once
 
 #include "tools/levelgen/LevelGenerator.h"
 
 #include <cstdint>
+#include <vector>
 
 class ContentPlan final {
 public:
@@ -12,4 +13,9 @@ public:
     static LevelRecipe normalLevel(std::uint64_t seed, int level);
     /** Picture number n (0..39) of the race packs of a special mode. */
     static LevelRecipe racePicture(std::uint64_t seed, int mode, int picture);
+
+    /** The chapter (0..60) of normal level L: chapters of 5, 5, then 10 levels. */
+    static int chapterOf(int level);
+    /** The themes a chapter's levels take turns in; consecutive chapters share none. */
+    static std::vector<int> chapterThemes(std::uint64_t seed, int chapter);
 };

@@ -1,5 +1,6 @@
 // The farm theme: a red barn, a silo and a windmill over patchwork fields, with tractors, hay
-// bales, chickens, pigs, sheep, cows, pumpkins and sunflowers.
+// bales, chickens, pigs, sheep, cows, pumpkins and sunflowers. Layouts: the farm on the hill, the
+// yard before a barn wall seen close up, fields stretching far away, a golden field at sunset.
 #include "tools/levelgen/Painter.h"
 #include "tools/levelgen/Theme.h"
 
@@ -52,67 +53,185 @@ public:
 
     const char* name() const override { return "farm"; }
     const std::vector<KindInfo>& kinds() const override { return m_kinds; }
-
-    void compose(Rng& rng, double d, Scene& s) const override {
-        s.horizon = rng.uniform(135, 160);
-        s.style = rng.range(0, 2);
-        const double h = s.horizon;
-        place(rng, s, kSun, 40, 320, 44, 60, 1, 1, 0, 0);
-        scatter(rng, s, {kCloud}, rng.range(1, 3), 30, 330, 36, h - 40, 0.8, 1.0, 0.1, 0);
-        // Farm buildings on the hill.
-        const double barnX = rng.uniform(60, 300);
-        s.items.push_back(makeItem(rng, kBarn, barnX, h + 28, rng.uniform(0.85, 1.0), 1));
-        const double siloX = barnX < 180 ? barnX + rng.uniform(55, 75) : barnX - rng.uniform(55, 75);
-        s.items.push_back(makeItem(rng, kSilo, siloX, h + 22, rng.uniform(0.85, 0.95), 1));
-        if (rng.chance(0.7)) {
-            const double wx = barnX < 180 ? rng.uniform(250, 330) : rng.uniform(30, 110);
-            s.items.push_back(makeItem(rng, kWindmill, wx, h + 18, rng.uniform(0.75, 0.9), 1));
-        }
-        // The yard.
-        scatter(rng, s, {kFence}, rng.range(1, 3), 25, 335, h + 45, h + 70, 0.8, 0.9, 0.05);
-        scatter(rng, s, {kTractor, kHay, kHay, kChicken, kChicken, kPig, kSheep, kCow, kPumpkin, kPumpkin, kSunflower,
-                         kBarrow, kScarecrow},
-                8 + static_cast<int>(15 * d), 15, 345, h + 50, 334, 0.9, 1.5, 0.22 + 0.15 * d);
+    int layoutCount() const override { return 4; }
+    const char* layoutName(int layout) const override {
+        static const char* const names[] = {"farm on the hill", "farmyard", "far fields", "sunset field"};
+        return names[layout % 4];
     }
 
-    void drawBackdrop(cairo_t* cr, const Scene& s) const override {
-        Rng rng(s.backdropSeed);
-        const double h = s.horizon;
-        P::verticalGradient(cr, 0, 0, 360, h + 20, {{0, Colour::hex(0x8ECAE6)}, {1, Colour::hex(0xE0F4FF)}});
-        // Patchwork fields on the far hills, clipped to the hill shape.
-        const double ph = rng.uniform(0, 6.28);
-        cairo_move_to(cr, 0, 340);
-        for (int x = 0; x <= 360; x += 6)
-            cairo_line_to(cr, x, h - 12 - 10 * std::sin(ph + x * 0.015));
-        cairo_line_to(cr, 360, 340);
-        cairo_close_path(cr);
-        cairo_save(cr);
-        cairo_clip_preserve(cr);
-        P::flat(cr, Colour::hex(0xA7C957));
-        static const Colour fields[] = {Colour::hex(0xCDE77F), Colour::hex(0x8FB339), Colour::hex(0xE9D8A6),
-                                        Colour::hex(0xB5C99A)};
-        for (int i = 0; i < 7; ++i) {
-            const double x = rng.uniform(-40, 360), w = rng.uniform(40, 90);
-            P::polygon(cr, {{x, h - 30}, {x + w, h - 30}, {x + w + 14, h + 12}, {x - 10, h + 12}});
-            P::flat(cr, fields[i % 4]);
+    void compose(Rng& rng, double d, Scene& s) const override {
+        s.style = rng.range(0, 2);
+        const std::vector<int> yard = {kTractor, kHay, kHay, kChicken, kChicken, kPig, kSheep, kCow, kPumpkin, kPumpkin,
+                                       kSunflower, kBarrow, kScarecrow};
+        switch (s.layout) {
+        default:
+        case 0: {
+            s.horizon = rng.uniform(135, 160);
+            const double h = s.horizon;
+            place(rng, s, kSun, 40, 320, 44, 60, 1, 1, 0, 0);
+            scatter(rng, s, {kCloud}, rng.range(1, 3), 30, 330, 36, h - 40, 0.8, 1.0, 0.1, 0);
+            // Farm buildings on the hill.
+            const double barnX = rng.uniform(60, 300);
+            s.items.push_back(makeItem(rng, kBarn, barnX, h + 28, rng.uniform(0.85, 1.0), 1));
+            const double siloX = barnX < 180 ? barnX + rng.uniform(55, 75) : barnX - rng.uniform(55, 75);
+            s.items.push_back(makeItem(rng, kSilo, siloX, h + 22, rng.uniform(0.85, 0.95), 1));
+            if (rng.chance(0.7)) {
+                const double wx = barnX < 180 ? rng.uniform(250, 330) : rng.uniform(30, 110);
+                s.items.push_back(makeItem(rng, kWindmill, wx, h + 18, rng.uniform(0.75, 0.9), 1));
+            }
+            scatter(rng, s, {kFence}, rng.range(1, 3), 25, 335, h + 45, h + 70, 0.8, 0.9, 0.05);
+            scatter(rng, s, yard, 9 + static_cast<int>(15 * d), 15, 345, h + 50, 334, 0.9, 1.5, 0.22 + 0.15 * d);
+            break;
         }
-        cairo_restore(cr);
-        // The near meadow with a dirt track.
-        P::verticalGradient(cr, 0, h + 10, 360, 340 - h - 10, {{0, Colour::hex(0x90BE6D)}, {1, Colour::hex(0x5E8C31)}});
-        const double tx = rng.uniform(60, 300);
-        cairo_move_to(cr, tx - 5, h + 10);
-        cairo_curve_to(cr, tx - 50, h + 80, tx + 40, h + 130, tx - 70, 340);
-        cairo_line_to(cr, tx + 20, 340);
-        cairo_curve_to(cr, tx + 110, h + 130, tx + 20, h + 80, tx + 5, h + 10);
-        cairo_close_path(cr);
-        P::flat(cr, Colour::hex(0xD4B483));
-        for (int i = 0; i < 50; ++i) {
+        case 1: {
+            // The yard before the barn wall: the animals near and large.
+            s.horizon = rng.uniform(150, 172);
+            const double h = s.horizon;
+            scatter(rng, s, {kFence}, rng.range(1, 2), 25, 335, h + 8, h + 14, 1.2, 1.2, 0.05);
+            scatter(rng, s, yard, 11 + static_cast<int>(11 * d), 15, 345, h + 30, 334, 1.3, 1.8, 0.22 + 0.15 * d);
+            break;
+        }
+        case 2: {
+            // Far fields: a small farm on the far hill, rows of crops, small animals.
+            s.horizon = rng.uniform(92, 112);
+            const double h = s.horizon;
+            scatter(rng, s, {kCloud}, rng.range(1, 2), 30, 330, 16, h - 30, 0.7, 0.8, 0.1, 0);
+            const double barnX = rng.uniform(50, 310);
+            s.items.push_back(makeItem(rng, kBarn, barnX, h + 16, rng.uniform(0.5, 0.55), 1));
+            s.items.push_back(makeItem(rng, kSilo, barnX + (barnX < 180 ? 34 : -34), h + 13, 0.5, 1));
+            s.items.push_back(makeItem(rng, kWindmill, barnX < 180 ? rng.uniform(250, 330) : rng.uniform(30, 110),
+                                       h + 10, rng.uniform(0.45, 0.5), 1));
+            scatter(rng, s, yard, 12 + static_cast<int>(16 * d), 12, 348, h + 40, 334, 0.75, 1.15, 0.22 + 0.15 * d);
+            break;
+        }
+        case 3: {
+            // A golden field at sunset: a low horizon, the windmill against the sky.
+            s.horizon = rng.uniform(206, 228);
+            const double h = s.horizon;
+            place(rng, s, kSun, 60, 300, h - 20, h - 10, 1.5, 1.5, 0, 0);
+            scatter(rng, s, {kCloud}, rng.range(2, 3), 30, 330, 30, h - 70, 0.9, 1.2, 0.1, 0);
+            s.items.push_back(makeItem(rng, kWindmill, rng.uniform(40, 110), h + 10, rng.uniform(0.95, 1.1), 1));
+            scatter(rng, s, {kHay, kHay, kScarecrow, kSunflower, kPumpkin, kTractor, kSheep, kCow, kChicken, kBarrow},
+                    8 + static_cast<int>(12 * d), 15, 345, h + 22, 334, 0.95, 1.35, 0.22 + 0.15 * d);
+            break;
+        }
+        }
+    }
+
+    static void grassTufts(cairo_t* cr, Rng& rng, double h, int count, const Colour& c) {
+        for (int i = 0; i < count; ++i) {
             const double y = rng.uniform(h + 16, 338), x = rng.uniform(0, 360);
             const double l = 3 + 5 * (y - h) / (340 - h);
             cairo_move_to(cr, x - l * 0.5, y - l);
             cairo_line_to(cr, x, y);
             cairo_line_to(cr, x + l * 0.5, y - l);
-            P::stroke(cr, Colour::hex(0x4F772D), 1);
+            P::stroke(cr, c, 1);
+        }
+    }
+
+    void drawBackdrop(cairo_t* cr, const Scene& s) const override {
+        Rng rng(s.backdropSeed);
+        const double h = s.horizon;
+        static const Colour fields[] = {Colour::hex(0xCDE77F), Colour::hex(0x8FB339), Colour::hex(0xE9D8A6),
+                                        Colour::hex(0xB5C99A)};
+        switch (s.layout) {
+        default:
+        case 0: {
+            P::verticalGradient(cr, 0, 0, 360, h + 20, {{0, Colour::hex(0x8ECAE6)}, {1, Colour::hex(0xE0F4FF)}});
+            // Patchwork fields on the far hills, clipped to the hill shape.
+            const double ph = rng.uniform(0, 6.28);
+            cairo_move_to(cr, 0, 340);
+            for (int x = 0; x <= 360; x += 6)
+                cairo_line_to(cr, x, h - 12 - 10 * std::sin(ph + x * 0.015));
+            cairo_line_to(cr, 360, 340);
+            cairo_close_path(cr);
+            cairo_save(cr);
+            cairo_clip_preserve(cr);
+            P::flat(cr, Colour::hex(0xA7C957));
+            for (int i = 0; i < 7; ++i) {
+                const double x = rng.uniform(-40, 360), w = rng.uniform(40, 90);
+                P::polygon(cr, {{x, h - 30}, {x + w, h - 30}, {x + w + 14, h + 12}, {x - 10, h + 12}});
+                P::flat(cr, fields[i % 4]);
+            }
+            cairo_restore(cr);
+            // The near meadow with a dirt track.
+            P::verticalGradient(cr, 0, h + 10, 360, 340 - h - 10,
+                                {{0, Colour::hex(0x90BE6D)}, {1, Colour::hex(0x5E8C31)}});
+            const double tx = rng.uniform(60, 300);
+            cairo_move_to(cr, tx - 5, h + 10);
+            cairo_curve_to(cr, tx - 50, h + 80, tx + 40, h + 130, tx - 70, 340);
+            cairo_line_to(cr, tx + 20, 340);
+            cairo_curve_to(cr, tx + 110, h + 130, tx + 20, h + 80, tx + 5, h + 10);
+            cairo_close_path(cr);
+            P::flat(cr, Colour::hex(0xD4B483));
+            grassTufts(cr, rng, h, 50, Colour::hex(0x4F772D));
+            break;
+        }
+        case 1: {
+            // The barn wall: red planks with a big door, a strip of sky above its roof line.
+            static const Colour walls[] = {Colour::hex(0xB23A48), Colour::hex(0x9C6644), Colour::hex(0x6C757D)};
+            const Colour wall = walls[s.style % 3];
+            const double roof = rng.uniform(26, 46);
+            P::verticalGradient(cr, 0, 0, 360, roof + 10, {{0, Colour::hex(0x8ECAE6)}, {1, Colour::hex(0xE0F4FF)}});
+            cairo_rectangle(cr, 0, roof, 360, h - roof + 4);
+            P::flat(cr, wall);
+            for (double x = 0; x < 360; x += 18)
+                P::line(cr, x, roof, x, h + 4, wall.shade(-0.25), 1.2);
+            P::roundedRect(cr, -4, roof - 6, 368, 8, 2);
+            P::shaded(cr, Colour::hex(0xF8F9FA), 1);
+            const double dx = rng.uniform(60, 220);
+            P::roundedRect(cr, dx, roof + 40, 110, h - roof - 36, 2);
+            P::shaded(cr, wall.shade(-0.3), 1);
+            P::roundedRect(cr, dx, roof + 40, 110, h - roof - 36, 2);
+            P::stroke(cr, Colour::hex(0xF8F9FA), 3);
+            P::line(cr, dx + 55, roof + 40, dx + 55, h + 4, Colour::hex(0xF8F9FA), 3);
+            P::roundedRect(cr, dx > 170 ? 30 : 260, roof + 30, 50, 40, 2);
+            P::shaded(cr, Colour::hex(0x3D2B1F), 1);
+            // The yard: packed earth with straw.
+            P::verticalGradient(cr, 0, h, 360, 340 - h, {{0, Colour::hex(0xC2A27C)}, {1, Colour::hex(0x9C7B53)}});
+            for (int i = 0; i < 40; ++i) {
+                const double x = rng.uniform(0, 360), y = rng.uniform(h + 6, 338);
+                P::line(cr, x, y, x + rng.uniform(-8, 8), y + rng.uniform(-2, 2), Colour::hex(0xE9C46A), 1.2);
+            }
+            break;
+        }
+        case 2: {
+            P::verticalGradient(cr, 0, 0, 360, h + 10, {{0, Colour::hex(0x9BD0F0)}, {1, Colour::hex(0xE8F6FF)}});
+            // Field strips running from the far hill to the front.
+            P::verticalGradient(cr, 0, h, 360, 340 - h, {{0, Colour::hex(0xA7C957)}, {1, Colour::hex(0x7FA142)}});
+            const double vx = rng.uniform(60, 300);
+            for (int i = -6; i <= 6; ++i) {
+                const double x0 = vx + i * 16, x1 = vx + (i + 1) * 16;
+                P::polygon(cr, {{x0, h}, {x1, h}, {vx + (i + 1) * 110.0, 340}, {vx + i * 110.0, 340}});
+                P::flat(cr, fields[(i + 6) % 4]);
+            }
+            for (int i = -6; i <= 7; ++i)
+                P::line(cr, vx + i * 16, h, vx + i * 110.0, 340, Colour::hex(0x6A8F2F), 1);
+            cairo_move_to(cr, 0, h + 2);
+            for (int x = 0; x <= 360; x += 6)
+                cairo_line_to(cr, x, h - 6 - 6 * std::sin(x * 0.02 + vx));
+            cairo_line_to(cr, 360, h + 2);
+            cairo_close_path(cr);
+            P::flat(cr, Colour::hex(0x8FB339));
+            break;
+        }
+        case 3: {
+            P::verticalGradient(cr, 0, 0, 360, h + 10,
+                                {{0, Colour::hex(0x5B4B8A)}, {0.55, Colour::hex(0xF28F3B)}, {1, Colour::hex(0xFFD6A5)}});
+            cairo_move_to(cr, 0, h + 4);
+            for (int x = 0; x <= 360; x += 6)
+                cairo_line_to(cr, x, h - 10 - 8 * std::sin(x * 0.018 + h));
+            cairo_line_to(cr, 360, h + 4);
+            cairo_close_path(cr);
+            P::flat(cr, Colour::hex(0x8C6A4F));
+            P::verticalGradient(cr, 0, h, 360, 340 - h, {{0, Colour::hex(0xE9B949)}, {1, Colour::hex(0xC98B2B)}});
+            for (int i = 0; i < 60; ++i) {
+                const double y = rng.uniform(h + 10, 338), x = rng.uniform(0, 360);
+                const double l = 3 + 7 * (y - h) / (340 - h);
+                P::line(cr, x, y, x + rng.uniform(-1, 1), y - l, Colour::hex(0xA86F1A), 1);
+            }
+            break;
+        }
         }
     }
 

@@ -1,5 +1,6 @@
 // The forest theme: pines and leafy trees on a mossy floor under sun rays, with mushrooms,
-// stumps, ferns, berries, hedgehogs, foxes, owls and rabbits.
+// stumps, ferns, berries, hedgehogs, foxes, owls and rabbits. Layouts: a woodland path, a clearing
+// with a stream, deep woods of dark trunks seen close up, a hillside sloping across the picture.
 #include "tools/levelgen/Painter.h"
 #include "tools/levelgen/Theme.h"
 
@@ -55,30 +56,90 @@ public:
 
     const char* name() const override { return "forest"; }
     const std::vector<KindInfo>& kinds() const override { return m_kinds; }
-
-    void compose(Rng& rng, double d, Scene& s) const override {
-        s.horizon = rng.uniform(150, 175);
-        s.style = rng.range(0, 2);
-        const double h = s.horizon;
-        scatter(rng, s, {kBird}, rng.range(0, 2) + static_cast<int>(2 * d), 20, 340, 30, h - 50, 0.9, 1.0, 0.05, 0);
-        // Tall trees at the back, a few nearer.
-        scatter(rng, s, {kPine, kPine, kOak}, 3 + rng.range(0, 1), 10, 350, h + 8, h + 40, 0.75, 0.95, 0.3);
-        // The forest floor.
-        scatter(rng, s, {kMushrooms, kMushrooms, kStump, kRock, kFern, kFern, kBerries, kHedgehog, kFox, kOwl, kRabbit,
-                         kLog, kFlower, kFlower, kAcorn},
-                11 + static_cast<int>(16 * d), 15, 345, h + 40, 334, 0.9, 1.6, 0.22 + 0.15 * d);
+    int layoutCount() const override { return 4; }
+    const char* layoutName(int layout) const override {
+        static const char* const names[] = {"woodland path", "stream clearing", "deep woods", "hillside"};
+        return names[layout % 4];
     }
 
-    void drawBackdrop(cairo_t* cr, const Scene& s) const override {
-        Rng rng(s.backdropSeed);
-        const double h = s.horizon;
-        const bool evening = s.style == 2;
+    // Layout 3: the ground line climbs from the left edge to a crest and falls to the right edge.
+    static double crestX(const Scene& s) { return 40 + static_cast<double>(s.backdropSeed % 280); }
+    static double crestY(const Scene& s) { return s.horizon - 40 - static_cast<double>((s.backdropSeed >> 8) % 40); }
+    static double edgeY(const Scene& s, bool right) {
+        return s.horizon - 10 + static_cast<double>((s.backdropSeed >> (right ? 18 : 12)) % 70);
+    }
+    static double ground(const Scene& s, double x) {
+        const double cx = crestX(s), cy = crestY(s);
+        return x < cx ? edgeY(s, false) + (cy - edgeY(s, false)) * x / cx
+                      : cy + (edgeY(s, true) - cy) * (x - cx) / (360 - cx);
+    }
+    // Layout 1: the stream's middle where it enters at the horizon and leaves at the front.
+    static double streamTop(const Scene& s) { return 60 + static_cast<double>(s.backdropSeed % 240); }
+    static double streamBottom(const Scene& s) { return 60 + static_cast<double>((s.backdropSeed >> 8) % 240); }
+
+    void compose(Rng& rng, double d, Scene& s) const override {
+        s.style = rng.range(0, 2);
+        const std::vector<int> floor = {kMushrooms, kMushrooms, kStump, kRock, kFern, kFern, kBerries, kHedgehog,
+                                        kFox, kOwl, kRabbit, kLog, kFlower, kFlower, kAcorn};
+        switch (s.layout) {
+        default:
+        case 0: {
+            s.horizon = rng.uniform(150, 175);
+            const double h = s.horizon;
+            scatter(rng, s, {kBird}, rng.range(0, 2) + static_cast<int>(2 * d), 20, 340, 30, h - 50, 0.9, 1.0, 0.05, 0);
+            // Tall trees at the back, a few nearer.
+            scatter(rng, s, {kPine, kPine, kOak}, 3 + rng.range(0, 1), 10, 350, h + 8, h + 40, 0.75, 0.95, 0.3);
+            scatter(rng, s, floor, 12 + static_cast<int>(16 * d), 15, 345, h + 40, 334, 0.9, 1.6, 0.22 + 0.15 * d);
+            break;
+        }
+        case 1: {
+            s.horizon = rng.uniform(108, 160);
+            const double h = s.horizon;
+            scatter(rng, s, {kBird}, rng.range(1, 3) + static_cast<int>(d), 20, 340, 20, h - 40, 0.9, 1.0, 0.05, 0);
+            scatter(rng, s, {kPine, kOak, kPine}, 2 + rng.range(0, 2), 10, 350, h + 6, h + 20, 0.55, 0.65, 0.3);
+            // Both banks of the stream.
+            const double x0 = std::min(streamTop(s), streamBottom(s)) - 40;
+            const double x1 = std::max(streamTop(s), streamBottom(s)) + 40;
+            if (x0 > 50)
+                scatter(rng, s, floor, 4 + static_cast<int>(7 * d), 12, x0, h + 30, 334, 0.8, 1.4, 0.22 + 0.15 * d);
+            if (x1 < 310)
+                scatter(rng, s, floor, 4 + static_cast<int>(7 * d), x1, 348, h + 30, 334, 0.8, 1.4, 0.22 + 0.15 * d);
+            scatter(rng, s, floor, 4 + static_cast<int>(6 * d), 15, 345, h + 30, 334, 0.8, 1.4, 0.22 + 0.15 * d);
+            break;
+        }
+        case 2: {
+            // Deep woods, near: big trunks at the back, a low floor with large things on it.
+            s.horizon = rng.uniform(196, 218);
+            const double h = s.horizon;
+            scatter(rng, s, {kOwl, kOwl, kBird}, 1 + static_cast<int>(2 * d), 20, 340, h - 60, h - 20, 1.2, 1.3, 0.1, 0);
+            scatter(rng, s, floor, 11 + static_cast<int>(12 * d), 15, 345, h + 16, 334, 1.3, 1.9, 0.22 + 0.15 * d);
+            break;
+        }
+        case 3: {
+            // A slope across the picture: trees along the crest, things down the hillside.
+            s.horizon = rng.uniform(140, 186);
+            scatter(rng, s, {kBird}, rng.range(1, 2) + static_cast<int>(d), 20, 340, 20, 70, 0.9, 1.0, 0.05, 0);
+            for (int strip = 0; strip < 4; ++strip) {
+                const double x0 = 8 + strip * 86, x1 = x0 + 86;
+                const double g = std::max(ground(s, x0), ground(s, x1));
+                scatter(rng, s, {kPine, kPine, kOak}, 1, x0, x1, g + 4, g + 14, 0.6, 0.7, 0.3);
+                scatter(rng, s, floor, 2 + static_cast<int>((strip + 2) * (0.8 + 1.2 * d)), x0, x1, g + 20, 334, 0.9,
+                        1.5, 0.22 + 0.15 * d);
+            }
+            break;
+        }
+        }
+    }
+
+    static void sky(cairo_t* cr, double h, bool evening) {
         P::verticalGradient(cr, 0, 0, 360, h + 10,
                             evening ? std::initializer_list<std::pair<double, Colour>>{{0, Colour::hex(0xF6C28B)},
                                                                                       {1, Colour::hex(0xFBE7C6)}}
                                     : std::initializer_list<std::pair<double, Colour>>{{0, Colour::hex(0xA8DADC)},
                                                                                       {1, Colour::hex(0xE8F6EF)}});
-        // Two rows of far trees.
+    }
+
+    static void farTrees(cairo_t* cr, Rng& rng, double h) {
         for (int row = 0; row < 2; ++row) {
             const double base = h + row * 8;
             for (double x = -10 + row * 9; x < 370; x += rng.uniform(10, 18)) {
@@ -87,33 +148,120 @@ public:
             }
             P::flat(cr, row == 0 ? Colour::hex(0x95B8A3) : Colour::hex(0x6F9A7F));
         }
-        P::verticalGradient(cr, 0, h + 6, 360, 340 - h - 6, {{0, Colour::hex(0x7FB069)}, {1, Colour::hex(0x4F772D)}});
-        // A path of earth and patches of moss.
-        const double px = rng.uniform(110, 250);
-        cairo_move_to(cr, px - 8, h + 6);
-        cairo_curve_to(cr, px - 30, h + 80, px + 60, h + 120, px - 40, 340);
-        cairo_line_to(cr, px + 60, 340);
-        cairo_curve_to(cr, px + 140, h + 120, px + 20, h + 80, px + 8, h + 6);
-        cairo_close_path(cr);
-        P::flat(cr, Colour::hex(0xC9A978));
-        for (int i = 0; i < 14; ++i) {
-            P::ellipse(cr, rng.uniform(0, 360), rng.uniform(h + 20, 336), rng.uniform(10, 26), rng.uniform(3, 7));
-            P::flat(cr, Colour::hex(0x90BE6D), 0.5);
-        }
-        // Grass tufts, longer near the front.
-        for (int i = 0; i < 60; ++i) {
+    }
+
+    static void tufts(cairo_t* cr, Rng& rng, double h, int count, const Colour& c) {
+        for (int i = 0; i < count; ++i) {
             const double y = rng.uniform(h + 14, 338), x = rng.uniform(0, 360);
             const double l = 3 + 6 * (y - h) / (340 - h);
             cairo_move_to(cr, x - l * 0.5, y - l);
             cairo_line_to(cr, x, y);
             cairo_line_to(cr, x + l * 0.5, y - l);
-            P::stroke(cr, Colour::hex(0x3F6B2A), 1.1);
+            P::stroke(cr, c, 1.1);
         }
-        // Sun rays through the canopy.
-        for (int i = 0; i < 3; ++i) {
-            const double x = rng.uniform(40, 320);
-            P::polygon(cr, {{x, 0}, {x + 26, 0}, {x + 90, 340}, {x + 40, 340}});
-            P::flat(cr, Colour::hex(0xFFFDE7), 0.16);
+    }
+
+    void drawBackdrop(cairo_t* cr, const Scene& s) const override {
+        Rng rng(s.backdropSeed);
+        const double h = s.horizon;
+        const bool evening = s.style == 2;
+        switch (s.layout) {
+        default:
+        case 0: {
+            sky(cr, h, evening);
+            farTrees(cr, rng, h);
+            P::verticalGradient(cr, 0, h + 6, 360, 340 - h - 6, {{0, Colour::hex(0x7FB069)}, {1, Colour::hex(0x4F772D)}});
+            // A path of earth and patches of moss.
+            const double px = rng.uniform(110, 250);
+            cairo_move_to(cr, px - 8, h + 6);
+            cairo_curve_to(cr, px - 30, h + 80, px + 60, h + 120, px - 40, 340);
+            cairo_line_to(cr, px + 60, 340);
+            cairo_curve_to(cr, px + 140, h + 120, px + 20, h + 80, px + 8, h + 6);
+            cairo_close_path(cr);
+            P::flat(cr, Colour::hex(0xC9A978));
+            for (int i = 0; i < 14; ++i) {
+                P::ellipse(cr, rng.uniform(0, 360), rng.uniform(h + 20, 336), rng.uniform(10, 26), rng.uniform(3, 7));
+                P::flat(cr, Colour::hex(0x90BE6D), 0.5);
+            }
+            tufts(cr, rng, h, 60, Colour::hex(0x3F6B2A));
+            // Sun rays through the canopy.
+            for (int i = 0; i < 3; ++i) {
+                const double x = rng.uniform(40, 320);
+                P::polygon(cr, {{x, 0}, {x + 26, 0}, {x + 90, 340}, {x + 40, 340}});
+                P::flat(cr, Colour::hex(0xFFFDE7), 0.16);
+            }
+            break;
+        }
+        case 1: {
+            sky(cr, h, evening);
+            farTrees(cr, rng, h);
+            P::verticalGradient(cr, 0, h + 6, 360, 340 - h - 6, {{0, Colour::hex(0x9CC56B)}, {1, Colour::hex(0x5E8C31)}});
+            // The stream, widening towards the front, with pale banks.
+            const double t = streamTop(s), b = streamBottom(s);
+            cairo_move_to(cr, t - 6, h + 6);
+            cairo_curve_to(cr, t - 30, h + 90, b + 30, 260, b - 44, 340);
+            cairo_line_to(cr, b + 44, 340);
+            cairo_curve_to(cr, b + 70, 260, t + 30, h + 90, t + 6, h + 6);
+            cairo_close_path(cr);
+            cairo_set_line_width(cr, 8);
+            P::setColour(cr, Colour::hex(0xD8C9A3));
+            cairo_stroke_preserve(cr);
+            cairo_save(cr);
+            cairo_clip(cr);
+            P::verticalGradient(cr, 0, h, 360, 340 - h, {{0, Colour::hex(0x8FD3E8)}, {1, Colour::hex(0x3A8DB8)}});
+            cairo_restore(cr);
+            for (int i = 0; i < 10; ++i) {
+                const double y = rng.uniform(h + 30, 330);
+                const double mid = t + (b - t) * (y - h) / (340 - h);
+                P::line(cr, mid - 8, y, mid + 8, y, Colour::hex(0xE0F4FB), 1.2);
+            }
+            tufts(cr, rng, h, 50, Colour::hex(0x4F772D));
+            break;
+        }
+        case 2: {
+            // Dim woods: dark trunks in three depths, a brown floor.
+            P::verticalGradient(cr, 0, 0, 360, h + 10, {{0, Colour::hex(0x2D4A3E)}, {1, Colour::hex(0x6B8F71)}});
+            static const Colour trunks[] = {Colour::hex(0x50624F), Colour::hex(0x3A4A3A), Colour::hex(0x2A2F26)};
+            for (int row = 0; row < 3; ++row) {
+                for (double x = rng.uniform(-20, 20); x < 370; x += rng.uniform(50, 90) - row * 8) {
+                    const double w = 10 + row * 9 + rng.uniform(0, 8);
+                    cairo_rectangle(cr, x, 0, w, h + 8 + row * 4);
+                    P::flat(cr, trunks[row]);
+                }
+            }
+            P::verticalGradient(cr, 0, h, 360, 340 - h, {{0, Colour::hex(0x6D5A3F)}, {1, Colour::hex(0x4A3C28)}});
+            for (int i = 0; i < 20; ++i) {
+                P::ellipse(cr, rng.uniform(0, 360), rng.uniform(h + 10, 336), rng.uniform(8, 20), rng.uniform(2, 5));
+                P::flat(cr, Colour::hex(0xB5651D), 0.5);
+            }
+            for (int i = 0; i < 2; ++i) {
+                const double x = rng.uniform(60, 300);
+                P::polygon(cr, {{x, 0}, {x + 20, 0}, {x + 70, 340}, {x + 30, 340}});
+                P::flat(cr, Colour::hex(0xFFFDE7), 0.12);
+            }
+            break;
+        }
+        case 3: {
+            sky(cr, std::max(edgeY(s, false), edgeY(s, true)), evening);
+            // Far hills behind the hill, then the hill itself with its crest.
+            P::polygon(cr, {{0, edgeY(s, true) - 40}, {360, edgeY(s, false) - 50}, {360, 340}, {0, 340}});
+            P::flat(cr, Colour::hex(0x9DB8A8));
+            P::polygon(cr, {{0, edgeY(s, false)}, {crestX(s), crestY(s)}, {360, edgeY(s, true)}, {360, 340}, {0, 340}});
+            cairo_save(cr);
+            cairo_clip(cr);
+            P::verticalGradient(cr, 0, crestY(s), 360, 340 - crestY(s),
+                                {{0, Colour::hex(0x8DBB5E)}, {1, Colour::hex(0x557A2E)}});
+            cairo_restore(cr);
+            for (int i = 0; i < 50; ++i) {
+                const double x = rng.uniform(0, 360), g = ground(s, x);
+                const double y = rng.uniform(g + 8, 338), l = 3 + 5 * (y - g) / 200;
+                cairo_move_to(cr, x - l * 0.5, y - l);
+                cairo_line_to(cr, x, y);
+                cairo_line_to(cr, x + l * 0.5, y - l);
+                P::stroke(cr, Colour::hex(0x3F6B2A), 1.1);
+            }
+            break;
+        }
         }
     }
 

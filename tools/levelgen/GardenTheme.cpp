@@ -1,5 +1,6 @@
 // The garden theme: lawn, hedges and hills under a summer sky, with flowers, bushes, gnomes,
-// snails, watering cans and butterflies.
+// snails, watering cans and butterflies. Layouts: a lawn before rolling hills, a flower border
+// along a brick wall seen close up, a pond in the middle of the lawn, a wide meadow far away.
 #include "tools/levelgen/Painter.h"
 #include "tools/levelgen/Theme.h"
 
@@ -59,69 +60,224 @@ public:
 
     const char* name() const override { return "garden"; }
     const std::vector<KindInfo>& kinds() const override { return m_kinds; }
+    int layoutCount() const override { return 4; }
+    const char* layoutName(int layout) const override {
+        static const char* const names[] = {"lawn and hills", "flower border", "pond", "far meadow"};
+        return names[layout % 4];
+    }
 
     void compose(Rng& rng, double d, Scene& s) const override {
-        s.horizon = rng.uniform(140, 175);
         s.style = rng.range(0, 2);
-        const double h = s.horizon;
-        // Sky: the sun, clouds and a few birds.
-        place(rng, s, kSun, 40, 320, 50, 70, 1, 1, 0, 0);
-        scatter(rng, s, {kCloud}, rng.range(2, 3), 30, 330, 40, h - 50, 0.8, 1.1, 0.1, 0);
-        scatter(rng, s, {kBird}, rng.range(1, 2) + static_cast<int>(2 * d), 20, 340, 40, h - 30, 0.9, 1.1, 0.05, 0);
-        // Back row on the horizon.
-        if (rng.chance(0.8))
-            place(rng, s, kTree, 30, 330, h + 25, h + 45, 0.9, 1.0, 0.2);
-        scatter(rng, s, {kBush, kBush, kBirdhouse}, 2 + static_cast<int>(2 * d), 20, 340, h + 20, h + 60, 0.8, 1.0, 0.35);
-        if (rng.chance(0.6))
-            place(rng, s, kBench, 60, 300, h + 50, h + 90, 0.85, 1.0, 0.2);
-        // The lawn: flowers and garden things, more of them later.
-        const int n = 11 + static_cast<int>(20 * d);
-        scatter(rng, s, {kDaisy, kDaisy, kTulip, kTulip, kMushroom, kSnail, kGnome, kCan, kPot, kLadybug, kBush}, n,
-                15, 345, h + 35, 332, 0.7, 1.25, 0.22 + 0.15 * d);
-        scatter(rng, s, {kButterfly}, 1 + static_cast<int>(2 * d), 20, 340, h - 10, 300, 0.9, 1.1, 0.1, 2);
+        const std::vector<int> lawn = {kDaisy, kDaisy, kTulip, kTulip, kMushroom, kSnail, kGnome, kCan, kPot, kLadybug,
+                                       kBush};
+        switch (s.layout) {
+        default:
+        case 0: {
+            s.horizon = rng.uniform(140, 175);
+            const double h = s.horizon;
+            // Sky: the sun, clouds and a few birds.
+            place(rng, s, kSun, 40, 320, 50, 70, 1, 1, 0, 0);
+            scatter(rng, s, {kCloud}, rng.range(2, 3), 30, 330, 40, h - 50, 0.8, 1.1, 0.1, 0);
+            scatter(rng, s, {kBird}, rng.range(1, 2) + static_cast<int>(2 * d), 20, 340, 40, h - 30, 0.9, 1.1, 0.05, 0);
+            // Back row on the horizon.
+            if (rng.chance(0.8))
+                place(rng, s, kTree, 30, 330, h + 25, h + 45, 0.9, 1.0, 0.2);
+            scatter(rng, s, {kBush, kBush, kBirdhouse}, 2 + static_cast<int>(2 * d), 20, 340, h + 20, h + 60, 0.8, 1.0,
+                    0.35);
+            if (rng.chance(0.6))
+                place(rng, s, kBench, 60, 300, h + 50, h + 90, 0.85, 1.0, 0.2);
+            // The lawn: flowers and garden things, more of them later.
+            scatter(rng, s, lawn, 12 + static_cast<int>(20 * d), 15, 345, h + 35, 332, 0.7, 1.25, 0.22 + 0.15 * d);
+            scatter(rng, s, {kButterfly}, 1 + static_cast<int>(2 * d), 20, 340, h - 10, 300, 0.9, 1.1, 0.1, 2);
+            break;
+        }
+        case 1: {
+            // Close up: the wall stands high, the flowers are large.
+            s.horizon = rng.uniform(88, 112);
+            const double h = s.horizon;
+            scatter(rng, s, {kBird}, rng.range(1, 2), 20, 340, 16, h - 50, 1.0, 1.1, 0.05, 0);
+            scatter(rng, s, {kBirdhouse}, rng.range(0, 1), 30, 330, h + 30, h + 34, 1.1, 1.1, 0.1);
+            // The border along the wall, then the lawn.
+            scatter(rng, s, {kTulip, kTulip, kDaisy, kBush, kPot}, 5 + static_cast<int>(5 * d), 10, 350, h + 30, h + 58,
+                    1.25, 1.35, 0.25 + 0.1 * d);
+            scatter(rng, s, {kGnome, kCan, kPot, kSnail, kMushroom, kDaisy, kTulip, kLadybug, kBench},
+                    8 + static_cast<int>(12 * d), 15, 345, h + 80, 334, 1.2, 1.6, 0.2 + 0.15 * d);
+            scatter(rng, s, {kButterfly}, 2 + static_cast<int>(2 * d), 20, 340, h + 10, 300, 1.2, 1.3, 0.1, 2);
+            break;
+        }
+        case 2: {
+            s.horizon = rng.uniform(128, 176);
+            const double h = s.horizon;
+            place(rng, s, kSun, 40, 320, 40, 60, 0.9, 0.9, 0, 0);
+            scatter(rng, s, {kCloud}, rng.range(1, 3), 30, 330, 30, h - 40, 0.8, 1.0, 0.1, 0);
+            scatter(rng, s, {kTree, kBush, kBush, kBirdhouse}, 2 + static_cast<int>(2 * d), 20, 340, h + 18, h + 40, 0.8,
+                    0.95, 0.3);
+            // Around the pond: both banks and the front.
+            const double px = pondX(s), pw = pondW(s);
+            scatter(rng, s, lawn, 3 + static_cast<int>(5 * d), 12, std::max(20.0, px - pw - 8), h + 50, 330, 0.9, 1.2,
+                    0.2 + 0.15 * d);
+            scatter(rng, s, lawn, 3 + static_cast<int>(5 * d), std::min(340.0, px + pw + 8), 348, h + 50, 330, 0.9, 1.2,
+                    0.2 + 0.15 * d);
+            scatter(rng, s, lawn, 6 + static_cast<int>(8 * d), 15, 345, pondY(s) + 34, 334, 1.05, 1.3, 0.2 + 0.15 * d);
+            scatter(rng, s, {kButterfly}, 1 + static_cast<int>(2 * d), 20, 340, h, 300, 0.9, 1.1, 0.1, 2);
+            break;
+        }
+        case 3: {
+            // Far away: a big sky over a wide meadow of small flowers.
+            s.horizon = rng.uniform(200, 226);
+            const double h = s.horizon;
+            place(rng, s, kSun, 40, 320, 40, 90, 1.2, 1.2, 0, 0);
+            scatter(rng, s, {kCloud}, rng.range(3, 4), 25, 335, 30, h - 50, 0.9, 1.3, 0.08, 0);
+            scatter(rng, s, {kBird}, rng.range(2, 3) + static_cast<int>(2 * d), 20, 340, 30, h - 30, 0.9, 1.1, 0.05, 0);
+            scatter(rng, s, {kTree, kTree, kBush}, 2 + rng.range(0, 1), 20, 340, h + 8, h + 16, 0.55, 0.6, 0.2);
+            scatter(rng, s, lawn, 11 + static_cast<int>(16 * d), 12, 348, h + 22, 334, 0.7, 1.0, 0.22 + 0.15 * d);
+            scatter(rng, s, {kButterfly}, 1 + static_cast<int>(2 * d), 20, 340, h - 30, 320, 0.8, 0.9, 0.1, 2);
+            break;
+        }
+        }
+    }
+
+    // The pond of layout 2: centre and half width.
+    static double pondX(const Scene& s) { return 110 + (s.backdropSeed % 140); }
+    static double pondW(const Scene& s) { return 62 + (s.backdropSeed >> 8) % 18; }
+    static double pondY(const Scene& s) { return s.horizon + 70 + static_cast<double>((s.backdropSeed >> 16) % 36); }
+
+    static void sky(cairo_t* cr, double h, int style) {
+        static const Colour tops[] = {Colour::hex(0x6EC6F0), Colour::hex(0x4EA8DE), Colour::hex(0x8ECAE6)};
+        P::verticalGradient(cr, 0, 0, 360, h + 40,
+                            {{0, tops[style % 3]}, {0.7, Colour::hex(0xBFE8F7)}, {1, Colour::hex(0xE9F7FB)}});
+    }
+
+    static void tufts(cairo_t* cr, Rng& rng, double h, int count, double scale) {
+        for (int i = 0; i < count; ++i) {
+            const double y = rng.uniform(h + 10, 338);
+            const double x = rng.uniform(0, 360);
+            const double l = (3 + 6 * (y - h) / (340 - h)) * scale;
+            cairo_move_to(cr, x - l * 0.5, y - l);
+            cairo_line_to(cr, x, y);
+            cairo_line_to(cr, x + l * 0.5, y - l);
+            P::stroke(cr, Colour::hex(0x4F8A2A), 1.1);
+        }
     }
 
     void drawBackdrop(cairo_t* cr, const Scene& s) const override {
         Rng rng(s.backdropSeed);
         const double h = s.horizon;
-        P::verticalGradient(cr, 0, 0, 360, h + 40,
-                            {{0, Colour::hex(0x6EC6F0)}, {0.7, Colour::hex(0xBFE8F7)}, {1, Colour::hex(0xE9F7FB)}});
-        // Two rows of rolling hills.
-        for (int row = 0; row < 2; ++row) {
-            const Colour c = row == 0 ? Colour::hex(0x9ACD7B) : Colour::hex(0x76B852);
-            const double base = h - 28 + row * 16;
-            const double ph = rng.uniform(0, 6.28);
-            const double f = rng.uniform(0.012, 0.02);
-            cairo_move_to(cr, 0, 340);
-            for (int x = 0; x <= 360; x += 6)
-                cairo_line_to(cr, x, base - 14 * std::sin(ph + f * x) - 6 * std::sin(ph * 2 + 3 * f * x));
-            cairo_line_to(cr, 360, 340);
+        switch (s.layout) {
+        default:
+        case 0: {
+            sky(cr, h, s.style);
+            // Two rows of rolling hills.
+            for (int row = 0; row < 2; ++row) {
+                const Colour c = row == 0 ? Colour::hex(0x9ACD7B) : Colour::hex(0x76B852);
+                const double base = h - 28 + row * 16;
+                const double ph = rng.uniform(0, 6.28);
+                const double f = rng.uniform(0.012, 0.02);
+                cairo_move_to(cr, 0, 340);
+                for (int x = 0; x <= 360; x += 6)
+                    cairo_line_to(cr, x, base - 14 * std::sin(ph + f * x) - 6 * std::sin(ph * 2 + 3 * f * x));
+                cairo_line_to(cr, 360, 340);
+                cairo_close_path(cr);
+                P::flat(cr, c);
+            }
+            // The lawn.
+            P::verticalGradient(cr, 0, h, 360, 340 - h, {{0, Colour::hex(0x8BC34A)}, {1, Colour::hex(0x5E9E2F)}});
+            // A gravel path winding to the front.
+            const double px = rng.uniform(120, 240);
+            cairo_move_to(cr, px - 6, h);
+            cairo_curve_to(cr, px - 40, h + 60, px + 50, h + 110, px - 60, 340);
+            cairo_line_to(cr, px + 40, 340);
+            cairo_curve_to(cr, px + 120, h + 110, px + 10, h + 60, px + 6, h);
             cairo_close_path(cr);
-            P::flat(cr, c);
+            P::flat(cr, Colour::hex(0xE6D3A3));
+            // A low hedge along the horizon.
+            for (int x = -10; x < 370; x += 14)
+                P::circle(cr, x + rng.uniform(-3, 3), h + 2, rng.uniform(9, 13));
+            P::flat(cr, Colour::hex(0x3E7D32));
+            tufts(cr, rng, h, 70, 1);
+            break;
         }
-        // The lawn.
-        P::verticalGradient(cr, 0, h, 360, 340 - h, {{0, Colour::hex(0x8BC34A)}, {1, Colour::hex(0x5E9E2F)}});
-        // A gravel path winding to the front.
-        const double px = rng.uniform(120, 240);
-        cairo_move_to(cr, px - 6, h);
-        cairo_curve_to(cr, px - 40, h + 60, px + 50, h + 110, px - 60, 340);
-        cairo_line_to(cr, px + 40, 340);
-        cairo_curve_to(cr, px + 120, h + 110, px + 10, h + 60, px + 6, h);
-        cairo_close_path(cr);
-        P::flat(cr, Colour::hex(0xE6D3A3));
-        // A low hedge along the horizon.
-        for (int x = -10; x < 370; x += 14)
-            P::circle(cr, x + rng.uniform(-3, 3), h + 2, rng.uniform(9, 13));
-        P::flat(cr, Colour::hex(0x3E7D32));
-        // Grass tufts.
-        for (int i = 0; i < 70; ++i) {
-            const double y = rng.uniform(h + 10, 338);
-            const double x = rng.uniform(0, 360);
-            const double l = 3 + 6 * (y - h) / (340 - h);
-            cairo_move_to(cr, x - l * 0.5, y - l);
-            cairo_line_to(cr, x, y);
-            cairo_line_to(cr, x + l * 0.5, y - l);
-            P::stroke(cr, Colour::hex(0x4F8A2A), 1.1);
+        case 1: {
+            sky(cr, h - 40, s.style);
+            // A brick wall with a coping, its top some way above the horizon.
+            static const Colour bricks[] = {Colour::hex(0xB5523B), Colour::hex(0xC9A27E), Colour::hex(0x9E5A44)};
+            const Colour brick = bricks[s.style % 3];
+            const double top = h - 56 - rng.uniform(0, 16);
+            cairo_rectangle(cr, 0, top, 360, h - top + 30);
+            P::flat(cr, brick.shade(-0.25));
+            for (double y = top + 6; y < h + 30; y += 10)
+                for (double x = (static_cast<int>((y - top) / 10) % 2) ? -12 : 0; x < 360; x += 24) {
+                    P::roundedRect(cr, x + 1, y + 1, 22, 8, 1.5);
+                    P::flat(cr, brick.shade(rng.uniform(-0.08, 0.08)));
+                }
+            cairo_rectangle(cr, -2, top - 4, 364, 8);
+            P::shaded(cr, Colour::hex(0xD8D2C4), 1);
+            // Climbing ivy patches on the wall.
+            for (int i = 0; i < 3; ++i) {
+                const double x = rng.uniform(0, 360);
+                for (int k = 0; k < 12; ++k)
+                    P::circle(cr, x + rng.uniform(-22, 22), rng.uniform(top, h + 20), rng.uniform(4, 7));
+                P::flat(cr, Colour::hex(0x3F7D3A));
+            }
+            // The bed of earth along the wall, then the lawn with a stepping-stone path.
+            P::verticalGradient(cr, 0, h + 26, 360, 340 - h, {{0, Colour::hex(0x93C655)}, {1, Colour::hex(0x5E9E2F)}});
+            cairo_move_to(cr, 0, h + 24);
+            for (int x = 0; x <= 360; x += 12)
+                cairo_line_to(cr, x, h + 64 + 5 * std::sin(x * 0.05 + h));
+            cairo_line_to(cr, 360, h + 24);
+            cairo_close_path(cr);
+            P::flat(cr, Colour::hex(0x7A5A3A));
+            const double sx = rng.uniform(60, 300);
+            for (double y = h + 84; y < 350; y += 34) {
+                const double x = sx + 0.4 * (y - h - 84) * (sx > 180 ? -1 : 1);
+                P::ellipse(cr, x, y, 18 + (y - h) * 0.08, 6 + (y - h) * 0.03);
+                P::shaded(cr, Colour::hex(0xCFC7B8), 1);
+            }
+            tufts(cr, rng, h + 70, 40, 1.4);
+            break;
+        }
+        case 2: {
+            sky(cr, h, s.style);
+            for (int x = -10; x < 370; x += 16)
+                P::circle(cr, x + rng.uniform(-3, 3), h - 4, rng.uniform(12, 18));
+            P::flat(cr, Colour::hex(0x5C9E48));
+            P::verticalGradient(cr, 0, h, 360, 340 - h, {{0, Colour::hex(0x8BC34A)}, {1, Colour::hex(0x5E9E2F)}});
+            // The pond with a rim of stones and lily pads.
+            const double px = pondX(s), pw = pondW(s), py = pondY(s);
+            P::ellipse(cr, px, py, pw + 6, 30);
+            P::shaded(cr, Colour::hex(0xA8A396), 1);
+            cairo_save(cr);
+            P::ellipse(cr, px, py, pw, 25);
+            cairo_clip(cr);
+            P::verticalGradient(cr, px - pw, py - 25, 2 * pw, 50, {{0, Colour::hex(0x4FA3C7)}, {1, Colour::hex(0x2B6F93)}});
+            for (int i = 0; i < 5; ++i) {
+                const double a = rng.uniform(0, 6.28), r = rng.uniform(0.2, 0.75);
+                P::ellipse(cr, px + std::cos(a) * pw * r, py + std::sin(a) * 20 * r, 8, 3.5);
+                P::flat(cr, Colour::hex(0x52B788));
+            }
+            cairo_restore(cr);
+            tufts(cr, rng, h, 50, 1);
+            break;
+        }
+        case 3: {
+            sky(cr, h, s.style);
+            // Far blue hills and a green band of near ones.
+            const double ph = rng.uniform(0, 6.28);
+            cairo_move_to(cr, 0, h + 2);
+            for (int x = 0; x <= 360; x += 6)
+                cairo_line_to(cr, x, h - 18 - 12 * std::sin(ph + x * 0.011) - 5 * std::sin(ph * 3 + x * 0.04));
+            cairo_line_to(cr, 360, h + 2);
+            cairo_close_path(cr);
+            P::flat(cr, Colour::hex(0x9DB8C9));
+            P::verticalGradient(cr, 0, h, 360, 340 - h, {{0, Colour::hex(0xA3CF62)}, {1, Colour::hex(0x6EA83A)}});
+            // Swathes of wild flowers as soft colour.
+            for (int i = 0; i < 6; ++i) {
+                P::ellipse(cr, rng.uniform(0, 360), rng.uniform(h + 20, 330), rng.uniform(30, 60), rng.uniform(5, 9));
+                P::flat(cr, i % 2 ? Colour::hex(0xF2E863) : Colour::hex(0xE8A0BF), 0.35);
+            }
+            tufts(cr, rng, h, 50, 0.8);
+            break;
+        }
         }
     }
 

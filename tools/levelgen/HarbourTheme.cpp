@@ -1,5 +1,6 @@
 // The harbour theme: a bay with boats, buoys and a lighthouse, seen from a wooden quay with
-// crates, barrels, ropes and gulls.
+// crates, barrels, ropes and gulls. Layouts: the bay from the quay, a pier running out into open
+// water, a sandy cove under the lighthouse, the quay close up before a strip of sea.
 #include "tools/levelgen/Painter.h"
 #include "tools/levelgen/Theme.h"
 
@@ -55,74 +56,204 @@ public:
 
     const char* name() const override { return "harbour"; }
     const std::vector<KindInfo>& kinds() const override { return m_kinds; }
+    int layoutCount() const override { return 4; }
+    const char* layoutName(int layout) const override {
+        static const char* const names[] = {"bay from the quay", "pier", "sandy cove", "quay close up"};
+        return names[layout % 4];
+    }
 
-    static double quay(const Scene& s) { return s.horizon + 95 + (s.style % 2) * 10; }
+    /** Where the water ends and the quay (or the beach) begins. */
+    static double quay(const Scene& s) {
+        switch (s.layout) {
+        case 1: return 340;
+        case 2: return s.horizon + 70 + (s.style % 2) * 8;
+        case 3: return s.horizon + 34;
+        default: return s.horizon + 95 + (s.style % 2) * 10;
+        }
+    }
+    // The pier of layout 1: its middle at the front and at its far end.
+    static double pierFront(const Scene& s) { return 120 + static_cast<double>(s.backdropSeed % 120); }
+    static double pierEnd(const Scene& s) { return 150 + static_cast<double>((s.backdropSeed >> 8) % 60); }
 
     void compose(Rng& rng, double d, Scene& s) const override {
-        s.horizon = rng.uniform(120, 145);
         s.style = rng.range(0, 3);
-        const double h = s.horizon, q = quay(s);
-        scatter(rng, s, {kCloud}, rng.range(1, 3), 30, 330, 25, h - 30, 0.8, 1.0, 0.1, 0);
-        scatter(rng, s, {kGull}, rng.range(1, 3) + static_cast<int>(2 * d), 20, 340, 30, h - 10, 0.8, 1.0, 0.05, 0);
-        const bool left = rng.chance(0.5);
-        s.items.push_back(makeItem(rng, kLighthouse, left ? rng.uniform(25, 60) : rng.uniform(300, 335), h + 12,
-                                   rng.uniform(0.85, 1.0), 0));
-        // Boats on the water, small far away.
-        scatter(rng, s, {kSailboat, kSailboat, kMotorboat, kRowboat}, 3 + static_cast<int>(3 * d), 20, 340, h + 18,
-                q - 6, 0.55, 1.0, 0.2);
-        scatter(rng, s, {kBuoy}, 1 + static_cast<int>(3 * d), 20, 340, h + 20, q - 6, 0.6, 1.0, 0.1);
-        // Things on the quay.
-        scatter(rng, s, {kPost}, rng.range(1, 3), 15, 345, q + 8, q + 12, 1.0, 1.0, 0.1);
-        scatter(rng, s, {kCrate, kCrate, kBarrel, kBarrel, kAnchor, kRope, kLifebuoy, kFishBasket, kCrab},
-                4 + static_cast<int>(9 * d), 15, 345, q + 18, 334, 1.1, 1.5, 0.25 + 0.15 * d);
+        const std::vector<int> cargo = {kCrate, kCrate, kBarrel, kBarrel, kAnchor, kRope, kLifebuoy, kFishBasket, kCrab};
+        const std::vector<int> boats = {kSailboat, kSailboat, kMotorboat, kRowboat};
+        switch (s.layout) {
+        default:
+        case 0: {
+            s.horizon = rng.uniform(112, 152);
+            const double h = s.horizon, q = quay(s);
+            scatter(rng, s, {kCloud}, rng.range(1, 3), 30, 330, 25, h - 30, 0.8, 1.0, 0.1, 0);
+            scatter(rng, s, {kGull}, rng.range(1, 3) + static_cast<int>(2 * d), 20, 340, 30, h - 10, 0.8, 1.0, 0.05, 0);
+            const bool left = rng.chance(0.5);
+            s.items.push_back(makeItem(rng, kLighthouse, left ? rng.uniform(25, 60) : rng.uniform(300, 335), h + 12,
+                                       rng.uniform(0.85, 1.0), 0));
+            // Boats on the water, small far away.
+            scatter(rng, s, boats, 3 + static_cast<int>(3 * d), 20, 340, h + 18, q - 6, 0.55, 1.0, 0.2);
+            scatter(rng, s, {kBuoy}, 1 + static_cast<int>(3 * d), 20, 340, h + 20, q - 6, 0.6, 1.0, 0.1);
+            // Things on the quay.
+            scatter(rng, s, {kPost}, rng.range(1, 3), 15, 345, q + 8, q + 12, 1.0, 1.0, 0.1);
+            scatter(rng, s, cargo, 5 + static_cast<int>(9 * d), 15, 345, q + 18, 334, 1.1, 1.5, 0.25 + 0.15 * d);
+            break;
+        }
+        case 1: {
+            // Open water with a pier from the front to the far end; boats on both sides.
+            s.horizon = rng.uniform(76, 114);
+            const double h = s.horizon, f = pierFront(s), e = pierEnd(s);
+            scatter(rng, s, {kCloud}, rng.range(1, 2), 30, 330, 20, h - 24, 0.7, 0.9, 0.1, 0);
+            scatter(rng, s, {kGull}, rng.range(2, 3) + static_cast<int>(2 * d), 20, 340, 16, 300, 0.9, 1.2, 0.05, 2);
+            const double left = std::min(f, e) - 60, right = std::max(f, e) + 60;
+            scatter(rng, s, boats, 2 + static_cast<int>(2 * d), 15, std::max(40.0, left), h + 20, 330, 0.6, 1.4, 0.2);
+            scatter(rng, s, boats, 2 + static_cast<int>(2 * d), std::min(320.0, right), 345, h + 20, 330, 0.6, 1.4, 0.2);
+            scatter(rng, s, {kBuoy}, 1 + static_cast<int>(2 * d), 20, 340, h + 20, 320, 0.6, 1.2, 0.1);
+            // Along the pier, in bands that narrow towards its end.
+            for (int band = 0; band < 4; ++band) {
+                const double y0 = h + 40 + band * (300 - h - 40) / 4.0, y1 = y0 + (300 - h - 40) / 4.0;
+                const double t = (y1 - h - 16) / (340 - h - 16);
+                const double mid = e + (f - e) * t, half = 14 + 46 * t;
+                scatter(rng, s, cargo, 1 + static_cast<int>((band + 1) * (0.6 + d)), mid - half, mid + half, y0, y1,
+                        0.7 + 0.2 * band, 0.8 + 0.25 * band, 0.2 + 0.15 * d);
+            }
+            break;
+        }
+        case 2: {
+            s.horizon = rng.uniform(140, 162);
+            const double h = s.horizon, q = quay(s);
+            scatter(rng, s, {kCloud}, rng.range(2, 3), 30, 330, 25, h - 40, 0.8, 1.1, 0.1, 0);
+            scatter(rng, s, {kGull}, rng.range(1, 3) + static_cast<int>(2 * d), 20, 340, 30, h - 10, 0.9, 1.1, 0.05, 0);
+            // The lighthouse on its headland at the left (mirrored scenes: at the right).
+            s.items.push_back(makeItem(rng, kLighthouse, rng.uniform(34, 56), h - 6, rng.uniform(0.7, 0.8), 0));
+            scatter(rng, s, boats, 2 + static_cast<int>(2 * d), 110, 345, h + 16, q - 8, 0.5, 0.85, 0.2);
+            scatter(rng, s, {kBuoy}, 1 + static_cast<int>(d), 110, 340, h + 16, q - 8, 0.6, 0.8, 0.1);
+            scatter(rng, s, {kRowboat, kCrab, kCrab, kLifebuoy, kRope, kFishBasket, kAnchor, kPost, kBarrel},
+                    7 + static_cast<int>(10 * d), 15, 345, q + 16, 334, 1.0, 1.4, 0.22 + 0.15 * d);
+            break;
+        }
+        case 3: {
+            // Close up: a strip of sea, the planks large at the front.
+            s.horizon = rng.uniform(140, 188);
+            const double h = s.horizon, q = quay(s);
+            scatter(rng, s, {kCloud}, rng.range(1, 2), 30, 330, 20, h - 50, 0.9, 1.1, 0.1, 0);
+            scatter(rng, s, {kGull}, rng.range(1, 2) + static_cast<int>(d), 20, 340, 20, h - 20, 1.2, 1.4, 0.05, 0);
+            s.items.push_back(makeItem(rng, kLighthouse, rng.uniform(200, 330), h + 4, rng.uniform(0.45, 0.55), 0));
+            scatter(rng, s, boats, 1 + static_cast<int>(d), 20, 340, h + 10, q - 4, 0.45, 0.6, 0.2);
+            scatter(rng, s, {kPost}, rng.range(2, 3), 15, 345, q + 10, q + 14, 1.4, 1.4, 0.1);
+            scatter(rng, s, cargo, 5 + static_cast<int>(7 * d), 15, 345, q + 26, 336, 1.4, 1.9, 0.22 + 0.12 * d);
+            break;
+        }
+        }
     }
 
-    bool makeAddition(Rng& rng, const Scene& scene, double d, Item& out) const override {
-        const double h = scene.horizon, q = quay(scene);
-        const bool water = rng.chance(0.4);
-        return water ? placeAddition(rng, scene, out, rng.pick(std::vector<int>{kBuoy, kRowboat, kSailboat}), 20, 340,
-                                     h + 30, q - 6, 0.6, 1.0, 0.08)
-                     : placeAddition(rng, scene, out, rng.pick(std::vector<int>{kCrate, kBarrel, kRope, kLifebuoy, kCrab}),
-                                     15, 345, q + 18, 334, 1.1, 1.5, 0.08);
-    }
-
-    void drawBackdrop(cairo_t* cr, const Scene& s) const override {
-        Rng rng(s.backdropSeed);
-        const double h = s.horizon, q = quay(s);
-        const bool dusk = s.style >= 2;
+    static void sky(cairo_t* cr, double h, bool dusk) {
         P::verticalGradient(cr, 0, 0, 360, h + 1,
                             dusk ? std::initializer_list<std::pair<double, Colour>>{{0, Colour::hex(0x6C8EBF)},
                                                                                    {0.7, Colour::hex(0xF6BD9B)},
                                                                                    {1, Colour::hex(0xFCE3C4)}}
                                  : std::initializer_list<std::pair<double, Colour>>{{0, Colour::hex(0x5DADE2)},
                                                                                    {1, Colour::hex(0xD6EEF8)}});
+    }
+
+    static void water(cairo_t* cr, Rng& rng, double h, double q, int waves) {
+        P::verticalGradient(cr, 0, h, 360, q - h + 2, {{0, Colour::hex(0x4FA3C7)}, {1, Colour::hex(0x1F6F96)}});
+        // Wave strokes, more and longer near the front.
+        for (int i = 0; i < waves; ++i) {
+            const double y = h + 6 + (q - h - 8) * std::pow(rng.unit(), 0.8);
+            const double x = rng.uniform(0, 360);
+            const double l = 4 + 10 * (y - h) / std::max(20.0, q - h);
+            cairo_move_to(cr, x - l, y);
+            cairo_curve_to(cr, x - l / 2, y - 2, x + l / 2, y - 2, x + l, y);
+            P::stroke(cr, Colour::hex(0xBDE0F0), 1.1, 0.8);
+        }
+    }
+
+    static void planks(cairo_t* cr, Rng& rng, double q, double step) {
+        P::verticalGradient(cr, 0, q, 360, 340 - q, {{0, Colour::hex(0xC8A27A)}, {1, Colour::hex(0xA47E58)}});
+        cairo_rectangle(cr, 0, q, 360, 4);
+        P::flat(cr, Colour::hex(0x7A5535));
+        for (double y = q + step; y < 340; y += step + (y - q) * 0.08)
+            P::line(cr, 0, y, 360, y, Colour::hex(0x8F6B48), 0.9);
+        for (int i = 0; i < 18; ++i) {
+            const double y = rng.uniform(q + 6, 338), x = rng.uniform(0, 360);
+            P::line(cr, x, y - 5, x, y + 5, Colour::hex(0x8F6B48), 0.8);
+        }
+    }
+
+    void drawBackdrop(cairo_t* cr, const Scene& s) const override {
+        Rng rng(s.backdropSeed);
+        const double h = s.horizon, q = quay(s);
+        const bool dusk = s.style >= 2;
+        sky(cr, h, dusk);
         // Far islands.
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < (s.layout == 2 ? 1 : 3); ++i) {
             const double cx = rng.uniform(0, 360), w = rng.uniform(50, 120), hh = rng.uniform(10, 24);
             cairo_move_to(cr, cx - w, h + 1);
             cairo_curve_to(cr, cx - w / 2, h - hh, cx + w / 2, h - hh, cx + w, h + 1);
             cairo_close_path(cr);
         }
         P::flat(cr, dusk ? Colour::hex(0x8E7DA8) : Colour::hex(0x7FA6B8));
-        P::verticalGradient(cr, 0, h, 360, q - h + 2, {{0, Colour::hex(0x4FA3C7)}, {1, Colour::hex(0x1F6F96)}});
-        // Wave strokes, more and longer near the quay.
-        for (int i = 0; i < 26; ++i) {
-            const double y = h + 6 + (q - h - 8) * std::pow(rng.unit(), 0.8);
-            const double x = rng.uniform(0, 360);
-            const double l = 4 + 10 * (y - h) / (q - h);
-            cairo_move_to(cr, x - l, y);
-            cairo_curve_to(cr, x - l / 2, y - 2, x + l / 2, y - 2, x + l, y);
-            P::stroke(cr, Colour::hex(0xBDE0F0), 1.1, 0.8);
+        switch (s.layout) {
+        default:
+        case 0:
+            water(cr, rng, h, q, 26);
+            planks(cr, rng, q, 16);
+            break;
+        case 1: {
+            water(cr, rng, h, 340, 40);
+            // The pier: planks across, posts along both edges.
+            const double f = pierFront(s), e = pierEnd(s);
+            const double top = h + 16;
+            P::polygon(cr, {{e - 14, top}, {e + 14, top}, {f + 64, 340}, {f - 64, 340}});
+            P::shaded(cr, Colour::hex(0xC8A27A), 1.2);
+            for (double y = top + 4, step = 3; y < 340; y += step, step *= 1.1) {
+                const double t = (y - top) / (340 - top);
+                const double mid = e + (f - e) * t, half = 14 + 50 * t;
+                P::line(cr, mid - half, y, mid + half, y, Colour::hex(0x8F6B48), 0.6 + 0.8 * t);
+            }
+            for (double t = 0.1; t < 1.0; t += 0.18)
+                for (int side : {-1, 1}) {
+                    const double y = top + t * (340 - top);
+                    const double x = e + (f - e) * t + side * (14 + 50 * t);
+                    P::roundedRect(cr, x - 1.5 - 2 * t, y - 2, 3 + 4 * t, 10 + 14 * t, 1);
+                    P::shaded(cr, Colour::hex(0x6F4518), 0.6);
+                }
+            break;
         }
-        // The quay: planks seen from above, a front edge.
-        P::verticalGradient(cr, 0, q, 360, 340 - q, {{0, Colour::hex(0xC8A27A)}, {1, Colour::hex(0xA47E58)}});
-        cairo_rectangle(cr, 0, q, 360, 4);
-        P::flat(cr, Colour::hex(0x7A5535));
-        for (double y = q + 16; y < 340; y += 16 + (y - q) * 0.08)
-            P::line(cr, 0, y, 360, y, Colour::hex(0x8F6B48), 0.9);
-        for (int i = 0; i < 18; ++i) {
-            const double y = rng.uniform(q + 6, 338), x = rng.uniform(0, 360);
-            P::line(cr, x, y - 5, x, y + 5, Colour::hex(0x8F6B48), 0.8);
+        case 2: {
+            water(cr, rng, h, q, 22);
+            // The headland with the lighthouse, then the beach with a wet band at the water.
+            cairo_move_to(cr, 0, h - 8);
+            cairo_curve_to(cr, 40, h - 18, 80, h - 10, 104, h + 10);
+            cairo_curve_to(cr, 96, h + 40, 60, q, 0, q + 10);
+            cairo_close_path(cr);
+            P::shaded(cr, Colour::hex(0x8D8478), 1.2);
+            cairo_move_to(cr, 0, h - 9);
+            cairo_curve_to(cr, 40, h - 19, 80, h - 11, 102, h + 4);
+            P::stroke(cr, Colour::hex(0x7CB342), 5);
+            cairo_move_to(cr, 0, q + 6);
+            for (int x = 0; x <= 360; x += 12)
+                cairo_line_to(cr, x, q - 3 * std::sin(x * 0.04 + h));
+            cairo_line_to(cr, 360, 340);
+            cairo_line_to(cr, 0, 340);
+            cairo_close_path(cr);
+            cairo_save(cr);
+            cairo_clip(cr);
+            P::verticalGradient(cr, 0, q - 8, 360, 348 - q, {{0, Colour::hex(0xE9D8A6)}, {1, Colour::hex(0xF5E6C4)}});
+            cairo_restore(cr);
+            cairo_move_to(cr, 0, q + 2);
+            for (int x = 0; x <= 360; x += 12)
+                cairo_line_to(cr, x, q + 4 - 3 * std::sin(x * 0.04 + h));
+            P::stroke(cr, Colour::hex(0xC9B27C), 3);
+            for (int i = 0; i < 12; ++i) {
+                P::ellipse(cr, rng.uniform(0, 360), rng.uniform(q + 20, 336), rng.uniform(6, 14), 1.5);
+                P::flat(cr, Colour::hex(0xD4C08E));
+            }
+            break;
+        }
+        case 3:
+            water(cr, rng, h, q, 16);
+            planks(cr, rng, q, 22);
+            break;
         }
     }
 

@@ -1,5 +1,6 @@
 // The kitchen theme: a tiled wall with a window and a shelf over a wooden counter, crowded with
-// pots, kettles, cups, jars, bottles and fruit.
+// pots, kettles, cups, jars, bottles and fruit. Layouts: window and shelf over the counter, a dining
+// table in the room, pantry shelves along the wall, the counter top seen close up from above.
 #include "tools/levelgen/Painter.h"
 #include "tools/levelgen/Theme.h"
 
@@ -61,62 +62,101 @@ public:
 
     const char* name() const override { return "kitchen"; }
     const std::vector<KindInfo>& kinds() const override { return m_kinds; }
+    int layoutCount() const override { return 4; }
+    const char* layoutName(int layout) const override {
+        static const char* const names[] = {"window and shelf", "dining table", "pantry shelves", "counter close up"};
+        return names[layout % 4];
+    }
 
-    // horizon = top of the counter; the shelf hangs at shelfY.
+    // horizon = top of the counter (of the table in layout 1); the shelf hangs at shelfY.
     static double shelfY(const Scene& s) { return 96 + (s.style % 3) * 6; }
+    // Layout 1: the table's ends and the line where the wall meets the floor.
+    static double tableX0(const Scene& s) { return 30 + static_cast<double>(s.backdropSeed % 50); }
+    static double tableX1(const Scene& s) { return 250 + static_cast<double>((s.backdropSeed >> 8) % 80); }
+    static double floorY(const Scene& s) { return s.horizon + 36; }
+    // Layout 2: the three shelves, from the top.
+    static double pantryShelf(const Scene& s, int i) {
+        const double top = 86 + (s.style % 3) * 8;
+        return top + i * (s.horizon - top) / 2;
+    }
 
     void compose(Rng& rng, double d, Scene& s) const override {
-        s.horizon = rng.uniform(206, 218);
         s.style = rng.range(0, 5);
-        const double c = s.horizon, sh = shelfY(s);
-        const bool windowLeft = s.style % 2 == 0;
-        // The wall: a clock and hanging ladles on the rail.
-        place(rng, s, kClock, windowLeft ? 250 : 110, windowLeft ? 320 : 170, 76, 80, 1.2, 1.3, 0, 0);
-        const double railX0 = windowLeft ? 170 : 20, railX1 = windowLeft ? 340 : 190;
-        scatter(rng, s, {kUtensil}, 2 + static_cast<int>(2 * d), railX0 + 8, railX1 - 8, 190, 192, 1.0, 1.0, 0.1, 0);
-        // The shelf.
-        const double shelfX0 = windowLeft ? 175 : 15, shelfX1 = windowLeft ? 345 : 185;
-        scatter(rng, s, {kJar, kJar, kPlate, kCup, kBottle, kShaker, kPlant}, 3 + static_cast<int>(3 * d), shelfX0 + 8,
-                shelfX1 - 8, sh - 0.5, sh, 1.0, 1.0, 0.05 + 0.1 * d, 1);
-        // The counter, from the back to its front edge.
-        scatter(rng, s, {kPot, kKettle, kToaster, kTeapot, kBowl, kBoard, kPlant, kBottle}, 4 + static_cast<int>(4 * d),
-                20, 340, c + 2, c + 6, 1.3, 1.3, 0.15 + 0.15 * d, 1);
-        scatter(rng, s, {kCup, kApple, kLemon, kJar, kShaker, kApple, kCup}, 3 + static_cast<int>(6 * d), 15, 345, c + 10,
-                c + 16, 1.3, 1.4, 0.15 + 0.15 * d, 1);
-        // Tea towels on the cupboard handles.
-        for (double x = 4; x < 360; x += 72)
-            if (rng.chance(0.25 + 0.3 * d))
-                s.items.push_back(makeItem(rng, kTowel, x + 32, c + 72, 1.0, 2));
+        const std::vector<int> tall = {kPot, kKettle, kToaster, kTeapot, kBowl, kBoard, kPlant, kBottle};
+        const std::vector<int> small = {kCup, kApple, kLemon, kJar, kShaker, kApple, kCup, kPlate};
+        switch (s.layout) {
+        default:
+        case 0: {
+            s.horizon = rng.uniform(196, 226);
+            const double c = s.horizon, sh = shelfY(s);
+            const bool windowLeft = s.style % 2 == 0;
+            // The wall: a clock and hanging ladles on the rail.
+            place(rng, s, kClock, windowLeft ? 250 : 110, windowLeft ? 320 : 170, 76, 80, 1.2, 1.3, 0, 0);
+            const double railX0 = windowLeft ? 170 : 20, railX1 = windowLeft ? 340 : 190;
+            scatter(rng, s, {kUtensil}, 2 + static_cast<int>(2 * d), railX0 + 8, railX1 - 8, 190, 192, 1.1, 1.1, 0.1, 0);
+            // The shelf.
+            const double shelfX0 = windowLeft ? 175 : 15, shelfX1 = windowLeft ? 345 : 185;
+            scatter(rng, s, {kJar, kJar, kPlate, kCup, kBottle, kShaker, kPlant}, 3 + static_cast<int>(3 * d),
+                    shelfX0 + 8, shelfX1 - 8, sh - 0.5, sh, 1.15, 1.15, 0.05 + 0.1 * d, 1);
+            // The counter, from the back to its front edge.
+            scatter(rng, s, tall, 4 + static_cast<int>(4 * d), 20, 340, c + 2, c + 6, 1.4, 1.4, 0.15 + 0.15 * d, 1);
+            scatter(rng, s, small, 3 + static_cast<int>(6 * d), 15, 345, c + 10, c + 16, 1.45, 1.55, 0.15 + 0.15 * d, 1);
+            // Tea towels on the cupboard handles.
+            for (double x = 4; x < 360; x += 72)
+                if (rng.chance(0.3 + 0.3 * d))
+                    s.items.push_back(makeItem(rng, kTowel, x + 32, c + 72, 1.1, 2));
+            break;
+        }
+        case 1: {
+            // A room: the table in the middle, plants and pots standing on the floor.
+            s.horizon = rng.uniform(160, 214);
+            const double t = s.horizon, x0 = tableX0(s), x1 = tableX1(s), fl = floorY(s);
+            place(rng, s, kClock, 40, 320, 70, 80, 1.3, 1.4, 0, 0);
+            scatter(rng, s, {kPlate, kPlate}, rng.range(1, 2), 30, 330, 120, 124, 1.1, 1.1, 0.05, 0);
+            scatter(rng, s, tall, 3 + static_cast<int>(3 * d), x0 + 18, x1 - 18, t + 4, t + 10, 1.2, 1.3,
+                    0.15 + 0.15 * d, 1);
+            scatter(rng, s, small, 5 + static_cast<int>(5 * d), x0 + 14, x1 - 14, t + 16, t + 24, 1.3, 1.4,
+                    0.15 + 0.15 * d, 1);
+            scatter(rng, s, {kPlant, kPlant, kBowl, kPot}, 2 + static_cast<int>(2 * d), 15, 345, fl + 70, 334, 1.4, 1.6,
+                    0.2, 2);
+            break;
+        }
+        case 2: {
+            // Pantry shelves along the whole wall, seen near.
+            s.horizon = rng.uniform(276, 300);
+            const std::vector<int> jars = {kJar, kJar, kBottle, kShaker, kCup, kPlant, kPlate, kJar, kBowl, kTeapot};
+            for (int i = 0; i < 3; ++i) {
+                const double y = pantryShelf(s, i);
+                scatter(rng, s, jars, 4 + static_cast<int>(3 * d), 14, 346, y - 0.5, y, 1.35, 1.35, 0.05 + 0.1 * d, 1);
+            }
+            scatter(rng, s, {kApple, kLemon, kCup, kApple}, 2 + static_cast<int>(2 * d), 15, 345, 330, 334, 1.5, 1.5, 0.1,
+                    1);
+            break;
+        }
+        case 3: {
+            // The counter top from above: a wide surface, large things on it.
+            s.horizon = rng.uniform(112, 132);
+            const double c = s.horizon;
+            scatter(rng, s, {kUtensil}, 2 + static_cast<int>(2 * d), 20, 340, c - 28, c - 26, 1.3, 1.3, 0.1, 0);
+            scatter(rng, s, tall, 3 + static_cast<int>(3 * d), 20, 340, c + 40, c + 70, 1.5, 1.6, 0.18 + 0.12 * d, 1);
+            scatter(rng, s, {kBoard, kBowl, kPlate, kCup, kApple, kLemon, kJar, kShaker, kTeapot, kCup},
+                    7 + static_cast<int>(7 * d), 15, 345, c + 90, 334, 1.6, 1.9, 0.18 + 0.12 * d, 1);
+            break;
+        }
+        }
     }
 
-    bool makeAddition(Rng& rng, const Scene& scene, double d, Item& out) const override {
-        const bool shelf = rng.chance(0.3);
-        const double sh = shelfY(scene);
-        const bool windowLeft = scene.style % 2 == 0;
-        return shelf ? placeAddition(rng, scene, out, rng.pick(std::vector<int>{kJar, kCup, kShaker}),
-                                     windowLeft ? 185 : 25, windowLeft ? 335 : 175, sh - 0.5, sh, 1.0, 1.0, 0.02)
-                     : placeAddition(rng, scene, out, rng.pick(std::vector<int>{kCup, kApple, kLemon, kJar, kShaker}), 15,
-                                     345, scene.horizon + 10, scene.horizon + 16, 1.3, 1.4, 0.05);
-    }
-
-    void drawBackdrop(cairo_t* cr, const Scene& s) const override {
-        const double c = s.horizon, sh = shelfY(s);
-        const bool windowLeft = s.style % 2 == 0;
-        static const Colour walls[] = {Colour::hex(0xFFF3E0), Colour::hex(0xE8F4EA), Colour::hex(0xEAF2FB)};
-        static const Colour tiles[] = {Colour::hex(0xA8DADC), Colour::hex(0xFFD6A5), Colour::hex(0xCDB4DB)};
-        const Colour wall = walls[s.style % 3];
-        const Colour tile = tiles[(s.style / 2) % 3];
-        P::verticalGradient(cr, 0, 0, 360, c, {{0, wall.shade(-0.06)}, {1, wall}});
-        // Tiled splashback behind the counter.
-        cairo_rectangle(cr, 0, c - 70, 360, 70);
+    static void tiles(cairo_t* cr, double y0, double y1, const Colour& tile, double size) {
+        cairo_rectangle(cr, 0, y0, 360, y1 - y0);
         P::flat(cr, tile.shade(0.35));
-        for (double y = c - 70; y < c; y += 14)
-            for (double x = ((static_cast<int>((y - c) / 14) % 2) ? -7 : 0); x < 360; x += 14) {
-                P::roundedRect(cr, x + 1, y + 1, 12, 12, 2);
+        for (double y = y0; y < y1; y += size)
+            for (double x = ((static_cast<int>((y - y0) / size) % 2) ? -size / 2 : 0); x < 360; x += size) {
+                P::roundedRect(cr, x + 1, y + 1, size - 2, size - 2, 2);
                 P::flat(cr, tile);
             }
-        // The window with a view of the sky and a tree.
-        const double wx = windowLeft ? 22 : 200, wy = 26, ww = 138, wh = 104;
+    }
+
+    static void window(cairo_t* cr, double wx, double wy, double ww, double wh) {
         P::roundedRect(cr, wx - 6, wy - 6, ww + 12, wh + 12, 3);
         P::flat(cr, Colour::hex(0xF8F9FA));
         P::verticalGradient(cr, wx, wy, ww, wh, {{0, Colour::hex(0x7EC8E3)}, {1, Colour::hex(0xD6F0FA)}});
@@ -125,38 +165,124 @@ public:
         cairo_clip(cr);
         P::blob(cr, {{{wx + 30, wy + wh - 10}, 26}, {{wx + 60, wy + wh + 4}, 30}, {{wx + 110, wy + wh}, 28}},
                 Colour::hex(0x95D5B2), 0, false);
-        P::blob(cr, {{{wx + 100, wy + 30}, 8}, {{wx + 112, wy + 26}, 10}, {{wx + 124, wy + 30}, 7}}, Colour::hex(0xFFFFFF),
-                0, false);
+        P::blob(cr, {{{wx + ww * 0.7, wy + 30}, 8}, {{wx + ww * 0.8, wy + 26}, 10}, {{wx + ww * 0.9, wy + 30}, 7}},
+                Colour::hex(0xFFFFFF), 0, false);
         cairo_restore(cr);
         P::line(cr, wx + ww / 2, wy, wx + ww / 2, wy + wh, Colour::hex(0xF8F9FA), 5);
         P::line(cr, wx, wy + wh / 2, wx + ww, wy + wh / 2, Colour::hex(0xF8F9FA), 5);
-        P::roundedRect(cr, wx - 10, wy + wh + 4, ww + 20, 6, 2);
-        P::shaded(cr, Colour::hex(0xE9ECEF));
-        // Shelf and utensil rail on the other side.
-        const double x0 = windowLeft ? 175 : 15, x1 = windowLeft ? 345 : 185;
-        P::roundedRect(cr, x0, sh, x1 - x0, 6, 1.5);
-        P::shaded(cr, Colour::hex(0xB08968));
-        for (double bx : {x0 + 14, x1 - 20}) {
-            P::polygon(cr, {{bx, sh + 6}, {bx + 6, sh + 6}, {bx + 6, sh + 18}});
-            P::flat(cr, Colour::hex(0x7F5539));
+    }
+
+    void drawBackdrop(cairo_t* cr, const Scene& s) const override {
+        const double c = s.horizon, sh = shelfY(s);
+        static const Colour walls[] = {Colour::hex(0xFFF3E0), Colour::hex(0xE8F4EA), Colour::hex(0xEAF2FB)};
+        static const Colour tileColours[] = {Colour::hex(0xA8DADC), Colour::hex(0xFFD6A5), Colour::hex(0xCDB4DB)};
+        const Colour wall = walls[s.style % 3];
+        const Colour tile = tileColours[(s.style / 2) % 3];
+        switch (s.layout) {
+        default:
+        case 0: {
+            const bool windowLeft = s.style % 2 == 0;
+            P::verticalGradient(cr, 0, 0, 360, c, {{0, wall.shade(-0.06)}, {1, wall}});
+            tiles(cr, c - 70, c, tile, 14);
+            // The window with a view of the sky and a tree.
+            const double ww = 110 + static_cast<double>(s.backdropSeed % 40), wh = 80 + static_cast<double>((s.backdropSeed >> 6) % 30);
+            const double wx = windowLeft ? 12 + static_cast<double>((s.backdropSeed >> 12) % 20) : 340 - ww;
+            const double wy = 18 + static_cast<double>((s.backdropSeed >> 18) % 24);
+            window(cr, wx, wy, ww, wh);
+            P::roundedRect(cr, wx - 10, wy + wh + 4, ww + 20, 6, 2);
+            P::shaded(cr, Colour::hex(0xE9ECEF));
+            // Shelf and utensil rail on the other side.
+            const double x0 = windowLeft ? 175 : 15, x1 = windowLeft ? 345 : 185;
+            P::roundedRect(cr, x0, sh, x1 - x0, 6, 1.5);
+            P::shaded(cr, Colour::hex(0xB08968));
+            for (double bx : {x0 + 14, x1 - 20}) {
+                P::polygon(cr, {{bx, sh + 6}, {bx + 6, sh + 6}, {bx + 6, sh + 18}});
+                P::flat(cr, Colour::hex(0x7F5539));
+            }
+            const double r0 = windowLeft ? 170 : 20, r1 = windowLeft ? 340 : 190;
+            P::line(cr, r0, 150, r1, 150, kSteel.shade(-0.2), 3);
+            // Counter top and cupboards.
+            P::verticalGradient(cr, 0, c, 360, 18, {{0, Colour::hex(0xC9A66B)}, {1, Colour::hex(0xA47E4E)}});
+            P::line(cr, 0, c + 18, 360, c + 18, Colour::hex(0x7F5539), 2);
+            static const Colour doors[] = {Colour::hex(0x6C9A8B), Colour::hex(0xF1E3C8), Colour::hex(0x2F3E56),
+                                           Colour::hex(0xB5838D)};
+            const Colour door = doors[(s.style + s.backdropSeed % 3) % 4];
+            P::verticalGradient(cr, 0, c + 19, 360, 340 - c, {{0, door}, {1, door.shade(-0.18)}});
+            for (double x = 4; x < 360; x += 72) {
+                P::roundedRect(cr, x, c + 26, 64, 28, 3);
+                P::stroke(cr, door.shade(-0.35), 1.5);
+                P::roundedRect(cr, x, c + 60, 64, 340 - c, 3);
+                P::stroke(cr, door.shade(-0.35), 1.5);
+                P::roundedRect(cr, x + 24, c + 38, 16, 3, 1.5);
+                P::flat(cr, Colour::hex(0xDEE2E6));
+                P::roundedRect(cr, x + 24, c + 70, 16, 3, 1.5);
+                P::flat(cr, Colour::hex(0xDEE2E6));
+            }
+            P::verticalGradient(cr, 0, 322, 360, 18, {{0, Colour::hex(0xB08968)}, {1, Colour::hex(0x9C6644)}});
+            break;
         }
-        const double r0 = windowLeft ? 170 : 20, r1 = windowLeft ? 340 : 190;
-        P::line(cr, r0, 150, r1, 150, kSteel.shade(-0.2), 3);
-        // Counter top and cupboards.
-        P::verticalGradient(cr, 0, c, 360, 18, {{0, Colour::hex(0xC9A66B)}, {1, Colour::hex(0xA47E4E)}});
-        P::line(cr, 0, c + 18, 360, c + 18, Colour::hex(0x7F5539), 2);
-        P::verticalGradient(cr, 0, c + 19, 360, 340 - c, {{0, Colour::hex(0x6C9A8B)}, {1, Colour::hex(0x58806F)}});
-        for (double x = 4; x < 360; x += 72) {
-            P::roundedRect(cr, x, c + 26, 64, 28, 3);
-            P::stroke(cr, Colour::hex(0x47685B), 1.5);
-            P::roundedRect(cr, x, c + 60, 64, 340 - c, 3);
-            P::stroke(cr, Colour::hex(0x47685B), 1.5);
-            P::roundedRect(cr, x + 24, c + 38, 16, 3, 1.5);
-            P::flat(cr, Colour::hex(0xDEE2E6));
-            P::roundedRect(cr, x + 24, c + 70, 16, 3, 1.5);
-            P::flat(cr, Colour::hex(0xDEE2E6));
+        case 1: {
+            const double fl = floorY(s), x0 = tableX0(s), x1 = tableX1(s);
+            // Light or dark walls and floors, so that no two rooms look alike.
+            static const Colour papers[] = {Colour::hex(0xF6E7CB), Colour::hex(0x3D5A80), Colour::hex(0xE2ECE9),
+                                            Colour::hex(0x6B4E71), Colour::hex(0xDDE5B6)};
+            static const Colour floors[] = {Colour::hex(0xB08968), Colour::hex(0xE6CCB2), Colour::hex(0x6F4518)};
+            const Colour paper = papers[(s.style + s.backdropSeed % 5) % 5];
+            const Colour boards = floors[(s.backdropSeed >> 4) % 3];
+            P::verticalGradient(cr, 0, 0, 360, fl, {{0, paper.shade(-0.08)}, {1, paper}});
+            for (double x = 12; x < 360; x += 24)
+                P::line(cr, x, 0, x, fl, paper.shade(-0.06), 5);
+            const double ww = 80 + static_cast<double>((s.backdropSeed >> 8) % 60);
+            window(cr, 20 + static_cast<double>((s.backdropSeed >> 14) % static_cast<int>(320 - ww)), 16, ww, 70 + ww * 0.15);
+            // Wooden floor boards.
+            P::verticalGradient(cr, 0, fl, 360, 340 - fl, {{0, boards}, {1, boards.shade(-0.2)}});
+            for (double y = fl + 8, step = 8; y < 340; y += step, step *= 1.15)
+                P::line(cr, 0, y, 360, y, boards.shade(-0.3), 0.8);
+            // The table: top, cloth and legs.
+            const double t = s.horizon;
+            for (double lx : {x0 + 10, x1 - 16}) {
+                P::roundedRect(cr, lx, t + 26, 6, fl + 62 - t, 1.5);
+                P::shaded(cr, Colour::hex(0x7F5539), 0.8);
+            }
+            P::roundedRect(cr, x0, t, x1 - x0, 30, 3);
+            P::shaded(cr, tile.shade(0.2), 1.2);
+            for (double x = x0 + 8; x < x1 - 4; x += 16) {
+                cairo_rectangle(cr, x, t + 2, 8, 26);
+                P::flat(cr, tile.shade(-0.05), 0.6);
+            }
+            break;
         }
-        P::verticalGradient(cr, 0, 322, 360, 18, {{0, Colour::hex(0xB08968)}, {1, Colour::hex(0x9C6644)}});
+        case 2: {
+            P::verticalGradient(cr, 0, 0, 360, 340, {{0, wall.shade(-0.12)}, {1, wall.shade(-0.02)}});
+            for (double x = 0; x < 360; x += 30)
+                P::line(cr, x, 0, x, 340, wall.shade(-0.16), 1);
+            // The shelves with brackets, and a low cupboard top at the bottom.
+            for (int i = 0; i < 3; ++i) {
+                const double y = pantryShelf(s, i);
+                P::roundedRect(cr, 0, y, 360, 8, 1.5);
+                P::shaded(cr, Colour::hex(0xB08968));
+                for (double bx : {40.0, 180.0, 320.0}) {
+                    P::polygon(cr, {{bx, y + 8}, {bx + 8, y + 8}, {bx + 8, y + 24}});
+                    P::flat(cr, Colour::hex(0x7F5539));
+                }
+            }
+            P::verticalGradient(cr, 0, 334, 360, 6, {{0, Colour::hex(0xC9A66B)}, {1, Colour::hex(0xA47E4E)}});
+            break;
+        }
+        case 3: {
+            tiles(cr, 0, c - 20, tile, 20);
+            P::line(cr, 0, c - 62, 360, c - 62, kSteel.shade(-0.2), 3);
+            // The counter top, its grain widening towards the front.
+            P::verticalGradient(cr, 0, c - 20, 360, 360 - c, {{0, Colour::hex(0xD9B991)}, {1, Colour::hex(0xB88B5A)}});
+            P::line(cr, 0, c - 20, 360, c - 20, Colour::hex(0x7F5539), 2);
+            for (double y = c - 8, step = 10; y < 340; y += step, step *= 1.18) {
+                cairo_move_to(cr, 0, y);
+                cairo_curve_to(cr, 120, y - 3, 240, y + 3, 360, y);
+                P::stroke(cr, Colour::hex(0xB08968), 0.9);
+            }
+            break;
+        }
+        }
     }
 
     void drawItem(cairo_t* cr, const Item& it) const override {

@@ -1,5 +1,6 @@
 // The reef theme: a sunlit sea over a sandy bottom, with fish, corals, seaweed, shells,
-// starfish, crabs, jellyfish, turtles, a treasure chest and a little submarine.
+// starfish, crabs, jellyfish, turtles, a treasure chest and a little submarine. Layouts: a sandy
+// bottom under sunlit water, a kelp forest, the dark deep sea seen close up, a sunken ship.
 #include "tools/levelgen/Painter.h"
 #include "tools/levelgen/Theme.h"
 
@@ -53,50 +54,64 @@ public:
 
     const char* name() const override { return "reef"; }
     const std::vector<KindInfo>& kinds() const override { return m_kinds; }
+    int layoutCount() const override { return 4; }
+    const char* layoutName(int layout) const override {
+        static const char* const names[] = {"sandy bottom", "kelp forest", "deep sea", "shipwreck"};
+        return names[layout % 4];
+    }
+
+    // Layout 3: the wreck's middle and length.
+    static double wreckX(const Scene& s) { return 100 + static_cast<double>(s.backdropSeed % 160); }
 
     void compose(Rng& rng, double d, Scene& s) const override {
-        // horizon = where the sand begins.
-        s.horizon = rng.uniform(230, 252);
         s.style = rng.range(0, 2);
-        const double h = s.horizon;
-        // On the bottom: rocks, corals, weed, then the small things in front.
-        scatter(rng, s, {kRock, kSeaweed, kSeaweed, kCoral, kCoral}, 4 + static_cast<int>(3 * d), 10, 350, h + 6, h + 30,
-                0.85, 1.0, 0.25);
-        scatter(rng, s, {kShell, kStarfish, kCrab, kChest, kUrchin, kCoral, kShell, kStarfish, kSeaweed},
-                4 + static_cast<int>(8 * d), 15, 345, h + 30, 334, 0.9, 1.15, 0.2 + 0.15 * d);
-        // Swimmers in the open water.
-        scatter(rng, s, {kFish, kFish, kStripedFish, kStripedFish, kJellyfish, kTurtle, kBubbles, kSubmarine},
-                6 + static_cast<int>(10 * d), 20, 340, 30, h + 10, 1.0, 1.35, 0.12 + 0.1 * d, 2);
+        const std::vector<int> bottom = {kShell, kStarfish, kCrab, kChest, kUrchin, kCoral, kShell, kStarfish, kSeaweed};
+        const std::vector<int> swimmers = {kFish, kFish, kStripedFish, kStripedFish, kJellyfish, kTurtle, kBubbles,
+                                           kSubmarine};
+        switch (s.layout) {
+        default:
+        case 0: {
+            // horizon = where the sand begins.
+            s.horizon = rng.uniform(226, 262);
+            const double h = s.horizon;
+            scatter(rng, s, {kRock, kSeaweed, kSeaweed, kCoral, kCoral}, 4 + static_cast<int>(3 * d), 10, 350, h + 6,
+                    h + 30, 0.85, 1.0, 0.25);
+            scatter(rng, s, bottom, 5 + static_cast<int>(8 * d), 15, 345, h + 30, 334, 0.9, 1.15, 0.2 + 0.15 * d);
+            scatter(rng, s, swimmers, 6 + static_cast<int>(10 * d), 20, 340, 30, h + 10, 1.0, 1.35, 0.12 + 0.1 * d, 2);
+            break;
+        }
+        case 1: {
+            // Tall kelp from a higher bottom; fish swim among the stalks.
+            s.horizon = rng.uniform(186, 206);
+            const double h = s.horizon;
+            scatter(rng, s, {kSeaweed, kSeaweed, kSeaweed, kRock}, 5 + static_cast<int>(3 * d), 10, 350, h + 4, h + 24,
+                    1.2, 1.5, 0.3);
+            scatter(rng, s, bottom, 6 + static_cast<int>(9 * d), 15, 345, h + 30, 334, 1.0, 1.35, 0.2 + 0.15 * d);
+            scatter(rng, s, swimmers, 5 + static_cast<int>(8 * d), 20, 340, 24, h, 0.95, 1.2, 0.12 + 0.1 * d, 2);
+            break;
+        }
+        case 2: {
+            // The deep: dark water, a near bottom, large glowing swimmers.
+            s.horizon = rng.uniform(150, 172);
+            const double h = s.horizon;
+            scatter(rng, s, {kJellyfish, kJellyfish, kFish, kStripedFish, kTurtle, kSubmarine, kBubbles},
+                    4 + static_cast<int>(5 * d), 20, 340, 30, h + 10, 1.2, 1.5, 0.12 + 0.1 * d, 2);
+            scatter(rng, s, {kRock, kCoral, kCoral}, 2 + static_cast<int>(2 * d), 10, 350, h + 10, h + 30, 1.1, 1.2, 0.25);
+            scatter(rng, s, bottom, 7 + static_cast<int>(9 * d), 15, 345, h + 40, 334, 1.2, 1.6, 0.2 + 0.15 * d);
+            break;
+        }
+        case 3: {
+            s.horizon = rng.uniform(186, 222);
+            const double h = s.horizon, w = wreckX(s);
+            scatter(rng, s, {kChest, kChest}, 1, w - 40, w + 40, h + 24, h + 30, 1.1, 1.1, 0.1);
+            scatter(rng, s, bottom, 6 + static_cast<int>(9 * d), 15, 345, h + 34, 334, 0.95, 1.2, 0.2 + 0.15 * d);
+            scatter(rng, s, swimmers, 6 + static_cast<int>(9 * d), 20, 340, 24, h - 30, 1.0, 1.3, 0.12 + 0.1 * d, 2);
+            break;
+        }
+        }
     }
 
-    bool makeAddition(Rng& rng, const Scene& scene, double d, Item& out) const override {
-        const double h = scene.horizon;
-        const bool bottom = rng.chance(0.45);
-        return bottom ? placeAddition(rng, scene, out, rng.pick(std::vector<int>{kShell, kStarfish, kCrab, kUrchin}), 15,
-                                      345, h + 30, 334, 0.9, 1.15, 0.05)
-                      : placeAddition(rng, scene, out,
-                                      rng.pick(std::vector<int>{kFish, kStripedFish, kJellyfish, kBubbles}), 20, 340, 30,
-                                      h + 10, 1.0, 1.35, 0.05, 2);
-    }
-
-    void drawBackdrop(cairo_t* cr, const Scene& s) const override {
-        Rng rng(s.backdropSeed);
-        const double h = s.horizon;
-        static const Colour tops[] = {Colour::hex(0x48CAE4), Colour::hex(0x4CC9F0), Colour::hex(0x56CFE1)};
-        static const Colour lows[] = {Colour::hex(0x0077B6), Colour::hex(0x3A0CA3), Colour::hex(0x006466)};
-        P::verticalGradient(cr, 0, 0, 360, h + 10, {{0, tops[s.style]}, {1, lows[s.style]}});
-        // Light shafts from the surface.
-        for (int i = 0; i < 4; ++i) {
-            const double x = rng.uniform(-20, 340);
-            P::polygon(cr, {{x, 0}, {x + 30, 0}, {x + 80, h}, {x + 30, h}});
-            P::flat(cr, kWhite, 0.08);
-        }
-        // Far rocks in the blue.
-        for (int i = 0; i < 5; ++i) {
-            P::ellipse(cr, rng.uniform(0, 360), h + 4, rng.uniform(30, 60), rng.uniform(16, 30));
-            P::flat(cr, lows[s.style].shade(0.15));
-        }
-        // Sand with ripples.
+    static void sand(cairo_t* cr, Rng& rng, double h, int ripples, double c0, double c1) {
         cairo_move_to(cr, 0, 340);
         const double ph = rng.uniform(0, 6.28);
         for (int x = 0; x <= 360; x += 6)
@@ -104,16 +119,101 @@ public:
         cairo_line_to(cr, 360, 340);
         cairo_close_path(cr);
         cairo_pattern_t* p = cairo_pattern_create_linear(0, h - 4, 0, 340);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.93, 0.85, 0.64);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.84, 0.72, 0.5);
+        cairo_pattern_add_color_stop_rgb(p, 0, 0.93 * c0, 0.85 * c0, 0.64 * c0);
+        cairo_pattern_add_color_stop_rgb(p, 1, 0.84 * c1, 0.72 * c1, 0.5 * c1);
         cairo_set_source(cr, p);
         cairo_fill(cr);
         cairo_pattern_destroy(p);
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < ripples; ++i) {
             const double y = rng.uniform(h + 8, 336), x = rng.uniform(0, 360), l = rng.uniform(8, 18);
             cairo_move_to(cr, x - l, y);
             cairo_curve_to(cr, x - l / 2, y - 2.5, x + l / 2, y - 2.5, x + l, y);
-            P::stroke(cr, Colour::hex(0xC9A86A), 1.1);
+            P::stroke(cr, Colour::hex(0xC9A86A).shade(c1 - 1), 1.1);
+        }
+    }
+
+    static void shafts(cairo_t* cr, Rng& rng, double h, int count, double alpha) {
+        for (int i = 0; i < count; ++i) {
+            const double x = rng.uniform(-20, 340);
+            P::polygon(cr, {{x, 0}, {x + 30, 0}, {x + 80, h}, {x + 30, h}});
+            P::flat(cr, kWhite, alpha);
+        }
+    }
+
+    void drawBackdrop(cairo_t* cr, const Scene& s) const override {
+        Rng rng(s.backdropSeed);
+        const double h = s.horizon;
+        static const Colour tops[] = {Colour::hex(0x48CAE4), Colour::hex(0x4CC9F0), Colour::hex(0x56CFE1)};
+        static const Colour lows[] = {Colour::hex(0x0077B6), Colour::hex(0x3A0CA3), Colour::hex(0x006466)};
+        switch (s.layout) {
+        default:
+        case 0: {
+            P::verticalGradient(cr, 0, 0, 360, h + 10, {{0, tops[s.style]}, {1, lows[s.style]}});
+            shafts(cr, rng, h, 4, 0.08);
+            // Far rocks in the blue.
+            for (int i = 0; i < 5; ++i) {
+                P::ellipse(cr, rng.uniform(0, 360), h + 4, rng.uniform(30, 60), rng.uniform(16, 30));
+                P::flat(cr, lows[s.style].shade(0.15));
+            }
+            sand(cr, rng, h, 16, 1, 1);
+            break;
+        }
+        case 1: {
+            P::verticalGradient(cr, 0, 0, 360, h + 10, {{0, Colour::hex(0x7FD1B9)}, {1, Colour::hex(0x1B6F5A)}});
+            shafts(cr, rng, h, 3, 0.1);
+            // Kelp stalks in two depths behind everything.
+            for (int row = 0; row < 2; ++row) {
+                for (double x = rng.uniform(-10, 20); x < 370; x += rng.uniform(24, 44)) {
+                    cairo_move_to(cr, x, h + 10);
+                    const double sway = rng.uniform(-20, 20);
+                    cairo_curve_to(cr, x + sway, h * 0.6, x - sway, h * 0.3, x + sway * 0.5, -10);
+                    P::stroke(cr, row == 0 ? Colour::hex(0x4F9D69) : Colour::hex(0x2D6A4F), 6 + row * 3);
+                }
+            }
+            sand(cr, rng, h, 14, 0.92, 0.9);
+            break;
+        }
+        case 2: {
+            P::verticalGradient(cr, 0, 0, 360, h + 10, {{0, Colour::hex(0x0B2447)}, {1, Colour::hex(0x03045E)}});
+            // Drifting specks in the dark water.
+            for (int i = 0; i < 50; ++i) {
+                P::circle(cr, rng.uniform(0, 360), rng.uniform(0, h), rng.uniform(0.6, 1.6));
+                P::flat(cr, Colour::hex(0x90E0EF), rng.uniform(0.3, 0.7));
+            }
+            sand(cr, rng, h, 10, 0.62, 0.5);
+            break;
+        }
+        case 3: {
+            P::verticalGradient(cr, 0, 0, 360, h + 10, {{0, tops[s.style]}, {1, lows[s.style]}});
+            shafts(cr, rng, h, 3, 0.08);
+            // The wreck: a tilted hull with a broken mast, half sunk in the sand.
+            const double w = wreckX(s);
+            cairo_save(cr);
+            cairo_translate(cr, w, h + 12);
+            cairo_rotate(cr, -0.2 + static_cast<double>((s.backdropSeed >> 10) % 30) / 100);
+            const double k = 0.75 + static_cast<double>((s.backdropSeed >> 16) % 50) / 100;
+            cairo_scale(cr, k, k);
+            cairo_move_to(cr, -110, -40);
+            cairo_line_to(cr, 100, -52);
+            cairo_curve_to(cr, 96, -20, 80, 4, 40, 10);
+            cairo_line_to(cr, -90, 10);
+            cairo_curve_to(cr, -104, -6, -110, -24, -110, -40);
+            cairo_close_path(cr);
+            P::shaded(cr, Colour::hex(0x5E503F), 1.5);
+            for (double y = -36; y < 6; y += 9)
+                P::line(cr, -100, y, 92, y - 10, Colour::hex(0x463D31), 1.2);
+            for (double x = -60; x < 80; x += 40) {
+                P::circle(cr, x, -28 - x * 0.05, 5);
+                P::flat(cr, Colour::hex(0x2F2A24));
+            }
+            P::roundedRect(cr, -10, -130, 7, 84, 2);
+            P::shaded(cr, Colour::hex(0x6F5E4B), 1);
+            P::roundedRect(cr, -40, -112, 60, 5, 2);
+            P::shaded(cr, Colour::hex(0x6F5E4B), 1);
+            cairo_restore(cr);
+            sand(cr, rng, h, 14, 1, 1);
+            break;
+        }
         }
     }
 

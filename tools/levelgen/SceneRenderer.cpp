@@ -46,13 +46,13 @@ Image paintOpaque(Image image, Paint paint) {
 } // namespace
 
 Image SceneRenderer::renderBackdrop(const Theme& theme, const Scene& scene) {
-    return paintOpaque(Image(kW, kH), [&](cairo_t* cr) { theme.drawBackdrop(cr, scene); });
+    return paintOpaque(Image(kW, kH), [&](cairo_t* cr) { theme.paintBackdrop(cr, scene); });
 }
 
 Image SceneRenderer::render(const Theme& theme, const Scene& scene, const Image* backdrop) {
     return paintOpaque(backdrop ? *backdrop : Image(kW, kH), [&](cairo_t* cr) {
         if (!backdrop)
-            theme.drawBackdrop(cr, scene);
+            theme.paintBackdrop(cr, scene);
         for (const Item& it : scene.items)
             drawItem(cr, theme, it);
     });

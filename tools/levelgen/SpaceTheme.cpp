@@ -1,5 +1,7 @@
 // The space theme: a starry sky with planets, rockets, saucers, satellites and comets over the
-// grey surface of a moon where astronauts, rovers and aliens stand among craters.
+// grey surface of a moon where astronauts, rovers and aliens stand among craters. Layouts: the
+// moon's skyline, a wide crater plain under the earth, a low ridge under a huge ringed planet, open
+// space with nothing underfoot.
 #include "tools/levelgen/Painter.h"
 #include "tools/levelgen/Theme.h"
 
@@ -50,26 +52,95 @@ public:
 
     const char* name() const override { return "space"; }
     const std::vector<KindInfo>& kinds() const override { return m_kinds; }
-
-    void compose(Rng& rng, double d, Scene& s) const override {
-        // horizon = the moon's skyline.
-        s.horizon = rng.uniform(240, 262);
-        s.style = rng.range(0, 2);
-        const double h = s.horizon;
-        scatter(rng, s, {kPlanet, kMoonlet}, rng.range(1, 2), 30, 330, 50, h - 60, 0.8, 1.1, 0.05, 0);
-        scatter(rng, s, {kRocket, kUfo, kSatellite, kComet, kStar, kStar, kStar, kUfo, kRocket},
-                8 + static_cast<int>(8 * d), 20, 340, 30, h - 12, 1.0, 1.3, 0.15 + 0.1 * d, 1);
-        scatter(rng, s, {kAstronaut, kAstronaut, kRover, kAlien, kAlien, kFlag, kRock, kRock, kRocket},
-                4 + static_cast<int>(5 * d), 20, 340, h + 18, 334, 1.0, 1.4, 0.2 + 0.1 * d, 2);
+    int layoutCount() const override { return 4; }
+    const char* layoutName(int layout) const override {
+        static const char* const names[] = {"moon skyline", "crater plain", "ringed planet", "open space"};
+        return names[layout % 4];
     }
 
-    bool makeAddition(Rng& rng, const Scene& scene, double d, Item& out) const override {
-        const double h = scene.horizon;
-        const bool ground = rng.chance(0.4);
-        return ground ? placeAddition(rng, scene, out, rng.pick(std::vector<int>{kRock, kAlien, kFlag, kAstronaut}), 20,
-                                      340, h + 18, 334, 1.0, 1.4, 0.05, 2)
-                      : placeAddition(rng, scene, out, rng.pick(std::vector<int>{kStar, kStar, kUfo, kComet, kRocket}),
-                                      20, 340, 30, h - 12, 1.0, 1.3, 0.05);
+    /** Layout 1: how far the plain's skyline rises or falls from the middle to the edges. */
+    static double tilt(const Scene& s) { return s.layout == 1 ? static_cast<double>(s.backdropSeed % 61) - 30 : 0; }
+
+    void compose(Rng& rng, double d, Scene& s) const override {
+        s.style = rng.range(0, 2);
+        const std::vector<int> sky = {kRocket, kUfo, kSatellite, kComet, kStar, kStar, kStar, kUfo, kRocket};
+        const std::vector<int> ground = {kAstronaut, kAstronaut, kRover, kAlien, kAlien, kFlag, kRock, kRock, kRocket};
+        switch (s.layout) {
+        default:
+        case 0: {
+            // horizon = the moon's skyline.
+            s.horizon = rng.uniform(240, 262);
+            const double h = s.horizon;
+            scatter(rng, s, {kPlanet, kMoonlet}, rng.range(1, 2), 30, 330, 50, h - 60, 0.8, 1.1, 0.05, 0);
+            scatter(rng, s, sky, 9 + static_cast<int>(8 * d), 20, 340, 30, h - 12, 1.0, 1.3, 0.15 + 0.1 * d, 1);
+            scatter(rng, s, ground, 4 + static_cast<int>(5 * d), 20, 340, h + 18, 334, 1.0, 1.4, 0.2 + 0.1 * d, 2);
+            break;
+        }
+        case 1: {
+            // A wide crater plain under a thin strip of sky; most things stand on the ground.
+            s.horizon = rng.uniform(88, 150);
+            const double h = s.horizon + std::abs(tilt(s));
+            scatter(rng, s, {kPlanet, kMoonlet}, 1, 30, 330, 30, h - 30, 0.7, 0.8, 0.05, 0);
+            scatter(rng, s, {kStar, kComet, kUfo, kSatellite}, 2 + static_cast<int>(2 * d), 20, 340, 20, h - 10, 0.8, 0.9,
+                    0.1, 1);
+            scatter(rng, s, ground, 10 + static_cast<int>(13 * d), 15, 345, h + 24, 334, 0.9, 1.55, 0.2 + 0.12 * d, 2);
+            break;
+        }
+        case 2: {
+            // A huge ringed planet fills the sky; a low ridge in front.
+            s.horizon = rng.uniform(196, 214);
+            const double h = s.horizon;
+            scatter(rng, s, sky, 6 + static_cast<int>(6 * d), 20, 340, 30, h - 14, 1.05, 1.3, 0.15 + 0.1 * d, 1);
+            scatter(rng, s, ground, 5 + static_cast<int>(7 * d), 20, 340, h + 20, 334, 1.1, 1.5, 0.2 + 0.1 * d, 2);
+            break;
+        }
+        case 3: {
+            // No ground at all: things float all over the picture.
+            s.horizon = 340;
+            scatter(rng, s, {kPlanet, kPlanet, kMoonlet}, rng.range(2, 3), 40, 320, 60, 320, 1.0, 1.4, 0.05, 0);
+            scatter(rng, s, {kRocket, kUfo, kSatellite, kComet, kStar, kAstronaut, kUfo, kRocket, kSatellite, kStar},
+                    14 + static_cast<int>(12 * d), 18, 342, 30, 334, 0.95, 1.35, 0.15 + 0.1 * d, 1);
+            break;
+        }
+        }
+    }
+
+    static void starField(cairo_t* cr, Rng& rng, double h, int count) {
+        for (int i = 0; i < count; ++i) {
+            P::circle(cr, rng.uniform(0, 360), rng.uniform(0, h), rng.uniform(0.5, 1.4));
+            P::flat(cr, kWhite, rng.uniform(0.5, 1.0));
+        }
+    }
+
+    static void surface(cairo_t* cr, Rng& rng, double h, int craters, double craterScale, double tilt = 0,
+                        bool mars = false) {
+        cairo_move_to(cr, 0, 340);
+        cairo_line_to(cr, 0, h + 4 - tilt);
+        const double ph = rng.uniform(0, 6.28);
+        for (int x = 0; x <= 360; x += 8)
+            cairo_line_to(cr, x,
+                          h + tilt * (x - 180) / 180 - 4 * std::sin(ph + x * 0.03) - 3 * std::sin(ph * 3 + x * 0.07));
+        cairo_line_to(cr, 360, 340);
+        cairo_close_path(cr);
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, h - 8, 0, 340);
+        if (mars) {
+            cairo_pattern_add_color_stop_rgb(p, 0, 0.62, 0.33, 0.22);
+            cairo_pattern_add_color_stop_rgb(p, 1, 0.42, 0.2, 0.14);
+        } else {
+            cairo_pattern_add_color_stop_rgb(p, 0, 0.78, 0.78, 0.8);
+            cairo_pattern_add_color_stop_rgb(p, 1, 0.55, 0.55, 0.6);
+        }
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+        for (int i = 0; i < craters; ++i) {
+            const double y = rng.uniform(h + std::abs(tilt) + 10, 334), x = rng.uniform(0, 360);
+            const double r = rng.uniform(6, 16) * (y - h + 30) / 100 * craterScale;
+            P::ellipse(cr, x, y, r, r * 0.32);
+            P::flat(cr, mars ? Colour::hex(0x5E2C1C) : Colour::hex(0x7D7F8C));
+            P::ellipse(cr, x + r * 0.1, y + r * 0.06, r * 0.8, r * 0.22);
+            P::flat(cr, mars ? Colour::hex(0x8A4A33) : Colour::hex(0x9EA0AB));
+        }
     }
 
     void drawBackdrop(cairo_t* cr, const Scene& s) const override {
@@ -77,36 +148,85 @@ public:
         const double h = s.horizon;
         static const Colour tops[] = {Colour::hex(0x0B132B), Colour::hex(0x10002B), Colour::hex(0x03071E)};
         static const Colour lows[] = {Colour::hex(0x3A506B), Colour::hex(0x5A189A), Colour::hex(0x1D3557)};
-        P::verticalGradient(cr, 0, 0, 360, h + 10, {{0, tops[s.style]}, {1, lows[s.style]}});
-        // Soft nebula clouds.
-        for (int i = 0; i < 4; ++i) {
-            P::ellipse(cr, rng.uniform(0, 360), rng.uniform(20, h - 40), rng.uniform(40, 90), rng.uniform(18, 36));
-            P::flat(cr, i % 2 ? Colour::hex(0xC77DFF) : Colour::hex(0x4EA8DE), 0.12);
+        switch (s.layout) {
+        default:
+        case 0:
+        case 1: {
+            // A crater plain on a red planet has a pale, dusty sky.
+            const bool mars = s.layout == 1 && s.style == 2;
+            if (mars)
+                P::verticalGradient(cr, 0, 0, 360, h + 40, {{0, Colour::hex(0xC98E73)}, {1, Colour::hex(0xF4D6C0)}});
+            else
+                P::verticalGradient(cr, 0, 0, 360, h + 40, {{0, tops[s.style]}, {1, lows[s.style]}});
+            // Soft nebula clouds.
+            for (int i = 0; i < 4; ++i) {
+                P::ellipse(cr, rng.uniform(0, 360), rng.uniform(20, std::max(40.0, h - 40)), rng.uniform(40, 90),
+                           rng.uniform(18, 36));
+                P::flat(cr, i % 2 ? Colour::hex(0xC77DFF) : Colour::hex(0x4EA8DE), 0.12);
+            }
+            starField(cr, rng, h, s.layout == 0 ? 90 : 40);
+            if (s.layout == 1) {
+                // The blue earth rising over the plain.
+                const double ex = rng.uniform(60, 300);
+                P::circle(cr, ex, h - 16, 20);
+                P::shaded(cr, Colour::hex(0x4EA8DE), 1);
+                P::blob(cr, {{{ex - 6, h - 22}, 6}, {{ex + 5, h - 14}, 7}}, Colour::hex(0x6BBF59), 0, false);
+            }
+            surface(cr, rng, h, s.layout == 0 ? 9 : 16, s.layout == 0 ? 1 : 1.6, tilt(s), mars);
+            break;
         }
-        for (int i = 0; i < 90; ++i) {
-            P::circle(cr, rng.uniform(0, 360), rng.uniform(0, h), rng.uniform(0.5, 1.4));
-            P::flat(cr, kWhite, rng.uniform(0.5, 1.0));
+        case 2: {
+            P::verticalGradient(cr, 0, 0, 360, h + 10, {{0, Colour::hex(0x1A1034)}, {1, Colour::hex(0x4B3F72)}});
+            starField(cr, rng, h, 60);
+            // The ringed planet: the back of the ring, the ball, the front of the ring.
+            const double px = rng.uniform(110, 250), py = rng.uniform(90, 120), r = rng.uniform(58, 72);
+            static const Colour balls[] = {Colour::hex(0xE9C46A), Colour::hex(0xF4A261), Colour::hex(0x90BE6D)};
+            const Colour ball = balls[s.style % 3];
+            cairo_save(cr);
+            cairo_translate(cr, px, py);
+            cairo_rotate(cr, -0.28);
+            P::ellipse(cr, 0, 0, r * 1.9, r * 0.45);
+            P::ellipse(cr, 0, 0, r * 1.4, r * 0.28);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            P::flat(cr, Colour::hex(0xD8C3A5), 0.85);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            cairo_restore(cr);
+            P::circle(cr, px, py, r);
+            P::rounded(cr, ball, 1.2);
+            for (int band = -2; band <= 2; ++band) {
+                cairo_save(cr);
+                P::circle(cr, px, py, r);
+                cairo_clip(cr);
+                P::ellipse(cr, px, py + band * r * 0.3, r * 1.1, r * 0.06);
+                P::flat(cr, ball.shade(-0.2), 0.6);
+                cairo_restore(cr);
+            }
+            cairo_save(cr);
+            cairo_translate(cr, px, py);
+            cairo_rotate(cr, -0.28);
+            cairo_rectangle(cr, -r * 2, 0, r * 4, r);
+            cairo_clip(cr);
+            P::ellipse(cr, 0, 0, r * 1.9, r * 0.45);
+            P::ellipse(cr, 0, 0, r * 1.4, r * 0.28);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            P::flat(cr, Colour::hex(0xE9D8C0), 0.95);
+            cairo_restore(cr);
+            surface(cr, rng, h, 10, 1.2);
+            break;
         }
-        // The moon's surface with craters.
-        cairo_move_to(cr, 0, 340);
-        cairo_line_to(cr, 0, h + 4);
-        const double ph = rng.uniform(0, 6.28);
-        for (int x = 0; x <= 360; x += 8)
-            cairo_line_to(cr, x, h - 4 * std::sin(ph + x * 0.03) - 3 * std::sin(ph * 3 + x * 0.07));
-        cairo_line_to(cr, 360, 340);
-        cairo_close_path(cr);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, h - 8, 0, 340);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.78, 0.78, 0.8);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.55, 0.55, 0.6);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-        for (int i = 0; i < 9; ++i) {
-            const double y = rng.uniform(h + 10, 334), x = rng.uniform(0, 360), r = rng.uniform(6, 16) * (y - h + 30) / 100;
-            P::ellipse(cr, x, y, r, r * 0.32);
-            P::flat(cr, Colour::hex(0x7D7F8C));
-            P::ellipse(cr, x + r * 0.1, y + r * 0.06, r * 0.8, r * 0.22);
-            P::flat(cr, Colour::hex(0x9EA0AB));
+        case 3: {
+            // Deep space: a diagonal band of the galaxy and two nebulae.
+            P::verticalGradient(cr, 0, 0, 360, 340, {{0, tops[s.style]}, {1, lows[s.style].shade(-0.3)}});
+            const double gy = rng.uniform(60, 280);
+            P::polygon(cr, {{0, gy - 60}, {0, gy + 10}, {360, gy - 40 + rng.uniform(-60, 60)}, {360, gy - 120}});
+            P::flat(cr, Colour::hex(0x7B6FB0), 0.18);
+            for (int i = 0; i < 2; ++i) {
+                P::ellipse(cr, rng.uniform(40, 320), rng.uniform(40, 300), rng.uniform(60, 100), rng.uniform(30, 50));
+                P::flat(cr, i ? Colour::hex(0xF15BB5) : Colour::hex(0x00BBF9), 0.12);
+            }
+            starField(cr, rng, 340, 140);
+            break;
+        }
         }
     }
 

@@ -1,5 +1,6 @@
 // The street theme: a row of town houses over a pavement and a road, with cars, lamps, trees,
-// benches, bins, bicycles and dogs.
+// benches, bins, bicycles and dogs. Layouts: houses over the pavement and the road, a market square
+// before far houses, the street at night seen close up, a park across the road from far houses.
 #include "tools/levelgen/Painter.h"
 #include "tools/levelgen/Theme.h"
 
@@ -58,66 +59,179 @@ public:
 
     const char* name() const override { return "street"; }
     const std::vector<KindInfo>& kinds() const override { return m_kinds; }
-
-    void compose(Rng& rng, double d, Scene& s) const override {
-        // horizon = the line where the houses stand on the pavement.
-        s.horizon = rng.uniform(168, 190);
-        s.style = rng.range(0, 1);
-        const double hb = s.horizon;
-        const double kerb = hb + 58;
-        scatter(rng, s, {kCloud}, rng.range(1, 3), 30, 330, 30, 70, 0.8, 1.0, 0.1, 0);
-        // The row of houses, edge to edge.
-        double x = rng.uniform(-30, 10);
-        while (x < 370) {
-            const double size = rng.uniform(0.78, 1.0);
-            Item h = makeItem(rng, kHouse, x + 50 * size, hb, size, 0);
-            s.items.push_back(h);
-            x += 100 * size + rng.uniform(-4, 2);
-        }
-        scatter(rng, s, {kBird}, rng.range(0, 2) + static_cast<int>(2 * d), 20, 340, 40, hb - 110, 0.9, 1.0, 0.05, 0);
-        // The pavement.
-        const int n = 7 + static_cast<int>(12 * d);
-        scatter(rng, s, {kLamp, kTree, kTree, kPlanter}, 2 + static_cast<int>(2 * d), 15, 345, hb + 10, kerb - 8, 0.8,
-                0.95, 0.2);
-        scatter(rng, s, {kHydrant, kMailbox, kBench, kBin, kCone, kBicycle, kDog, kBalloons, kPlanter}, n, 15, 345,
-                hb + 14, kerb - 2, 0.8, 1.0, 0.25 + 0.15 * d);
-        // Cars in two lanes.
-        scatter(rng, s, {kCar}, rng.range(1, 2) + static_cast<int>(d), 20, 340, kerb + 30, kerb + 34, 1.0, 1.0, 0.1);
-        scatter(rng, s, {kCar, kCar, kBicycle}, rng.range(1, 2) + static_cast<int>(d), 20, 340, 326, 334, 1.15, 1.15, 0.1);
+    int layoutCount() const override { return 4; }
+    const char* layoutName(int layout) const override {
+        static const char* const names[] = {"houses and road", "market square", "street at night", "park by the road"};
+        return names[layout % 4];
     }
 
-    bool makeAddition(Rng& rng, const Scene& scene, double d, Item& out) const override {
-        const double hb = scene.horizon;
-        return placeAddition(rng, scene, out,
-                             rng.pick(std::vector<int>{kHydrant, kMailbox, kBin, kCone, kDog, kBalloons, kPlanter}), 15,
-                             345, hb + 14, hb + 56, 0.8, 1.0, 0.1);
+    /** A row of houses standing on the line y, edge to edge, sized about size. */
+    void houseRow(Rng& rng, Scene& s, double y, double size) const {
+        double x = rng.uniform(-30, 10) * size;
+        while (x < 350) {
+            const double k = rng.uniform(0.78, 1.0) * size;
+            s.items.push_back(makeItem(rng, kHouse, x + 50 * k, y, k, 0));
+            x += 100 * k + rng.uniform(-4, 2);
+        }
+    }
+
+    void compose(Rng& rng, double d, Scene& s) const override {
+        s.style = rng.range(0, 1);
+        const std::vector<int> pavement = {kHydrant, kMailbox, kBench, kBin, kCone, kBicycle, kDog, kBalloons, kPlanter};
+        switch (s.layout) {
+        default:
+        case 0: {
+            // horizon = the line where the houses stand on the pavement.
+            s.horizon = rng.uniform(160, 196);
+            const double hb = s.horizon;
+            const double kerb = hb + 58;
+            scatter(rng, s, {kCloud}, rng.range(1, 3), 30, 330, 30, 70, 0.8, 1.0, 0.1, 0);
+            houseRow(rng, s, hb, 1.0);
+            scatter(rng, s, {kBird}, rng.range(0, 2) + static_cast<int>(2 * d), 20, 340, 40, hb - 110, 0.9, 1.0, 0.05, 0);
+            scatter(rng, s, {kLamp, kTree, kTree, kPlanter}, 2 + static_cast<int>(2 * d), 15, 345, hb + 10, kerb - 8, 0.8,
+                    0.95, 0.2);
+            scatter(rng, s, pavement, 8 + static_cast<int>(12 * d), 15, 345, hb + 14, kerb - 2, 0.8, 1.0, 0.25 + 0.15 * d);
+            // Cars in two lanes.
+            scatter(rng, s, {kCar}, rng.range(1, 2) + static_cast<int>(d), 20, 340, kerb + 30, kerb + 34, 1.0, 1.0, 0.1);
+            scatter(rng, s, {kCar, kCar, kBicycle}, rng.range(1, 2) + static_cast<int>(d), 20, 340, 326, 334, 1.15, 1.15,
+                    0.1);
+            break;
+        }
+        case 1: {
+            // Far houses over a wide square; the things on the square are near and large.
+            s.horizon = rng.uniform(100, 122);
+            const double hb = s.horizon;
+            houseRow(rng, s, hb, 0.62);
+            scatter(rng, s, {kBird}, rng.range(1, 3), 20, 340, 14, hb - 80, 0.9, 1.0, 0.05, 0);
+            scatter(rng, s, {kTree, kLamp, kTree}, 2 + static_cast<int>(d), 15, 345, hb + 14, hb + 40, 0.75, 0.9, 0.2);
+            scatter(rng, s, pavement, 9 + static_cast<int>(12 * d), 15, 345, hb + 50, 334, 1.0, 1.45, 0.22 + 0.15 * d);
+            scatter(rng, s, {kBird, kBird}, 1 + static_cast<int>(2 * d), 20, 340, hb + 60, 330, 1.2, 1.4, 0.1, 2);
+            break;
+        }
+        case 2: {
+            // Close up at night: tall houses, a narrow pavement, parked cars in front.
+            s.horizon = rng.uniform(206, 240);
+            const double hb = s.horizon;
+            houseRow(rng, s, hb, 1.3);
+            scatter(rng, s, {kLamp, kLamp, kTree}, 2 + static_cast<int>(d), 15, 345, hb + 12, hb + 22, 1.1, 1.2, 0.2);
+            scatter(rng, s, pavement, 8 + static_cast<int>(8 * d), 15, 345, hb + 16, hb + 50, 1.1, 1.3, 0.25 + 0.15 * d);
+            scatter(rng, s, {kCar, kCar, kBicycle}, 2 + static_cast<int>(d), 20, 340, 326, 336, 1.35, 1.35, 0.1);
+            break;
+        }
+        case 3: {
+            // Far houses, the road across the middle, a park at the front.
+            s.horizon = rng.uniform(128, 146);
+            const double hb = s.horizon;
+            const double road = hb + 22;
+            scatter(rng, s, {kCloud}, rng.range(2, 3), 30, 330, 24, 60, 0.8, 1.0, 0.1, 0);
+            houseRow(rng, s, hb, 0.72);
+            scatter(rng, s, {kCar}, rng.range(1, 2) + static_cast<int>(d), 20, 340, road + 24, road + 28, 0.85, 0.85,
+                    0.1);
+            scatter(rng, s, {kTree, kTree, kLamp}, 2 + static_cast<int>(2 * d), 15, 345, road + 56, road + 80, 0.95, 1.05,
+                    0.25);
+            scatter(rng, s, {kBench, kDog, kBin, kBicycle, kBalloons, kPlanter, kCone, kBird, kDog},
+                    7 + static_cast<int>(11 * d), 15, 345, road + 70, 334, 1.0, 1.35, 0.22 + 0.15 * d);
+            break;
+        }
+        }
+    }
+
+    static void skyline(cairo_t* cr, Rng& rng, double base, const Colour& c) {
+        for (double x = -10; x < 360;) {
+            const double w = rng.uniform(18, 36), h = rng.uniform(40, 95);
+            cairo_rectangle(cr, x, base - 60 - h, w, h + 60);
+            x += w + rng.uniform(0, 6);
+        }
+        P::flat(cr, c);
+    }
+
+    static void pavement(cairo_t* cr, double y0, double y1, double slab) {
+        P::verticalGradient(cr, 0, y0, 360, y1 - y0, {{0, Colour::hex(0xD9D4CC)}, {1, Colour::hex(0xC9C2B8)}});
+        for (double y = y0 + slab; y < y1; y += slab)
+            P::line(cr, 0, y, 360, y, Colour::hex(0xB9B1A6), 0.8);
+        for (double x = 10; x < 360; x += slab * 1.9)
+            P::line(cr, x, y0, x - 8, y1, Colour::hex(0xB9B1A6), 0.8);
+    }
+
+    static void road(cairo_t* cr, double y0, double y1) {
+        cairo_rectangle(cr, 0, y0, 360, 5);
+        P::flat(cr, Colour::hex(0x8E8A84));
+        P::verticalGradient(cr, 0, y0 + 5, 360, y1 - y0 - 5, {{0, Colour::hex(0x5A5F66)}, {1, Colour::hex(0x444950)}});
+        const double mid = (y0 + y1) / 2 + 2;
+        for (double x = 5; x < 360; x += 40) {
+            cairo_rectangle(cr, x, mid, 22, 3);
+            P::flat(cr, Colour::hex(0xF1F1F1));
+        }
     }
 
     void drawBackdrop(cairo_t* cr, const Scene& s) const override {
         Rng rng(s.backdropSeed);
         const double hb = s.horizon;
-        const double kerb = hb + 58;
-        P::verticalGradient(cr, 0, 0, 360, hb, {{0, Colour::hex(0x74B9FF)}, {1, Colour::hex(0xDFF3FF)}});
-        // A pale skyline far behind.
-        for (double x = -10; x < 360;) {
-            const double w = rng.uniform(18, 36), h = rng.uniform(40, 95);
-            cairo_rectangle(cr, x, hb - 60 - h, w, h + 60);
-            x += w + rng.uniform(0, 6);
+        switch (s.layout) {
+        default:
+        case 0: {
+            const double kerb = hb + 58;
+            P::verticalGradient(cr, 0, 0, 360, hb, {{0, Colour::hex(0x74B9FF)}, {1, Colour::hex(0xDFF3FF)}});
+            skyline(cr, rng, hb, Colour::hex(0xB8D4E8));
+            pavement(cr, hb, kerb, 14);
+            road(cr, kerb, 340);
+            break;
         }
-        P::flat(cr, Colour::hex(0xB8D4E8));
-        // Pavement with slabs, kerb and road.
-        P::verticalGradient(cr, 0, hb, 360, kerb - hb, {{0, Colour::hex(0xD9D4CC)}, {1, Colour::hex(0xC9C2B8)}});
-        for (double y = hb + 12; y < kerb; y += 14)
-            P::line(cr, 0, y, 360, y, Colour::hex(0xB9B1A6), 0.8);
-        for (double x = 10; x < 360; x += 26)
-            P::line(cr, x, hb, x - 8, kerb, Colour::hex(0xB9B1A6), 0.8);
-        cairo_rectangle(cr, 0, kerb, 360, 5);
-        P::flat(cr, Colour::hex(0x8E8A84));
-        P::verticalGradient(cr, 0, kerb + 5, 360, 340 - kerb - 5, {{0, Colour::hex(0x5A5F66)}, {1, Colour::hex(0x444950)}});
-        const double mid = (kerb + 340) / 2 + 4;
-        for (double x = 5; x < 360; x += 40) {
-            cairo_rectangle(cr, x, mid, 22, 3);
-            P::flat(cr, Colour::hex(0xF1F1F1));
+        case 1: {
+            P::verticalGradient(cr, 0, 0, 360, hb, {{0, Colour::hex(0x90CAF9)}, {1, Colour::hex(0xF3E5F5)}});
+            skyline(cr, rng, hb + 20, Colour::hex(0xC5CAE9));
+            // Cobbles in rows that widen towards the front, and a round fountain.
+            P::verticalGradient(cr, 0, hb, 360, 340 - hb, {{0, Colour::hex(0xCFC4B4)}, {1, Colour::hex(0xB3A591)}});
+            for (double y = hb + 6, step = 6; y < 340; y += step, step *= 1.12)
+                for (double x = (static_cast<int>(y) % 2) * step * 0.7; x < 360; x += step * 1.4) {
+                    P::roundedRect(cr, x, y, step * 1.2, step * 0.8, step * 0.3);
+                    P::flat(cr, Colour::hex(0xA8998A), 0.45);
+                }
+            const double fx = rng.uniform(90, 270), fy = hb + 44;
+            P::ellipse(cr, fx, fy, 46, 12);
+            P::shaded(cr, Colour::hex(0xB0BEC5), 1.2);
+            P::ellipse(cr, fx, fy - 2, 38, 8);
+            P::flat(cr, Colour::hex(0x64B5F6));
+            P::roundedRect(cr, fx - 4, fy - 34, 8, 32, 2);
+            P::shaded(cr, Colour::hex(0xCFD8DC), 0.8);
+            for (double a : {-0.9, -0.3, 0.3, 0.9}) {
+                cairo_move_to(cr, fx, fy - 34);
+                cairo_curve_to(cr, fx + a * 14, fy - 46, fx + a * 26, fy - 30, fx + a * 30, fy - 6);
+                P::stroke(cr, Colour::hex(0xE3F2FD), 1.6);
+            }
+            break;
+        }
+        case 2: {
+            // Night: a dark sky with stars and the moon, the road at the front.
+            P::verticalGradient(cr, 0, 0, 360, hb, {{0, Colour::hex(0x0D1B2A)}, {1, Colour::hex(0x33415C)}});
+            for (int i = 0; i < 50; ++i) {
+                P::circle(cr, rng.uniform(0, 360), rng.uniform(0, hb - 60), rng.uniform(0.5, 1.3));
+                P::flat(cr, Colour::hex(0xFFFFFF), rng.uniform(0.5, 1.0));
+            }
+            P::circle(cr, rng.uniform(40, 320), rng.uniform(20, 40), 14);
+            P::flat(cr, Colour::hex(0xFFF3C4));
+            skyline(cr, rng, hb - 40, Colour::hex(0x1B263B));
+            pavement(cr, hb, hb + 56, 16);
+            road(cr, hb + 56, 340);
+            break;
+        }
+        case 3: {
+            const double rd = hb + 22;
+            P::verticalGradient(cr, 0, 0, 360, hb, {{0, Colour::hex(0x5FA8D3)}, {1, Colour::hex(0xCAE9FF)}});
+            skyline(cr, rng, hb, Colour::hex(0xAFC9DE));
+            pavement(cr, hb, rd, 8);
+            road(cr, rd, rd + 40);
+            // The park: a low hedge, the lawn and a gravel walk.
+            P::verticalGradient(cr, 0, rd + 40, 360, 300 - rd, {{0, Colour::hex(0x8BC34A)}, {1, Colour::hex(0x5E9E2F)}});
+            for (int x = -10; x < 370; x += 12)
+                P::circle(cr, x + rng.uniform(-2, 2), rd + 46, rng.uniform(6, 9));
+            P::flat(cr, Colour::hex(0x3E7D32));
+            const double wy = rng.uniform(rd + 90, 300);
+            cairo_move_to(cr, 0, wy);
+            cairo_curve_to(cr, 120, wy - 20, 240, wy + 24, 360, wy - 6);
+            P::stroke(cr, Colour::hex(0xE6D3A3), 18);
+            break;
+        }
         }
     }
 

@@ -35,6 +35,9 @@ const std::vector<std::unique_ptr<Theme>>& Theme::all() {
         t.push_back(makeWinterTheme());
         t.push_back(makeSpaceTheme());
         t.push_back(makeReefTheme());
+        t.push_back(makeDesertTheme());
+        t.push_back(makePlayroomTheme());
+        t.push_back(makeCastleTheme());
         return t;
     }();
     return themes;
@@ -97,6 +100,13 @@ bool Theme::placeAddition(Rng& rng, const Scene& scene, Item& out, int kind, dou
 
 int Theme::scatter(Rng& rng, Scene& scene, const std::vector<int>& kindList, int count, double xMin, double xMax,
                    double yMin, double yMax, double sizeFar, double sizeNear, double maxOverlap, int layer) const {
+    Zone zone{{}, xMin, xMax, yMin, yMax, sizeFar, sizeNear, layer};
+    for (int k : kindList)
+        if (kinds()[static_cast<std::size_t>(k)].addable &&
+            std::find(zone.kinds.begin(), zone.kinds.end(), k) == zone.kinds.end())
+            zone.kinds.push_back(k);
+    if (!zone.kinds.empty())
+        scene.zones.push_back(zone);
     int placed = 0;
     for (int i = 0; i < count; ++i)
         if (place(rng, scene, rng.pick(kindList), xMin, xMax, yMin, yMax, sizeFar, sizeNear, maxOverlap, layer))
@@ -105,14 +115,70 @@ int Theme::scatter(Rng& rng, Scene& scene, const std::vector<int>& kindList, int
 }
 
 bool Theme::makeAddition(Rng& rng, const Scene& scene, double difficulty, Item& out) const {
-    std::vector<int> addable;
-    for (std::size_t i = 0; i < kinds().size(); ++i)
-        if (kinds()[i].addable)
-            addable.push_back(static_cast<int>(i));
-    if (addable.empty())
+    (void)difficulty;
+    if (scene.zones.empty())
         return false;
-    const double yMin = std::min(scene.horizon + 20, 300.0);
-    const double far = 0.75 - 0.15 * difficulty;
-    const double near = 1.1 - 0.2 * difficulty;
-    return placeAddition(rng, scene, out, rng.pick(addable), 25, 335, yMin, 330, far, near, 0.12);
+    // A zone picked by its area, then one of its addable kinds, placed with little overlap.
+    double total = 0;
+    for (const Zone& z : scene.zones)
+        total += std::max(1.0, (z.xMax - z.xMin) * std::max(4.0, z.yMax - z.yMin));
+    double r = rng.uniform(0, total);
+    const Zone* zone = &scene.zones.back();
+    for (const Zone& z : scene.zones) {
+        const double a = std::max(1.0, (z.xMax - z.xMin) * std::max(4.0, z.yMax - z.yMin));
+        if (r < a) {
+            zone = &z;
+            break;
+        }
+        r -= a;
+    }
+    return placeAddition(rng, scene, out, rng.pick(zone->kinds), zone->xMin, zone->xMax, zone->yMin, zone->yMax,
+                         zone->sizeFar, zone->sizeNear, 0.08, zone->layer);
+}
+
+namespace {
+
+constexpr double kSceneWidth = 360;
+
+void mirrorItem(Item& it, const KindInfo& k) {
+    it.x = kSceneWidth - it.x;
+    // Objects that look different mirrored are drawn mirrored; the others keep their drawing.
+    if (k.mirrorable)
+        it.flip = !it.flip;
+}
+
+} // namespace
+
+void Theme::composeScene(Rng& rng, double difficulty, Scene& scene) const {
+    scene.items.clear();
+    scene.zones.clear();
+    scene.mirrored = rng.chance(0.5);
+    compose(rng, difficulty, scene);
+    if (scene.mirrored)
+        for (Item& it : scene.items)
+            mirrorItem(it, kinds()[static_cast<std::size_t>(it.kind)]);
+}
+
+void Theme::paintBackdrop(cairo_t* cr, const Scene& scene) const {
+    if (!scene.mirrored) {
+        drawBackdrop(cr, scene);
+        return;
+    }
+    cairo_save(cr);
+    cairo_translate(cr, kSceneWidth, 0);
+    cairo_scale(cr, -1, 1);
+    drawBackdrop(cr, scene);
+    cairo_restore(cr);
+}
+
+bool Theme::addition(Rng& rng, const Scene& scene, double difficulty, Item& out) const {
+    if (!scene.mirrored)
+        return makeAddition(rng, scene, difficulty, out);
+    Scene layout = scene;
+    for (Item& it : layout.items)
+        mirrorItem(it, kinds()[static_cast<std::size_t>(it.kind)]);
+    if (!makeAddition(rng, layout, difficulty, out))
+        return false;
+    mirrorItem(out, kinds()[static_cast<std::size_t>(out.kind)]);
+    return true;
 }

@@ -32,17 +32,36 @@ public:
     virtual ~Theme() = default;
 
     virtual const char* name() const = 0;
+    /** Layouts of the theme's scenes: different horizons, set pieces and camera distances. */
+    virtual int layoutCount() const { return 1; }
+    virtual const char* layoutName(int layout) const {
+        (void)layout;
+        return "";
+    }
     virtual const std::vector<KindInfo>& kinds() const = 0;
-    /** Fills scene with a backdrop and objects; difficulty 0 (first levels) to 1 (last) makes it busier. */
+    /**
+     * Fills scene (whose layout is set) with a backdrop and objects; difficulty 0 (first levels) to 1
+     * (last) makes it busier.
+     */
     virtual void compose(Rng& rng, double difficulty, Scene& scene) const = 0;
-    /** Draws the backdrop over the whole picture. */
+    /** Draws the backdrop over the whole picture (unmirrored; paintBackdrop mirrors it). */
     virtual void drawBackdrop(cairo_t* cr, const Scene& scene) const = 0;
     /** Draws one object in its own units: the anchor is the origin, y grows downward. */
     virtual void drawItem(cairo_t* cr, const Item& item) const = 0;
-    /** A new object to add somewhere in scene; false when the theme finds no place. */
+    /**
+     * A new object to add somewhere in scene (given in the unmirrored layout's coordinates); false
+     * when the theme finds no place. By default an addable kind of one of the scene's zones, in it.
+     */
     virtual bool makeAddition(Rng& rng, const Scene& scene, double difficulty, Item& out) const;
 
-    /** The nine themes, in a fixed order. */
+    /** Composes a scene: its layout must be set; half the scenes come out mirrored. */
+    void composeScene(Rng& rng, double difficulty, Scene& scene) const;
+    /** Draws the backdrop of scene, mirrored when the scene is. */
+    void paintBackdrop(cairo_t* cr, const Scene& scene) const;
+    /** A new object for the composed (possibly mirrored) scene; false when there is no room. */
+    bool addition(Rng& rng, const Scene& scene, double difficulty, Item& out) const;
+
+    /** The themes, in a fixed order. */
     static const std::vector<std::unique_ptr<Theme>>& all();
 
 protected:
@@ -62,7 +81,7 @@ protected:
     bool placeAddition(Rng& rng, const Scene& scene, Item& out, int kind, double xMin, double xMax, double yMin,
                        double yMax, double sizeFar, double sizeNear, double maxOverlap, int layer = 1,
                        int tries = 20) const;
-    /** Places up to count objects picked from kinds. */
+    /** Places up to count objects picked from kinds; the area becomes a zone of the scene. */
     int scatter(Rng& rng, Scene& scene, const std::vector<int>& kinds, int count, double xMin, double xMax,
                 double yMin, double yMax, double sizeFar, double sizeNear, double maxOverlap, int layer = 1) const;
 };
@@ -77,3 +96,6 @@ std::unique_ptr<Theme> makeFarmTheme();
 std::unique_ptr<Theme> makeWinterTheme();
 std::unique_ptr<Theme> makeSpaceTheme();
 std::unique_ptr<Theme> makeReefTheme();
+std::unique_ptr<Theme> makeDesertTheme();
+std::unique_ptr<Theme> makePlayroomTheme();
+std::unique_ptr<Theme> makeCastleTheme();

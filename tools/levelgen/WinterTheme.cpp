@@ -1,5 +1,6 @@
 // The winter theme: snowy hills, a frozen pond and cabins under a pale sky, with snowmen, snowy
-// pines, sleds, presents, penguins and lanterns.
+// pines, sleds, presents, penguins and lanterns. Layouts: snowy hills with a cabin, a village at
+// dusk, a ski slope falling across the picture, a frozen lake under the mountains.
 #include "tools/levelgen/Painter.h"
 #include "tools/levelgen/Theme.h"
 
@@ -46,58 +47,186 @@ public:
 
     const char* name() const override { return "winter"; }
     const std::vector<KindInfo>& kinds() const override { return m_kinds; }
-
-    void compose(Rng& rng, double d, Scene& s) const override {
-        s.horizon = rng.uniform(140, 170);
-        s.style = rng.range(0, 2);
-        const double h = s.horizon;
-        // Cabins and trees along the hills.
-        s.items.push_back(makeItem(rng, kCabin, rng.uniform(60, 300), h + 30, rng.uniform(0.8, 0.95), 1));
-        scatter(rng, s, {kPine, kPine, kBirch}, 3 + static_cast<int>(2 * d), 10, 350, h + 6, h + 40, 0.65, 0.85, 0.3);
-        scatter(rng, s, {kLantern}, rng.range(0, 1) + static_cast<int>(d), 20, 340, h + 50, h + 90, 0.85, 0.95, 0.1);
-        scatter(rng, s, {kSnowman, kSnowman, kSled, kPresent, kPresent, kPenguin, kPenguin, kSkis, kRobin, kSnowballs,
-                         kPine, kMitten},
-                8 + static_cast<int>(16 * d), 15, 345, h + 50, 334, 0.9, 1.45, 0.22 + 0.15 * d);
+    int layoutCount() const override { return 4; }
+    const char* layoutName(int layout) const override {
+        static const char* const names[] = {"snowy hills", "village at dusk", "ski slope", "frozen lake"};
+        return names[layout % 4];
     }
 
-    void drawBackdrop(cairo_t* cr, const Scene& s) const override {
-        Rng rng(s.backdropSeed);
-        const double h = s.horizon;
-        const bool dusk = s.style == 2;
+    // Layout 2: the slope runs from slopeLeft at x = 0 down to slopeRight at x = 360.
+    static double slopeLeft(const Scene& s) { return s.horizon - 20 - static_cast<double>(s.backdropSeed % 60); }
+    static double slopeRight(const Scene& s) { return s.horizon + 20 + static_cast<double>((s.backdropSeed >> 8) % 50); }
+    static double ground(const Scene& s, double x) { return slopeLeft(s) + (slopeRight(s) - slopeLeft(s)) * x / 360.0; }
+    // Layout 3: the far shore of the lake is the horizon, its near shore lakeFront.
+    static double lakeFront(const Scene& s) { return s.horizon + 62 + (s.style % 2) * 10; }
+
+    void compose(Rng& rng, double d, Scene& s) const override {
+        s.style = rng.range(0, 2);
+        const std::vector<int> snow = {kSnowman, kSnowman, kSled, kPresent, kPresent, kPenguin, kPenguin, kSkis, kRobin,
+                                       kSnowballs, kPine, kMitten};
+        switch (s.layout) {
+        default:
+        case 0: {
+            s.horizon = rng.uniform(140, 170);
+            const double h = s.horizon;
+            // Cabins and trees along the hills.
+            s.items.push_back(makeItem(rng, kCabin, rng.uniform(60, 300), h + 30, rng.uniform(0.8, 0.95), 1));
+            scatter(rng, s, {kPine, kPine, kBirch}, 3 + static_cast<int>(2 * d), 10, 350, h + 6, h + 40, 0.65, 0.85, 0.3);
+            scatter(rng, s, {kLantern}, rng.range(0, 1) + static_cast<int>(d), 20, 340, h + 50, h + 90, 0.85, 0.95, 0.1);
+            scatter(rng, s, snow, 9 + static_cast<int>(16 * d), 15, 345, h + 50, 334, 0.9, 1.45, 0.22 + 0.15 * d);
+            break;
+        }
+        case 1: {
+            // A village at dusk: a row of cabins, lanterns along the lane, near things large.
+            s.horizon = rng.uniform(136, 188);
+            const double h = s.horizon;
+            double x = rng.uniform(-10, 60);
+            while (x < 330) {
+                const double k = rng.uniform(0.7, 1.05);
+                s.items.push_back(makeItem(rng, kCabin, x + 40 * k, h + 24, k, 1));
+                x += 80 * k + rng.uniform(10, 90);
+            }
+            scatter(rng, s, {kLantern, kLantern}, 2 + static_cast<int>(d), 20, 340, h + 56, h + 70, 1.0, 1.05, 0.1);
+            scatter(rng, s, snow, 7 + static_cast<int>(12 * d), 15, 345, h + 70, 334, 1.15, 1.6, 0.22 + 0.15 * d);
+            break;
+        }
+        case 2: {
+            s.horizon = rng.uniform(150, 170);
+            for (int strip = 0; strip < 4; ++strip) {
+                const double x0 = 8 + strip * 86, x1 = x0 + 86;
+                const double g = ground(s, x1);
+                scatter(rng, s, {kPine, kPine, kBirch}, 1 + rng.range(0, 1), x0, x1, g + 4, g + 16, 0.6, 0.75, 0.3);
+                scatter(rng, s, {kSkis, kSled, kSnowman, kPenguin, kPresent, kSnowballs, kRobin, kMitten, kSled},
+                        2 + static_cast<int>((strip + 2) * (0.7 + 1.1 * d)), x0, x1, g + 24, 334, 0.9, 1.5,
+                        0.22 + 0.15 * d);
+            }
+            break;
+        }
+        case 3: {
+            // A frozen lake below the mountains; small things on the ice and the near shore.
+            s.horizon = rng.uniform(150, 168);
+            const double h = s.horizon, f = lakeFront(s);
+            scatter(rng, s, {kPine, kPine, kBirch}, 4 + static_cast<int>(2 * d), 10, 350, h + 2, h + 8, 0.45, 0.5, 0.3);
+            scatter(rng, s, {kPenguin, kSled, kPenguin, kRobin, kSnowballs}, 2 + static_cast<int>(3 * d), 20, 340,
+                    h + 20, f - 6, 0.7, 0.9, 0.2);
+            scatter(rng, s, snow, 7 + static_cast<int>(12 * d), 15, 345, f + 16, 334, 0.95, 1.35, 0.22 + 0.15 * d);
+            break;
+        }
+        }
+    }
+
+    static void sky(cairo_t* cr, double h, bool dusk) {
         P::verticalGradient(cr, 0, 0, 360, h + 20,
                             dusk ? std::initializer_list<std::pair<double, Colour>>{{0, Colour::hex(0x3D5A80)},
                                                                                    {1, Colour::hex(0xE0C3FC)}}
                                  : std::initializer_list<std::pair<double, Colour>>{{0, Colour::hex(0x98C1D9)},
                                                                                    {1, Colour::hex(0xEEF4FA)}});
-        // Far mountains with snowy tops.
-        for (int i = 0; i < 4; ++i) {
-            const double x = rng.uniform(-20, 380), w = rng.uniform(50, 90), hh = rng.uniform(40, 80);
+    }
+
+    static void mountains(cairo_t* cr, Rng& rng, double h, int count, double scale) {
+        for (int i = 0; i < count; ++i) {
+            const double x = rng.uniform(-20, 380), w = rng.uniform(50, 90) * scale, hh = rng.uniform(40, 80) * scale;
             P::polygon(cr, {{x - w, h}, {x, h - hh}, {x + w, h}});
             P::flat(cr, Colour::hex(0xA9BCD0));
             P::polygon(cr, {{x - w * 0.3, h - hh * 0.7}, {x, h - hh}, {x + w * 0.3, h - hh * 0.7}, {x + w * 0.1, h - hh * 0.62},
                             {x - w * 0.1, h - hh * 0.72}});
             P::flat(cr, kSnow);
         }
-        // Rolling snow fields.
-        for (int row = 0; row < 2; ++row) {
-            const double base = h - 10 + row * 18, ph = rng.uniform(0, 6.28);
-            cairo_move_to(cr, 0, 340);
-            for (int x = 0; x <= 360; x += 6)
-                cairo_line_to(cr, x, base - 10 * std::sin(ph + x * 0.017));
-            cairo_line_to(cr, 360, 340);
-            cairo_close_path(cr);
-            P::flat(cr, row == 0 ? Colour::hex(0xDCE8F4) : Colour::hex(0xEAF2FA));
-        }
-        P::verticalGradient(cr, 0, h + 20, 360, 320 - h, {{0, Colour::hex(0xF1F6FC)}, {1, Colour::hex(0xD7E3F0)}});
-        // A frozen pond.
-        const double px = rng.uniform(60, 300), py = rng.uniform(h + 70, h + 120);
-        P::ellipse(cr, px, py, rng.uniform(50, 70), rng.uniform(12, 18));
-        P::shaded(cr, Colour::hex(0xA9D6E5), 1);
-        P::line(cr, px - 20, py - 4, px + 6, py + 2, Colour::hex(0xE3F2FD), 1.2);
-        // Falling snow.
-        for (int i = 0; i < 60; ++i) {
+    }
+
+    static void snowfall(cairo_t* cr, Rng& rng, int count) {
+        for (int i = 0; i < count; ++i) {
             P::circle(cr, rng.uniform(0, 360), rng.uniform(0, 330), rng.uniform(0.8, 1.8));
             P::flat(cr, Colour::hex(0xFFFFFF), 0.85);
+        }
+    }
+
+    void drawBackdrop(cairo_t* cr, const Scene& s) const override {
+        Rng rng(s.backdropSeed);
+        const double h = s.horizon;
+        const bool dusk = s.style == 2;
+        switch (s.layout) {
+        default:
+        case 0: {
+            sky(cr, h, dusk);
+            mountains(cr, rng, h, 4, 1);
+            // Rolling snow fields.
+            for (int row = 0; row < 2; ++row) {
+                const double base = h - 10 + row * 18, ph = rng.uniform(0, 6.28);
+                cairo_move_to(cr, 0, 340);
+                for (int x = 0; x <= 360; x += 6)
+                    cairo_line_to(cr, x, base - 10 * std::sin(ph + x * 0.017));
+                cairo_line_to(cr, 360, 340);
+                cairo_close_path(cr);
+                P::flat(cr, row == 0 ? Colour::hex(0xDCE8F4) : Colour::hex(0xEAF2FA));
+            }
+            P::verticalGradient(cr, 0, h + 20, 360, 320 - h, {{0, Colour::hex(0xF1F6FC)}, {1, Colour::hex(0xD7E3F0)}});
+            // A frozen pond.
+            const double px = rng.uniform(60, 300), py = rng.uniform(h + 70, h + 120);
+            P::ellipse(cr, px, py, rng.uniform(50, 70), rng.uniform(12, 18));
+            P::shaded(cr, Colour::hex(0xA9D6E5), 1);
+            P::line(cr, px - 20, py - 4, px + 6, py + 2, Colour::hex(0xE3F2FD), 1.2);
+            snowfall(cr, rng, 60);
+            break;
+        }
+        case 1: {
+            // Dusk over the village: a deep sky with the first stars, blue snow.
+            static const Colour tops[] = {Colour::hex(0x1B2A4A), Colour::hex(0x6D597A), Colour::hex(0x0B132B)};
+            static const Colour lows[] = {Colour::hex(0xB48EAE), Colour::hex(0xFFCDB2), Colour::hex(0x3A506B)};
+            P::verticalGradient(cr, 0, 0, 360, h + 20, {{0, tops[s.style % 3]}, {1, lows[s.style % 3]}});
+            for (int i = 0; i < 40; ++i) {
+                P::circle(cr, rng.uniform(0, 360), rng.uniform(0, h - 40), rng.uniform(0.5, 1.2));
+                P::flat(cr, Colour::hex(0xFFFFFF), rng.uniform(0.5, 1.0));
+            }
+            for (double x = -10; x < 370; x += rng.uniform(14, 22)) {
+                const double th = rng.uniform(30, 60);
+                P::polygon(cr, {{x - 10, h + 4}, {x, h - th}, {x + 10, h + 4}});
+            }
+            P::flat(cr, Colour::hex(0x2E3A59));
+            P::verticalGradient(cr, 0, h, 360, 340 - h, {{0, Colour::hex(0xC9D6EA)}, {1, Colour::hex(0x9FB3D1)}});
+            cairo_rectangle(cr, 0, h + 60, 360, 12);
+            P::flat(cr, Colour::hex(0xB3C3DC));
+            snowfall(cr, rng, 40);
+            break;
+        }
+        case 2: {
+            sky(cr, slopeRight(s), dusk);
+            mountains(cr, rng, slopeRight(s) - 20, 3, 1.2);
+            P::polygon(cr, {{0, slopeLeft(s)}, {360, slopeRight(s)}, {360, 340}, {0, 340}});
+            cairo_save(cr);
+            cairo_clip(cr);
+            P::verticalGradient(cr, 0, slopeLeft(s), 360, 340 - slopeLeft(s),
+                                {{0, Colour::hex(0xF4F8FC)}, {1, Colour::hex(0xD3E0EE)}});
+            cairo_restore(cr);
+            // Ski tracks down the slope.
+            for (int i = 0; i < 3; ++i) {
+                const double x = rng.uniform(40, 320), g = ground(s, x);
+                cairo_move_to(cr, x, g + 6);
+                cairo_curve_to(cr, x - 40, g + 80, x + 40, g + 140, x - 20, 340);
+                P::stroke(cr, Colour::hex(0xBFD0E3), 1.4);
+            }
+            snowfall(cr, rng, 50);
+            break;
+        }
+        case 3: {
+            const double f = lakeFront(s);
+            sky(cr, h, dusk);
+            mountains(cr, rng, h, 5, 1.4);
+            P::verticalGradient(cr, 0, h, 360, 340 - h, {{0, Colour::hex(0xEAF2FA)}, {1, Colour::hex(0xD7E3F0)}});
+            // The ice, from the far shore to the near one, with cracks and a gleam.
+            cairo_move_to(cr, 0, h + 8);
+            cairo_curve_to(cr, 120, h + 2, 240, h + 14, 360, h + 6);
+            cairo_line_to(cr, 360, f);
+            cairo_curve_to(cr, 240, f + 8, 120, f - 6, 0, f + 4);
+            cairo_close_path(cr);
+            P::shaded(cr, Colour::hex(0x9CCBE0), 1.2);
+            for (int i = 0; i < 6; ++i) {
+                const double x = rng.uniform(20, 340), y = rng.uniform(h + 16, f - 8);
+                P::line(cr, x, y, x + rng.uniform(-24, 24), y + rng.uniform(-5, 5), Colour::hex(0xE3F2FD), 1);
+            }
+            snowfall(cr, rng, 50);
+            break;
+        }
         }
     }
 

@@ -1,10 +1,7 @@
 // levelgen: draws the level content (pictures, difference records, level and race packs, version
-// file) into the package and server folders, or a contact sheet of some levels. See docs/content.md.
+// file) into the package and server folders, or a contact sheet of every layout. See docs/content.md.
 #include "tools/levelgen/ContactSheet.h"
 #include "tools/levelgen/ContentBuilder.h"
-#include "tools/levelgen/ContentPlan.h"
-#include "tools/levelgen/Theme.h"
-#include "tools/levelkit/ContentLayout.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,30 +15,9 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: levelgen --package DIR --server DIR [--seed N] [--jobs N] [--stamp FILE] [--quiet]\n"
-                 "       levelgen --contact-sheet FILE.png [--seed N]\n");
+                 "usage: levelgen --package DIR --server DIR [--facts FILE] [--seed N] [--jobs N] [--stamp FILE] [--quiet]\n"
+                 "       levelgen --contact-sheet FILE.png --package DIR --server DIR [--seed N]\n");
     return 2;
-}
-
-/** Levels from chapters all along the game, each theme once, and two race modes. */
-std::vector<ContactSheet::Entry> sheetEntries(std::uint64_t seed) {
-    std::vector<ContactSheet::Entry> entries;
-    std::vector<bool> shown(Theme::all().size(), false);
-    for (int level : {0, 12, 60, 130, 210, 300, 390, 480, 590}) {
-        // The first level from here on whose theme is not on the sheet yet.
-        while (level < levelkit::ContentLayout::kNormalLevels - 1 &&
-               shown[static_cast<std::size_t>(ContentPlan::normalLevel(seed, level).theme)])
-            ++level;
-        const LevelRecipe recipe = ContentPlan::normalLevel(seed, level);
-        shown[static_cast<std::size_t>(recipe.theme)] = true;
-        entries.push_back({"level " + std::to_string(level + 1) + ", " +
-                               Theme::all()[static_cast<std::size_t>(recipe.theme)]->name(),
-                           recipe});
-    }
-    entries.push_back({"mirror mode, picture 12", ContentPlan::racePicture(seed, levelkit::ContentLayout::kMirrorMode, 12)});
-    entries.push_back({"butterfly mode, picture 5 (6 differences)",
-                       ContentPlan::racePicture(seed, levelkit::ContentLayout::kButterflyMode, 5)});
-    return entries;
 }
 
 } // namespace
@@ -58,6 +34,8 @@ int main(int argc, char** argv) {
             options.packageDir = v;
         else if (a == "--server" && (v = value()))
             options.serverDir = v;
+        else if (a == "--facts" && (v = value()))
+            options.factsPath = v;
         else if (a == "--seed" && (v = value()))
             options.seed = std::strtoull(v, nullptr, 10);
         else if (a == "--jobs" && (v = value()))
@@ -72,7 +50,11 @@ int main(int argc, char** argv) {
             return usage();
     }
     if (!sheet.empty()) {
-        if (!ContactSheet::write(sheetEntries(options.seed), sheet, 2, 0.75)) {
+        // The sheet shows the content as it was generated into the two folders.
+        if (options.packageDir.empty() || options.serverDir.empty())
+            return usage();
+        if (!ContactSheet::write(ContactSheet::everyLayout(options.packageDir, options.serverDir, options.seed), sheet,
+                                 4, 0.4)) {
             std::fprintf(stderr, "levelgen: cannot write %s\n", sheet.c_str());
             return 1;
         }
@@ -87,8 +69,10 @@ int main(int argc, char** argv) {
         return 1;
     const auto& s = builder.stats();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("levelgen: %d files written, %d unchanged; package %.1f MB, server %.1f MB; %.1f s on %d threads\n",
-                s.filesWritten, s.filesUnchanged, s.packageBytes / 1e6, s.serverBytes / 1e6, seconds, options.jobs);
+    std::printf("levelgen: %d files written, %d unchanged; package %.2f MB, server %.1f MB; %d levels drawn again; "
+                "%.1f s on %d threads\n",
+                s.filesWritten, s.filesUnchanged, s.packageBytes / 1e6, s.serverBytes / 1e6, s.redrawn, seconds,
+                options.jobs);
     if (!stamp.empty()) {
         std::ofstream out(stamp, std::ios::trunc);
         out << "seed " << options.seed << "\n";

@@ -2,6 +2,7 @@
 #include "tools/levelkit/PairChecker.h"
 
 #include "tools/levelkit/ContentLayout.h"
+#include "tools/levelkit/ModeObstacles.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -18,10 +19,13 @@ std::string describe(const Rect& r) {
 
 } // namespace
 
-PairCheckOptions PairChecker::optionsFor(bool jpeg, int expectedCount) {
+PairCheckOptions PairChecker::optionsFor(bool jpeg, int expectedCount, int mode) {
     PairCheckOptions o;
     o.noiseThreshold = jpeg ? kJpegNoiseThreshold : 0;
+    o.changeThreshold = jpeg ? FairnessRules::kJpegChangeThreshold : FairnessRules::kLosslessChangeThreshold;
     o.expectedCount = expectedCount;
+    const ChangeMask& covered = ModeObstacles::covered(mode);
+    o.covered = covered.empty() ? nullptr : &covered;
     return o;
 }
 
@@ -35,18 +39,21 @@ bool PairChecker::changed(const Image& base, const Image& altered, int x, int y,
            std::abs(Image::blue(a) - Image::blue(b)) > threshold;
 }
 
-int PairChecker::visiblePixels(const Image& base, const Image& altered, const Rect& rect, int delta) {
+int PairChecker::changedPixels(const Image& base, const Image& altered, const Rect& rect, int threshold) {
     int count = 0;
     for (int y = std::max(rect.y0, 0); y < std::min(rect.y1, base.height); ++y)
         for (int x = std::max(rect.x0, 0); x < std::min(rect.x1, base.width); ++x)
-            if (std::abs(Image::luma(base.at(x, y)) - Image::luma(altered.at(x, y))) >= delta)
+            if (changed(base, altered, x, y, threshold))
                 ++count;
     return count;
 }
 
 std::vector<std::string> PairChecker::check(const Image& base, const Image& altered, const std::vector<Rect>& rects,
-                                            const PairCheckOptions& o) {
+                                            const PairCheckOptions& o, const std::vector<ChangeMask>* footprints,
+                                            std::vector<DifferenceFigures>* figures) {
     std::vector<std::string> problems;
+    if (figures)
+        figures->clear();
     const int w = ContentLayout::kPictureWidth;
     const int h = ContentLayout::kPictureHeight;
     if (base.width != w || base.height != h || altered.width != w || altered.height != h) {
@@ -59,24 +66,29 @@ std::vector<std::string> PairChecker::check(const Image& base, const Image& alte
     if (o.expectedCount > 0 && static_cast<int>(rects.size()) != o.expectedCount)
         problems.push_back("record holds " + std::to_string(rects.size()) + " differences, " +
                            std::to_string(o.expectedCount) + " expected");
+    if (footprints && footprints->size() != rects.size())
+        problems.push_back("the facts hold " + std::to_string(footprints->size()) + " footprints for " +
+                           std::to_string(rects.size()) + " differences");
 
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const Rect& r = rects[i];
         const std::string name = "difference " + std::to_string(i) + " " + describe(r);
         if (r.x0 < 0 || r.y0 < 0 || r.x1 > w || r.y1 > h)
             problems.push_back(name + " leaves the picture");
-        if (r.width() < o.minSide || r.height() < o.minSide || r.width() > o.maxSide || r.height() > o.maxSide)
+        if (r.width() > o.maxSide || r.height() > o.maxSide)
             problems.push_back(name + " is " + std::to_string(r.width()) + "x" + std::to_string(r.height()) +
-                               ", sides must be " + std::to_string(o.minSide) + " to " + std::to_string(o.maxSide));
+                               ", sides must be at most " + std::to_string(o.maxSide));
         for (std::size_t j = i + 1; j < rects.size(); ++j)
             if (r.gapTo(rects[j]) < o.minGap)
                 problems.push_back(name + " is closer than " + std::to_string(o.minGap) + " px to difference " +
                                    std::to_string(j) + " " + describe(rects[j]));
-        const int visible = visiblePixels(base, altered, r, o.visibleLumaDelta);
-        if (visible < o.visibleMinPixels)
-            problems.push_back(name + " holds no visible change: " + std::to_string(visible) +
-                               " pixels differ in luma by " + std::to_string(o.visibleLumaDelta) + " or more, " +
-                               std::to_string(o.visibleMinPixels) + " needed");
+        const ChangeMask* footprint =
+            footprints && i < footprints->size() ? &(*footprints)[i] : nullptr;
+        const DifferenceFigures f = FairnessRules::measure(base, altered, r, o.changeThreshold, footprint, o.covered);
+        for (const auto& p : FairnessRules::problems(f))
+            problems.push_back(name + " " + p);
+        if (figures)
+            figures->push_back(f);
     }
 
     // Changed pixels outside every rectangle (with the allowance), over a mask of the covered pixels.

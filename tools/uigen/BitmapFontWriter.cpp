@@ -5,19 +5,12 @@
 #include "AtlasPacker.h"
 #include "Image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace {
-struct Glyph {
-    char32_t code;
-    cairo_font_face_t* face;
-    unsigned long index;
-    cairo_text_extents_t ext;
-    int pad;
-};
-
 std::string utf8Of(char32_t c) {
     std::string s;
     if (c < 0x80) s += static_cast<char>(c);
@@ -25,22 +18,128 @@ std::string utf8Of(char32_t c) {
     else { s += static_cast<char>(0xE0 | (c >> 12)); s += static_cast<char>(0x80 | ((c >> 6) & 0x3F)); s += static_cast<char>(0x80 | (c & 0x3F)); }
     return s;
 }
+
+struct Box {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool sharesColumns(const Box& o) const { return x0 < o.x1 && o.x0 < x1; }
+    void add(const Box& o) {
+        x0 = std::min(x0, o.x0);
+        y0 = std::min(y0, o.y0);
+        x1 = std::max(x1, o.x1);
+        y1 = std::max(y1, o.y1);
+    }
+};
+
+// The extents of path elements [from, to) (one contour, or the whole path).
+Box extentsOf(cairo_t* scratch, cairo_path_data_t* data, int from, int to) {
+    cairo_path_t part{CAIRO_STATUS_SUCCESS, data + from, to - from};
+    cairo_new_path(scratch);
+    cairo_append_path(scratch, &part);
+    Box b;
+    cairo_path_extents(scratch, &b.x0, &b.y0, &b.x1, &b.y1);
+    cairo_new_path(scratch);
+    return b;
+}
+
+// Raises the parts of a glyph that stand above another part (the dot over the stem of "i") until
+// `gap` pixels lie between them. A part is a group of contours whose boxes overlap ("o" with its
+// hole is one part).
+void liftStackedParts(cairo_t* scratch, cairo_path_t* path, double gap) {
+    struct Contour {
+        int from, to;
+        Box box;
+        int part;
+    };
+    std::vector<Contour> contours;
+    for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+        if (path->data[i].header.type == CAIRO_PATH_MOVE_TO || contours.empty())
+            contours.push_back({i, i, {}, -1});
+        contours.back().to = i + path->data[i].header.length;
+    }
+    // A lone move-to (cairo starts one after every close) draws nothing.
+    contours.erase(std::remove_if(contours.begin(), contours.end(),
+                                  [&](const Contour& c) { return c.to - c.from <= path->data[c.from].header.length; }),
+                   contours.end());
+    if (contours.size() < 2) return;
+    for (auto& c : contours) c.box = extentsOf(scratch, path->data, c.from, c.to);
+
+    // Group contours into parts: overlapping boxes belong together.
+    std::vector<Box> parts;
+    for (std::size_t i = 0; i < contours.size(); ++i) {
+        if (contours[i].part >= 0) continue;
+        contours[i].part = static_cast<int>(parts.size());
+        parts.push_back(contours[i].box);
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (auto& c : contours) {
+                if (c.part < 0 && c.box.overlaps(parts.back())) {
+                    c.part = contours[i].part;
+                    parts.back().add(c.box);
+                    grown = true;
+                }
+            }
+        }
+    }
+    if (parts.size() < 2) return;
+
+    // From the lowest part up: each part rises until it clears every part below it in its columns.
+    std::vector<int> order(parts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return parts[a].y1 > parts[b].y1; });
+    std::vector<double> lift(parts.size(), 0.0);
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        const Box& upper = parts[order[k]];
+        for (std::size_t j = 0; j < k; ++j) {
+            const Box& lower = parts[order[j]];
+            const double lowerTop = lower.y0 - lift[order[j]];
+            if (!upper.sharesColumns(lower) || upper.y1 > lower.y0) continue; // side by side, or interlocked
+            lift[order[k]] = std::max(lift[order[k]], upper.y1 - (lowerTop - gap));
+        }
+    }
+    for (const auto& c : contours) {
+        const double dy = lift[c.part];
+        if (dy <= 0) continue;
+        for (int i = c.from; i < c.to; i += path->data[i].header.length) {
+            for (int p = 1; p < path->data[i].header.length; ++p) path->data[i + p].point.y -= dy;
+        }
+    }
+}
 } // namespace
 
-bool BitmapFontWriter::write(const std::string& faceName, const TextStyle& style, const std::set<char32_t>& charset,
-                             const std::string& pageFile, Result& out, std::string& error) {
+namespace {
+int padOf(const TextStyle& style) { return static_cast<int>(std::ceil(style.outlineWidth)) + 1; }
+} // namespace
+
+int BitmapFontWriter::lineHeight(const TextStyle& style, const std::vector<Glyph>& glyphs) {
+    int height = static_cast<int>(std::lround(style.size * 1.25)) + 2 * padOf(style);
+    for (const Glyph& g : glyphs) height = std::max(height, g.yoffset + g.cellHeight);
+    return height;
+}
+
+int BitmapFontWriter::baseline(const TextStyle& style) {
+    return static_cast<int>(std::lround(style.size * 0.92)) + padOf(style);
+}
+
+double BitmapFontWriter::minPartGap(const TextStyle& style) { return std::max(3.0, style.size * 0.1); }
+
+std::vector<BitmapFontWriter::Glyph> BitmapFontWriter::shape(const TextStyle& style, const std::set<char32_t>& charset) {
     TextPainter& tp = TextPainter::forThisThread();
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* mcr = cairo_create(scratch);
-    const int pad = static_cast<int>(std::ceil(style.outlineWidth)) + 1;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* scratch = cairo_create(surface);
+    const int pad = padOf(style);
     const int shadow = static_cast<int>(std::ceil(std::abs(style.shadowDy)));
+    const int base = baseline(style);
+    cairo_font_face_t* latinFace = tp.faceFor(U'a', style.kind);
     std::vector<Glyph> glyphs;
-    std::vector<AtlasPacker::Rect> sizes;
     for (char32_t c : charset) {
-        Glyph g{c, tp.faceFor(c, style.kind), 0, {}, pad};
-        cairo_set_font_face(mcr, g.face);
-        cairo_set_font_size(mcr, style.size);
-        cairo_scaled_font_t* sf = cairo_get_scaled_font(mcr);
+        Glyph g;
+        g.code = c;
+        cairo_font_face_t* face = tp.faceFor(c, style.kind);
+        g.latin = face == latinFace;
+        cairo_set_font_face(scratch, face);
+        cairo_set_font_size(scratch, style.size);
+        cairo_scaled_font_t* sf = cairo_get_scaled_font(scratch);
         cairo_glyph_t* list = nullptr;
         int count = 0;
         const std::string s = utf8Of(c);
@@ -50,70 +149,99 @@ bool BitmapFontWriter::write(const std::string& faceName, const TextStyle& style
             if (list) cairo_glyph_free(list);
             continue;
         }
-        g.index = list[0].index;
+        const cairo_glyph_t one{list[0].index, 0, 0};
         cairo_glyph_free(list);
         // Glyph 0 is the "missing" box: such a character would show as tofu, so it is left out.
-        if (g.index == 0) {
-            std::fprintf(stderr, "uigen: %s: no glyph for U+%04X\n", faceName.c_str(), static_cast<unsigned>(c));
+        if (one.index == 0) {
+            std::fprintf(stderr, "uigen: no glyph for U+%04X\n", static_cast<unsigned>(c));
             continue;
         }
-        cairo_glyph_t one{g.index, 0, 0};
-        cairo_scaled_font_glyph_extents(sf, &one, 1, &g.ext);
-        const bool blank = g.ext.width <= 0 || g.ext.height <= 0;
-        const int w = blank ? 0 : static_cast<int>(std::ceil(g.ext.width)) + 2 * pad + 1;
-        const int h = blank ? 0 : static_cast<int>(std::ceil(g.ext.height)) + 2 * pad + shadow + 1;
-        glyphs.push_back(g);
-        sizes.push_back({0, 0, w, h});
-    }
-    cairo_destroy(mcr);
-    cairo_surface_destroy(scratch);
+        cairo_text_extents_t ext;
+        cairo_scaled_font_glyph_extents(sf, &one, 1, &ext);
+        g.xadvance = static_cast<int>(std::lround(ext.x_advance)) + (style.outlineWidth > 1 ? 1 : 0);
 
+        cairo_new_path(scratch);
+        cairo_glyph_path(scratch, &one, 1);
+        cairo_path_t* path = cairo_copy_path(scratch);
+        cairo_new_path(scratch);
+        if (g.latin) liftStackedParts(scratch, path, minPartGap(style));
+        const Box ink = path->num_data > 0 ? extentsOf(scratch, path->data, 0, path->num_data) : Box{};
+        if (ink.x1 <= ink.x0 || ink.y1 <= ink.y0) {
+            cairo_path_destroy(path);
+            glyphs.push_back(g);
+            continue;
+        }
+        g.path.reset(path, cairo_path_destroy);
+        // The cell is measured on the outline actually painted (dots lifted, hinting applied) and
+        // starts on whole pixels, so the pen lies on a whole pixel and every baseline lines up.
+        const int left = static_cast<int>(std::floor(ink.x0));
+        const int top = static_cast<int>(std::floor(ink.y0));
+        const int right = static_cast<int>(std::ceil(ink.x1));
+        const int bottom = static_cast<int>(std::ceil(ink.y1));
+        g.cellWidth = right - left + 2 * pad + 1;
+        g.cellHeight = bottom - top + 2 * pad + shadow + 1;
+        g.penX = pad - left;
+        g.penY = pad - top;
+        g.xoffset = left - pad;
+        g.yoffset = base + top - pad;
+        glyphs.push_back(g);
+    }
+    cairo_destroy(scratch);
+    cairo_surface_destroy(surface);
+    return glyphs;
+}
+
+void BitmapFontWriter::paint(cairo_t* cr, const Glyph& glyph, const TextStyle& style, double x, double y) {
+    if (!glyph.path) return;
+    cairo_save(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    // The fill runs from the top of the em box to the baseline, the same for every glyph.
+    TextPainter::paintStyled(cr, style, y - style.size * 0.8, y, [&](double dy) {
+        cairo_save(cr);
+        cairo_translate(cr, x, y + dy);
+        cairo_append_path(cr, glyph.path.get());
+        cairo_restore(cr);
+    });
+    cairo_restore(cr);
+}
+
+bool BitmapFontWriter::write(const std::string& faceName, const TextStyle& style, const std::set<char32_t>& charset,
+                             const std::string& pageFile, Result& out, std::string& error) {
+    const std::vector<Glyph> glyphs = shape(style, charset);
+    std::vector<AtlasPacker::Rect> sizes;
+    for (const Glyph& g : glyphs) sizes.push_back({0, 0, g.cellWidth, g.cellHeight});
     std::vector<AtlasPacker::Rect> placed;
     if (!AtlasPacker::pack(sizes, 1, 4096, placed, out.pageWidth, out.pageHeight)) {
         error = faceName + ": glyphs do not fit on one page";
         return false;
     }
 
-    const int base = static_cast<int>(std::lround(style.size * 0.92)) + pad;
-    const int lineHeight = static_cast<int>(std::lround(style.size * 1.25)) + 2 * pad;
+    const int base = baseline(style);
+    const int height = lineHeight(style, glyphs);
     Image page(out.pageWidth, out.pageHeight);
     cairo_t* cr = page.cr();
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     std::string chars;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const Glyph& g = glyphs[i];
         const auto& r = placed[i];
-        int xoffset = 0, yoffset = 0;
         if (r.w > 0) {
-            // Pen position inside the cell so that the ink box starts `pad` pixels in.
-            const double ox = r.x + pad - g.ext.x_bearing;
-            const double oy = r.y + pad - g.ext.y_bearing;
             cairo_save(cr);
             cairo_rectangle(cr, r.x, r.y, r.w, r.h);
             cairo_clip(cr);
-            cairo_set_font_face(cr, g.face);
-            cairo_set_font_size(cr, style.size);
-            // The fill runs from the top of the em box to the baseline, the same for every glyph.
-            TextPainter::paintStyled(cr, style, oy - style.size * 0.8, oy, [&](double dy) {
-                const cairo_glyph_t glyph{g.index, ox, oy + dy};
-                cairo_glyph_path(cr, &glyph, 1);
-            });
+            paint(cr, g, style, r.x + g.penX, r.y + g.penY);
             cairo_restore(cr);
-            xoffset = static_cast<int>(std::lround(g.ext.x_bearing)) - pad;
-            yoffset = base + static_cast<int>(std::lround(g.ext.y_bearing)) - pad;
         }
-        const int xadvance = static_cast<int>(std::lround(g.ext.x_advance)) + (style.outlineWidth > 1 ? 1 : 0);
         chars += "char id=" + std::to_string(static_cast<unsigned>(g.code)) + " x=" + std::to_string(r.x) +
                  " y=" + std::to_string(r.y) + " width=" + std::to_string(r.w) + " height=" + std::to_string(r.h) +
-                 " xoffset=" + std::to_string(xoffset) + " yoffset=" + std::to_string(yoffset) +
-                 " xadvance=" + std::to_string(xadvance) + " page=0 chnl=15\n";
+                 " xoffset=" + std::to_string(g.xoffset) + " yoffset=" + std::to_string(g.yoffset) +
+                 " xadvance=" + std::to_string(g.xadvance) + " page=0 chnl=15\n";
     }
     out.glyphs = static_cast<int>(glyphs.size());
     out.fnt = "info face=\"" + faceName + "\" size=" + std::to_string(static_cast<int>(std::lround(style.size))) +
               " bold=" + (style.kind == FontKind::Bold ? "1" : "0") +
               " italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=1,1 outline=" +
               std::to_string(static_cast<int>(std::ceil(style.outlineWidth))) + "\n" +
-              "common lineHeight=" + std::to_string(lineHeight) + " base=" + std::to_string(base) +
+              "common lineHeight=" + std::to_string(height) + " base=" + std::to_string(base) +
               " scaleW=" + std::to_string(out.pageWidth) + " scaleH=" + std::to_string(out.pageHeight) +
               " pages=1 packed=0 alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0\n" +
               "page id=0 file=\"" + pageFile + "\"\n" + "chars count=" + std::to_string(glyphs.size()) + "\n" + chars +

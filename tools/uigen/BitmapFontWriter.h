@@ -5,6 +5,7 @@
 #include "TextPainter.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,38 @@ public:
         int glyphs = 0;
         int pageWidth = 0, pageHeight = 0;
     };
+
+    /**
+     * One character shaped for a font: its outline relative to the pen (y down), the size of its
+     * cell on the page, where the pen sits inside the cell, and its BMFont metrics. The cell holds
+     * everything the glyph paints (fill, outline, shadow), so nothing is cut when it is clipped.
+     */
+    struct Glyph {
+        char32_t code = 0;
+        std::shared_ptr<cairo_path_t> path; ///< null for glyphs without ink (space)
+        int cellWidth = 0, cellHeight = 0;   ///< 0 x 0 for glyphs without ink
+        int penX = 0, penY = 0;
+        int xoffset = 0, yoffset = 0, xadvance = 0;
+        bool latin = false; ///< drawn with the Latin face (dots and accents kept clear of their letter)
+    };
+
+    /**
+     * The smallest gap, in pixels of the font's own size, between the parts of a Latin glyph that
+     * stand one above the other (the dot of "i" and "j" over its stem, an accent over its letter).
+     * The outline fills that gap; it must stay wide enough to show between the fills when a label
+     * draws the font at 0.8 or 0.55 of its size.
+     */
+    static double minPartGap(const TextStyle& style);
+
+    /** The distance from a line's top to its baseline, in pixels. */
+    static int baseline(const TextStyle& style);
+    /** The height of a line: 1.25 em and the outline, or more when a glyph's cell reaches deeper. */
+    static int lineHeight(const TextStyle& style, const std::vector<Glyph>& glyphs);
+
+    /** Shapes every character of `charset` the faces have a glyph for (the others are logged and left out). */
+    static std::vector<Glyph> shape(const TextStyle& style, const std::set<char32_t>& charset);
+    /** Paints a shaped glyph (shadow, outline, fill) with its pen at (x, y); clips nothing. */
+    static void paint(cairo_t* cr, const Glyph& glyph, const TextStyle& style, double x, double y);
 
     /** `pageFile` is the page picture's name relative to the .fnt's folder. */
     static bool write(const std::string& faceName, const TextStyle& style, const std::set<char32_t>& charset,

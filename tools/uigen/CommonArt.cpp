@@ -185,7 +185,13 @@ Image welcomeLogo() {
     // The start-up logo: the studio name around a magnifier.
     Image img(440, 260);
     cairo_t* cr = img.cr();
-    Painter::glow(cr, 220, 120, 200, palette::kYellow, 0.45);
+    // The glow fades out inside the picture (an ellipse squeezed to its height): a glow cut by the
+    // picture's edge shows as a faint box on the white welcome screen.
+    cairo_save(cr);
+    cairo_translate(cr, 220, 128);
+    cairo_scale(cr, 1.0, 126.0 / 210.0);
+    Painter::glow(cr, 0, 0, 210, palette::kYellow, 0.45);
+    cairo_restore(cr);
     Painter::glossyCircle(cr, 220, 96, 70, palette::kOrange, false);
     Painter::icon(cr, Icon::Magnifier, 220, 96, 92);
     ArtKit::title(cr, "Kelvane", 62, Rgba::hex(0xFFE36E), palette::kOrange, 220, 200, 420);

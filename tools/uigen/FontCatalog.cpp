@@ -25,6 +25,7 @@ TextStyle make(double size, Rgba top, Rgba bottom, Rgba outline, double outlineW
 const Rgba kWhite = Rgba::hex(0xFFFFFF);
 const Rgba kCreamy = Rgba::hex(0xFFF1C8);
 const Rgba kDarkText = Rgba::hex(0x6A3A14);
+const Rgba kCaptionOutline = Rgba::hex(0x3A1E08);
 } // namespace
 
 bool FontCatalog::style(const std::string& name, TextStyle& out) {
@@ -34,7 +35,8 @@ bool FontCatalog::style(const std::string& name, TextStyle& out) {
         {"fonts/font_1_zn.fnt", make(22, kDarkText, palette::kOutline, kWhite, 2)},
         {"fonts/font14.fnt", make(20, Rgba::hex(0xEDE6DE), Rgba::hex(0xC4B8AA), Rgba::hex(0x5A4A3A), 1.5)},
         {"fonts/font_3.fnt", make(26, kWhite, palette::kYellow, palette::kBrown, 2.5, 2)},
-        {"fonts/font_4.fnt", make(22, kWhite, kCreamy, palette::kBrown, 2)},
+        // White to the bottom: it also labels the lucky draw's purple head, where a cream fill falls short.
+        {"fonts/font_4.fnt", make(22, kWhite, kWhite, palette::kBrown, 2)},
         {"fonts/font_5.fnt", make(20, kWhite, kWhite, palette::kOutline, 1.5)},
         {"fonts/font_5_1.fnt", make(18, kWhite, kWhite, palette::kOutline, 1.5)},
         {"fonts/font_6.fnt", make(22, Rgba::hex(0xA8F58A), Rgba::hex(0x3FA32A), Rgba::hex(0x1E4A10), 2)},
@@ -49,8 +51,9 @@ bool FontCatalog::style(const std::string& name, TextStyle& out) {
         {"fonts/font_zs_10.fnt", make(30, kWhite, palette::kYellow, palette::kOutline, 2.5, 2)},
         {"fonts/font_zs_11.fnt", make(24, kWhite, kWhite, Rgba::hex(0x3A3F4A), 2.5, 1.5)},
         {"fonts/font_zs_13.fnt", make(24, palette::kYellow, palette::kGold, palette::kOutline, 2.5, 1.5)},
-        {"fonts/zy.fnt", make(26, kWhite, kCreamy, palette::kBrown, 2.5, 2)},
-        {"fonts/rw.fnt", make(26, kWhite, kCreamy, palette::kBrown, 2.5, 2)},
+        // The captions of the coloured buttons: an outline dark enough to stand 4.5:1 against them.
+        {"fonts/zy.fnt", make(26, kWhite, kCreamy, kCaptionOutline, 2.5, 2)},
+        {"fonts/rw.fnt", make(26, kWhite, kCreamy, kCaptionOutline, 2.5, 2)},
         {"fonts_rw/font_zs_91.fnt", make(34, Rgba::hex(0xFFFDE0), palette::kYellow, palette::kOutline, 3, 2.5)},
         {"fonts_rw/font_zs_111.fnt", make(24, kWhite, kWhite, Rgba::hex(0x3A3F4A), 2.5, 1.5)},
         {"fonts_rw/font_zs_131.fnt", make(24, palette::kYellow, palette::kGold, palette::kOutline, 2.5, 1.5)},

@@ -407,11 +407,13 @@ Image scorePlate() {
 }
 
 Image reviveTitle(const std::string& lang) {
-    Image img(320, 84);
+    // The band is wider than the offer text under it (the revive button plus 30), so the text
+    // meets only the band's lower edge, never the tails hanging at its ends.
+    Image img(340, 84);
     cairo_t* cr = img.cr();
-    Painter::ribbon(cr, 36, 10, 248, 56, palette::kPink);
-    Painter::icon(cr, Icon::Heart, 60, 38, 34, palette::kRed, palette::kOutline);
-    ArtKit::title(cr, ArtKit::word("fuhuo", lang), 34, Rgba::hex(0xFFFFFF), palette::kYellow, 172, 38, 170);
+    Painter::ribbon(cr, 36, 10, 268, 56, palette::kPink);
+    Painter::icon(cr, Icon::Heart, 62, 38, 34, palette::kRed, palette::kOutline);
+    ArtKit::title(cr, ArtKit::word("fuhuo", lang), 34, Rgba::hex(0xFFFFFF), palette::kYellow, 180, 38, 180);
     return img;
 }
 

@@ -252,7 +252,7 @@ Image raceEntry() {
     Painter::sparkle(cr, 100, 26, 5, Rgba::hex(0xFFFFFF), 0.8);
     // A darker band behind the caption keeps light text readable on the gold.
     Painter::roundRect(cr, 10, 56, 104, 26, 13);
-    cairo_set_source_rgba(cr, 0.45, 0.22, 0.02, 0.45);
+    cairo_set_source_rgba(cr, 0.30, 0.13, 0.0, 0.8);
     cairo_fill(cr);
     return img;
 }

@@ -4,6 +4,7 @@
 #include "engine/app/AppOptions.h"
 #include "engine/scene/Director.h"
 #include "engine/app/HeadlessScriptDriver.h"
+#include "engine/app/ScriptDriver.h"
 #include "engine/app/ScriptRunner.h"
 #include "engine/input/Menu.h"
 #include "engine/input/MenuItemImage.h"
@@ -292,7 +293,8 @@ TEST(AppOptions, ParsesTheListedOptionsAndRejectsTheRest)
     EXPECT_EQ(o->seed.value_or(0), 42u);
     EXPECT_EQ(o->server, "http://127.0.0.1:9001");
     const std::vector<std::vector<std::string>> bad = {
-        {"--lang", "fr"}, {"--size", "800"}, {"--size", "0x480"}, {"--size", "800x480x2"}, {"--seed", "-1"},
+        {"--lang", "fr"}, {"--size", "800"}, {"--size", "0x480"}, {"--size", "800x480x2"}, {"--size", "16x16"},
+        {"--size", "319x240"}, {"--size", "320x239"}, {"--seed", "-1"},
         {"--seed", "99999999999"}, {"--script"}, {"--bogus"}, {"--headless=1"},
         {"--server", "127.0.0.1:8470"}, {"--server=http://u:p@host"},
     };
@@ -301,4 +303,48 @@ TEST(AppOptions, ParsesTheListedOptionsAndRejectsTheRest)
         EXPECT_FALSE(ke::AppOptions::parse(args, e).has_value()) << args[0] << (args.size() > 1 ? " " + args[1] : "");
         EXPECT_FALSE(e.empty());
     }
+}
+
+namespace {
+
+// Records what the runner asks of the driver, without a stage.
+class RecordingDriver final : public ke::ScriptDriver {
+public:
+    void wait(double seconds) override { waits.push_back(seconds); }
+    void frame() override { ++frames; }
+    void touchDown(const ke::Vec2&) override {}
+    void touchMove(const ke::Vec2&) override {}
+    void touchUp(const ke::Vec2&) override {}
+    void back() override {}
+    bool screenshot(const std::string&, std::string&) override { return false; }
+    bool finished() const override { return false; }
+    std::vector<double> waits;
+    long long frames = 0;
+};
+
+} // namespace
+
+TEST(ScriptRunner, WaitsAndDragsLastAtMostADayAndAFolderIsNoScript)
+{
+    RecordingDriver driver;
+    std::ostringstream out, err;
+    ke::ScriptRunner runner(driver, out, err);
+    EXPECT_EQ(runner.run("wait 1e300\nwait 2.5\ndrag 0 0 10 10 1e300\n", "t.kvs"), 0) << err.str();
+    EXPECT_EQ(driver.waits, (std::vector<double>{86400.0, 2.5}));
+    EXPECT_EQ(driver.frames, static_cast<long long>(86400 * 60));
+    driver.frames = 0;
+    EXPECT_EQ(runner.run("wait until scene Nothing 1e300\n", "t.kvs"), 1);
+    EXPECT_EQ(driver.frames, static_cast<long long>(86400 * 60));
+
+    kt::RenderHarness h;
+    EXPECT_EQ(runner.runFile(h.tempDir()), ke::ScriptRunner::kMalformed);
+    EXPECT_NE(err.str().find("cannot read the script"), std::string::npos) << err.str();
+}
+
+TEST(AppOptions, TheSmallestVisibleSizeIs320By240)
+{
+    std::string error;
+    auto o = ke::AppOptions::parse({"--size", "320x240"}, error);
+    ASSERT_TRUE(o.has_value()) << error;
+    EXPECT_EQ(o->size.width, 320);
 }

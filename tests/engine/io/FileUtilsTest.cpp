@@ -273,3 +273,20 @@ TEST(FileUtilsRelativeTest, RelativeWritableFolderIsMadeAbsolute)
     EXPECT_EQ(got, writable + "tmpDir/png_120_140/a.kpz");
     EXPECT_FALSE(FileUtils::isPackagePath(got)) << got;
 }
+
+namespace {
+
+TEST(FileUtilsContainedNameTest, OnlyRelativeNamesThatStayInTheirFolderAreContained)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"sheet.png", true},        {"fonts/page_0.png", true}, {"a..b.png", true},   {"..png", true},
+        {"", false},                {"/etc/passwd", false},     {"../x.png", false},   {"a/../../x.png", false},
+        {"a/..", false},            {"..", false},              {"a\\..\\x.png", false},
+    };
+    for (const auto& [name, contained] : cases) {
+        EXPECT_EQ(ke::FileUtils::isContainedName(name), contained) << "\"" << name << "\"";
+    }
+    EXPECT_FALSE(ke::FileUtils::isContainedName(std::string("a\0b", 3)));
+}
+
+} // namespace

@@ -233,6 +233,63 @@ TEST_F(HttpClientTest, FailuresAreReportedUnsuccessfulWithTheirCodeAndAReason)
     }
 }
 
+// Replies read into memory have a cap (1 MB unless the request sets one): a larger one fails whole,
+// whether it announces its length or not; and nothing is decompressed behind the cap's back.
+TEST_F(HttpClientTest, RepliesLargerThanTheirCapAreRefusedAndNothingIsDecompressed)
+{
+    const std::string megabyte(HttpRequest::kDefaultMaxReplySize, 'x');
+    std::string acceptEncoding = "unset";
+    LoopbackHttpServer server([&](const LoopbackHttpServer::Request& r) {
+        LoopbackHttpServer::Reply reply;
+        if (r.target == "/exact") {
+            reply.body = megabyte;
+        } else if (r.target == "/announced") {
+            reply.body = megabyte + "y";
+        } else if (r.target == "/unannounced") {
+            reply.body = megabyte + megabyte;
+            reply.withoutLength = true;
+        } else if (r.target == "/small-cap") {
+            reply.body = "eleven byte";
+        } else if (r.target == "/gzip") {
+            auto it = r.headers.find("accept-encoding");
+            acceptEncoding = it == r.headers.end() ? "" : it->second;
+            reply.body = "not really gzip";
+            reply.headers.emplace_back("Content-Encoding", "gzip");
+        }
+        return reply;
+    });
+    struct Case {
+        std::string path;
+        size_t cap;
+        bool succeed;
+        size_t bodySize;
+    };
+    const Case cases[] = {
+        {"/exact", HttpRequest::kDefaultMaxReplySize, true, megabyte.size()},
+        {"/announced", HttpRequest::kDefaultMaxReplySize, false, 0},
+        {"/unannounced", HttpRequest::kDefaultMaxReplySize, false, 0},
+        {"/small-cap", 10, false, 0},
+        {"/gzip", HttpRequest::kDefaultMaxReplySize, true, 15},
+    };
+    std::vector<Seen> seen;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto request = makeRequest(server.url(cases[i].path), HttpRequest::Type::GET, std::to_string(i), seen);
+        request->setMaxReplySize(cases[i].cap);
+        client->send(request);
+    }
+    runUntil(seen, std::size(cases));
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (const Seen& s : seen) {
+        const Case& c = cases[std::stoul(s.tag)];
+        EXPECT_EQ(s.succeed, c.succeed) << c.path << ": " << s.error;
+        EXPECT_EQ(s.body.size(), c.bodySize) << c.path;
+        if (!c.succeed) {
+            EXPECT_NE(s.error.find("larger than"), std::string::npos) << c.path << ": " << s.error;
+        }
+    }
+    EXPECT_EQ(acceptEncoding, "") << "the client asks for no compressed reply";
+}
+
 TEST_F(HttpClientTest, SlowServerHitsTheReadTimeOut)
 {
     LoopbackHttpServer server([](const LoopbackHttpServer::Request& r) {

@@ -69,6 +69,11 @@ TEST(Image, DecodesPicturesAndRefusesDamagedOrHugeOnes)
     std::copy(std::begin(bmpHeader), std::end(bmpHeader), bmp.begin());
     const std::string gifText = "GIF89a\x14\x00\x0a\x00\x00\x00\x00;";
     std::vector<unsigned char> gif(gifText.begin(), gifText.end());
+    // A JPEG signature with a vector picture behind it, which a decoder chosen by content would take.
+    // (Its start-of-frame header says 20 x 10, so the size check passes.)
+    std::vector<unsigned char> svgBehindJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x0A, 0x00, 0x14, 0x03,
+                                                0x01, 0x11, 0x00, 0x02, 0x11, 0x00, 0x03, 0x11, 0x00};
+    svgBehindJpeg.insert(svgBehindJpeg.end(), svgText.begin(), svgText.end());
     // A PNG signature without its header chunk.
     std::vector<unsigned char> pngNoHeader(png.begin(), png.begin() + 8);
     pngNoHeader.resize(64, 0);
@@ -82,7 +87,7 @@ TEST(Image, DecodesPicturesAndRefusesDamagedOrHugeOnes)
         {"png", &png, 20, 10},          {"jpeg", &jpg, 20, 10},           {"huge png header", &hugePng, 0, 0},
         {"huge jpeg header", &hugeJpg, 0, 0}, {"truncated png", &truncated, 0, 0}, {"noise", &noise, 0, 0},
         {"svg", &svg, 0, 0},            {"bmp header of 30000 x 30000", &bmp, 0, 0}, {"gif", &gif, 0, 0},
-        {"png signature without a header", &pngNoHeader, 0, 0},
+        {"png signature without a header", &pngNoHeader, 0, 0}, {"svg behind a jpeg signature", &svgBehindJpeg, 0, 0},
     };
     for (const Case& c : cases) {
         ke::Image img = ke::Image::decode(c.bytes->data(), c.bytes->size());

@@ -48,7 +48,10 @@ std::string joined(const std::vector<std::u32string>& lines)
 
 TEST(BMFontConfiguration, RejectsTextsThatAreNoFont)
 {
-    const char* broken[] = {"", "hello", "common lineHeight=10\n", "page id=0 file=\"a.png\"\nchar id=65 width=3\n"};
+    const char* broken[] = {"", "hello", "common lineHeight=10\n", "page id=0 file=\"a.png\"\nchar id=65 width=3\n",
+                            // Its only page lies outside the font's folder: not followed, so no font.
+                            "common lineHeight=10\npage id=0 file=\"../../etc/passwd\"\nchar id=65 width=3\n",
+                            "common lineHeight=10\npage id=0 file=\"/etc/passwd\"\nchar id=65 width=3\n"};
     for (const char* text : broken)
         EXPECT_FALSE(ke::BMFontConfiguration::parse(text).has_value()) << "text: " << text;
     auto ok = ke::BMFontConfiguration::parse(

@@ -15,8 +15,13 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/LineBreak.h"
+#include "engine/base/Utf8.h"
+#include "engine/scene/LayerColor.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using kt::RenderHarness;
 using kt::rgba;
@@ -145,6 +150,61 @@ TEST(LabelTTF, MapsFontNamesAndTintsItsText)
         }
     EXPECT_GT(red, 100);
     EXPECT_EQ(other, 0) << "the text must be tinted red only";
+}
+
+TEST(LabelTTF, DrawsItsOutlineAndShadowUnderTheFillWithoutGrowing)
+{
+    RenderHarness h;
+    auto count = [&](bool stroke, bool shadow) {
+        ke::Scene* scene = ke::Scene::create();
+        scene->addChild(ke::LayerColor::create(ke::Color4B(255, 0, 0, 255)));
+        ke::LabelTTF* label = ke::LabelTTF::create("HI", "fonts/Impact", 40);
+        const ke::Size plain = label->getContentSize();
+        if (stroke)
+            label->enableStroke(ke::Color3B(0, 0, 255), 3);
+        if (shadow)
+            label->enableShadow(ke::Vec2(4, -4), 255);
+        EXPECT_EQ(label->getContentSize().width, plain.width);
+        EXPECT_EQ(label->getContentSize().height, plain.height);
+        label->setPosition(100, 100);
+        scene->addChild(label);
+        ke::Director::getInstance()->runWithScene(scene);
+        ke::Image frame = h.capture();
+        std::map<std::string, int> seen;
+        for (int y = 40; y < 160; ++y)
+            for (int x = 40; x < 160; ++x) {
+                const std::uint32_t p = RenderHarness::at(frame, x, y);
+                seen[p == rgba(255, 255, 255) ? "fill" : p == rgba(0, 0, 255) ? "outline" : p == rgba(0, 0, 0) ? "shadow" : "other"]++;
+            }
+        ke::Director::getInstance()->reset();
+        return seen;
+    };
+    auto plain = count(false, false);
+    auto outlined = count(true, false);
+    auto shadowed = count(true, true);
+    EXPECT_GT(plain["fill"], 100);
+    EXPECT_EQ(plain["outline"], 0);
+    EXPECT_GT(outlined["outline"], plain["fill"] / 3) << "a 3-point outline around the glyphs";
+    EXPECT_EQ(outlined["fill"], plain["fill"]) << "the fill is drawn over the outline, unchanged";
+    EXPECT_EQ(outlined["shadow"], 0);
+    EXPECT_GT(shadowed["shadow"], 50) << "the shadow shows below and right of the outline";
+    EXPECT_EQ(shadowed["fill"], plain["fill"]);
+}
+
+TEST(LabelTTF, WrapsAtItsBoxByTheLineBreakRules)
+{
+    RenderHarness h;
+    ke::LabelTTF* label = ke::LabelTTF::create("时间到了！复活后可以重新挑战本关，已有的进度不会丢失。", "fonts/Impact", 20,
+                                               ke::Size(150, 0), ke::TextHAlignment::Left);
+    ASSERT_GE(label->getLines().size(), 3u);
+    for (const std::string& line : label->getLines()) {
+        ASSERT_FALSE(line.empty());
+        EXPECT_FALSE(ke::LineBreak::isClosing(ke::utf8ToUtf32(line).front())) << line;
+        EXPECT_LE(ke::LabelTTF::create(line, "fonts/Impact", 20)->getContentSize().width, 150.0f) << line;
+    }
+    EXPECT_EQ(label->getContentSize().width, 150.0f);
+    ke::LabelTTF* lines = ke::LabelTTF::create("one\ntwo\n\nfour", "Arial", 20);
+    EXPECT_EQ(lines->getLines().size(), 4u);
 }
 
 TEST(MotionStreak, AddsPointsAsItMovesAndFadesThemOut)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using kt::RenderHarness;
@@ -50,6 +51,9 @@ std::string writeSheet(const std::string& dir)
           << frameEntry("trimmed.png", "{{0,4},{2,2}}", "{1,-1}", false, "{4,4}")
           << frameEntry("garbage.png", "nonsense", "{0,0}", false, "{4,4}")
           << frameEntry("outside.png", "{{6,6},{4,4}}", "{0,0}", false, "{4,4}")
+          << frameEntry("left-of-it.png", "{{-4,0},{4,4}}", "{0,0}", false, "{4,4}")
+          << frameEntry("not-a-number.png", "{{+nan,0},{4,4}}", "{0,0}", false, "{4,4}")
+          << frameEntry("huge-offset.png", "{{0,0},{4,4}}", "{1e39,0}", false, "{1e39,4}")
           << "</dict><key>metadata</key><dict><key>textureFileName</key><string>sheet.png</string></dict>"
           << "</dict></plist>";
     return dir + "/sheet.plist";
@@ -66,6 +70,10 @@ TEST(SpriteFrameCache, LoadsFramesAndSkipsDamagedEntries)
     EXPECT_NE(cache->getSpriteFrameByName("square.png"), nullptr);
     EXPECT_EQ(cache->getSpriteFrameByName("garbage.png"), nullptr);
     EXPECT_EQ(cache->getSpriteFrameByName("outside.png"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("left-of-it.png"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("not-a-number.png"), nullptr);
+    ASSERT_NE(cache->getSpriteFrameByName("huge-offset.png"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("huge-offset.png")->getOffset().x, 0.0f);
     EXPECT_FALSE(cache->addSpriteFramesWithFile(h.tempDir() + "/missing.plist"));
 
     ke::Scene* scene = ke::Scene::create();
@@ -110,6 +118,22 @@ TEST(SpriteFrameCache, LoadsFramesAndSkipsDamagedEntries)
     EXPECT_TRUE(byName->isFrameDisplayed(cache->getSpriteFrameByName("square.png")));
     cache->removeSpriteFramesFromFile(sheet);
     EXPECT_EQ(cache->getSpriteFrameByName("square.png"), nullptr);
+}
+
+// A sheet names its picture beside itself: a name that leaves the sheet's folder is not followed.
+TEST(SpriteFrameCache, TextureNamesOutsideTheSheetsFolderAreRefused)
+{
+    RenderHarness h;
+    writeSheet(h.tempDir());
+    std::filesystem::create_directories(h.tempDir() + "/sub");
+    for (const std::string& name : {h.tempDir() + "/sheet.png", std::string("../sheet.png"), std::string("a/../../sheet.png")}) {
+        std::ofstream(h.tempDir() + "/sub/evil.plist")
+            << "<plist version=\"1.0\"><dict><key>frames</key><dict>" << frameEntry("evil.png", "{{0,0},{4,4}}", "{0,0}", false, "{4,4}")
+            << "</dict><key>metadata</key><dict><key>textureFileName</key><string>" << name
+            << "</string></dict></dict></plist>";
+        EXPECT_FALSE(ke::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(h.tempDir() + "/sub/evil.plist")) << name;
+        EXPECT_EQ(ke::SpriteFrameCache::getInstance()->getSpriteFrameByName("evil.png"), nullptr) << name;
+    }
 }
 
 // Scripts find nodes by the picture they show: each kind of picture node names it, and the name

@@ -152,6 +152,7 @@ TEST(PlayModeRoundTest, HeadToHeadHasNoClockMarksEachPlayerAndStoresNothing)
 {
     GameStage stage;
     stage.writePicture("circle_blue.png");
+    stage.writeLevelPictures(0, 100);
     using Family = KeyScheme::Family;
     AppState& state = AppState::shared();
     SecureUserDefaults* store = SecureUserDefaults::sharedUserDefault();

@@ -58,6 +58,7 @@ protected:
     }
     const std::string m_package = KELVANE_PACKAGE_DIR;
     const std::string m_server = KELVANE_SERVER_DIR;
+    const std::string m_facts = KELVANE_LEVEL_FACTS;
 };
 
 } // namespace
@@ -67,6 +68,7 @@ TEST_F(ContentCheckerTest, GeneratedLevelsPassInEveryForm) {
     CheckOptions o;
     o.packageDir = m_package;
     o.serverDir = m_server;
+    o.factsPath = m_facts;
     o.firstLevel = 99;
     o.lastLevel = 100;
     o.checkAllRaces = false;
@@ -97,6 +99,7 @@ TEST_F(ContentCheckerTest, FailsOnARecordShiftedByTenPixels) {
         CheckOptions o;
         o.packageDir = dir.path();
         o.serverDir = m_server;
+        o.factsPath = m_facts;
         o.firstLevel = o.lastLevel = c.level;
         o.checkAllRaces = false;
         const auto problems = ContentChecker(o).run();
@@ -138,6 +141,7 @@ TEST_F(ContentCheckerTest, ReportsMissingDamagedAndShortRecords) {
                           dir.path("zhaocha/zc_3_" + std::to_string(s) + ".jpg"));
         CheckOptions o;
         o.packageDir = dir.path();
+        o.factsPath = m_facts;
         o.firstLevel = o.lastLevel = 3;
         const auto problems = ContentChecker(o).run();
         EXPECT_TRUE(mentions(problems, c.problem)) << c.what << joined(problems);
@@ -155,6 +159,7 @@ TEST_F(ContentCheckerTest, ReportsAMissingPictureAndAMissingPack) {
     CheckOptions o;
     o.packageDir = dir.path();
     o.serverDir = dir.path("server");  // an empty server tree
+    o.factsPath = m_facts;
     o.firstLevel = 99;
     o.lastLevel = 100;
     o.checkAllRaces = false;
@@ -162,4 +167,15 @@ TEST_F(ContentCheckerTest, ReportsAMissingPictureAndAMissingPack) {
     EXPECT_TRUE(mentions(problems, "zhaocha/zc_99_3.jpg is missing")) << joined(problems);
     EXPECT_TRUE(mentions(problems, "cannot open the archive")) << joined(problems);
     EXPECT_TRUE(mentions(problems, "kelvane/file.txt is missing")) << joined(problems);
+}
+
+TEST_F(ContentCheckerTest, WithoutTheGeneratorsFactsVisibilityIsNotProven) {
+    ScratchDir dir;
+    CheckOptions o;
+    o.packageDir = m_package;
+    o.factsPath = dir.path("none.txt");
+    o.firstLevel = o.lastLevel = 5;
+    const auto problems = ContentChecker(o).run();
+    EXPECT_TRUE(mentions(problems, "level facts: cannot read")) << joined(problems);
+    EXPECT_TRUE(mentions(problems, "game_5_0: no facts for the record")) << joined(problems);
 }

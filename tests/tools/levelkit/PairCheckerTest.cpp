@@ -1,5 +1,5 @@
-// The pair check: changed pixels outside the rectangles, changes too faint to see, rectangle
-// rules, record sizes, and the JPEG noise threshold.
+// The pair check: changed pixels outside the rectangles, the fairness rules on every rectangle,
+// rectangle rules, record sizes, and the JPEG thresholds.
 #include "tools/levelkit/PairChecker.h"
 
 #include "tools/ToolFixtures.h"
@@ -41,14 +41,15 @@ TEST(PairCheckerTest, HoldsChangesAgainstTheirRectangles) {
         {"exact record", {a, b}, 2, nullptr},
         {"tight record", {{100, 100, 120, 120}, {200, 40, 220, 60}}, 2, nullptr},
         {"2 px short: within the allowance", {{102, 102, 118, 118}, b}, 2, nullptr},
+        {"thinner than a fingertip", {{97, 97, 123, 123}, {195, 38, 225, 53}}, 2, "shorter side of 15, 16 needed"},
         {"3 px short", {{103, 103, 117, 117}, b}, 2, "outside every difference"},
         {"one change without rectangle", {a}, 0, "outside every difference"},
         {"shifted 10 px right", {{107, 97, 133, 123}, b}, 2, "outside every difference"},
         {"shifted 10 px up", {{97, 87, 123, 113}, b}, 2, "outside every difference"},
-        {"rectangle over an unchanged place", {a, b, {300, 300, 330, 330}}, 0, "no visible change"},
+        {"rectangle over an unchanged place", {a, b, {300, 300, 330, 330}}, 0, "changes 0 pixels, 150 needed"},
         {"wrong count", {a, b}, 5, "5 expected"},
-        {"too small", {a, {205, 45, 215, 55}}, 2, "sides must be"},
-        {"too large", {a, {150, 0, 260, 80}}, 2, "sides must be"},
+        {"too small", {a, {205, 45, 215, 55}}, 2, "shorter side of 10"},
+        {"too large", {a, {150, 0, 260, 80}}, 2, "sides must be at most 100"},
         {"too close", {a, {126, 100, 150, 124}, b}, 0, "closer than 6"},
         {"outside the picture", {a, {350, 330, 370, 350}, b}, 0, "leaves the picture"},
     };
@@ -68,21 +69,22 @@ TEST(PairCheckerTest, HoldsChangesAgainstTheirRectangles) {
     }
 }
 
-TEST(PairCheckerTest, AHueShiftWithoutLumaContrastIsNotVisible) {
-    // Red and a green of the same luma: a colour-blind player cannot tell them apart.
-    const std::uint32_t red = 0xC80000;   // luma 60
-    const std::uint32_t green = 0x006600; // luma 60
-    ASSERT_EQ(Image::luma(red), Image::luma(green));
+TEST(PairCheckerTest, AHueShiftWithoutLightnessContrastIsNotFair) {
+    // Red and a green of about the same lightness: a colour-blind player cannot tell them apart.
+    const std::uint32_t red = 0xC80000;
+    const std::uint32_t green = 0x006600;
     Image base = flatPicture(0x808080);
     paint(base, 100, 100, 130, 130, red);
     Image altered = base;
     paint(altered, 100, 100, 130, 130, green);
     const auto problems = PairChecker::check(base, altered, {{97, 97, 133, 133}}, PairCheckOptions{});
-    ASSERT_EQ(problems.size(), 1u) << joined(problems);
-    EXPECT_NE(problems[0].find("no visible change"), std::string::npos) << problems[0];
+    ASSERT_FALSE(problems.empty());
+    for (const auto& p : problems)
+        EXPECT_NE(p.find("changes lightness by"), std::string::npos) << joined(problems);
+    EXPECT_NE(joined(problems).find("under normal vision"), std::string::npos) << joined(problems);
 }
 
-TEST(PairCheckerTest, JpegThresholdIgnoresCodingNoiseOnly) {
+TEST(PairCheckerTest, JpegThresholdsIgnoreCodingNoiseOnly) {
     Image base = flatPicture(0x808080);
     Image altered = base;
     paint(altered, 100, 100, 120, 120, 0x202020);

@@ -1,9 +1,11 @@
 // A downloaded pack as the game receives it (see PackArchive.h).
-#include "tools/levelcheck/PackArchive.h"
+#include "tools/levelkit/PackArchive.h"
 
 #include <minizip/unzip.h>
 
 #include <set>
+
+namespace levelkit {
 
 bool PackArchive::load(const std::string& path, std::string* error) {
     m_names.clear();
@@ -31,7 +33,7 @@ bool PackArchive::load(const std::string& path, std::string* error) {
         if (!entry.empty() && entry.back() != '/') {
             if (unzOpenCurrentFile(zip) != UNZ_OK)
                 return fail("cannot open the entry " + entry);
-            levelkit::Bytes data(static_cast<std::size_t>(info.uncompressed_size));
+            Bytes data(static_cast<std::size_t>(info.uncompressed_size));
             const int read = data.empty() ? 0 : unzReadCurrentFile(zip, data.data(), static_cast<unsigned>(data.size()));
             const int closed = unzCloseCurrentFile(zip);
             if (read != static_cast<int>(data.size()) || closed != UNZ_OK)
@@ -46,7 +48,7 @@ bool PackArchive::load(const std::string& path, std::string* error) {
     return true;
 }
 
-const levelkit::Bytes* PackArchive::file(const std::string& name) const {
+const Bytes* PackArchive::file(const std::string& name) const {
     auto it = m_files.find(name);
     return it == m_files.end() ? nullptr : &it->second;
 }
@@ -89,3 +91,5 @@ std::vector<std::string> PackArchive::checkStructure(const std::string& folder, 
                            "included), the presence test needs " + std::to_string(entriesNeeded));
     return problems;
 }
+
+} // namespace levelkit

@@ -1,6 +1,6 @@
 // Pack archives as the downloader unpacks them: the folder first, folders before their files,
 // nothing outside the folder, and the entry count of the presence tests ("." and ".." counted).
-#include "tools/levelcheck/PackArchive.h"
+#include "tools/levelkit/PackArchive.h"
 
 #include "tools/ToolFixtures.h"
 #include "tools/levelgen/ZipArchiveWriter.h"
@@ -33,7 +33,7 @@ std::vector<std::string> files(const std::string& folder, int count) {
 
 TEST(PackArchiveTest, ReadsEntriesInArchiveOrder) {
     ScratchDir dir;
-    PackArchive a;
+    levelkit::PackArchive a;
     std::string error;
     ASSERT_TRUE(a.load(makeArchive(dir, {"test/", "test/zc_100_0.kpz", "test/zc_100_1.kpz"}), &error)) << error;
     EXPECT_EQ(a.names(), (std::vector<std::string>{"test/", "test/zc_100_0.kpz", "test/zc_100_1.kpz"}));
@@ -67,7 +67,7 @@ TEST(PackArchiveTest, ChecksTheStructureThePresenceTestsNeed) {
     };
     for (const auto& c : cases) {
         ScratchDir dir;
-        PackArchive a;
+        levelkit::PackArchive a;
         ASSERT_TRUE(a.load(makeArchive(dir, c.names))) << c.what;
         const std::string folder = c.names.front().substr(0, c.names.front().find('/'));
         const auto problems = a.checkStructure(c.names[0].back() == '/' ? folder : "p", c.needed);
@@ -87,7 +87,7 @@ TEST(PackArchiveTest, ChecksTheStructureThePresenceTestsNeed) {
 
 TEST(PackArchiveTest, ReportsArchivesThatCannotBeRead) {
     ScratchDir dir;
-    PackArchive a;
+    levelkit::PackArchive a;
     std::string error;
     EXPECT_FALSE(a.load(dir.path("missing.zip"), &error));
     EXPECT_NE(error.find("missing.zip"), std::string::npos);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace levelkit {
+
 class PackArchive final {
 public:
     /** Reads every entry of the archive; false with a reason when it cannot be read. */
@@ -16,7 +18,7 @@ public:
     /** Entry names in archive order. */
     const std::vector<std::string>& names() const { return m_names; }
     /** The data of a file entry, or nullptr. */
-    const levelkit::Bytes* file(const std::string& name) const;
+    const Bytes* file(const std::string& name) const;
 
     /**
      * The structure the game needs from a pack unpacked into its download folder: the first entry
@@ -30,5 +32,7 @@ public:
 
 private:
     std::vector<std::string> m_names;
-    std::map<std::string, levelkit::Bytes> m_files;
+    std::map<std::string, Bytes> m_files;
 };
+
+} // namespace levelkit

@@ -1,0 +1,116 @@
+// The save-slot screen: lists the three save slots and creates, chooses, shares and deletes them.
+// Every per-player key carries the slot number, so a slot is its keys plus an existence flag.
+#pragma once
+
+#include "engine/scene/Layer.h"
+#include "engine/ui/TableViewDataSource.h"
+#include "engine/ui/TableViewDelegate.h"
+
+namespace ke {
+class Scene;
+class TableView;
+class TableViewCell;
+class Touch;
+} // namespace ke
+
+/**
+ * The screen reads the slot bookkeeping ("key_start_cundang_index", "key_start_cundang_bool_%d")
+ * whenever it draws, so what it shows is always the store. The current slot
+ * (AppState::cundangIndex, with the slot's tool stock in AppState::toolNum) changes on create, on
+ * delete and when the screen is left.
+ */
+class SaveDataScene : public ke::Layer, public ke::TableViewDataSource, public ke::TableViewDelegate {
+public:
+    // ---- tags -------------------------------------------------------------------------------
+    static constexpr int kBackTag = 1000;
+    static constexpr int kHeaderTag = 1001;
+    static constexpr int kFirstDeleteTag = 1100; ///< 1100 + row
+    static constexpr int kFirstShareTag = 1200;  ///< 1200 + row
+    static constexpr int kFirstCreateTag = 1300; ///< 1300 + row
+    static constexpr int kTableTag = 2000;
+    static constexpr int kFirstRowBackgroundTag = 2100; ///< 2100 + row, in the row's cell
+    static constexpr int kFirstRowMenuTag = 2200;       ///< 2200 + row, in the row's cell
+    static constexpr int kTitleTag = 2300;
+    static constexpr int kBackMenuTag = 2301;
+    static constexpr int kDialogTag = 2400;
+    static constexpr int kDimLayerTag = 90000;
+    /** Labels of a row (in the row's cell): the name, "Lv ", the level, "(score)". */
+    static constexpr int kRowNameTag = 1;
+    static constexpr int kRowLvTag = 2;
+    static constexpr int kRowLevelTag = 3;
+    static constexpr int kRowScoreTag = 4;
+    /** The caption on a row button. */
+    static constexpr int kCaptionTag = 1;
+
+    static constexpr int kSlots = 3;
+
+    static ke::Scene* scene();
+    static SaveDataScene* create();
+
+    void onEnter() override;
+    void onExit() override;
+    /** Only notes where a finger went down (rows highlight on touches inside their background). */
+    bool onTouchBegan(ke::Touch* touch) override;
+    /** Leaves the screen (as the back button). */
+    void keyBackClicked() override;
+
+    // ---- table ------------------------------------------------------------------------------
+    unsigned int numberOfCellsInTableView(ke::TableView* table) override;
+    ke::Size cellSizeForTable(ke::TableView* table) override;
+    ke::TableViewCell* tableCellAtIndex(ke::TableView* table, unsigned int idx) override;
+    /** A finger down on a row inside its background highlights the row. */
+    void tableCellHighlight(ke::TableView* table, ke::TableViewCell* cell) override;
+    void tableCellTouched(ke::TableView* table, ke::TableViewCell* cell) override;
+
+    // ---- buttons ----------------------------------------------------------------------------
+    /** Back leaves; every other button plays its sound and pops, then runs menuCallBack. */
+    void doMenu(ke::Ref* button);
+    /** Create, delete or share, by the button's tag (ignored while a button is busy). */
+    void menuCallBack(ke::Node* button);
+
+    /** The confirmed delete: clears the current slot and removes it unless it is the last one. */
+    void doResetData();
+    /** Writes the cleared values of every key of the current slot. */
+    void doReset();
+    /** Applies a pending delete to the slot bookkeeping and redraws the rows and the title. */
+    void upDataTableView();
+    /** The title: the name of the highlighted row's slot. */
+    void changeTitle();
+
+    // ---- slot bookkeeping (the store is the truth) -------------------------------------------
+    static bool slotExists(int slot);
+    /** Existing slots, from the three flags; never below 1. */
+    static int existingSlotCount();
+    /** The lowest existing slot, 1 when none is flagged. */
+    static int lowestExistingSlot();
+    /** Makes `slot` current: the stored index, AppState::cundangIndex and its tool stock. */
+    static void makeCurrent(int slot);
+    /** Writes the cleared values of every per-slot key the player's progress lives in. */
+    static void clearSlot(int slot);
+
+    // ---- state (read by tests) --------------------------------------------------------------
+    /** The highlighted row, 0..2. */
+    int highlightedRow = 0;
+    /** The selected slot, 1..3. */
+    int selectedSlot = 1;
+    float rowHeight = 0.0f;
+    /** Tag offset of the button being handled, -1 when idle. */
+    int busyTag = -1;
+
+protected:
+    SaveDataScene() = default;
+    bool init();
+
+private:
+    void buildView();
+    void fillRow(ke::TableViewCell* cell, int row);
+    void redrawRows();
+    void setBusy(int tag, float seconds);
+    void leave();
+    void openDeleteDialog();
+
+    ke::TableView* m_table = nullptr;
+    ke::Vec2 m_touchDown;
+    bool m_leaving = false;
+    int m_clearedSlot = 0;
+};

@@ -1,0 +1,155 @@
+// The package downloader against the game's own server: a real pack downloaded, unpacked and
+// found, its progress, the skip of a transfer already complete on disk, and a stop.
+#include "download/MyAssetsManager.h"
+
+#include "support/GameServer.h"
+#include "support/ScopedTempDir.h"
+
+#include "engine/app/HeadlessDriver.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Listener : MyAssetsManagerDelegateProtocol {
+    void onError(ErrorCode code) override { errors.push_back(static_cast<int>(code)); }
+    void onProgress(int percent) override { progress.push_back(percent); }
+    void onSuccess() override { ++successes; }
+    std::vector<int> errors;
+    std::vector<int> progress;
+    int successes = 0;
+};
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DownloadOverServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(std::string(KELVANE_SERVER_DIR) + "/quillbrook/text.zip")) GTEST_SKIP() << "no server tree";
+        if (!m_server.ok()) GTEST_SKIP() << "kelvane-server did not start: " << m_server.log();
+        ke::FileUtils::destroyInstance();
+        ke::FileUtils::getInstance()->setWritablePath(m_temp.file("writable"));
+        ke::UserDefault::setDataDirectory(m_temp.file("data"));
+        m_storage = m_temp.file("writable/tmpDir") + "/";
+        fs::create_directories(m_storage);
+    }
+    void TearDown() override
+    {
+        ke::UserDefault::destroyInstance();
+        ke::FileUtils::destroyInstance();
+    }
+
+    // Frames in real time until the downloader is idle with nothing left to hand over.
+    void settle(MyAssetsManager& manager, double seconds = 20)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            m_driver.frames(1);
+            if (!manager.isBusy() && manager.helper()->pendingCount() == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ADD_FAILURE() << "the download did not finish";
+    }
+
+    std::unique_ptr<MyAssetsManager> downloader(Listener& listener)
+    {
+        auto manager = std::make_unique<MyAssetsManager>(m_server.url("/quillbrook/text.zip"),
+                                                         m_server.url("/kelvane/file.txt"), m_storage);
+        manager->setDelegate(&listener);
+        manager->setConnectionTimeout(30);
+        return manager;
+    }
+
+    ke::HeadlessDriver m_driver;
+    GameServer m_server;
+    ScopedTempDir m_temp{"kelvane-download-server"};
+    std::string m_storage;
+};
+
+} // namespace
+
+TEST_F(DownloadOverServerTest, ARealPackIsDownloadedUnpackedAndFound)
+{
+    Listener listener;
+    auto manager = downloader(listener);
+    manager->update();
+    settle(*manager);
+    EXPECT_TRUE(listener.errors.empty());
+    ASSERT_EQ(listener.successes, 1);
+    ASSERT_FALSE(listener.progress.empty());
+    EXPECT_TRUE(std::is_sorted(listener.progress.begin(), listener.progress.end()));
+    EXPECT_EQ(listener.progress.back(), 100);
+
+    // Every entry of the archive is in place, and the pictures resolve through the search path.
+    EXPECT_GE(std::distance(fs::directory_iterator(m_storage + "test"), fs::directory_iterator()), 78);
+    EXPECT_FALSE(fs::exists(m_storage + MyAssetsManager::kTempPackageName));
+    EXPECT_EQ(ke::FileUtils::getInstance()->getSearchPaths().front(), m_storage);
+    const std::string found = ke::FileUtils::getInstance()->fullPathForFilename("test/zc_100_0.kpz");
+    EXPECT_EQ(found, m_storage + "test/zc_100_0.kpz");
+    EXPECT_EQ(ke::UserDefault::getInstance()->getStringForKey("current-version-code"),
+              fileText(std::string(KELVANE_SERVER_DIR) + "/kelvane/file.txt"));
+}
+
+TEST_F(DownloadOverServerTest, ACompletePackageOnDiskIsUnpackedWithoutATransfer)
+{
+    const std::string version = fileText(std::string(KELVANE_SERVER_DIR) + "/kelvane/file.txt");
+    fs::copy_file(std::string(KELVANE_SERVER_DIR) + "/quillbrook/text.zip", m_storage + MyAssetsManager::kTempPackageName);
+    ke::UserDefault::getInstance()->setStringForKey("downloaded-version-code", version);
+    ke::UserDefault::getInstance()->setStringForKey("downloaded-package-url", m_server.url("/quillbrook/text.zip"));
+
+    Listener listener;
+    auto manager = downloader(listener);
+    manager->update();
+    settle(*manager);
+    EXPECT_EQ(listener.successes, 1);
+    EXPECT_TRUE(listener.progress.empty());
+    EXPECT_EQ(m_server.log().find("/quillbrook/text.zip"), std::string::npos) << m_server.log();
+    EXPECT_TRUE(fs::exists(m_storage + "test/zc_100_0.kpz"));
+
+    // The same file recorded for another pack's address is fetched again, not unpacked for it.
+    fs::remove_all(m_storage + "test");
+    fs::copy_file(std::string(KELVANE_SERVER_DIR) + "/quillbrook/text.zip", m_storage + MyAssetsManager::kTempPackageName);
+    ke::UserDefault::getInstance()->setStringForKey("downloaded-version-code", version);
+    ke::UserDefault::getInstance()->setStringForKey("downloaded-package-url", m_server.url("/quillbrook/png_120_140.zip"));
+    Listener again;
+    auto second = downloader(again);
+    second->update();
+    settle(*second);
+    EXPECT_EQ(again.successes, 1);
+    EXPECT_FALSE(again.progress.empty());
+    EXPECT_NE(m_server.log().find("/quillbrook/text.zip"), std::string::npos);
+}
+
+TEST_F(DownloadOverServerTest, AStopLetsNoLateMessageThrough)
+{
+    Listener listener;
+    auto manager = downloader(listener);
+    manager->update();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    manager->removeHelperUpdate();
+    EXPECT_FALSE(manager->isBusy());
+    for (int i = 0; i < 50; ++i) {
+        m_driver.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(listener.errors.empty());
+    EXPECT_TRUE(listener.progress.empty());
+    EXPECT_EQ(listener.successes, 0);
+    // A stop is not a failure: nothing half unpacked is left in place.
+    EXPECT_FALSE(fs::exists(m_storage + "test") && !fs::exists(m_storage + "test/zc_100_0.kpz"));
+}

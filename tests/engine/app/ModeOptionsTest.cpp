@@ -1,0 +1,54 @@
+// The options that open a round of a play mode: --mode with --race-package and --level, checked
+// together.
+#include "engine/app/AppOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(AppOptionsModeTest, ModePackageAndLevelComeTogetherAndInRange)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        int mode;
+        int package;
+        int level;
+    };
+    const Case cases[] = {
+        {{"--mode", "0", "--race-package", "0", "--level", "1"}, true, 0, 0, 1},
+        {{"--mode=8", "--race-package=3", "--level=10"}, true, 8, 3, 10},
+        {{"--level", "7", "--race-package", "2", "--mode", "5"}, true, 5, 2, 7}, // any order
+        {{"--mode", "9", "--race-package", "0", "--level", "1"}, false, 0, 0, 0}, // head-to-head is no special mode
+        {{"--mode", "-1", "--race-package", "0", "--level", "1"}, false, 0, 0, 0},
+        {{"--mode", "x", "--race-package", "0", "--level", "1"}, false, 0, 0, 0},
+        {{"--mode", "3", "--race-package", "1000", "--level", "1"}, false, 0, 0, 0},
+        {{"--mode", "3", "--race-package", "0", "--level", "11"}, false, 0, 0, 0}, // a pack holds ten levels
+        {{"--mode", "3", "--level", "1"}, false, 0, 0, 0},
+        {{"--mode", "3", "--race-package", "0"}, false, 0, 0, 0},
+        {{"--race-package", "0", "--level", "1"}, false, 0, 0, 0},
+        {{"--mode"}, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) {
+            line += a + " ";
+        }
+        std::string error;
+        const auto o = ke::AppOptions::parse(c.args, error);
+        ASSERT_EQ(o.has_value(), c.ok) << line << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty()) << line;
+            continue;
+        }
+        EXPECT_EQ(o->mode.value_or(-1), c.mode) << line;
+        EXPECT_EQ(o->racePackage.value_or(-1), c.package) << line;
+        EXPECT_EQ(o->level.value_or(-1), c.level) << line;
+    }
+    // Without --mode, --level keeps its meaning: a normal level up to 600.
+    std::string error;
+    const auto normal = ke::AppOptions::parse({"--level", "600"}, error);
+    ASSERT_TRUE(normal.has_value()) << error;
+    EXPECT_FALSE(normal->mode.has_value());
+}

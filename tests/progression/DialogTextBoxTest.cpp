@@ -1,0 +1,210 @@
+// Every localized text of every dialog and screen, laid out for real in Chinese, Japanese and
+// English: each stays inside its panel, card or window, on the button it labels or off every
+// button, off the visible part of the pictures around it and off the other texts, and no line of
+// it starts with closing punctuation.
+#include "ScreenCatalog.h"
+
+#include "foundation/GameRandom.h"
+#include "foundation/TextFit.h"
+#include "progression/ResultScene.h"
+
+#include "engine/base/Utf8.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// Marks no line may start with (the test's own list, independent of the line breaker's).
+const std::u32string kClosingMarks = U"，。、．：；！？）」』】〕》〉ゝゞ々ーぁぃぅぇぉっゃゅょァィゥェォッャュョ,.:;!?)]}%…";
+
+std::string describe(const ke::Rect& r)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.1f,%.1f %.1fx%.1f)", r.getMinX(), r.getMinY(), r.size.width, r.size.height);
+    return buf;
+}
+
+// More than a pixel of overlap both ways.
+bool overlap(const ke::Rect& a, const ke::Rect& b)
+{
+    const float w = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+    const float h = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
+    return w > 1.0f && h > 1.0f;
+}
+
+bool inside(const ke::Rect& inner, const ke::Rect& outer)
+{
+    return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
+           inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
+}
+
+// The visible pixels of a picture within the world columns of `ink`, as a world rectangle.
+ke::Rect visiblePart(const ke::Sprite* picture, const ke::Rect& ink)
+{
+    const float from = picture->convertToNodeSpace(ke::Vec2(ink.getMinX(), 0)).x;
+    const float to = picture->convertToNodeSpace(ke::Vec2(ink.getMaxX(), 0)).x;
+    const ke::Rect local = picture->getOpaqueRect(32, std::min(from, to), std::max(from, to));
+    if (local.size.width <= 0) return ke::Rect();
+    const ke::Vec2 a = picture->convertToWorldSpace(local.origin);
+    const ke::Vec2 b = picture->convertToWorldSpace(ke::Vec2(local.getMaxX(), local.getMaxY()));
+    return ke::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+void check(const TextGroup& group, const std::string& where, std::vector<std::string>& problems)
+{
+    auto report = [&](const ke::Node* text, const std::string& what) {
+        problems.push_back(where + " / " + group.name + ": \"" + text->getString() + "\" " + what);
+    };
+    std::vector<ke::Rect> inks;
+    for (const ke::Node* text : group.texts) inks.push_back(TextFit::inkBox(text));
+    for (std::size_t i = 0; i < group.texts.size(); ++i) {
+        const ke::Node* text = group.texts[i];
+        const ke::Rect& ink = inks[i];
+        for (const std::string& line : TextFit::lines(text)) {
+            const std::u32string chars = ke::utf8ToUtf32(line);
+            if (!chars.empty() && kClosingMarks.find(chars.front()) != std::u32string::npos)
+                report(text, "has a line starting with closing punctuation: \"" + line + "\"");
+        }
+        if (!inside(ink, group.area)) report(text, describe(ink) + " leaves its area " + describe(group.area));
+        // The button (or badge) a text labels is the smallest one under its centre; it keeps off
+        // the others.
+        const ke::Vec2 centre(ink.getMidX(), ink.getMidY());
+        const ke::Rect* label = nullptr;
+        for (const ke::Rect& holder : group.holders) {
+            if (holder.containsPoint(centre) &&
+                (!label || holder.size.width * holder.size.height < label->size.width * label->size.height))
+                label = &holder;
+        }
+        if (label && !inside(ink, *label)) report(text, describe(ink) + " leaves the button it labels " + describe(*label));
+        for (const ke::Rect& holder : group.holders) {
+            if (!holder.containsPoint(centre) && overlap(ink, holder))
+                report(text, describe(ink) + " runs over the button " + describe(holder));
+        }
+        for (const ke::Sprite* picture : group.decorations) {
+            const ke::Rect seen = visiblePart(picture, ink);
+            if (seen.size.width > 0 && overlap(ink, seen))
+                report(text, describe(ink) + " runs over a picture " + describe(seen));
+        }
+        for (std::size_t j = i + 1; j < group.texts.size(); ++j) {
+            if (overlap(ink, inks[j]))
+                report(text, describe(ink) + " overlaps \"" + group.texts[j]->getString() + "\" " + describe(inks[j]));
+        }
+    }
+}
+
+class DialogTextBoxTest : public ::testing::TestWithParam<ScreenLanguage> {
+protected:
+    void SetUp() override
+    {
+        if (!ProgressionStage::hasPackage()) GTEST_SKIP() << "no generated package at " KELVANE_PACKAGE_DIR;
+    }
+    // A fresh stage in the language under test.
+    std::unique_ptr<ProgressionStage> stage()
+    {
+        m_stage.reset();
+        m_stage = std::make_unique<ProgressionStage>();
+        ke::Device::setLanguageOverride(GetParam().type);
+        return nullptr;
+    }
+    void checkShown(const ScreenCatalog::Shown& shown, const std::string& screen)
+    {
+        const std::string where = std::string(GetParam().code) + " " + screen;
+        EXPECT_FALSE(shown.groups.empty()) << where << " did not open";
+        for (const TextGroup& group : shown.groups) {
+            EXPECT_FALSE(group.texts.empty()) << where << " / " << group.name << " shows no text";
+            check(group, where, m_problems);
+            m_checked += group.texts.size();
+        }
+    }
+    void TearDown() override
+    {
+        m_stage.reset();
+        std::ostringstream list;
+        for (const std::string& p : m_problems) list << "\n  " << p;
+        EXPECT_TRUE(m_problems.empty()) << m_problems.size() << " of " << m_checked << " texts leave their box:" << list.str();
+    }
+
+    std::unique_ptr<ProgressionStage> m_stage;
+    std::vector<std::string> m_problems;
+    std::size_t m_checked = 0;
+};
+
+TEST_P(DialogTextBoxTest, RoundDialogsAndTheHead)
+{
+    stage();
+    checkShown(ScreenCatalog::revive(*m_stage), "revive");
+    stage();
+    checkShown(ScreenCatalog::pause(*m_stage), "pause");
+    // The head with a short and with the longest level and score.
+    stage();
+    checkShown(ScreenCatalog::play(*m_stage, 7, 0), "play head, level 7");
+    stage();
+    checkShown(ScreenCatalog::play(*m_stage, 580, 1234567), "play head, level 580");
+}
+
+TEST_P(DialogTextBoxTest, EveryRowOfTheMissionsList)
+{
+    for (const bool firstDone : {false, true}) {
+        stage();
+        checkShown(ScreenCatalog::missions(*m_stage, firstDone), firstDone ? "missions, odd rows done" : "missions, even rows done");
+    }
+}
+
+TEST_P(DialogTextBoxTest, EveryOutcomeOfTheResultScreenAndTheRatingPrompt)
+{
+    stage();
+    checkShown(ScreenCatalog::rating(*m_stage), "rating");
+    using ScreenCatalog::Outcome;
+    // Every win title: the seed for each of the eleven (the title is the screen's first draw).
+    stage();
+    std::set<std::string> titles;
+    std::set<unsigned> picks;
+    for (unsigned seed = 1; seed < 400 && picks.size() < 11; ++seed) {
+        GameRandom::seed(seed);
+        if (!picks.insert(GameRandom::next() % 11).second) continue;
+        const ScreenCatalog::Shown shown = ScreenCatalog::result(*m_stage, Outcome::Win, seed);
+        const std::string title = shown.root ? shown.root->getChildByTag(ResultScene::kTitleTag)->getString() : "";
+        titles.insert(title);
+        checkShown(shown, "result, win titled \"" + title + "\"");
+    }
+    EXPECT_EQ(titles.size(), 11u);
+    checkShown(ScreenCatalog::result(*m_stage, Outcome::Lose), "result, lost");
+    checkShown(ScreenCatalog::result(*m_stage, Outcome::Cleared), "result, game cleared");
+    stage();
+    checkShown(ScreenCatalog::result(*m_stage, Outcome::PackOffer), "result, pack download offered");
+    for (int tool = 0; tool < 4; ++tool) {
+        stage();
+        checkShown(ScreenCatalog::result(*m_stage, Outcome::Win, 1, tool), "result, mission reward " + std::to_string(tool));
+    }
+    stage();
+    checkShown(ScreenCatalog::result(*m_stage, Outcome::LoseFindSame), "result, find-same lost");
+}
+
+TEST_P(DialogTextBoxTest, TheMenuTheAlbumTheLuckyDrawAndThePackDownload)
+{
+    for (const int level : {1, 120, 600}) {
+        stage();
+        checkShown(ScreenCatalog::album(*m_stage, level), "album at level " + std::to_string(level));
+    }
+    for (const bool login : {true, false}) {
+        stage();
+        checkShown(ScreenCatalog::luckyDraw(*m_stage, login), login ? "lucky draw, daily" : "lucky draw, timed");
+    }
+    stage();
+    checkShown(ScreenCatalog::packDownload(*m_stage, 12), "pack download");
+    for (const int level : {1, 580}) {
+        stage();
+        checkShown(ScreenCatalog::mainMenu(*m_stage, level), "main menu at level " + std::to_string(level));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DialogTextBoxTest, ::testing::ValuesIn(screenLanguages()),
+                         [](const ::testing::TestParamInfo<ScreenLanguage>& info) { return std::string(info.param.code); });
+
+} // namespace

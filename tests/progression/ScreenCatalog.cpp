@@ -1,0 +1,344 @@
+// The screens with texts, opened for real (see ScreenCatalog.h).
+#include "ScreenCatalog.h"
+
+#include "support/UnusedPort.h"
+
+#include "foundation/AppState.h"
+#include "foundation/CommFunc.h"
+#include "foundation/GameRandom.h"
+#include "foundation/KeyScheme.h"
+#include "foundation/SceneRouter.h"
+#include "foundation/SecureUserDefaults.h"
+#include "foundation/ServerAddress.h"
+#include "foundation/TextFit.h"
+#include "gameplay/GameScene.h"
+#include "progression/EvaluateLayer.h"
+#include "progression/FuhuoLayer.h"
+#include "progression/PauseLayer.h"
+#include "progression/ResultScene.h"
+#include "progression/TargetLayer.h"
+#include "download/DownLoadLayer.h"
+#include "menu/StartScene.h"
+#include "rewards/BlessScene.h"
+#include "rewards/CollectLayer.h"
+
+#include "engine/app/HeadlessDriver.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/input/Menu.h"
+#include "engine/render/LabelTTF.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/TableView.h"
+#include "engine/ui/TableViewCell.h"
+
+#include <algorithm>
+
+const std::vector<ScreenLanguage>& screenLanguages()
+{
+    static const std::vector<ScreenLanguage> languages = {
+        {"cn", ke::LanguageType::Chinese}, {"ja", ke::LanguageType::Japanese}, {"en", ke::LanguageType::Other}};
+    return languages;
+}
+
+namespace {
+
+void collectTexts(const ke::Node* node, std::vector<const ke::Node*>& out)
+{
+    if (!node->isVisible()) return;
+    const bool label = dynamic_cast<const ke::LabelTTF*>(node) || dynamic_cast<const ke::LabelBMFont*>(node);
+    if (label && !node->getString().empty() && node->getDisplayedOpacity() > 0) out.push_back(node);
+    for (const ke::Node* child : node->getChildren()) collectTexts(child, out);
+}
+
+ke::Rect inset(const ke::Rect& r, float left, float right, float bottom, float top)
+{
+    return ke::Rect(r.getMinX() + left, r.getMinY() + bottom, r.size.width - left - right, r.size.height - bottom - top);
+}
+
+// The cream paper of the dialog panel "Start/bg_pause.png", inside its rim.
+ke::Rect paperOf(const ke::Node* panel) { return inset(worldBox(panel), 19, 19, 19, 29); }
+
+std::vector<ke::Rect> childBoxes(const ke::Node* parent)
+{
+    std::vector<ke::Rect> boxes;
+    if (!parent) return boxes;
+    for (const ke::Node* child : parent->getChildren())
+        if (child->isVisible()) boxes.push_back(worldBox(child));
+    return boxes;
+}
+
+ke::Rect window()
+{
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    return ke::Rect(0, 0, win.width, win.height);
+}
+
+// A screen added to an empty scene, as the menu adds it.
+template <class Layer>
+Layer* openInEmptyScene(ProgressionStage& stage, int tag)
+{
+    ke::Scene* scene = ke::Scene::create();
+    ke::Director* director = ke::Director::getInstance();
+    if (director->getRunningScene()) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    stage.driver().frames(1);
+    Layer* layer = Layer::create();
+    scene->addChild(layer, 1000, tag);
+    stage.driver().advance(1.0);
+    return layer;
+}
+
+// The boxes of every visible menu item under a node.
+void collectButtons(const ke::Node* node, std::vector<ke::Rect>& out)
+{
+    if (!node->isVisible()) return;
+    if (dynamic_cast<const ke::Menu*>(node->getParent())) out.push_back(worldBox(node));
+    for (const ke::Node* child : node->getChildren()) collectButtons(child, out);
+}
+
+// A screen of its own: its texts keep to the window, its buttons and each other.
+ScreenCatalog::Shown wholeScreen(ke::Node* layer, const std::string& name)
+{
+    ScreenCatalog::Shown shown;
+    if (!layer) return shown;
+    TextGroup group{name, visibleTexts(layer), inset(window(), 2, 2, 2, 2), {}, {}};
+    collectButtons(layer, group.holders);
+    shown.root = layer;
+    shown.groups.push_back(group);
+    return shown;
+}
+
+GameScene* startRound(ProgressionStage& stage, int level)
+{
+    if (!SceneRouter::makeCurrentLevel(level)) return nullptr;
+    ke::Director* director = ke::Director::getInstance();
+    if (director->getRunningScene()) {
+        director->replaceScene(GameScene::scene());
+    } else {
+        director->runWithScene(GameScene::scene());
+    }
+    stage.driver().advance(5.0);
+    return GameScene::running();
+}
+
+} // namespace
+
+std::vector<const ke::Node*> visibleTexts(const ke::Node* root)
+{
+    std::vector<const ke::Node*> out;
+    if (root) collectTexts(root, out);
+    return out;
+}
+
+ke::Rect worldBox(const ke::Node* node)
+{
+    const ke::Size s = node->getContentSize();
+    const ke::Vec2 a = node->convertToWorldSpace(ke::Vec2(0, 0)), b = node->convertToWorldSpace(ke::Vec2(s.width, s.height));
+    return ke::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+namespace ScreenCatalog {
+
+Shown revive(ProgressionStage& stage)
+{
+    Shown shown;
+    GameScene* game = startRound(stage, 37);
+    if (!game) return shown;
+    AppState::shared().payType = 1;
+    game->isFuhuo();
+    stage.driver().advance(1.0);
+    auto* dialog = dynamic_cast<FuhuoLayer*>(game->getChildByTag(GameScene::kDialogTag));
+    if (!dialog) return shown;
+    const ke::Node* bg = dialog->getChildByTag(FuhuoLayer::kBackgroundTag);
+    const auto* title = bg ? dynamic_cast<const ke::Sprite*>(bg->getChildByTag(FuhuoLayer::kTitleTag)) : nullptr;
+    if (!bg || !title) return shown;
+    shown.root = dialog;
+    shown.groups.push_back({"revive offer", visibleTexts(dialog), paperOf(bg),
+                            childBoxes(dialog->getChildByTag(FuhuoLayer::kButtonsTag)), {title}});
+    return shown;
+}
+
+Shown pause(ProgressionStage& stage)
+{
+    Shown shown;
+    GameScene* game = startRound(stage, 37);
+    if (!game) return shown;
+    game->pauseRound(false);
+    stage.driver().advance(1.0);
+    ke::Node* dialog = game->getChildByTag(GameScene::kDialogTag);
+    if (!dialog) return shown;
+    // The panel is the dialog's picture of the panel's size (it has no tag of its own).
+    const ke::Size panelSize = ke::Sprite::create("Start/bg_pause.png")->getContentSize();
+    const ke::Node* bg = nullptr;
+    for (const ke::Node* child : dialog->getChildren())
+        if (dynamic_cast<const ke::Sprite*>(child) && child->getContentSize() == panelSize) bg = child;
+    if (!bg || bg->getChildren().empty()) return shown;
+    shown.root = dialog;
+    shown.groups.push_back({"pause", visibleTexts(dialog), paperOf(bg),
+                            childBoxes(dialog->getChildByTag(PauseLayer::kButtonsTag)),
+                            {dynamic_cast<const ke::Sprite*>(bg->getChildren().front())}});
+    return shown;
+}
+
+Shown play(ProgressionStage& stage, int level, int score)
+{
+    Shown shown;
+    ProgressionStage::setInt("score_1", score);
+    GameScene* game = startRound(stage, level);
+    if (!game) return shown;
+    const ke::Node* time = game->getChildByTag(GameScene::kTimeLabelTag);
+    const ke::Size barSize = ke::Sprite::create("bg_time_kuang1.png")->getContentSize();
+    TextGroup head{"play head", visibleTexts(game), window(), childBoxes(game->getChildByTag(GameScene::kMenuTag)), {}};
+    // The stock badges at the tool buttons' corners hold their counts.
+    const ke::Size badgeSize = ke::Sprite::create("iv_help_times.png")->getContentSize();
+    std::vector<const ke::Node*> todo{game->getChildByTag(GameScene::kMenuTag)};
+    while (!todo.empty()) {
+        const ke::Node* node = todo.back();
+        todo.pop_back();
+        if (!node || !node->isVisible()) continue;
+        if (dynamic_cast<const ke::Sprite*>(node) && node->getContentSize() == badgeSize) head.holders.push_back(worldBox(node));
+        for (const ke::Node* child : node->getChildren()) todo.push_back(child);
+    }
+    for (const ke::Node* child : game->getChildren()) {
+        const auto* sprite = dynamic_cast<const ke::Sprite*>(child);
+        if (!sprite || !sprite->isVisible()) continue;
+        // The time bar's frame and pieces: no text may run over them. The time label's plate holds it.
+        const bool piece = child->getTag() >= GameScene::kFirstBarPieceTag &&
+                           child->getTag() < GameScene::kFirstBarPieceTag + GameScene::kBarPieces;
+        if (piece || sprite->getContentSize() == barSize) head.decorations.push_back(sprite);
+        if (time && child->getPosition() == time->getPosition()) head.holders.push_back(worldBox(child));
+    }
+    shown.root = game;
+    shown.groups.push_back(head);
+    return shown;
+}
+
+Shown missions(ProgressionStage& stage, bool firstDone)
+{
+    Shown shown;
+    ProgressionStage::setInt("score_1", 1234567);
+    GameScene* game = startRound(stage, 580);
+    if (!game) return shown;
+    game->showMissions();
+    stage.driver().advance(1.0);
+    auto* list = dynamic_cast<TargetLayer*>(game->getChildByTag(GameScene::kMissionsDialogTag));
+    if (!list) return shown;
+    auto* table = dynamic_cast<ke::TableView*>(list->getChildByTag(TargetLayer::kTableTag));
+    const ke::Node* head = list->getChildByTag(TargetLayer::kHeadTag);
+    if (!table || !head) return shown;
+    // Done and not done in turn, so that every reward text meets both state texts.
+    for (std::size_t i = 0; i < list->missionLevels.size(); ++i) {
+        if (i % 2 == (firstDone ? 0u : 1u))
+            ProgressionStage::setBool(KeyScheme::mission(1, SecureUserDefaults::parseInt(list->missionLevels[i])), true);
+    }
+    shown.root = list;
+    const ke::Rect headBar = worldBox(head);
+    shown.groups.push_back({"missions head",
+                            {list->getChildByTag(TargetLayer::kLevelTextTag), list->getChildByTag(TargetLayer::kProgressTag)},
+                            ke::Rect(0, headBar.getMinY(), window().size.width, headBar.size.height),
+                            childBoxes(list->getChildByTag(TargetLayer::kCloseMenuTag)), {}});
+    for (unsigned i = 0; i < static_cast<unsigned>(list->missionCount); ++i) {
+        ke::TableViewCell* cell = list->tableCellAtIndex(table, i);
+        const ke::Node* card = cell ? cell->getChildByTag(TargetLayer::kRowBackgroundTag) : nullptr;
+        if (!card) continue;
+        // The cell is the caller's until the end of the frame: it is kept while the checks look at it.
+        cell->retain();
+        shown.kept.emplace_back(cell, [](ke::Ref* ref) { ref->release(); });
+        shown.groups.push_back({"missions row " + list->missionLevels[i], visibleTexts(cell),
+                                inset(worldBox(card), 4, 4, 4, 4), {}, {}});
+    }
+    return shown;
+}
+
+Shown rating(ProgressionStage& stage)
+{
+    Shown shown;
+    ResultScene* layer = stage.showResult(true, 3, 3, 500, false); // level 24
+    stage.driver().advance(1.0);
+    ke::Node* prompt = layer ? layer->getChildByTag(ResultScene::kEvaluateTag) : nullptr;
+    const ke::Node* bg = prompt ? prompt->getChildByTag(EvaluateLayer::kBackgroundTag) : nullptr;
+    if (!bg) return shown;
+    shown.root = prompt;
+    shown.groups.push_back({"rating prompt", visibleTexts(prompt), paperOf(bg),
+                            childBoxes(bg->getChildByTag(EvaluateLayer::kMenuTag)), {}});
+    return shown;
+}
+
+Shown result(ProgressionStage& stage, Outcome outcome, unsigned seed, int rewardTool)
+{
+    Shown shown;
+    if (rewardTool >= 0) {
+        stage.useMissionTable("23", {{23, "0,300,2," + std::to_string(rewardTool)}});
+        AppState::shared().hasMission = true;
+    }
+    GameRandom::seed(seed);
+    ResultScene* layer = nullptr;
+    switch (outcome) {
+    case Outcome::Win: layer = stage.showResult(true, 3, 2, 500, false); break; // level 23
+    case Outcome::Lose: layer = stage.showResult(false, 3, 2, 2, false); break;
+    case Outcome::LoseFindSame:
+        AppState::shared().iCurMode = 7;
+        layer = stage.showResult(false, 0, 2, 2, false);
+        break;
+    case Outcome::Cleared: layer = stage.showResult(true, 60, 9, 800, false); break; // level 600
+    case Outcome::PackOffer: layer = stage.showResult(true, 12, 9, 500, false); break; // level 120
+    }
+    stage.driver().advance(1.0);
+    if (!layer) return shown;
+    TextGroup group{"result", visibleTexts(layer), inset(window(), 2, 2, 2, 2),
+                    childBoxes(layer->getChildByTag(ResultScene::kOfferMenuTag)), {}};
+    if (const auto* icon = dynamic_cast<const ke::Sprite*>(layer->getChildByTag(ResultScene::kRewardIconTag)))
+        group.decorations.push_back(icon);
+    shown.root = layer;
+    shown.groups.push_back(group);
+    return shown;
+}
+
+Shown album(ProgressionStage& stage, int level)
+{
+    SceneRouter::makeCurrentLevel(level);
+    return wholeScreen(openInEmptyScene<CollectLayer>(stage, CollectLayer::kTag), "album");
+}
+
+Shown packDownload(ProgressionStage& stage, int chapter)
+{
+    ProgressionStage::setInt("iStart_1", chapter);
+    return wholeScreen(openInEmptyScene<DownLoadLayer>(stage, DownLoadLayer::kMenuTag), "pack download");
+}
+
+Shown luckyDraw(ProgressionStage& stage, bool login)
+{
+    ke::Scene* scene = BlessScene::scene(login);
+    ke::Director* director = ke::Director::getInstance();
+    if (director->getRunningScene()) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    stage.driver().advance(1.0);
+    return wholeScreen(scene->getChildren().empty() ? nullptr : scene->getChildren().front(), "lucky draw");
+}
+
+Shown mainMenu(ProgressionStage& stage, int level)
+{
+    ServerAddress::setOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
+    SceneRouter::makeCurrentLevel(level);
+    ke::Scene* scene = StartScene::scene();
+    ke::Director* director = ke::Director::getInstance();
+    if (director->getRunningScene()) {
+        director->replaceScene(scene);
+    } else {
+        director->runWithScene(scene);
+    }
+    stage.driver().advance(2.0);
+    Shown shown = wholeScreen(scene->getChildren().empty() ? nullptr : scene->getChildren().front(), "main menu");
+    // The address goes back to the build's when the checks are done.
+    shown.kept.emplace_back(static_cast<ke::Ref*>(nullptr), [](ke::Ref*) { ServerAddress::setOverride(""); });
+    return shown;
+}
+
+} // namespace ScreenCatalog
