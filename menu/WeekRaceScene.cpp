@@ -63,10 +63,12 @@ constexpr unsigned kConnectSeconds = 30;
 // race sheet goes only with the last.
 int s_liveScenes = 0;
 
+// The downloader the race scenes share. It lives between scenes, never past them: the last race
+// scene takes it along (and no destructor of it runs at process exit, after the engine is gone).
 std::unique_ptr<MyAssetsManager>& sharedManager()
 {
-    static std::unique_ptr<MyAssetsManager> manager;
-    return manager;
+    static auto* manager = new std::unique_ptr<MyAssetsManager>();
+    return *manager;
 }
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
@@ -128,9 +130,10 @@ WeekRaceScene* WeekRaceScene::create()
 WeekRaceScene::~WeekRaceScene()
 {
     stopRun();
-    // A scene that completed a download takes the downloader with it; others leave it be.
-    if (m_downloadedOnce) sharedManager().reset();
-    if (--s_liveScenes == 0) addFrameCache(false);
+    // A scene that completed a download takes the downloader with it, and so does the last race scene.
+    const bool last = --s_liveScenes == 0;
+    if (m_downloadedOnce || last) sharedManager().reset();
+    if (last) addFrameCache(false);
 }
 
 void WeekRaceScene::addFrameCache(bool load)
