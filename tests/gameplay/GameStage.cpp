@@ -185,6 +185,11 @@ GameScene* GameStage::openRound()
 {
     kt::showScene(GameScene::scene());
     driver().frames(1);
+    // A race mode's first level waits for its help page: a touch on it starts the round.
+    if (GameScene* layer = round(); layer != nullptr && layer->getChildByTag(GameScene::kModeHelpTag) != nullptr) {
+        const ke::Size win = ke::Director::getInstance()->getWinSize();
+        driver().tap(ke::Vec2(win.width / 2, win.height / 2));
+    }
     return round();
 }
 

@@ -135,6 +135,11 @@ GameScene* ModeStage::openRound(int mode, int package, int level)
     EXPECT_TRUE(ModeRoundStart::prepare(mode, package, level));
     kt::showScene(GameScene::scene());
     driver().frames(1);
+    // A mode's first level waits for its help page: a touch on it starts the round.
+    if (GameScene* round = GameScene::running(); round != nullptr && round->getChildByTag(GameScene::kModeHelpTag)) {
+        const ke::Size win = director->getWinSize();
+        driver().tap(ke::Vec2(win.width / 2, win.height / 2));
+    }
     return GameScene::running();
 }
 
