@@ -137,7 +137,7 @@ GameScene* ModeStage::openRound(int mode, int package, int level)
     driver().frames(1);
     // A mode's first level waits for its help page: a touch on it starts the round.
     if (GameScene* round = GameScene::running(); round != nullptr && round->getChildByTag(GameScene::kModeHelpTag)) {
-        const ke::Size win = director->getWinSize();
+        const ke::Size win = ke::Director::getInstance()->getWinSize();
         driver().tap(ke::Vec2(win.width / 2, win.height / 2));
     }
     return GameScene::running();
