@@ -124,18 +124,13 @@ StartScene* MenuStage::showMenu()
 
 StartScene* MenuStage::menu()
 {
-    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
-    if (auto* transition = dynamic_cast<ke::TransitionScene*>(scene)) scene = transition->getInScene();
-    if (scene == nullptr || scene->getChildren().empty()) return nullptr;
-    return dynamic_cast<StartScene*>(scene->getChildren().front());
+    return dynamic_cast<StartScene*>(kt::mainLayer());
 }
 
 std::string MenuStage::sceneName()
 {
-    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
-    if (auto* transition = dynamic_cast<ke::TransitionScene*>(scene)) scene = transition->getInScene();
-    if (scene == nullptr || scene->getChildren().empty()) return "";
-    const ke::Node* layer = scene->getChildren().front();
+    const ke::Node* layer = kt::mainLayer();
+    if (layer == nullptr) return "";
     std::string name = typeid(*layer).name();
     // Strip the length prefix of the mangled name ("10StartScene").
     std::size_t i = 0;

@@ -39,9 +39,7 @@ std::string plateText(ke::Node* plate)
 // The layer of the running scene (the incoming one during a transition).
 ke::Node* runningLayer()
 {
-    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
-    if (auto* transition = dynamic_cast<ke::TransitionScene*>(scene)) scene = transition->getInScene();
-    return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+    return kt::mainLayer();
 }
 
 bool lockPlateOpened(LevelScene* screen)

@@ -15,6 +15,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
 
 #include <chrono>
 #include <thread>
@@ -60,6 +61,14 @@ void showScene(ke::Scene* scene)
     } else {
         director->runWithScene(scene);
     }
+}
+
+ke::Node* mainLayer()
+{
+    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
+    if (auto* transition = dynamic_cast<ke::TransitionScene*>(scene)) scene = transition->getInScene();
+    if (scene == nullptr || scene->getChildren().empty()) return nullptr;
+    return scene->getChildren().front();
 }
 
 ke::Vec2 centreOf(const ke::Node* node)

@@ -28,6 +28,9 @@ void startGameOnce();
 
 /** Runs `scene`, replacing the running one if there is one. */
 void showScene(ke::Scene* scene);
+/** The main layer (first child) of the running scene, or of the scene a transition brings in;
+ *  nullptr when there is none. */
+ke::Node* mainLayer();
 /** The middle of a node where it is drawn now, in screen space. */
 ke::Vec2 centreOf(const ke::Node* node);
 /** Runs frames, sleeping a little between them, until `done` holds (true) or `seconds` of real
