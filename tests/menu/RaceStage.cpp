@@ -1,6 +1,8 @@
 // The headless stage of the weekly-race tests (see RaceStage.h).
 #include "RaceStage.h"
 
+#include "support/StageSetup.h"
+
 #include "foundation/AppState.h"
 #include "foundation/SecureUserDefaults.h"
 #include "host/HostEntry.h"
@@ -49,23 +51,14 @@ void RaceStage::setSaved(const std::string& modes, const std::string& packages)
 
 WeekRaceScene* RaceStage::showRace()
 {
-    ke::Scene* scene = WeekRaceScene::scene();
-    ke::Director* director = ke::Director::getInstance();
-    if (director->getRunningScene()) {
-        director->replaceScene(scene);
-    } else {
-        director->runWithScene(scene);
-    }
+    kt::showScene(WeekRaceScene::scene());
     driver().frames(2);
     return race();
 }
 
 WeekRaceScene* RaceStage::race()
 {
-    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
-    if (auto* transition = dynamic_cast<ke::TransitionScene*>(scene)) scene = transition->getInScene();
-    if (scene == nullptr || scene->getChildren().empty()) return nullptr;
-    return dynamic_cast<WeekRaceScene*>(scene->getChildren().front());
+    return dynamic_cast<WeekRaceScene*>(kt::mainLayer());
 }
 
 void RaceStage::tapCard()
