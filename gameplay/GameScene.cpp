@@ -528,6 +528,13 @@ void GameScene::onEnter()
     }
     state.curSceneTag = 1002;
     ke::Director::getInstance()->getGestureDispatcher()->addDelegate(this);
+    // A mode's first level waits for its help page; the page starts the round when it is touched.
+    if (m_rules->showsModeHelp() && curLevel == 0 && iStart == 0 && getChildByTag(kModeHelpTag) == nullptr) {
+        if (ke::Layer* help = SceneRouter::modeHelp()) {
+            addChild(help, 50, kModeHelpTag);
+            return;
+        }
+    }
     helpCallBack();
 }
 
@@ -921,6 +928,10 @@ void GameScene::keyBackClicked()
 
 void GameScene::onPauseForeground()
 {
+    // A round still waiting under its mode's help page has not started: nothing to pause or replay.
+    if (getChildByTag(kModeHelpTag) != nullptr) {
+        return;
+    }
     if (roundState == kPaused || roundState == kReviveOffered || roundState == kFailed ||
         roundState == kRoundOver) {
         return;

@@ -59,6 +59,8 @@ public:
     static constexpr int kShareButtonTag = 666888;
     static constexpr int kMissionsButtonTag = 168168;
     static constexpr int kRankButtonTag = 1500;
+    /** The mode help page over a mode's first level (z-order 50). */
+    static constexpr int kModeHelpTag = 2100;
     static constexpr int kReplayCommand = 104;
     static constexpr int kHomeCommand = 105;
 

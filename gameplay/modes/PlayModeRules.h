@@ -51,6 +51,8 @@ public:
     virtual void initView(GameScene&) {}
     /** End of initMenu: the mode's buttons beside pause (GameScene::addMenuButton). */
     virtual void initMenu(GameScene&) {}
+    /** Whether the mode's help page is shown before its first level (the round starts when it closes). */
+    virtual bool showsModeHelp() const { return false; }
     /** Whether an unfinished round is saved when the scene leaves and restored when one is built. */
     virtual bool savesRound() const { return true; }
     /** Whether the right picture is shown flipped (hit test and marks mirror it too). */

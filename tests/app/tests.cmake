@@ -17,3 +17,9 @@ set_tests_properties(AppScript.qa-level-1 PROPERTIES TIMEOUT 120 FIXTURES_REQUIR
   # A failed command prints "FILE:LINE: command: reason"; the missions list opening under the pause
   # dialog would show its rows.
   FAIL_REGULAR_EXPRESSION "\\.kvs:[0-9]+: ;common/bg_targets.png")
+
+# The weekly race's scripts run against the real kelvane-server, which the test starts on a free
+# loopback port (server/load's ServerFleet) and stops before the offline part.
+target_link_libraries(test_app PRIVATE kelvane_server_load)
+target_compile_definitions(test_app PRIVATE KELVANE_SERVER_BIN="$<TARGET_FILE:kelvane-server>")
+add_dependencies(test_app kelvane-server)
