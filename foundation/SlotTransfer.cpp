@@ -176,8 +176,9 @@ std::string SlotTransfer::exportText(int slot, std::string& error, int* keyCount
         if (genuineEntry(key, entry)) {
             keys.emplace(key, entry);
         } else if (!rawStore()->getStringForKey(key).empty()) {
-            ke::Log::warning("slot export: \"%s\" does not match its guard (the game reads it as empty), left out",
-                             key.c_str());
+            ke::Log::warning(
+                "slot export: \"%s\" does not match its guard (the game reads it as empty), left out",
+                key.c_str());
         }
     }
     Entries shared;
@@ -192,14 +193,16 @@ std::string SlotTransfer::exportText(int slot, std::string& error, int* keyCount
     doc["format"] = kFormat;
     doc["version"] = kVersion;
     doc["slot"] = slot;
-    for (const auto& [name, entries] : {std::pair<const char*, const Entries*>{"keys", &keys}, {"shared", &shared}}) {
+    for (const auto& [name, entries] :
+         {std::pair<const char*, const Entries*>{"keys", &keys}, {"shared", &shared}}) {
         Ordered section = Ordered::object();
         for (const auto& [key, entry] : *entries) {
             section[key] = Ordered{{"value", entry.value}, {"guard", entry.guard}};
         }
         doc[name] = std::move(section);
     }
-    doc["guard"] = SecureUserDefaults::guardDigest(kFileGuardKey, canonicalText(kVersion, slot, keys, shared));
+    doc["guard"] =
+        SecureUserDefaults::guardDigest(kFileGuardKey, canonicalText(kVersion, slot, keys, shared));
     if (keyCount != nullptr) {
         *keyCount = static_cast<int>(keys.size());
     }
@@ -217,7 +220,8 @@ SlotTransfer::Result SlotTransfer::exportSlot(int slot, const std::string& file)
         return result;
     }
     result.ok = true;
-    result.message = "slot " + std::to_string(slot) + ": " + std::to_string(result.keys) + " keys written to " + file;
+    result.message =
+        "slot " + std::to_string(slot) + ": " + std::to_string(result.keys) + " keys written to " + file;
     ke::Log::info("slot export: %s", result.message.c_str());
     return result;
 }
@@ -299,7 +303,8 @@ SlotTransfer::Result SlotTransfer::importText(int slot, const std::string& text,
     }
     if (doc["guard"].get<std::string>() !=
         SecureUserDefaults::guardDigest(kFileGuardKey, canonicalText(kVersion, from, keys, shared))) {
-        return refused(source, "the file's guard does not match its content (a key was added, taken out or renamed)");
+        return refused(source,
+                       "the file's guard does not match its content (a key was added, taken out or renamed)");
     }
     if (keys.count(KeyScheme::cundangInUse(from)) == 0) {
         return refused(source, "slot " + std::to_string(from) + " was not in use when it was exported");
@@ -330,12 +335,13 @@ SlotTransfer::Result SlotTransfer::importText(int slot, const std::string& text,
     Result result;
     result.keys = static_cast<int>(keys.size());
     if (!store->flush()) {
-        result.message = "slot " + std::to_string(slot) + ": the settings file could not be written (see the log)";
+        result.message =
+            "slot " + std::to_string(slot) + ": the settings file could not be written (see the log)";
         return result;
     }
     result.ok = true;
-    result.message = "slot " + std::to_string(slot) + " replaced by slot " + std::to_string(from) + " of " + source +
-                     ": " + std::to_string(result.keys) + " keys";
+    result.message = "slot " + std::to_string(slot) + " replaced by slot " + std::to_string(from) + " of " +
+                     source + ": " + std::to_string(result.keys) + " keys";
     ke::Log::info("slot import: %s", result.message.c_str());
     return result;
 }

@@ -24,7 +24,8 @@ PictureZoom::PictureZoom(GameScene& scene, std::function<void()> changed)
     for (int i = 0; i < 2; ++i) {
         if (sprites[i] != nullptr) {
             sprites[i]->retain();
-            m_pictures[i] = {sprites[i], sprites[i]->getPosition(), sprites[i]->getScaleX(), sprites[i]->getScaleY()};
+            m_pictures[i] = {sprites[i], sprites[i]->getPosition(), sprites[i]->getScaleX(),
+                             sprites[i]->getScaleY()};
         }
     }
 }
@@ -33,7 +34,8 @@ PictureZoom::~PictureZoom()
 {
     for (Home& home : m_pictures) {
         if (home.node != nullptr) {
-            if (auto* sprite = dynamic_cast<ke::Sprite*>(home.node); sprite != nullptr && sprite->getTexture()) {
+            if (auto* sprite = dynamic_cast<ke::Sprite*>(home.node);
+                sprite != nullptr && sprite->getTexture()) {
                 sprite->getTexture()->setForceLinear(false);
             }
             home.node->release();
@@ -113,7 +115,8 @@ ke::Vec2 PictureZoom::toScreen(int picture, const ke::Vec2& layout) const
     return origin + (layout - origin - m_view) * m_scale + m_shake;
 }
 
-void PictureZoom::follow(ke::Node* node, int picture, const ke::Vec2& home, float homeScaleX, float homeScaleY) const
+void PictureZoom::follow(ke::Node* node, int picture, const ke::Vec2& home, float homeScaleX,
+                         float homeScaleY) const
 {
     if (node == nullptr) {
         return;
@@ -150,7 +153,8 @@ void PictureZoom::update(float dt)
     } else {
         // Three half swings that die away.
         const float t = m_shakeTime / kShakeTime;
-        m_shake = ke::Vec2(kShakeAmplitude * (1.0f - t) * std::sin(3.0f * std::numbers::pi_v<float> * t), 0.0f);
+        m_shake =
+            ke::Vec2(kShakeAmplitude * (1.0f - t) * std::sin(3.0f * std::numbers::pi_v<float> * t), 0.0f);
     }
     apply();
 }

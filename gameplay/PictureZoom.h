@@ -66,7 +66,8 @@ public:
      * `homeScaleX` x `homeScaleY`) where that picture draws its layout now: moved, scaled and, while
      * zoomed, clipped to the picture's place. For the play modes' sprites outside the pictures.
      */
-    void follow(ke::Node* node, int picture, const ke::Vec2& home, float homeScaleX = 1.0f, float homeScaleY = 1.0f) const;
+    void follow(ke::Node* node, int picture, const ke::Vec2& home, float homeScaleX = 1.0f,
+                float homeScaleY = 1.0f) const;
 
     /** Starts the short shake of both pictures. */
     void shake();

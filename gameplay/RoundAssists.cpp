@@ -90,7 +90,8 @@ void RoundAssists::showMiss(const ke::Vec2& p)
     }
     ke::DrawNode* cross = ke::DrawNode::create();
     const float arm = 7.0f;
-    for (const auto& [radius, colour] : {std::pair{3.0f, ke::Color4F(1, 1, 1, 0.9f)}, std::pair{1.6f, ke::Color4F(0.9f, 0.1f, 0.1f, 1)}}) {
+    for (const auto& [radius, colour] :
+         {std::pair{3.0f, ke::Color4F(1, 1, 1, 0.9f)}, std::pair{1.6f, ke::Color4F(0.9f, 0.1f, 0.1f, 1)}}) {
         cross->drawSegment(ke::Vec2(-arm, -arm), ke::Vec2(arm, arm), radius, colour);
         cross->drawSegment(ke::Vec2(-arm, arm), ke::Vec2(arm, -arm), radius, colour);
     }
@@ -196,7 +197,8 @@ bool RoundAssists::touchMoved(ke::Touch* touch)
     }
     // Once past the threshold the view takes the whole way the finger has come.
     const ke::Vec2 moved = touch->getLocation() - touch->getStartLocation();
-    m_panning = std::abs(static_cast<int>(moved.x)) > kPanThreshold || std::abs(static_cast<int>(moved.y)) > kPanThreshold;
+    m_panning = std::abs(static_cast<int>(moved.x)) > kPanThreshold ||
+                std::abs(static_cast<int>(moved.y)) > kPanThreshold;
     if (m_panning) {
         m_zoom.panBy(moved);
     }

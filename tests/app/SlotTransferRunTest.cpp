@@ -46,13 +46,15 @@ ProgramRun kelvane(std::vector<std::string> args, const std::string& log)
                                     "http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort())};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
+    for (std::string& a : all)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     ProgramRun run;
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0) ::_exit(126);
+        if (fd < 0)
+            ::_exit(126);
         ::dup2(fd, 1);
         ::dup2(fd, 2);
         ::execv(argv[0], argv.data());
@@ -70,7 +72,8 @@ std::map<std::string, std::string> settingsOf(const std::string& dataDir)
 {
     ke::UserDefault store(dataDir + "/settings.plist");
     std::map<std::string, std::string> out;
-    for (const std::string& key : store.keys()) out[key] = store.getStringForKey(key);
+    for (const std::string& key : store.keys())
+        out[key] = store.getStringForKey(key);
     return out;
 }
 
@@ -95,8 +98,17 @@ protected:
     {
         const std::string name = "script-" + std::to_string(m_scripts++) + ".kvs";
         ASSERT_TRUE(m_temp.write(name, script));
-        std::vector<std::string> args = {"--headless", "--lang", "en", "--seed", "5", "--data-dir", data,
-                                         "--package", KELVANE_PACKAGE_DIR, "--script", m_temp.file(name)};
+        std::vector<std::string> args = {"--headless",
+                                         "--lang",
+                                         "en",
+                                         "--seed",
+                                         "5",
+                                         "--data-dir",
+                                         data,
+                                         "--package",
+                                         KELVANE_PACKAGE_DIR,
+                                         "--script",
+                                         m_temp.file(name)};
         if (level > 0) {
             args.push_back("--level");
             args.push_back(std::to_string(level));
@@ -113,22 +125,25 @@ protected:
     // 23 with two finds) with progress of every kind set on top.
     void makeA()
     {
-        play(m_a, "wait until round 1\nsolve 1\n"
-                  "set key_start_cundang_bool_2 1\nset key_start_cundang_count 2\nset key_start_cundang_index 2\n"
-                  "set score_1 50\n",
+        play(m_a,
+             "wait until round 1\nsolve 1\n"
+             "set key_start_cundang_bool_2 1\nset key_start_cundang_count 2\nset key_start_cundang_index 2\n"
+             "set score_1 50\n",
              3);
-        play(m_a, "wait until round 1\nsolve 2\n"
-                  "set tool_num_0_2 7\nset collected_2_4 1\nset mission_2_35 1\nset game_manguan_120_2 1\n"
-                  "set score_mode_5_2 900\nset score_mode_5_2_7_local 300\nset user_2_key_race_3_over 1\n"
-                  "set race_model 5-100-100-100-100\nset race_level 7-0-0-0-0\n",
+        play(m_a,
+             "wait until round 1\nsolve 2\n"
+             "set tool_num_0_2 7\nset collected_2_4 1\nset mission_2_35 1\nset game_manguan_120_2 1\n"
+             "set score_mode_5_2 900\nset score_mode_5_2_7_local 300\nset user_2_key_race_3_over 1\n"
+             "set race_model 5-100-100-100-100\nset race_level 7-0-0-0-0\n",
              23);
     }
     // Data folder B: its own slot 1 and an old slot 3 (progress that the import must replace).
     void makeB()
     {
-        play(m_b, "wait until round 1\nsolve 1\n"
-                  "set key_start_cundang_bool_3 1\nset key_start_cundang_count 2\n"
-                  "set score_3 999\nset mission_3_10 1\nset tool_num_1_3 0\nset iStart_3 9\n",
+        play(m_b,
+             "wait until round 1\nsolve 1\n"
+             "set key_start_cundang_bool_3 1\nset key_start_cundang_count 2\n"
+             "set score_3 999\nset mission_3_10 1\nset tool_num_1_3 0\nset iStart_3 9\n",
              5);
     }
 
@@ -150,7 +165,8 @@ TEST_F(SlotTransferRunTest, SlotTwoOfOneDataFolderBecomesSlotThreeOfAnotherAndPl
     // Readable JSON with its version, the slot's keys and the shared ones, each with its guard.
     const std::string text = readFile(file);
     EXPECT_NE(text.find("\"version\": 1"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"score_mode_5_2_7_local\": {\n      \"value\": \"300\",\n      \"guard\": \""), std::string::npos)
+    EXPECT_NE(text.find("\"score_mode_5_2_7_local\": {\n      \"value\": \"300\",\n      \"guard\": \""),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("\"race_model\""), std::string::npos) << text;
     EXPECT_EQ(text.find("score_1\""), std::string::npos) << "slot 1 in the file:\n" << text;
@@ -164,7 +180,8 @@ TEST_F(SlotTransferRunTest, SlotTwoOfOneDataFolderBecomesSlotThreeOfAnotherAndPl
     // Every genuine key of A's slot 2 is in B's slot 3 under its new name, with a fresh guard.
     int moved = 0;
     for (const auto& [key, value] : a) {
-        if (KeyScheme::slotOfKey(key) != 2 || value.empty() || !genuine(a, key)) continue;
+        if (KeyScheme::slotOfKey(key) != 2 || value.empty() || !genuine(a, key))
+            continue;
         const std::string target = KeyScheme::withSlot(key, 3);
         ASSERT_TRUE(after.count(target)) << key << " -> " << target;
         EXPECT_EQ(after.at(target), value) << target;
@@ -174,20 +191,24 @@ TEST_F(SlotTransferRunTest, SlotTwoOfOneDataFolderBecomesSlotThreeOfAnotherAndPl
     EXPECT_GE(moved, 15);
     // B's old slot 3 is gone: nothing of it that the file does not bring.
     for (const auto& [key, value] : after) {
-        if (KeyScheme::slotOfKey(key) != 3) continue;
+        if (KeyScheme::slotOfKey(key) != 3)
+            continue;
         const std::string source = KeyScheme::withSlot(key, 2);
-        EXPECT_TRUE(a.count(source) && a.at(source) == value) << key << " = " << value << " is not slot 2 of A";
+        EXPECT_TRUE(a.count(source) && a.at(source) == value)
+            << key << " = " << value << " is not slot 2 of A";
     }
     EXPECT_EQ(after.count("mission_3_10"), 0u);
     // Everything else of B is as it was, the shared keys included; the count of slots in use holds.
     for (const auto& [key, value] : before) {
         const std::string logical = key.rfind("Tarvex_", 0) == 0 ? key.substr(7) : key;
-        if (KeyScheme::slotOfKey(logical) == 3) continue;
+        if (KeyScheme::slotOfKey(logical) == 3)
+            continue;
         EXPECT_EQ(after.count(key) ? after.at(key) : "<missing>", value) << key;
     }
     for (const auto& [key, value] : after) {
         const std::string logical = key.rfind("Tarvex_", 0) == 0 ? key.substr(7) : key;
-        if (KeyScheme::slotOfKey(logical) != 3) EXPECT_TRUE(before.count(key)) << key << " is new outside slot 3";
+        if (KeyScheme::slotOfKey(logical) != 3)
+            EXPECT_TRUE(before.count(key)) << key << " is new outside slot 3";
     }
 
     // B plays on in slot 3: the main menu's play resumes A's round of level 23 with its two finds.
@@ -197,13 +218,16 @@ TEST_F(SlotTransferRunTest, SlotTwoOfOneDataFolderBecomesSlotThreeOfAnotherAndPl
         store.setStringForKey(KeyScheme::guardKey(KeyScheme::kStartCundangIndex),
                               SecureUserDefaults::guardDigest(KeyScheme::kStartCundangIndex, "3"));
     }
-    const std::string script = "wait until scene StartScene 5\npress btn_start_play.png\nwait until round 1 10\nprint round\n";
+    const std::string script =
+        "wait until scene StartScene 5\npress btn_start_play.png\nwait until round 1 10\nprint round\n";
     ASSERT_TRUE(m_temp.write("resume.kvs", script));
-    const ProgramRun resumed = kelvane({"--headless", "--lang", "en", "--seed", "5", "--data-dir", m_b, "--package",
-                                 KELVANE_PACKAGE_DIR, "--script", m_temp.file("resume.kvs")},
-                                m_temp.file("resume.log"));
+    const ProgramRun resumed =
+        kelvane({"--headless", "--lang", "en", "--seed", "5", "--data-dir", m_b, "--package",
+                 KELVANE_PACKAGE_DIR, "--script", m_temp.file("resume.kvs")},
+                m_temp.file("resume.log"));
     EXPECT_EQ(resumed.status, 0) << resumed.output;
-    EXPECT_TRUE(std::regex_search(resumed.output, std::regex("round level=22 variant=[0-2] state=1 found=2 ")))
+    EXPECT_TRUE(
+        std::regex_search(resumed.output, std::regex("round level=22 variant=[0-2] state=1 found=2 ")))
         << resumed.output;
 }
 
@@ -234,7 +258,8 @@ TEST_F(SlotTransferRunTest, EveryAlteredFileIsRefusedWholeAndChangesNothing)
         const char* why; // in the refusal
     };
     const Case cases[] = {
-        {"one digit of a value changed", [&](const std::string& t) { return replaceOnce(t, "\"value\": \"7\"", "\"value\": \"8\""); },
+        {"one digit of a value changed",
+         [&](const std::string& t) { return replaceOnce(t, "\"value\": \"7\"", "\"value\": \"8\""); },
          "does not match its guard"},
         {"one digit of a guard changed",
          [&](const std::string& t) {
@@ -244,7 +269,8 @@ TEST_F(SlotTransferRunTest, EveryAlteredFileIsRefusedWholeAndChangesNothing)
              return out;
          },
          "does not match its guard"},
-        {"a guard removed", [&](const std::string& t) { return withoutLineOf(t, "\"tool_num_0_2\""); }, "is not {"},
+        {"a guard removed", [&](const std::string& t) { return withoutLineOf(t, "\"tool_num_0_2\""); },
+         "is not {"},
         {"a whole key removed",
          [&](const std::string& t) {
              const std::size_t key = t.find("    \"mission_2_35\"");
@@ -253,23 +279,28 @@ TEST_F(SlotTransferRunTest, EveryAlteredFileIsRefusedWholeAndChangesNothing)
              return key == std::string::npos ? std::string() : out.erase(key, end - key);
          },
          "file's guard does not match"},
-        {"the slot number changed", [&](const std::string& t) { return replaceOnce(t, "\"slot\": 2", "\"slot\": 1"); },
+        {"the slot number changed",
+         [&](const std::string& t) { return replaceOnce(t, "\"slot\": 2", "\"slot\": 1"); },
          "no key of slot 1"},
         {"cut short", [](const std::string& t) { return t.substr(0, t.size() / 2); }, "not JSON"},
-        {"an unknown version", [&](const std::string& t) { return replaceOnce(t, "\"version\": 1", "\"version\": 2"); },
+        {"an unknown version",
+         [&](const std::string& t) { return replaceOnce(t, "\"version\": 1", "\"version\": 2"); },
          "unknown format version 2"},
         {"not JSON", [](const std::string&) { return std::string("slot 2, score 4500\n"); }, "not JSON"},
         {"empty", [](const std::string&) { return std::string(); }, "not JSON"},
     };
     for (const Case& c : cases) {
         const std::string altered = c.alter(good);
-        if (std::string(c.name) != "empty") ASSERT_FALSE(altered.empty()) << c.name << ": the fixture did not apply";
+        if (std::string(c.name) != "empty")
+            ASSERT_FALSE(altered.empty()) << c.name << ": the fixture did not apply";
         ASSERT_TRUE(m_temp.write("altered.json", altered)) << c.name;
         const ProgramRun run = transfer("--import-slot", m_b, 3, m_temp.file("altered.json"));
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.output;
-        EXPECT_NE(run.output.find("refused, nothing changed"), std::string::npos) << c.name << "\n" << run.output;
-        EXPECT_NE(run.output.find(c.why), std::string::npos) << c.name << ": the reason is not \"" << c.why << "\"\n"
-                                                             << run.output;
+        EXPECT_NE(run.output.find("refused, nothing changed"), std::string::npos) << c.name << "\n"
+                                                                                  << run.output;
+        EXPECT_NE(run.output.find(c.why), std::string::npos)
+            << c.name << ": the reason is not \"" << c.why << "\"\n"
+            << run.output;
         EXPECT_EQ(readFile(m_b + "/settings.plist"), settingsBefore) << c.name << ": the settings changed";
     }
     // The good file still goes in after all of them.

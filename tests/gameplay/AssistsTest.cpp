@@ -31,7 +31,8 @@ namespace {
 struct Box {
     int x0, y0, x1, y1;
 };
-const Box kBoxes[5] = {{100, 50, 140, 90}, {200, 20, 240, 60}, {10, 200, 50, 240}, {300, 250, 340, 300}, {150, 120, 190, 160}};
+const Box kBoxes[5] = {
+    {100, 50, 140, 90}, {200, 20, 240, 60}, {10, 200, 50, 240}, {300, 250, 340, 300}, {150, 120, 190, 160}};
 
 // A design point on a picture at picture offset (x from the left, y from the top), at 1x.
 ke::Vec2 onPicture(const GameScene& round, bool right, float x, float yFromTop)
@@ -60,10 +61,12 @@ struct Outline {
 std::map<int, Outline> outlinesOn(ke::Node* picture)
 {
     std::map<int, Outline> out;
-    if (picture == nullptr) return out;
+    if (picture == nullptr)
+        return out;
     for (ke::Node* child : picture->getChildren()) {
         const int index = child->getTag() - RoundAssists::kFirstReviewTag;
-        if (index >= 0 && index < 100) out[index] = {child->getPosition(), child->getContentSize()};
+        if (index >= 0 && index < 100)
+            out[index] = {child->getPosition(), child->getContentSize()};
     }
     return out;
 }
@@ -79,11 +82,13 @@ protected:
         m_stage.setCurrentLevel(4, position);
         m_stage.writeLevelPictures(30 + position);
         GameScene* round = m_stage.startRound();
-        if (round == nullptr) return nullptr;
+        if (round == nullptr)
+            return nullptr;
         m_stage.driver().tap(centreOf(*round, 0));
         m_stage.driver().tap(centreOf(*round, 3, true));
         round->iProgerss = 3;
-        for (int i = 0; i < 200 && round->roundState == GameScene::kPlaying; ++i) m_stage.driver().frames(1);
+        for (int i = 0; i < 200 && round->roundState == GameScene::kPlaying; ++i)
+            m_stage.driver().frames(1);
         return round;
     }
 
@@ -91,7 +96,8 @@ protected:
     bool waitForReview(GameScene* round, double seconds)
     {
         for (double t = 0; t < seconds; t += 1.0 / 60) {
-            if (round->assists()->reviewing()) return true;
+            if (round->assists()->reviewing())
+                return true;
             m_stage.driver().frames(1);
         }
         return round->assists()->reviewing();
@@ -109,15 +115,18 @@ TEST_F(AssistsTest, ALossByTimeOutlinesExactlyTheUnfoundRectanglesOnBothPictures
     ASSERT_NE(round, nullptr);
     ASSERT_EQ(round->roundState, GameScene::kFailed);
     ASSERT_TRUE(waitForReview(round, 1.0)) << "no review after the time-up sequence";
-    for (ke::Node* picture : {static_cast<ke::Node*>(round->basePicture()), static_cast<ke::Node*>(round->alteredPicture())}) {
+    for (ke::Node* picture :
+         {static_cast<ke::Node*>(round->basePicture()), static_cast<ke::Node*>(round->alteredPicture())}) {
         const std::map<int, Outline> outlines = outlinesOn(picture);
         std::set<int> shown;
-        for (const auto& [index, outline] : outlines) shown.insert(index);
+        for (const auto& [index, outline] : outlines)
+            shown.insert(index);
         EXPECT_EQ(shown, (std::set<int>{1, 2, 4})) << "picture " << picture->getTag();
         for (const auto& [index, outline] : outlines) {
             const Box& b = kBoxes[index];
             EXPECT_FLOAT_EQ(outline.centre.x, (b.x0 + b.x1) / 2.0f) << "difference " << index;
-            EXPECT_FLOAT_EQ(outline.centre.y, GameScene::kPictureHeight - (b.y0 + b.y1) / 2.0f) << "difference " << index;
+            EXPECT_FLOAT_EQ(outline.centre.y, GameScene::kPictureHeight - (b.y0 + b.y1) / 2.0f)
+                << "difference " << index;
             EXPECT_FLOAT_EQ(outline.size.width, static_cast<float>(b.x1 - b.x0)) << "difference " << index;
             EXPECT_FLOAT_EQ(outline.size.height, static_cast<float>(b.y1 - b.y0)) << "difference " << index;
         }
@@ -128,7 +137,8 @@ TEST_F(AssistsTest, ALossByTimeOutlinesExactlyTheUnfoundRectanglesOnBothPictures
     EXPECT_NE(GameScene::running(), nullptr);
     m_stage.driver().advance(0.8);
     ASSERT_TRUE(resultShown());
-    auto* result = dynamic_cast<ResultScene*>(ke::Director::getInstance()->getRunningScene()->getChildren().front());
+    auto* result =
+        dynamic_cast<ResultScene*>(ke::Director::getInstance()->getRunningScene()->getChildren().front());
     EXPECT_FALSE(result->isWin);
     EXPECT_EQ(result->roundValue, 2); // the finds, as without the review
 }
@@ -272,7 +282,8 @@ TEST_F(AssistsTest, ZoomedTwiceAroundAPointTapsFindWhatIsDrawnUnderThemAndMisses
         // The picture point under the pointer stays under it.
         EXPECT_NEAR(assists->layoutPoint(pointer).x, pointer.x, 0.01) << c.name;
         EXPECT_NEAR(assists->layoutPoint(pointer).y, pointer.y, 0.01) << c.name;
-        const ke::Vec2 at = assists->zoom().toScreen(c.right ? 1 : 0, onPicture(*round, c.right, c.x, c.yFromTop));
+        const ke::Vec2 at =
+            assists->zoom().toScreen(c.right ? 1 : 0, onPicture(*round, c.right, c.x, c.yFromTop));
         const int progress = round->iProgerss;
         m_stage.driver().tap(at);
         std::ostringstream where;
@@ -318,7 +329,8 @@ TEST(AssistsSizeTest, OnALargerWindowTheZoomedTapsFindWhatIsDrawnUnderThemToo)
     stage.driver().tap(zoom.toScreen(1, centre(4, true)));
     EXPECT_EQ(round->foundIdxVec, std::vector<int>{4});
     const int progress = round->iProgerss;
-    stage.driver().tap(zoom.toScreen(0, centre(4, false) + ke::Vec2(0, 30 * state.scaleY))); // just above difference 4
+    stage.driver().tap(
+        zoom.toScreen(0, centre(4, false) + ke::Vec2(0, 30 * state.scaleY))); // just above difference 4
     EXPECT_EQ(round->foundIdxVec, std::vector<int>{4});
     EXPECT_EQ(round->iProgerss, progress - 100);
     Assists::setClassicRun(true);

@@ -22,7 +22,8 @@ class AssistsRoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!ProgressionStage::hasPackage()) GTEST_SKIP() << "no generated package at " KELVANE_PACKAGE_DIR;
+        if (!ProgressionStage::hasPackage())
+            GTEST_SKIP() << "no generated package at " KELVANE_PACKAGE_DIR;
         m_stage = std::make_unique<ProgressionStage>();
         ke::Device::setLanguageOverride(ke::LanguageType::Other);
         Assists::setClassicRun(false);
@@ -37,7 +38,8 @@ protected:
             director->replaceScene(ke::Scene::create());
             m_stage->driver().frames(2);
         }
-        if (!keepRound) EXPECT_TRUE(SceneRouter::makeCurrentLevel(levelNo));
+        if (!keepRound)
+            EXPECT_TRUE(SceneRouter::makeCurrentLevel(levelNo));
         if (director->getRunningScene()) {
             director->replaceScene(GameScene::scene());
         } else {
@@ -52,7 +54,8 @@ protected:
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         ASSERT_TRUE(game->differenceRect(index, x0, y0, x1, y1));
         const AppState& s = AppState::shared();
-        m_stage->driver().tap(ke::Vec2(game->leftX + (x0 + x1) / 2.0f * s.scaleX, game->picTop - (y0 + y1) / 2.0f * s.scaleY));
+        m_stage->driver().tap(
+            ke::Vec2(game->leftX + (x0 + x1) / 2.0f * s.scaleX, game->picTop - (y0 + y1) / 2.0f * s.scaleY));
     }
     static std::string counter(GameScene* game)
     {
@@ -106,7 +109,8 @@ TEST_F(AssistsRoundTest, TheCounterBesideTheLevelLabelFollowsEveryFindAndTheResu
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->foundNum, 2);
     EXPECT_EQ(counter(game), "2/5");
-    for (int i : {1, 3, 4}) find(game, i);
+    for (int i : {1, 3, 4})
+        find(game, i);
     EXPECT_EQ(counter(game), "5/5");
     EXPECT_EQ(game->roundState, GameScene::kRoundOver);
 }

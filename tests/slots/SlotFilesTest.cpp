@@ -51,7 +51,8 @@ std::string toastText()
     if (ke::Scene* scene = ke::Director::getInstance()->getRunningScene()) {
         for (ke::Node* child : scene->getChildren()) {
             if (dynamic_cast<MyToast*>(child) != nullptr) {
-                if (ke::Node* label = child->getChildByTag(MyToast::kLabelTag)) text = label->getString();
+                if (ke::Node* label = child->getChildByTag(MyToast::kLabelTag))
+                    text = label->getString();
             }
         }
     }
@@ -70,7 +71,8 @@ class SlotFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SlotsStage::hasPackage()) GTEST_SKIP() << "no generated package at " KELVANE_PACKAGE_DIR;
+        if (!SlotsStage::hasPackage())
+            GTEST_SKIP() << "no generated package at " KELVANE_PACKAGE_DIR;
         m_stage = std::make_unique<SlotsStage>();
         Assists::setClassicRun(false);
         MyShare::setHost(std::make_shared<DesktopLikeHost>());
@@ -91,7 +93,8 @@ protected:
     {
         auto* table = dynamic_cast<ke::TableView*>(screen->getChildByTag(SaveDataScene::kTableTag));
         ASSERT_NE(table, nullptr);
-        ke::Node* bg = table->cellAtIndex(static_cast<unsigned>(row))->getChildByTag(SaveDataScene::kFirstRowBackgroundTag + row);
+        ke::Node* bg = table->cellAtIndex(static_cast<unsigned>(row))
+                           ->getChildByTag(SaveDataScene::kFirstRowBackgroundTag + row);
         m_stage->driver().tap(bg->convertToWorldSpace(ke::Vec2(12, bg->getContentSize().height / 2)));
         m_stage->driver().frames(2);
         ASSERT_EQ(screen->highlightedRow, row);
@@ -118,7 +121,9 @@ TEST_F(SlotFilesTest, ExportWritesTheHighlightedSlotAndImportTakesTheNewestFileI
     EXPECT_EQ(toastText(), "Slot saved to " + file);
     EXPECT_NE(readFile(file).find("\"score_2\""), std::string::npos);
     // The button keeps its size after its pop.
-    EXPECT_FLOAT_EQ(screen->getChildByTag(SaveDataScene::kFileMenuTag)->getChildByTag(SaveDataScene::kExportTag)->getScale(),
+    EXPECT_FLOAT_EQ(screen->getChildByTag(SaveDataScene::kFileMenuTag)
+                        ->getChildByTag(SaveDataScene::kExportTag)
+                        ->getScale(),
                     SaveDataScene::kFileButtonScale);
 
     highlight(screen, 2);

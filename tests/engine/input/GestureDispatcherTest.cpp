@@ -26,7 +26,8 @@ struct Recorder final : ke::GestureDelegate {
         std::ostringstream line;
         line << m_name << " wheel " << at.x << "," << at.y << " " << steps;
         m_log.push_back(line.str());
-        if (onGesture) onGesture();
+        if (onGesture)
+            onGesture();
         return m_takes;
     }
     bool onPinch(const ke::Vec2& at, float factor) override
@@ -102,7 +103,8 @@ TEST(GestureDispatcherTest, ScriptsTurnTheWheelAndPinchThroughTheDirectorsDispat
     ke::HeadlessScriptDriver driver(h.driver(), h.frames());
     std::ostringstream out, err;
     ke::ScriptRunner runner(driver, out, err);
-    EXPECT_EQ(runner.run("wheel 100 200 -1.5\npinch 300 40 2\n", "t.kvs"), ke::ScriptRunner::kOk) << err.str();
+    EXPECT_EQ(runner.run("wheel 100 200 -1.5\npinch 300 40 2\n", "t.kvs"), ke::ScriptRunner::kOk)
+        << err.str();
     EXPECT_EQ(log, (std::vector<std::string>{"game wheel 100,200 -1.5", "game pinch 300,40 2"}));
 
     for (const char* bad : {"pinch 1 2 0\n", "pinch 1 2 -2\n", "wheel 1 2\n", "wheel a 2 3\n"}) {

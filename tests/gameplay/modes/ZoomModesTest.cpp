@@ -22,8 +22,9 @@
 
 namespace {
 
-#define SKIP_WITHOUT_CONTENT()                                                                                         \
-    if (!ModeStage::hasContent()) GTEST_SKIP() << "no generated content"
+#define SKIP_WITHOUT_CONTENT()                                                                               \
+    if (!ModeStage::hasContent())                                                                            \
+    GTEST_SKIP() << "no generated content"
 
 // Zoomed twice around a point of the right picture that leaves the view off both edges.
 PictureZoom& zoomIn(ModeStage& stage, GameScene& round)
@@ -63,7 +64,8 @@ TEST(ZoomModesTest, TheClippedViewOfTheRightPictureTakesItsZoomAndDragsPanOnlyWh
         }
         // A drag across the right picture (its own start and end off the mode's sprites' middle).
         const ke::Vec2 view = zoom.viewOrigin();
-        stage.driver().drag(ke::Vec2(round->rightX + 300, round->picTop - 300), ke::Vec2(round->rightX + 200, round->picTop - 250), 10);
+        stage.driver().drag(ke::Vec2(round->rightX + 300, round->picTop - 300),
+                            ke::Vec2(round->rightX + 200, round->picTop - 250), 10);
         if (c.dragPans) {
             EXPECT_NE(zoom.viewOrigin(), view) << c.name << ": the drag did not pan";
         } else {
@@ -120,7 +122,8 @@ TEST(ZoomModesTest, ThePinballBouncesInTheOneTimesLayoutAndIsDrawnWhereTheZoomSh
     ASSERT_NE(ball, nullptr);
     const float w = ball->getContentSize().width;
     const float h = ball->getContentSize().height;
-    const ke::Rect bounds(round->rightX + w / 2 - 2, round->picTop - 340 + h / 2 - 2, 360 - w + 4, 340 - h + 4);
+    const ke::Rect bounds(round->rightX + w / 2 - 2, round->picTop - 340 + h / 2 - 2, 360 - w + 4,
+                          340 - h + 4);
     int seen = 0;
     for (int i = 0; i < 240; ++i) {
         stage.driver().frames(1);
