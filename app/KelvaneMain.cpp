@@ -65,9 +65,10 @@ ke::AppConfig gameConfig()
         if (options.slotCommand.empty()) {
             return std::nullopt;
         }
-        const SlotTransfer::Result result = options.slotCommand == "export"
-                                                ? SlotTransfer::exportSlot(options.slotCommandSlot, options.slotCommandFile)
-                                                : SlotTransfer::importSlot(options.slotCommandSlot, options.slotCommandFile);
+        const SlotTransfer::Result result =
+            options.slotCommand == "export"
+                ? SlotTransfer::exportSlot(options.slotCommandSlot, options.slotCommandFile)
+                : SlotTransfer::importSlot(options.slotCommandSlot, options.slotCommandFile);
         (result.ok ? std::cout : std::cerr) << "kelvane: " << result.message << "\n";
         return result.ok ? 0 : 1;
     };

@@ -94,7 +94,8 @@ public:
     template <class T>
     static void doTanAnimAt(ke::Node* node, float scale, T* target, void (T::*callback)(ke::Node*))
     {
-        doTanAnimAt(node, scale, bindTarget(target, [target, callback](ke::Node* n) { (target->*callback)(n); }));
+        doTanAnimAt(node, scale,
+                    bindTarget(target, [target, callback](ke::Node* n) { (target->*callback)(n); }));
     }
 
     /** Dip by 50 points, then rise by distance + 50 with ease-in of the rate, then the callback. */

@@ -189,7 +189,8 @@ const std::vector<SlotForm>& slotForms()
 // Matches the whole key against a format whose only conversions are %d (a run of decimal digits,
 // without sign or leading zero unless it is 0 itself, as "%d" writes them). The numbers'
 // positions in the key go to `spans`.
-bool matchForm(const char* format, const std::string& key, std::vector<std::pair<std::size_t, std::size_t>>& spans)
+bool matchForm(const char* format, const std::string& key,
+               std::vector<std::pair<std::size_t, std::size_t>>& spans)
 {
     spans.clear();
     std::size_t k = 0;

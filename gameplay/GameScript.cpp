@@ -127,8 +127,9 @@ void GameScript::registerCommands(ke::ScriptRunner& runner)
                 round->differenceRect(i, x0, y0, x1, y1);
                 drawnCentre(*round, i, at);
                 char line[160];
-                std::snprintf(line, sizeof line, "difference %d rect=%d,%d,%d,%d found=%d x=%g y=%g", i, x0, y0, x1, y1,
-                              round->isFound(i) ? 1 : 0, std::round(static_cast<double>(at.x) * 100) / 100,
+                std::snprintf(line, sizeof line, "difference %d rect=%d,%d,%d,%d found=%d x=%g y=%g", i, x0,
+                              y0, x1, y1, round->isFound(i) ? 1 : 0,
+                              std::round(static_cast<double>(at.x) * 100) / 100,
                               std::round(static_cast<double>(at.y) * 100) / 100);
                 r.out() << line << "\n";
             }

@@ -90,7 +90,8 @@ void PauseLayer::addSwitches()
     const ke::Size win = ke::Director::getInstance()->getWinSize();
     const ke::Vec2 centre(win.width / 2, win.height / 2 - 190);
     // Drawn at half size, so the panel's border keeps the look of a thin frame.
-    if (ke::Scale9Sprite* tray = ke::Scale9Sprite::create("common/bg_targets.png", ke::Rect(), ke::Rect(30, 30, 660, 360))) {
+    if (ke::Scale9Sprite* tray =
+            ke::Scale9Sprite::create("common/bg_targets.png", ke::Rect(), ke::Rect(30, 30, 660, 360))) {
         tray->setContentSize(ke::Size(880, 124));
         tray->setScale(0.5f);
         tray->setPosition(centre);
@@ -100,8 +101,8 @@ void PauseLayer::addSwitches()
     menu->setPosition(centre);
     const int tags[2] = {kAssistsSwitchTag, kSlackSwitchTag};
     for (int i = 0; i < 2; ++i) {
-        ke::MenuItemImage* item =
-            ke::MenuItemImage::create("Start/btn_pause_bg1.png", "Start/btn_pause_bg2.png", this, &PauseLayer::doClick);
+        ke::MenuItemImage* item = ke::MenuItemImage::create(
+            "Start/btn_pause_bg1.png", "Start/btn_pause_bg2.png", this, &PauseLayer::doClick);
         if (item == nullptr) {
             return;
         }
@@ -111,7 +112,8 @@ void PauseLayer::addSwitches()
         menu->addChild(item);
         if (auto* caption = ke::LabelBMFont::create(" ", CommFunc::getLocalizableFont())) {
             caption->setScale(0.8f);
-            caption->setPosition(ke::Vec2(item->getContentSize().width / 2, item->getContentSize().height / 2));
+            caption->setPosition(
+                ke::Vec2(item->getContentSize().width / 2, item->getContentSize().height / 2));
             item->addChild(caption, 1, kCaptionTag);
         }
     }
@@ -134,7 +136,8 @@ void PauseLayer::showSwitches()
         label->setString(CommFunc::getLocalizable(on ? "assist_switch_on" : "assist_switch_off"));
     }
     if (ke::LabelBMFont* label = caption(kSlackSwitchTag)) {
-        label->setString(CommFunc::getLocalizable(Assists::storedTapSlack() ? "assist_slack_on" : "assist_slack_off"));
+        label->setString(
+            CommFunc::getLocalizable(Assists::storedTapSlack() ? "assist_slack_on" : "assist_slack_off"));
     }
     // The slack counts only while the assists are on.
     if (auto* slack = dynamic_cast<ke::MenuItem*>(menu->getChildByTag(kSlackSwitchTag))) {
@@ -158,7 +161,8 @@ void PauseLayer::doClick(ke::Ref* sender)
 
 void PauseLayer::clickCallBack(ke::Node* sender)
 {
-    if (m_closing) return;
+    if (m_closing)
+        return;
     GameScene* game = GameScene::running();
     if (sender->getTag() == kAssistsSwitchTag || sender->getTag() == kSlackSwitchTag) {
         SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
@@ -168,7 +172,8 @@ void PauseLayer::clickCallBack(ke::Node* sender)
             Assists::setStoredTapSlack(!Assists::storedTapSlack());
         }
         showSwitches();
-        if (game && game->assists()) game->assists()->switchesChanged();
+        if (game && game->assists())
+            game->assists()->switchesChanged();
         return;
     }
     MyShare::doReactive(HostCodes::kScreenShown);

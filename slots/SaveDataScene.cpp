@@ -217,7 +217,8 @@ void SaveDataScene::buildView()
     }
     // The slot files are for a desktop, where the player reaches the data folder; the game as
     // designed (--classic) shows the screen without them.
-    if (MyShare::isDesktop() && !Assists::classicRun()) addFileButtons();
+    if (MyShare::isDesktop() && !Assists::classicRun())
+        addFileButtons();
 }
 
 void SaveDataScene::addFileButtons()
@@ -227,9 +228,10 @@ void SaveDataScene::addFileButtons()
     menu->setPosition(ke::Vec2(0, 0));
     const std::pair<int, const char*> buttons[2] = {{kExportTag, "slot_export"}, {kImportTag, "slot_import"}};
     for (int i = 0; i < 2; ++i) {
-        ke::MenuItemImage* item = rowButton(this, "savedata/btn_cundang_share.png", "savedata/btn_cundang_share1.png",
-                                            buttons[i].second, false);
-        if (!item) return;
+        ke::MenuItemImage* item = rowButton(this, "savedata/btn_cundang_share.png",
+                                            "savedata/btn_cundang_share1.png", buttons[i].second, false);
+        if (!item)
+            return;
         // Small, side by side in the header between the title and the back button.
         item->setScale(kFileButtonScale);
         const float width = item->getContentSize().width * kFileButtonScale;
@@ -249,7 +251,8 @@ namespace {
 void toast(const char* key, const std::string& argument = "")
 {
     const std::string text = CommFunc::getLocalizable(key);
-    MyToast::createWithTextS(argument.empty() ? text : LocalizedFormat::fill(text, {argument}).value_or(text));
+    MyToast::createWithTextS(argument.empty() ? text
+                                              : LocalizedFormat::fill(text, {argument}).value_or(text));
 }
 
 } // namespace
@@ -280,7 +283,8 @@ std::string SaveDataScene::importHighlighted()
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(slotFolder(), error)) {
         std::error_code ignored;
-        if (!entry.is_regular_file(ignored) || entry.path().extension() != ".json") continue;
+        if (!entry.is_regular_file(ignored) || entry.path().extension() != ".json")
+            continue;
         const auto time = entry.last_write_time(ignored);
         if (newest.empty() || time > newestTime || (time == newestTime && entry.path().string() > newest)) {
             newest = entry.path().string();
@@ -297,7 +301,8 @@ std::string SaveDataScene::importHighlighted()
         return {};
     }
     // The current slot's tools live in AppState too.
-    if (slot == AppState::shared().cundangIndex) makeCurrent(slot);
+    if (slot == AppState::shared().cundangIndex)
+        makeCurrent(slot);
     changeTitle();
     redrawRows();
     toast("slot_import_done", std::filesystem::path(newest).filename().string());

@@ -56,8 +56,8 @@ void WindowLoop::handleEvents()
             float steps = e.wheel.preciseY;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
                 steps = -steps;
-            d->getGestureDispatcher()->handleWheel(r.windowToDesign(static_cast<float>(x), static_cast<float>(y)),
-                                                   steps);
+            d->getGestureDispatcher()->handleWheel(
+                r.windowToDesign(static_cast<float>(x), static_cast<float>(y)), steps);
             break;
         }
         case SDL_FINGERDOWN:
@@ -100,8 +100,9 @@ void WindowLoop::fingerMoved(std::int64_t finger, float x, float y)
         moved->second = {x, y};
         return;
     }
-    const FingerPoint other = std::next(m_fingers.begin())->first == finger ? m_fingers.begin()->second
-                                                                             : std::next(m_fingers.begin())->second;
+    const FingerPoint other = std::next(m_fingers.begin())->first == finger
+                                  ? m_fingers.begin()->second
+                                  : std::next(m_fingers.begin())->second;
     const FingerPoint before = moved->second;
     moved->second = {x, y};
     Renderer& r = m_frames.renderer();
@@ -116,7 +117,8 @@ void WindowLoop::fingerMoved(std::int64_t finger, float x, float y)
     const float now = distance(moved->second, other);
     if (was < 1.0f || now < 1.0f)
         return;
-    const Vec2 centre = r.windowToDesign((x + other.x) / 2 * static_cast<float>(w), (y + other.y) / 2 * static_cast<float>(h));
+    const Vec2 centre = r.windowToDesign((x + other.x) / 2 * static_cast<float>(w),
+                                         (y + other.y) / 2 * static_cast<float>(h));
     Director::getInstance()->getGestureDispatcher()->handlePinch(centre, now / was);
 }
 

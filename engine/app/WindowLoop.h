@@ -13,10 +13,11 @@ class FrameRenderer;
 
 /**
  * The mouse is touch 0 (held left button), Escape, Backspace and the Android back key are the
- * back key, closing the window ends the director. The mouse wheel and two fingers on a touch screen
- * (their distance changing) are the zoom gestures, at the pointer and midway between the fingers. Hiding or minimising the window sends the
- * application to the background (frames stop) and showing it brings it back. Script touches use
- * their own touch id, so they never mix with the mouse. Frames are paced to the animation interval.
+ * back key, closing the window ends the director. The mouse wheel and two fingers on a touch
+ * screen (their distance changing) are the zoom gestures, at the pointer and midway between the
+ * fingers. Hiding or minimising the window sends the application to the background (frames stop)
+ * and showing it brings it back. Script touches use their own touch id, so they never mix with the
+ * mouse. Frames are paced to the animation interval.
  */
 class WindowLoop final : public ScriptDriver {
 public:

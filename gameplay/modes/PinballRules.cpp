@@ -90,11 +90,12 @@ void PinballRules::selectMode(GameScene& scene)
     }
     ball->stopActionByTag(kStepActionTag);
     // One step of 0.01 s: it ends in the frame it starts, the ball at its new place.
-    ke::Action* step = ke::Sequence::createWith(ke::DelayTime::create(0.01f), ke::CallFuncN::create([this, &scene](ke::Node* node) {
-        m_at = m_at + ke::Vec2(m_vx, m_vy);
-        placeBall(scene, node);
-        selectMode(scene);
-    }));
+    ke::Action* step = ke::Sequence::createWith(ke::DelayTime::create(0.01f),
+                                                ke::CallFuncN::create([this, &scene](ke::Node* node) {
+                                                    m_at = m_at + ke::Vec2(m_vx, m_vy);
+                                                    placeBall(scene, node);
+                                                    selectMode(scene);
+                                                }));
     step->setTag(kStepActionTag);
     ball->runAction(step);
 }

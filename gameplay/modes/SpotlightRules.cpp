@@ -180,7 +180,8 @@ ke::Vec2 SpotlightRules::layoutPoint(const GameScene& scene, const ke::Vec2& scr
 
 void SpotlightRules::missed(GameScene& scene, const ke::Vec2& p)
 {
-    if (onRightPicture(scene, p) && layoutPoint(scene, m_touchStart).distance(layoutPoint(scene, p)) > kLightRadius) {
+    if (onRightPicture(scene, p) &&
+        layoutPoint(scene, m_touchStart).distance(layoutPoint(scene, p)) > kLightRadius) {
         ke::Log::debug("=====探照灯=====");
         return;
     }

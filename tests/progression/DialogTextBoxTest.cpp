@@ -173,8 +173,9 @@ TEST_P(DialogTextBoxTest, TheAssistsCounterInTheHeadAndTheirSwitchesInThePause)
         const ScreenCatalog::Shown shown = ScreenCatalog::play(*m_stage, level, score);
         ASSERT_FALSE(shown.groups.empty());
         const auto& texts = shown.groups[0].texts;
-        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const ke::Node* t) { return t->getString() == "0/5"; }))
-            << "no found counter in the head";
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const ke::Node* t) {
+            return t->getString() == "0/5";
+        })) << "no found counter in the head";
         checkShown(shown, "play head with the counter, level " + std::to_string(level));
     }
 }

@@ -175,11 +175,17 @@ Shown pause(ProgressionStage& stage)
     std::vector<const ke::Node*> texts = visibleTexts(dialog);
     if (switches && tray) {
         const std::vector<const ke::Node*> captions = visibleTexts(switches);
-        std::erase_if(texts, [&](const ke::Node* t) { return std::find(captions.begin(), captions.end(), t) != captions.end(); });
-        shown.groups.push_back({"pause switches", captions, inset(worldBox(tray), 8, 8, 8, 8), childBoxes(switches), {}});
+        std::erase_if(texts, [&](const ke::Node* t) {
+            return std::find(captions.begin(), captions.end(), t) != captions.end();
+        });
+        shown.groups.push_back(
+            {"pause switches", captions, inset(worldBox(tray), 8, 8, 8, 8), childBoxes(switches), {}});
     }
     shown.groups.insert(shown.groups.begin(),
-                        TextGroup{"pause", texts, paperOf(bg), childBoxes(dialog->getChildByTag(PauseLayer::kButtonsTag)),
+                        TextGroup{"pause",
+                                  texts,
+                                  paperOf(bg),
+                                  childBoxes(dialog->getChildByTag(PauseLayer::kButtonsTag)),
                                   {dynamic_cast<const ke::Sprite*>(bg->getChildren().front())}});
     return shown;
 }

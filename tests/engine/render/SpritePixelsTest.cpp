@@ -209,7 +209,8 @@ TEST(SpritePixels, AClipRectKeepsANodeAndItsChildrenInsideAndLinearFilteringBlen
         const ke::Image f = h.capture();
         for (int x = 130; x < 150; ++x) {
             const std::uint32_t c = RenderHarness::at(f, x, 120);
-            if (c != rgba(255, 0, 0) && c != rgba(0, 255, 0)) return true;
+            if (c != rgba(255, 0, 0) && c != rgba(0, 255, 0))
+                return true;
         }
         return false;
     };
