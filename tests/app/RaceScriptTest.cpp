@@ -34,7 +34,8 @@ ScriptRun runScript(const std::string& script, const std::string& cwd, const std
 {
     kserver::ChildProcess program;
     kserver::ChildProcess::Options o;
-    o.argv = {KELVANE_EXECUTABLE, "--headless", "--lang", "en", "--seed", "4", "--package", KELVANE_PACKAGE_DIR,
+    o.argv = {KELVANE_EXECUTABLE, "--headless", "--classic", "--lang", "en", "--seed", "4",
+              "--package", KELVANE_PACKAGE_DIR,
               "--data-dir", dataDir, "--server", server,
               "--script", std::string(KELVANE_SOURCE_DIR) + "/tests/app/scripts/" + script};
     o.stdoutFile = cwd + "/" + script + ".out";

@@ -9,7 +9,7 @@ set(_qa_data ${CMAKE_CURRENT_BINARY_DIR}/qa-level-1-data)
 add_test(NAME AppScript.qa-level-1.clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${_qa_data})
 set_tests_properties(AppScript.qa-level-1.clean PROPERTIES FIXTURES_SETUP app_qa_level_1)
 add_test(NAME AppScript.qa-level-1
-         COMMAND $<TARGET_FILE:kelvane> --headless --lang en --seed 5 --level 1 --data-dir ${_qa_data}
+         COMMAND $<TARGET_FILE:kelvane> --headless --classic --lang en --seed 5 --level 1 --data-dir ${_qa_data}
                  --package ${KELVANE_PACKAGE_DIR} --script ${CMAKE_CURRENT_LIST_DIR}/scripts/qa-level-1.kvs)
 set_tests_properties(AppScript.qa-level-1 PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED app_qa_level_1
   PASS_REGULAR_EXPRESSION

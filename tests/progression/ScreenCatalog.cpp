@@ -169,9 +169,24 @@ Shown pause(ProgressionStage& stage)
         if (dynamic_cast<const ke::Sprite*>(child) && child->getContentSize() == panelSize) bg = child;
     if (!bg || bg->getChildren().empty()) return shown;
     shown.root = dialog;
-    shown.groups.push_back({"pause", visibleTexts(dialog), paperOf(bg),
-                            childBoxes(dialog->getChildByTag(PauseLayer::kButtonsTag)),
-                            {dynamic_cast<const ke::Sprite*>(bg->getChildren().front())}});
+    // With the assists on, the switches' captions keep to their buttons on the tray under the panel.
+    const ke::Node* switches = dialog->getChildByTag(PauseLayer::kSwitchesTag);
+    const ke::Node* tray = dialog->getChildByTag(PauseLayer::kSwitchesTrayTag);
+    std::vector<const ke::Node*> texts = visibleTexts(dialog);
+    if (switches && tray) {
+        const std::vector<const ke::Node*> captions = visibleTexts(switches);
+        std::erase_if(texts, [&](const ke::Node* t) {
+            return std::find(captions.begin(), captions.end(), t) != captions.end();
+        });
+        shown.groups.push_back(
+            {"pause switches", captions, inset(worldBox(tray), 8, 8, 8, 8), childBoxes(switches), {}});
+    }
+    shown.groups.insert(shown.groups.begin(),
+                        TextGroup{"pause",
+                                  texts,
+                                  paperOf(bg),
+                                  childBoxes(dialog->getChildByTag(PauseLayer::kButtonsTag)),
+                                  {dynamic_cast<const ke::Sprite*>(bg->getChildren().front())}});
     return shown;
 }
 

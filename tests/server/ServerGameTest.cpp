@@ -30,6 +30,7 @@ TEST(ServerGameTest, TheGameStoresTheServersDateAndActivity)
     kserver::ChildProcess::Options g;
     g.argv = {KELVANE_GAME_BIN,
               "--headless",
+              "--classic",
               "--lang",
               "en",
               "--seed",

@@ -1,6 +1,7 @@
 // The shared steps of the headless stages (see StageSetup.h).
 #include "StageSetup.h"
 
+#include "foundation/Assists.h"
 #include "foundation/KelvaneApplication.h"
 #include "foundation/MyToast.h"
 #include "platform/PackFileLoader.h"
@@ -32,10 +33,13 @@ void useGameFiles(const std::string& packageDir, const std::string& writableDir,
     ke::Device::setLanguageOverride(ke::LanguageType::Other);
     ResPackMgr::purge();
     PackFileLoader::install();
+    // The game as designed; a test of the assists turns them on itself.
+    Assists::setClassicRun(true);
 }
 
 void releaseGameFiles()
 {
+    Assists::setClassicRun(false);
     PackFileLoader::uninstall();
     ResPackMgr::purge();
     ke::Device::setLanguageOverride(std::nullopt);

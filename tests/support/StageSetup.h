@@ -18,7 +18,8 @@ namespace kt {
 
 /** Points the file access at `packageDir` and `writableDir`, keeps the settings store in `dataDir`,
  *  records sounds instead of playing them, uses the fallback language and reads the package's
- *  resource pack. */
+ *  resource pack. The game plays as designed (Assists::setClassicRun): a test of the assists turns
+ *  them on itself. */
 void useGameFiles(const std::string& packageDir, const std::string& writableDir, const std::string& dataDir);
 /** Undoes useGameFiles: resource pack, language, settings store, file access and sounds reset. */
 void releaseGameFiles();
