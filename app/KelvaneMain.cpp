@@ -2,11 +2,13 @@
 #include "app/KelvaneMain.h"
 
 #include "app/ScreenRoutes.h"
+#include "foundation/Assists.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KelvaneApplication.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/ServerAddress.h"
 #include "foundation/SettingsScript.h"
+#include "foundation/SlotTransfer.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameScript.h"
 #include "gameplay/ModeRoundStart.h"
@@ -19,6 +21,7 @@
 #include "engine/app/AppOptions.h"
 #include "engine/app/AppRunner.h"
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -51,12 +54,25 @@ ke::AppConfig gameConfig()
         } else {
             SceneRouter::setStartLevel(options.level.value_or(0));
         }
+        Assists::setClassicRun(options.classic);
         return std::make_unique<KelvaneApplication>();
     };
     config.registerScriptCommands = [](ke::ScriptRunner& runner) {
         SettingsScript::registerCommands(runner);
         GameScript::registerCommands(runner);
         ResultScript::registerCommands(runner);
+    };
+    // --export-slot / --import-slot run on the data folder's settings and end the program.
+    config.runCommand = [](const ke::AppOptions& options) -> std::optional<int> {
+        if (options.slotCommand.empty()) {
+            return std::nullopt;
+        }
+        const SlotTransfer::Result result =
+            options.slotCommand == "export"
+                ? SlotTransfer::exportSlot(options.slotCommandSlot, options.slotCommandFile)
+                : SlotTransfer::importSlot(options.slotCommandSlot, options.slotCommandFile);
+        (result.ok ? std::cout : std::cerr) << "kelvane: " << result.message << "\n";
+        return result.ok ? 0 : 1;
     };
     // The host bridge: the desktop host unless a Java host is installed, its pump, its commands.
     HostRuntime::attach(config);

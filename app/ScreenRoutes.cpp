@@ -1,14 +1,12 @@
-// Who opens whom: the one place that knows every screen of the game. Routes to screens that are
-// not part of the game yet (the weekly race) show a stand-in that names the screen and leads back
-// (see StandInScreen).
+// Who opens whom: the one place that knows every screen of the game.
 #include "app/ScreenRoutes.h"
 
-#include "app/StandInScreen.h"
 #include "download/DownLoadLayer.h"
 #include "foundation/SceneRouter.h"
-#include "foundation/ServerProtocol.h"
 #include "gameplay/GameScene.h"
+#include "menu/CycleHelpLayer.h"
 #include "menu/StartScene.h"
+#include "menu/WeekRaceScene.h"
 #include "progression/LevelScene.h"
 #include "rewards/BlessScene.h"
 #include "rewards/CollectLayer.h"
@@ -19,23 +17,6 @@
 
 #include <utility>
 
-namespace {
-
-// The weekly race's online view asks for the race modes' countdowns as it opens; its stand-in
-// does the same, so the countdowns are fetched and stored as the race will need them.
-ke::Scene* weekRaceOnlineStandIn()
-{
-    ke::Scene* scene = StandInScreen::scene("weekly race (online)");
-    ke::Node* layer = scene->getChildren().front();
-    ServerProtocol::requestServerRemainTime(layer, [](const ServerProtocol::CountdownRequest& request,
-                                                      ke::HttpResponse* response) {
-        ServerProtocol::handleCountdownReply(request, response);
-    });
-    return scene;
-}
-
-} // namespace
-
 void ScreenRoutes::install()
 {
     SceneRouter::Screens screens;
@@ -43,8 +24,11 @@ void ScreenRoutes::install()
     screens.startLevel = [] { return GameScene::scene(); };
     screens.levelSelect = [](int resultKind, int argument) { return LevelScene::scene(resultKind, argument); };
     screens.mainMenu = [] { return StartScene::scene(); };
-    screens.weekRace = [] { return StandInScreen::scene("weekly race"); };
-    screens.weekRaceOnline = [] { return weekRaceOnlineStandIn(); };
+    // The race opens in the view AppState says (online while the activity runs and isConnect is
+    // set); in the online view it asks for the race clocks itself.
+    screens.weekRace = [] { return WeekRaceScene::scene(); };
+    screens.weekRaceOnline = [] { return WeekRaceScene::scene(); };
+    screens.modeHelp = []() -> ke::Layer* { return CycleHelpLayer::createWithType(false); };
     screens.saveSlots = [] { return SaveDataScene::scene(); };
     screens.luckyDraw = [](bool loginBless) { return BlessScene::scene(loginBless); };
     screens.collectAlbum = []() -> ke::Layer* { return CollectLayer::create(); };

@@ -1,26 +1,20 @@
 // Building the play scene of a level (both pictures decoded, the records read, the view made)
 // against decoding the same two picture files alone, on the generated package.
+#include "BenchPackage.h"
+
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KelvaneApplication.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/LevelSource.h"
-#include "platform/PackFileLoader.h"
-#include "platform/ResPackMgr.h"
 
-#include "engine/audio/Audio.h"
-#include "engine/io/FileUtils.h"
 #include "engine/app/HeadlessDriver.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
 #include "engine/render/TextureCache.h"
-#include "engine/io/UserDefault.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -33,34 +27,15 @@ class Stage {
 public:
     Stage()
     {
-        char tmpl[] = "/tmp/kelvane-bench-XXXXXX";
-        m_root = ::mkdtemp(tmpl);
-        ke::Log::setLevel(ke::Log::Level::Error);
-        ke::FileUtils* files = ke::FileUtils::getInstance();
-        files->setPackagePath(KELVANE_PACKAGE_DIR);
-        files->setWritablePath(m_root + "/writable");
-        std::filesystem::create_directories(m_root + "/writable");
-        ke::UserDefault::setDataDirectory(m_root + "/data");
-        ke::Audio::getInstance().useNullBackend();
-        ResPackMgr::purge();
-        PackFileLoader::install();
         m_driver = std::make_unique<ke::HeadlessDriver>();
         KelvaneApplication::initSystem();
         GameRandom::seed(1);
     }
-    ~Stage()
-    {
-        m_driver.reset();
-        PackFileLoader::uninstall();
-        ResPackMgr::purge();
-        ke::UserDefault::destroyInstance();
-        ke::FileUtils::destroyInstance();
-        std::filesystem::remove_all(m_root);
-    }
+    ~Stage() { m_driver.reset(); }
     ke::HeadlessDriver& driver() { return *m_driver; }
 
 private:
-    std::string m_root;
+    BenchPackage m_package;
     std::unique_ptr<ke::HeadlessDriver> m_driver;
 };
 

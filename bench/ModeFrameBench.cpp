@@ -2,6 +2,8 @@
 // troublemaker with all eight last-generation figures walking, and fruit with both streams falling,
 // a cut fruit's halves flying and the cutting trail following the finger. Target: under 4 ms.
 // Run pinned to one core: taskset -c 0 build/bench/bench_ModeFrameBench
+#include "BenchPackage.h"
+
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KelvaneApplication.h"
@@ -11,15 +13,9 @@
 #include "gameplay/modes/DdgSprite.h"
 #include "gameplay/modes/FruitRules.h"
 #include "gameplay/modes/TroublemakerRules.h"
-#include "platform/PackFileLoader.h"
-#include "platform/ResPackMgr.h"
 #include "tools/levelkit/PackArchive.h"
 
 #include "engine/app/HeadlessDriver.h"
-#include "engine/audio/Audio.h"
-#include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/UserDefault.h"
 #include "engine/render/FrameRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
@@ -28,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -39,19 +34,8 @@ namespace {
 // The engine headless on the generated package with the mode's race pack unpacked into tmpDir/.
 class Stage {
 public:
-    explicit Stage(int mode)
+    explicit Stage(int mode) : m_package("tmpDir")
     {
-        char tmpl[] = "/tmp/kelvane-bench-XXXXXX";
-        m_root = ::mkdtemp(tmpl);
-        ke::Log::setLevel(ke::Log::Level::Error);
-        ke::FileUtils* files = ke::FileUtils::getInstance();
-        files->setPackagePath(KELVANE_PACKAGE_DIR);
-        files->setWritablePath(m_root + "/writable");
-        std::filesystem::create_directories(m_root + "/writable/tmpDir");
-        ke::UserDefault::setDataDirectory(m_root + "/data");
-        ke::Audio::getInstance().useNullBackend();
-        ResPackMgr::purge();
-        PackFileLoader::install();
         m_driver = std::make_unique<ke::HeadlessDriver>();
         m_renderer = ke::Renderer::createHeadless(ke::Size(800, 480));
         m_frames = std::make_unique<ke::FrameRenderer>(*m_renderer);
@@ -73,11 +57,6 @@ public:
         m_driver.reset();
         m_frames.reset();
         m_renderer.reset();
-        PackFileLoader::uninstall();
-        ResPackMgr::purge();
-        ke::UserDefault::destroyInstance();
-        ke::FileUtils::destroyInstance();
-        std::filesystem::remove_all(m_root);
     }
     ke::HeadlessDriver& driver() { return *m_driver; }
     GameScene* round() const { return m_round; }
@@ -94,7 +73,7 @@ private:
     void unpack(int mode)
     {
         const std::string server = std::string(KELVANE_SERVER_DIR) + "/quillbrook/";
-        const std::string tmpDir = m_root + "/writable/tmpDir/";
+        const std::string tmpDir = m_package.root() + "/writable/tmpDir/";
         levelkit::PackArchive archive;
         if (!archive.load(server + LevelSource::racePackName(mode, 0) + ".zip")) {
             return;
@@ -110,7 +89,7 @@ private:
         std::filesystem::copy_file(server + LevelSource::racePlistName(mode), tmpDir + LevelSource::racePlistName(mode));
     }
 
-    std::string m_root;
+    BenchPackage m_package;
     std::unique_ptr<ke::HeadlessDriver> m_driver;
     std::unique_ptr<ke::Renderer> m_renderer;
     std::unique_ptr<ke::FrameRenderer> m_frames;

@@ -239,16 +239,22 @@ CommFunc::NodeCallback CommFunc::bindTarget(ke::Ref* target, NodeCallback callba
 
 void CommFunc::doTanAnim(ke::Node* node, NodeCallback callback)
 {
+    doTanAnimAt(node, 1.0f, std::move(callback));
+}
+
+void CommFunc::doTanAnimAt(ke::Node* node, float s, NodeCallback callback)
+{
     if (node == nullptr || node->getNumberOfRunningActions() > 0) {
         return;
     }
-    node->runAction(ke::Sequence::createWith(ke::ScaleTo::create(0.1f, 1.2f), ke::ScaleTo::create(0.1f, 0.9f),
-                                             ke::ScaleTo::create(0.1f, 1.1f), ke::ScaleTo::create(0.03f, 1.0f),
-                                             ke::CallFuncN::create([callback = std::move(callback)](ke::Node* n) {
-                                                 if (callback) {
-                                                     callback(n);
-                                                 }
-                                             })));
+    node->runAction(
+        ke::Sequence::createWith(ke::ScaleTo::create(0.1f, 1.2f * s), ke::ScaleTo::create(0.1f, 0.9f * s),
+                                 ke::ScaleTo::create(0.1f, 1.1f * s), ke::ScaleTo::create(0.03f, s),
+                                 ke::CallFuncN::create([callback = std::move(callback)](ke::Node* n) {
+                                     if (callback) {
+                                         callback(n);
+                                     }
+                                 })));
 }
 
 void CommFunc::doUpAnim(ke::Node* node, float duration, float distance, float easeRate, NodeCallback callback)

@@ -89,6 +89,15 @@ public:
         doTanAnim(node, bindTarget(target, [target, callback](ke::Node* n) { (target->*callback)(n); }));
     }
 
+    /** The same pop around a button drawn at `scale` (a small button made of a big picture). */
+    static void doTanAnimAt(ke::Node* node, float scale, NodeCallback callback);
+    template <class T>
+    static void doTanAnimAt(ke::Node* node, float scale, T* target, void (T::*callback)(ke::Node*))
+    {
+        doTanAnimAt(node, scale,
+                    bindTarget(target, [target, callback](ke::Node* n) { (target->*callback)(n); }));
+    }
+
     /** Dip by 50 points, then rise by distance + 50 with ease-in of the rate, then the callback. */
     static void doUpAnim(ke::Node* node, float duration, float distance, float easeRate,
                          NodeCallback callback = nullptr);

@@ -3,8 +3,10 @@
 
 #include "foundation/AppState.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -141,4 +143,118 @@ std::string KeyScheme::packManguan(int pack, int slot)
 std::string KeyScheme::keyPackManguan(int pack, int slot)
 {
     return format("key_game_manguan_%d_%d", pack, slot);
+}
+
+namespace {
+
+// A key format that carries a slot: the format and which of its %d is the slot.
+struct SlotForm {
+    const char* format;
+    int slotArg;
+};
+
+const std::vector<SlotForm>& slotForms()
+{
+    static const std::vector<SlotForm> forms = [] {
+        std::vector<SlotForm> all;
+        for (const FamilyFormats& f : kFamilies) {
+            all.push_back({f.slot, 0});
+            all.push_back({f.mode, 1});
+            if (f.local != nullptr) {
+                all.push_back({f.local, 1});
+            }
+        }
+        const SlotForm others[] = {
+            {"lastindex_%d", 0},
+            {"lastindex_%d_%d_local", 0},
+            {"user_%d_key_race_cur", 0},
+            {"user_%d_key_race_cur_%d_local", 0},
+            {"user_%d_key_race_%d_over", 0},
+            {"user_%d_key_race_%d_over_%d_local", 0},
+            {"tool_num_%d_%d", 1},
+            {"key_start_cundang_bool_%d", 0},
+            {"collected_%d_%d", 0},
+            {"mission_%d_%d", 0},
+            {"bool_manguan_%d", 0},
+            {"game_manguan_%d", 0},
+            {"game_manguan_%d_%d", 1},
+            {"key_game_manguan_%d_%d", 1},
+        };
+        all.insert(all.end(), std::begin(others), std::end(others));
+        return all;
+    }();
+    return forms;
+}
+
+// Matches the whole key against a format whose only conversions are %d (a run of decimal digits,
+// without sign or leading zero unless it is 0 itself, as "%d" writes them). The numbers'
+// positions in the key go to `spans`.
+bool matchForm(const char* format, const std::string& key,
+               std::vector<std::pair<std::size_t, std::size_t>>& spans)
+{
+    spans.clear();
+    std::size_t k = 0;
+    for (const char* f = format; *f != '\0'; ++f) {
+        if (f[0] == '%' && f[1] == 'd') {
+            const std::size_t start = k;
+            while (k < key.size() && std::isdigit(static_cast<unsigned char>(key[k])) != 0) {
+                ++k;
+            }
+            if (k == start || (key[start] == '0' && k - start > 1)) {
+                return false;
+            }
+            spans.emplace_back(start, k - start);
+            ++f;
+            continue;
+        }
+        if (k >= key.size() || key[k] != *f) {
+            return false;
+        }
+        ++k;
+    }
+    return k == key.size();
+}
+
+// The form the key is written in and the place of its slot number; false when it has none.
+bool findSlot(const std::string& key, std::size_t& at, std::size_t& length, int& slot)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (const SlotForm& form : slotForms()) {
+        if (!matchForm(form.format, key, spans)) {
+            continue;
+        }
+        const auto& span = spans[static_cast<std::size_t>(form.slotArg)];
+        const std::string digits = key.substr(span.first, span.second);
+        if (digits.size() != 1 || digits[0] < '1' || digits[0] > '3') {
+            return false;
+        }
+        at = span.first;
+        length = span.second;
+        slot = digits[0] - '0';
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int KeyScheme::slotOfKey(const std::string& key)
+{
+    std::size_t at = 0;
+    std::size_t length = 0;
+    int slot = 0;
+    return findSlot(key, at, length, slot) ? slot : 0;
+}
+
+std::string KeyScheme::withSlot(const std::string& key, int slot)
+{
+    std::size_t at = 0;
+    std::size_t length = 0;
+    int current = 0;
+    if (slot < 1 || slot > 3 || !findSlot(key, at, length, current)) {
+        return {};
+    }
+    std::string renamed = key;
+    renamed.replace(at, length, std::to_string(slot));
+    return renamed;
 }

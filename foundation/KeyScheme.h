@@ -62,6 +62,9 @@ public:
     static constexpr const char* kCategory = "Category";
     static constexpr const char* kQuanNum = "QUAN_NUM";
     static constexpr const char* kBoolMission = "Key_Bool_Mission";
+    /** The assists' switches (see Assists): every assist off ("classic"), and the tap slack on. */
+    static constexpr const char* kAssistsClassic = "assists_classic";
+    static constexpr const char* kAssistTapSlack = "assist_tap_slack";
     /** Per special mode 0..8, written as 0 on the first run for the host. */
     static constexpr std::array<const char*, 9> kModeHostKeys = {
         "mode_ballon", "mode_tanqiu", "mode_xpc", "mode_mirror", "mode_tzd",
@@ -113,4 +116,14 @@ public:
     /** "game_manguan_%d_%d" and "key_game_manguan_%d_%d" (pack's last level, slot). */
     static std::string packManguan(int pack, int slot);
     static std::string keyPackManguan(int pack, int slot);
+
+    // ---- keys that belong to one slot -------------------------------------------------------
+    /**
+     * The save slot (1..3) a key carries when it is one of the per-slot, per-mode or offline keys
+     * above (its guard entry not included); 0 for every other key. A slot number outside 1..3
+     * counts as none.
+     */
+    static int slotOfKey(const std::string& key);
+    /** The same key with its slot number replaced by `slot`; empty when the key carries none. */
+    static std::string withSlot(const std::string& key, int slot);
 };

@@ -80,6 +80,8 @@ ke::Scene* SceneRouter::saveSlots()
     return s_screens.saveSlots ? s_screens.saveSlots() : missing("the save slots");
 }
 
+ke::Layer* SceneRouter::modeHelp() { return s_screens.modeHelp ? s_screens.modeHelp() : nullptr; }
+
 ke::Scene* SceneRouter::luckyDraw(bool loginBless)
 {
     s_lastRoute = Route{Screen::LuckyDraw, loginBless ? 1 : 0, 0};

@@ -58,6 +58,14 @@ public:
     /** The save slot manager. */
     static ke::Scene* saveSlots();
 
+    /**
+     * The help page of the race mode in AppState::iCurMode, a layer the play scene adds over
+     * itself before a mode's first level; the first touch on it calls the play layer's
+     * helpCallBack and removes the page. nullptr when none is installed (the round then starts
+     * at once).
+     */
+    static ke::Layer* modeHelp();
+
     /** The lucky draw; `loginBless` when the day's login draw is still to be had. */
     static ke::Scene* luckyDraw(bool loginBless);
 
@@ -82,6 +90,7 @@ public:
         std::function<ke::Scene*()> weekRace;
         std::function<ke::Scene*()> weekRaceOnline;
         std::function<ke::Scene*()> saveSlots;
+        std::function<ke::Layer*()> modeHelp;
         std::function<ke::Scene*(bool loginBless)> luckyDraw;
         std::function<ke::Layer*()> collectAlbum;
         std::function<void(ke::Node*)> closeCollectAlbum;

@@ -1,6 +1,7 @@
 // The play scene: building a round, its flow from the count-in to the result, and hit testing.
 #include "gameplay/GameScene.h"
 
+#include "gameplay/RoundAssists.h"
 #include "gameplay/RoundTools.h"
 
 #include "foundation/AppState.h"
@@ -29,6 +30,7 @@
 #include "engine/render/LabelBMFont.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/base/Log.h"
+#include "engine/input/GestureDispatcher.h"
 #include "engine/input/Menu.h"
 #include "engine/input/MenuItemSprite.h"
 #include "engine/scene/Scene.h"
@@ -360,6 +362,7 @@ void GameScene::initData()
     iChooseToolIndex = -1;
     nextLevel(levelIndex);
     m_rules->levelLoaded(*this);
+    m_assists = std::make_unique<RoundAssists>(*this, [this] { m_rules->zoomChanged(*this); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -531,11 +534,20 @@ void GameScene::onEnter()
         changePro(iProgerss);
     }
     state.curSceneTag = 1002;
+    ke::Director::getInstance()->getGestureDispatcher()->addDelegate(this);
+    // A mode's first level waits for its help page; the page starts the round when it is touched.
+    if (m_rules->showsModeHelp() && curLevel == 0 && iStart == 0 && getChildByTag(kModeHelpTag) == nullptr) {
+        if (ke::Layer* help = SceneRouter::modeHelp()) {
+            addChild(help, 50, kModeHelpTag);
+            return;
+        }
+    }
     helpCallBack();
 }
 
 void GameScene::onExit()
 {
+    ke::Director::getInstance()->getGestureDispatcher()->removeDelegate(this);
     unschedule(&GameScene::updateTime);
     saveUnfinishedRound();
     ke::Layer::onExit();
@@ -661,6 +673,9 @@ void GameScene::removeModeSp()
 void GameScene::update(float dt)
 {
     m_rules->update(*this, dt);
+    if (m_assists) {
+        m_assists->update(dt);
+    }
 }
 
 void GameScene::updateTime(float)
@@ -773,7 +788,14 @@ void GameScene::fail()
     m_rules->roundEnd(*this, false);
     unschedule(&GameScene::updateTime);
     isWin = false;
-    scheduleOnce([this](float) { showResult(); }, 0.5f, "showResult");
+    // The review of what was missed, when the assists are on, comes before the result.
+    scheduleOnce(
+        [this](float) {
+            if (!m_assists || !m_assists->startReview([this] { showResult(); })) {
+                showResult();
+            }
+        },
+        0.5f, "showResult");
 }
 
 void GameScene::runWin()
@@ -913,6 +935,10 @@ void GameScene::keyBackClicked()
 
 void GameScene::onPauseForeground()
 {
+    // A round still waiting under its mode's help page has not started: nothing to pause or replay.
+    if (getChildByTag(kModeHelpTag) != nullptr) {
+        return;
+    }
     if (roundState == kPaused || roundState == kReviveOffered || roundState == kFailed ||
         roundState == kRoundOver) {
         return;
@@ -936,6 +962,10 @@ bool GameScene::onTouchBegan(ke::Touch* touch)
     if (!m_rules->claimsTouch(*this)) {
         return false;
     }
+    // The review is skipped by a tap; zoomed, a tap waits for the finger to lift (it may pan).
+    if (m_assists && m_assists->touchBegan(touch)) {
+        return true;
+    }
     if (!inPlay()) {
         return true;
     }
@@ -952,27 +982,61 @@ bool GameScene::onTouchBegan(ke::Touch* touch)
 
 void GameScene::onTouchMoved(ke::Touch* touch)
 {
+    if (m_assists && m_assists->touchMoved(touch)) {
+        return;
+    }
     m_rules->touchMoved(*this, touch);
 }
 
 void GameScene::onTouchEnded(ke::Touch* touch)
 {
+    bool tap = false;
+    if (m_assists && m_assists->touchEnded(touch, tap)) {
+        // A held tap is tested where it began, as every tap is.
+        const ke::Vec2 start = touch->getStartLocation();
+        if (tap && inPlay() && inPictureBand(start.y) && m_rules->touchBegan(*this, touch)) {
+            tapAt(start);
+        }
+        return;
+    }
     if (m_rules->touchEnded(*this, touch)) {
         tapAt(touch->getLocation());
     }
 }
 
-void GameScene::tapAt(const ke::Vec2& p)
+void GameScene::onTouchCancelled(ke::Touch* touch)
 {
+    if (m_assists) {
+        m_assists->touchCancelled(touch);
+    }
+}
+
+bool GameScene::onWheel(const ke::Vec2& location, float steps)
+{
+    return m_assists && m_assists->wheel(location, steps);
+}
+
+bool GameScene::onPinch(const ke::Vec2& centre, float factor)
+{
+    return m_assists && m_assists->pinch(centre, factor);
+}
+
+void GameScene::tapAt(const ke::Vec2& screen)
+{
+    // A zoomed view tests the point of the 1x layout under the finger.
+    const ke::Vec2 p = m_assists ? m_assists->layoutPoint(screen) : screen;
     bool isLeft = false;
     bool inside = false;
-    const int index = findDifference(p.x, p.y, isLeft, inside);
+    int index = findDifference(p.x, p.y, isLeft, inside);
+    if (index < 0 && inside && RoundAssists::tapSlack() > 0) {
+        index = findDifference(p.x, p.y, isLeft, inside, RoundAssists::tapSlack());
+    }
     if (index >= 0) {
         foundIdxVec.push_back(index);
         ++foundNum;
         showCircle(getParent(), index, isLeft);
     } else if (inside) {
-        m_rules->missed(*this, p);
+        m_rules->missed(*this, screen);
     }
 }
 
@@ -985,7 +1049,7 @@ bool GameScene::inPictureBand(float ty)
     return ty >= bottom && ty <= bottom + kPictureHeight * AppState::shared().scaleY;
 }
 
-int GameScene::findDifference(float tx, float ty, bool& isLeft, bool& inside) const
+int GameScene::findDifference(float tx, float ty, bool& isLeft, bool& inside, int slack) const
 {
     const AppState& state = AppState::shared();
     const float width = kPictureWidth * state.scaleX;
@@ -1008,10 +1072,10 @@ int GameScene::findDifference(float tx, float ty, bool& isLeft, bool& inside) co
         int x1 = 0;
         int y1 = 0;
         differenceRect(i, x0, y0, x1, y1);
-        const int x0s = static_cast<int>(static_cast<float>(x0) * state.scaleX);
-        const int y0s = static_cast<int>(static_cast<float>(y0) * state.scaleY);
-        const int x1s = static_cast<int>(static_cast<float>(x1) * state.scaleX);
-        const int y1s = static_cast<int>(static_cast<float>(y1) * state.scaleY);
+        const int x0s = static_cast<int>(static_cast<float>(x0) * state.scaleX) - slack;
+        const int y0s = static_cast<int>(static_cast<float>(y0) * state.scaleY) - slack;
+        const int x1s = static_cast<int>(static_cast<float>(x1) * state.scaleX) + slack;
+        const int y1s = static_cast<int>(static_cast<float>(y1) * state.scaleY) + slack;
         if (dy < y0s || dy > y1s) {
             continue;
         }
@@ -1048,6 +1112,9 @@ void GameScene::showCircle(ke::Node* scene, int index, bool isLeft)
     sound()->playSound(kSounds[std::clamp(foundNum, 1, 5) - 1]);
     placeMarks(index, m_rules->markFrame(isLeft));
     (void)scene;
+    if (m_assists) {
+        m_assists->refreshCounter();
+    }
     m_rules->scoreFind(*this, index, isLeft);
 }
 

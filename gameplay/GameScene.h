@@ -6,6 +6,7 @@
 #include "foundation/ForegroundPausable.h"
 #include "foundation/SceneMusic.h"
 
+#include "engine/input/GestureDelegate.h"
 #include "engine/scene/Layer.h"
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class PlayModeRules;
+class RoundAssists;
 class RoundTools;
 
 namespace ke {
@@ -32,7 +34,7 @@ class Touch;
  * (360 x 340, origin top left, y down). What differs per play mode is asked of the round's
  * PlayModeRules (gameplay/modes/) at fixed points; the scene never tests the mode's number.
  */
-class GameScene : public ke::Layer, public ForegroundPausable, public SceneMusic {
+class GameScene : public ke::Layer, public ForegroundPausable, public SceneMusic, public ke::GestureDelegate {
 public:
     // ---- tags (the contract with the dialogs and the application's foreground step) ----------
     static constexpr int kSceneTag = 2222;
@@ -57,6 +59,8 @@ public:
     static constexpr int kShareButtonTag = 666888;
     static constexpr int kMissionsButtonTag = 168168;
     static constexpr int kRankButtonTag = 1500;
+    /** The mode help page over a mode's first level (z-order 50). */
+    static constexpr int kModeHelpTag = 2100;
     static constexpr int kReplayCommand = 104;
     static constexpr int kHomeCommand = 105;
 
@@ -99,6 +103,10 @@ public:
     bool onTouchBegan(ke::Touch* touch) override;
     void onTouchMoved(ke::Touch* touch) override;
     void onTouchEnded(ke::Touch* touch) override;
+    void onTouchCancelled(ke::Touch* touch) override;
+    /** The zoom gestures, taken by the round's assists (true: taken). */
+    bool onWheel(const ke::Vec2& location, float steps) override;
+    bool onPinch(const ke::Vec2& centre, float factor) override;
     /** Per frame: the mode's update. */
     void update(float dt) override;
     void keyBackClicked() override;
@@ -163,8 +171,9 @@ public:
     /**
      * The difference test at a touch point: returns the index found (and whether the find counts
      * for the left picture), or -1; `inside` tells whether the point lies on a playable picture.
+     * `slack` grows every rectangle by that many design points on each side (the tap slack assist).
      */
-    int findDifference(float tx, float ty, bool& isLeft, bool& inside) const;
+    int findDifference(float tx, float ty, bool& isLeft, bool& inside, int slack = 0) const;
     /** True when a touch at height ty lies in the band of the pictures (touches outside are ignored). */
     static bool inPictureBand(float ty);
     /** A wrong tap: sound and the time penalty. */
@@ -201,6 +210,8 @@ public:
     void installTools();
     /** The round's tools, or nullptr when the mode has none. */
     RoundTools* tools() const { return m_tools.get(); }
+    /** The round's assists (made with the level; nullptr before). */
+    RoundAssists* assists() const { return m_assists.get(); }
 
     // ---- round state (read and set by the dialogs) ------------------------------------------
     int roundState = kReady;
@@ -260,6 +271,7 @@ private:
 
     std::unique_ptr<PlayModeRules> m_rules;
     std::unique_ptr<RoundTools> m_tools;
+    std::unique_ptr<RoundAssists> m_assists;
     ke::Sprite* m_frame = nullptr;
     ke::Sprite* m_base = nullptr;
     ke::Sprite* m_altered = nullptr;

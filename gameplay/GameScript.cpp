@@ -4,10 +4,13 @@
 
 #include "foundation/AppState.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/PictureZoom.h"
+#include "gameplay/RoundAssists.h"
 
 #include "engine/app/ScriptDriver.h"
 #include "engine/app/ScriptRunner.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -16,6 +19,26 @@ namespace {
 
 using Result = ke::ScriptRunner::Result;
 using Words = ke::ScriptRunner::Words;
+
+// Where the centre of difference i is drawn on the left picture now (through the zoom, if any);
+// false when the record has no such difference.
+bool drawnCentre(const GameScene& round, int index, ke::Vec2& at)
+{
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    if (!round.differenceRect(index, x0, y0, x1, y1)) {
+        return false;
+    }
+    const AppState& state = AppState::shared();
+    at = ke::Vec2(round.leftX + static_cast<float>(x0 + x1) / 2 * state.scaleX,
+                  round.picTop - static_cast<float>(y0 + y1) / 2 * state.scaleY);
+    if (const RoundAssists* assists = round.assists(); assists != nullptr && assists->zoom().zoomed()) {
+        at = assists->zoom().toScreen(0, at);
+    }
+    return true;
+}
 
 bool parseCount(const std::string& word, int& count)
 {
@@ -88,6 +111,38 @@ void GameScript::registerCommands(ke::ScriptRunner& runner)
             return true;
         });
     runner.registerCommand(
+        "print differences",
+        [](ke::ScriptRunner& r, const Words&, std::string& message) {
+            const GameScene* round = GameScene::running();
+            if (round == nullptr) {
+                message = "the play scene is not shown";
+                return Result::Failed;
+            }
+            for (int i = 0; i < round->differenceCount(); ++i) {
+                int x0 = 0;
+                int y0 = 0;
+                int x1 = 0;
+                int y1 = 0;
+                ke::Vec2 at;
+                round->differenceRect(i, x0, y0, x1, y1);
+                drawnCentre(*round, i, at);
+                char line[160];
+                std::snprintf(line, sizeof line, "difference %d rect=%d,%d,%d,%d found=%d x=%g y=%g", i, x0,
+                              y0, x1, y1, round->isFound(i) ? 1 : 0,
+                              std::round(static_cast<double>(at.x) * 100) / 100,
+                              std::round(static_cast<double>(at.y) * 100) / 100);
+                r.out() << line << "\n";
+            }
+            return Result::Ok;
+        },
+        [](const Words& args, std::string& error) {
+            if (!args.empty()) {
+                error = "usage: print differences";
+                return false;
+            }
+            return true;
+        });
+    runner.registerCommand(
         "solve",
         [](ke::ScriptRunner& r, const Words& args, std::string& message) {
             int count = 1000;
@@ -99,19 +154,19 @@ void GameScript::registerCommands(ke::ScriptRunner& runner)
                 message = "the play scene is not shown";
                 return Result::Failed;
             }
-            const AppState& state = AppState::shared();
-            // The centres of the unfound differences, taken before the first tap changes the round.
+            // The centres of the unfound differences, taken before the first tap changes the round;
+            // zoomed, where the picture draws them (those out of the view are left).
             std::vector<ke::Vec2> targets;
             for (int i = 0; i < round->differenceCount() && static_cast<int>(targets.size()) < count; ++i) {
-                int x0 = 0;
-                int y0 = 0;
-                int x1 = 0;
-                int y1 = 0;
-                if (round->isFound(i) || !round->differenceRect(i, x0, y0, x1, y1)) {
+                ke::Vec2 at;
+                if (round->isFound(i) || !drawnCentre(*round, i, at)) {
                     continue;
                 }
-                targets.emplace_back(round->leftX + static_cast<float>(x0 + x1) / 2 * state.scaleX,
-                                     round->picTop - static_cast<float>(y0 + y1) / 2 * state.scaleY);
+                if (const RoundAssists* assists = round->assists();
+                    assists != nullptr && assists->zoom().zoomed() && assists->zoom().pictureAt(at) != 0) {
+                    continue;
+                }
+                targets.push_back(at);
             }
             if (round->roundState != GameScene::kPlaying && round->roundState != GameScene::kFrozen) {
                 message = "the round is not in play (state " + std::to_string(round->roundState) + ")";

@@ -1,4 +1,5 @@
-// Script commands of the play scene: `print round`, `solve [N]`, `wait until round STATE`.
+// Script commands of the play scene: `print round`, `print differences`, `solve [N]`, `wait until
+// round STATE`.
 #pragma once
 
 #include <string>
@@ -13,7 +14,8 @@ class GameScript final {
 public:
     GameScript() = delete;
 
-    /** Adds `print round`, `solve [N]` and the `wait until round STATE [S]` condition to a runner. */
+    /** Adds `print round`, `print differences`, `solve [N]` and the `wait until round STATE [S]`
+     *  condition to a runner. */
     static void registerCommands(ke::ScriptRunner& runner);
 
     /**

@@ -63,6 +63,7 @@ public:
 
     /** Delivers the answers of the requests made before this frame. */
     void frame() override;
+    bool isDesktop() const override { return true; }
 
     const Config& config() const { return m_config; }
     /** Number of answers waiting for the next frame. */

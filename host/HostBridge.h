@@ -40,4 +40,6 @@ public:
 
     /** Called once per frame on the game thread; a host that answers later does it here. */
     virtual void frame() {}
+    /** True for the desktop host, where the player reaches the data folder's files (slot files). */
+    virtual bool isDesktop() const { return false; }
 };

@@ -151,6 +151,12 @@ int MyShare::getGooglePay()
     return h ? h->getGooglePay() : 0;
 }
 
+bool MyShare::isDesktop()
+{
+    auto h = host();
+    return h && h->isDesktop();
+}
+
 std::optional<bool> MyShare::takeNetState()
 {
     AppState& state = AppState::shared();

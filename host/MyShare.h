@@ -45,6 +45,8 @@ public:
     static std::string getUDID();
     /** "getGooglePay": purchase availability, 0 when the host cannot say. */
     static int getGooglePay();
+    /** True when the installed host is the desktop's (no host: false). */
+    static bool isDesktop();
 
     /**
      * A screen's network check: when a network report arrived since the last check, consumes it and

@@ -368,7 +368,7 @@ void StartScene::addSmallItems(float W, float H)
 {
     const bool musicOn = secure()->getSecureBoolForKey(KeyScheme::kMusic);
 
-    // The left column: music, collection (and the hidden "more" in its place), missions, race.
+    // The left column: music, collection (and the hidden "more" in its place), missions.
     ke::MenuItemImage* music = musicOn ? addItem("start_music_on1.png", "start_music_on2.png", kMusicTag)
                                        : addItem("start_no_music1.png", "start_no_music2.png", kMusicTag);
     ke::Vec2 column(55, 15);
@@ -388,11 +388,20 @@ void StartScene::addSmallItems(float W, float H)
         more->setPosition(collectAt);
         more->setVisible(false);
     }
-    if (ke::MenuItemImage* race = addItem("btn_race1.png", "btn_race2.png", kRaceTag)) {
-        race->setPosition(collectAt + ke::Vec2(0, 2 * step));
-        // Smaller than the video's caption: in some languages the race's name is long, and the
-        // title lies close to its right.
-        addCaption(race, ke::LabelTTF::create(CommFunc::getLocalizable("cycle_game"), "Arial", 14), false);
+
+    // The weekly race is a main choice of its own: beside the two big buttons, right of them, as
+    // tall as they are, its name inside it (shrunk to fit in the longer languages).
+    if (ke::MenuItemImage* race = addItem("Start/btn_race.png", "Start/btn_race.png", kRaceTag)) {
+        const ke::Size size = race->getContentSize();
+        race->setPosition(ke::Vec2(W - 14 - size.width / 2, H / 4.3f + 14));
+        ke::LabelBMFont* caption =
+            ke::LabelBMFont::create(CommFunc::getLocalizable("cycle_game"), AppState::shared().font1Zn);
+        if (caption != nullptr) {
+            const float room = size.width - 16;
+            if (caption->getContentSize().width > room) caption->setScale(room / caption->getContentSize().width);
+            caption->setPosition(ke::Vec2(size.width / 2, 26));
+            race->addChild(caption, 1, kCaptionTag);
+        }
     }
 
     // The collection badge, in front of the menu, its centre 20 points in from the item's right

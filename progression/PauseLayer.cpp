@@ -2,8 +2,10 @@
 #include "progression/PauseLayer.h"
 
 #include "gameplay/GameScene.h"
+#include "gameplay/RoundAssists.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
 #include "foundation/SceneRouter.h"
@@ -14,6 +16,7 @@
 
 #include "engine/scene/Director.h"
 #include "engine/render/LabelBMFont.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/input/Menu.h"
 #include "engine/input/MenuItemImage.h"
 #include "engine/render/Sprite.h"
@@ -74,22 +77,106 @@ bool PauseLayer::init()
         caption->setPosition(ke::Vec2(win.width / 2, win.height / 2) + item->getPosition());
         addChild(caption, 2);
     }
+    if (!Assists::classicRun()) {
+        addSwitches();
+    }
     return true;
+}
+
+void PauseLayer::addSwitches()
+{
+    // The dialog's panel has no room left: the two small switch buttons lie side by side on a tray
+    // of their own just under it, each with its caption on it.
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    const ke::Vec2 centre(win.width / 2, win.height / 2 - 190);
+    // Drawn at half size, so the panel's border keeps the look of a thin frame.
+    if (ke::Scale9Sprite* tray =
+            ke::Scale9Sprite::create("common/bg_targets.png", ke::Rect(), ke::Rect(30, 30, 660, 360))) {
+        tray->setContentSize(ke::Size(880, 124));
+        tray->setScale(0.5f);
+        tray->setPosition(centre);
+        addChild(tray, 3, kSwitchesTrayTag);
+    }
+    ke::Menu* menu = ke::Menu::create();
+    menu->setPosition(centre);
+    const int tags[2] = {kAssistsSwitchTag, kSlackSwitchTag};
+    for (int i = 0; i < 2; ++i) {
+        ke::MenuItemImage* item = ke::MenuItemImage::create(
+            "Start/btn_pause_bg1.png", "Start/btn_pause_bg2.png", this, &PauseLayer::doClick);
+        if (item == nullptr) {
+            return;
+        }
+        item->setTag(tags[i]);
+        item->setScale(kSwitchScale);
+        item->setPosition(ke::Vec2(i == 0 ? -105.0f : 105.0f, 0.0f));
+        menu->addChild(item);
+        if (auto* caption = ke::LabelBMFont::create(" ", CommFunc::getLocalizableFont())) {
+            caption->setScale(0.8f);
+            caption->setPosition(
+                ke::Vec2(item->getContentSize().width / 2, item->getContentSize().height / 2));
+            item->addChild(caption, 1, kCaptionTag);
+        }
+    }
+    addChild(menu, 4, kSwitchesTag);
+    showSwitches();
+}
+
+void PauseLayer::showSwitches()
+{
+    ke::Node* menu = getChildByTag(kSwitchesTag);
+    if (menu == nullptr) {
+        return;
+    }
+    const bool on = !Assists::storedClassic();
+    auto caption = [menu](int tag) -> ke::LabelBMFont* {
+        ke::Node* item = menu->getChildByTag(tag);
+        return item ? dynamic_cast<ke::LabelBMFont*>(item->getChildByTag(kCaptionTag)) : nullptr;
+    };
+    if (ke::LabelBMFont* label = caption(kAssistsSwitchTag)) {
+        label->setString(CommFunc::getLocalizable(on ? "assist_switch_on" : "assist_switch_off"));
+    }
+    if (ke::LabelBMFont* label = caption(kSlackSwitchTag)) {
+        label->setString(
+            CommFunc::getLocalizable(Assists::storedTapSlack() ? "assist_slack_on" : "assist_slack_off"));
+    }
+    // The slack counts only while the assists are on.
+    if (auto* slack = dynamic_cast<ke::MenuItem*>(menu->getChildByTag(kSlackSwitchTag))) {
+        slack->setEnabled(on);
+        slack->setOpacity(on ? 255 : 110);
+    }
 }
 
 void PauseLayer::doClick(ke::Ref* sender)
 {
     auto* button = dynamic_cast<ke::Node*>(sender);
     if (!button || m_closing) return;
+    if (button->getTag() == kAssistsSwitchTag || button->getTag() == kSlackSwitchTag) {
+        // The small switches pop around their own size (the stock pop ends at scale 1).
+        CommFunc::doTanAnimAt(button, kSwitchScale, this, &PauseLayer::clickCallBack);
+        return;
+    }
     button->stopAllActions();
     CommFunc::doTanAnim(button, this, &PauseLayer::clickCallBack);
 }
 
 void PauseLayer::clickCallBack(ke::Node* sender)
 {
-    if (m_closing) return;
-    MyShare::doReactive(HostCodes::kScreenShown);
+    if (m_closing)
+        return;
     GameScene* game = GameScene::running();
+    if (sender->getTag() == kAssistsSwitchTag || sender->getTag() == kSlackSwitchTag) {
+        SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
+        if (sender->getTag() == kAssistsSwitchTag) {
+            Assists::setStoredClassic(!Assists::storedClassic());
+        } else {
+            Assists::setStoredTapSlack(!Assists::storedTapSlack());
+        }
+        showSwitches();
+        if (game && game->assists())
+            game->assists()->switchesChanged();
+        return;
+    }
+    MyShare::doReactive(HostCodes::kScreenShown);
     if (sender->getTag() == kResumeTag) {
         PauseRemove();
         SoundManager::sharedSoundManager()->playSound("snd_flash.mp3");

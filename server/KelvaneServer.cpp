@@ -27,6 +27,27 @@ void storeFailed(httplib::Response& res)
     HttpServer::refuse(res, 503, "the database is not available");
 }
 
+// The race-mode clear a notice or a countdown is about.
+struct ClearKey {
+    std::string game;
+    std::string id;
+    int64_t mode = 0;
+    int64_t slot = 0;
+};
+
+// Reads the clear's parameters; false after refusing the request when one is missing or bad.
+bool readClearKey(const httplib::Request& req, httplib::Response& res, ClearKey* key)
+{
+    RequestParams params(req);
+    if (!params.text("game", Form::Key, &key->game) || !params.text("id", Form::Id, &key->id) ||
+        !params.integer("level", 0, ActivityConfig::kModeCount - 1, &key->mode) ||
+        !params.integer("cundang", 1, 3, &key->slot)) {
+        HttpServer::refuse(res, 400, params.reason());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 KelvaneServer::KelvaneServer(Store& store, Config config)
@@ -191,39 +212,30 @@ void KelvaneServer::index(const httplib::Request& req, httplib::Response& res)
 
 void KelvaneServer::notify(const httplib::Request& req, httplib::Response& res)
 {
-    RequestParams params(req);
-    std::string game;
-    std::string id;
-    int64_t mode = 0;
-    int64_t slot = 0;
-    if (!params.text("game", Form::Key, &game) || !params.text("id", Form::Id, &id) ||
-        !params.integer("level", 0, ActivityConfig::kModeCount - 1, &mode) || !params.integer("cundang", 1, 3, &slot)) {
-        HttpServer::refuse(res, 400, params.reason());
+    ClearKey key;
+    if (!readClearKey(req, res, &key)) {
         return;
     }
-    if (!m_store.recordClear(game, id, static_cast<int>(mode), static_cast<int>(slot), m_config.clock.now())) {
+    if (!m_store.recordClear(key.game, key.id, static_cast<int>(key.mode), static_cast<int>(key.slot),
+                             m_config.clock.now())) {
         storeFailed(res);
         return;
     }
     replyJson(res, {{"result", "ok"}});
-    HttpServer::note("clear game=" + game + " mode=" + std::to_string(mode) + " slot=" + std::to_string(slot));
+    HttpServer::note("clear game=" + key.game + " mode=" + std::to_string(key.mode) +
+                     " slot=" + std::to_string(key.slot));
 }
 
 void KelvaneServer::countdown(const httplib::Request& req, httplib::Response& res)
 {
-    RequestParams params(req);
-    std::string game;
-    std::string id;
-    int64_t mode = 0;
-    int64_t slot = 0;
-    if (!params.text("game", Form::Key, &game) || !params.text("id", Form::Id, &id) ||
-        !params.integer("level", 0, ActivityConfig::kModeCount - 1, &mode) || !params.integer("cundang", 1, 3, &slot)) {
-        HttpServer::refuse(res, 400, params.reason());
+    ClearKey key;
+    if (!readClearKey(req, res, &key)) {
         return;
     }
     int64_t clearedAt = 0;
     bool found = false;
-    if (!m_store.lastClear(game, id, static_cast<int>(mode), static_cast<int>(slot), &clearedAt, &found)) {
+    if (!m_store.lastClear(key.game, key.id, static_cast<int>(key.mode), static_cast<int>(key.slot), &clearedAt,
+                           &found)) {
         storeFailed(res);
         return;
     }
@@ -238,7 +250,8 @@ void KelvaneServer::countdown(const httplib::Request& req, httplib::Response& re
     data["countdown"] = wait;
     data["leftTime"] = std::to_string(left);
     replyJson(res, {{"data", data}});
-    HttpServer::note("countdown game=" + game + " mode=" + std::to_string(mode) + " slot=" + std::to_string(slot));
+    HttpServer::note("countdown game=" + key.game + " mode=" + std::to_string(key.mode) +
+                     " slot=" + std::to_string(key.slot));
 }
 
 void KelvaneServer::rankPost(const httplib::Request& req, httplib::Response& res)

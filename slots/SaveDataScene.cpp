@@ -5,17 +5,22 @@
 #include "slots/DeletCunDangLayer.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
+#include "foundation/LocalizedFormat.h"
+#include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
+#include "foundation/SlotTransfer.h"
 #include "foundation/SoundManager.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 #include "progression/MissionRecord.h"
 
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/input/Menu.h"
 #include "engine/input/MenuItemImage.h"
 #include "engine/input/Touch.h"
@@ -30,6 +35,8 @@
 #include "engine/ui/TableViewCell.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -208,6 +215,98 @@ void SaveDataScene::buildView()
         menu->setPosition(ke::Vec2(0, 0));
         addChild(menu, 3, kBackMenuTag);
     }
+    // The slot files are for a desktop, where the player reaches the data folder; the game as
+    // designed (--classic) shows the screen without them.
+    if (MyShare::isDesktop() && !Assists::classicRun())
+        addFileButtons();
+}
+
+void SaveDataScene::addFileButtons()
+{
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    ke::Menu* menu = ke::Menu::create();
+    menu->setPosition(ke::Vec2(0, 0));
+    const std::pair<int, const char*> buttons[2] = {{kExportTag, "slot_export"}, {kImportTag, "slot_import"}};
+    for (int i = 0; i < 2; ++i) {
+        ke::MenuItemImage* item = rowButton(this, "savedata/btn_cundang_share.png",
+                                            "savedata/btn_cundang_share1.png", buttons[i].second, false);
+        if (!item)
+            return;
+        // Small, side by side in the header between the title and the back button.
+        item->setScale(kFileButtonScale);
+        const float width = item->getContentSize().width * kFileButtonScale;
+        item->setPosition(ke::Vec2(win.width - 90 - width / 2 - (1 - i) * (width + 12), win.height - 20));
+        menu->addChild(item, 0, buttons[i].first);
+    }
+    addChild(menu, 3, kFileMenuTag);
+}
+
+std::string SaveDataScene::slotFolder()
+{
+    return ke::FileUtils::getInstance()->getWritablePath() + "saves/";
+}
+
+namespace {
+
+void toast(const char* key, const std::string& argument = "")
+{
+    const std::string text = CommFunc::getLocalizable(key);
+    MyToast::createWithTextS(argument.empty() ? text
+                                              : LocalizedFormat::fill(text, {argument}).value_or(text));
+}
+
+} // namespace
+
+std::string SaveDataScene::exportHighlighted()
+{
+    const int slot = highlightedRow + 1;
+    if (!slotExists(slot)) {
+        toast("slot_export_empty");
+        return {};
+    }
+    std::error_code error;
+    std::filesystem::create_directories(slotFolder(), error);
+    const std::string file = slotFolder() + "kelvane-slot-" + std::to_string(slot) + ".json";
+    if (!SlotTransfer::exportSlot(slot, file).ok) {
+        toast("slot_transfer_failed");
+        return {};
+    }
+    toast("slot_export_done", file);
+    return file;
+}
+
+std::string SaveDataScene::importHighlighted()
+{
+    // The newest slot file: the one the player just put there.
+    std::string newest;
+    std::filesystem::file_time_type newestTime;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(slotFolder(), error)) {
+        std::error_code ignored;
+        if (!entry.is_regular_file(ignored) || entry.path().extension() != ".json")
+            continue;
+        const auto time = entry.last_write_time(ignored);
+        if (newest.empty() || time > newestTime || (time == newestTime && entry.path().string() > newest)) {
+            newest = entry.path().string();
+            newestTime = time;
+        }
+    }
+    if (newest.empty()) {
+        toast("slot_import_none", slotFolder());
+        return {};
+    }
+    const int slot = highlightedRow + 1;
+    if (!SlotTransfer::importSlot(slot, newest).ok) {
+        toast("slot_import_refused");
+        return {};
+    }
+    // The current slot's tools live in AppState too.
+    if (slot == AppState::shared().cundangIndex)
+        makeCurrent(slot);
+    changeTitle();
+    redrawRows();
+    toast("slot_import_done", std::filesystem::path(newest).filename().string());
+    return newest;
 }
 
 // ---- stage ----------------------------------------------------------------------------------
@@ -367,6 +466,10 @@ void SaveDataScene::doMenu(ke::Ref* button)
     }
     if (busyTag != -1) return;
     SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
+    if (item->getTag() == kExportTag || item->getTag() == kImportTag) {
+        CommFunc::doTanAnimAt(item, kFileButtonScale, this, &SaveDataScene::menuCallBack);
+        return;
+    }
     CommFunc::doTanAnim(item, this, &SaveDataScene::menuCallBack);
 }
 
@@ -400,6 +503,13 @@ void SaveDataScene::menuCallBack(ke::Node* button)
         changeTitle();
         redrawRows();
         openDeleteDialog();
+    } else if (tag == kExportTag || tag == kImportTag) {
+        setBusy(tag, 0.6f);
+        if (tag == kExportTag) {
+            exportHighlighted();
+        } else {
+            importHighlighted();
+        }
     } else if (tag >= kFirstShareTag && tag < kFirstShareTag + kSlots) {
         setBusy(tag, 1.0f);
         highlightedRow = tag - kFirstShareTag;

@@ -32,6 +32,11 @@ public:
     static constexpr int kFirstRowMenuTag = 2200;       ///< 2200 + row, in the row's cell
     static constexpr int kTitleTag = 2300;
     static constexpr int kBackMenuTag = 2301;
+    /** On a desktop: the export and import buttons in the header (menu 2302), for the highlighted slot. */
+    static constexpr int kFileMenuTag = 2302;
+    static constexpr int kExportTag = 1400;
+    static constexpr int kImportTag = 1401;
+    static constexpr float kFileButtonScale = 0.6f;
     static constexpr int kDialogTag = 2400;
     static constexpr int kDimLayerTag = 90000;
     /** Labels of a row (in the row's cell): the name, "Lv ", the level, "(score)". */
@@ -76,6 +81,15 @@ public:
     void upDataTableView();
     /** The title: the name of the highlighted row's slot. */
     void changeTitle();
+    /**
+     * On a desktop: writes the highlighted slot to "saves/kelvane-slot-N.json" of the writable
+     * folder (SlotTransfer), or replaces it with the newest ".json" file there once all of that file
+     * checks out; a toast tells what happened. Returns the file (empty when nothing was done).
+     */
+    std::string exportHighlighted();
+    std::string importHighlighted();
+    /** The folder of the slot files ("saves/" of the writable folder). */
+    static std::string slotFolder();
 
     // ---- slot bookkeeping (the store is the truth) -------------------------------------------
     static bool slotExists(int slot);
@@ -108,6 +122,7 @@ private:
     void setBusy(int tag, float seconds);
     void leave();
     void openDeleteDialog();
+    void addFileButtons();
 
     ke::TableView* m_table = nullptr;
     ke::Vec2 m_touchDown;

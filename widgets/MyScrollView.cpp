@@ -36,6 +36,8 @@ ke::Vec2 MyScrollView::minContainerOffset()
                     std::min(origin.y, view.height - content.height * sy));
 }
 
+void MyScrollView::setPageCount(int pages) { m_lastPage = std::max(0, pages - 1); }
+
 int MyScrollView::nearestPage(float offsetX) const
 {
     const int width = static_cast<int>(pageSize.width);

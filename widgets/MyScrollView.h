@@ -31,6 +31,12 @@ public:
     void relocateContainer(bool animated) override;
     void onTouchEnded(ke::Touch* touch) override;
 
+    /**
+     * Bounds the last page to `pages` - 1 (0 for no page): the last page the container's width
+     * gives may be one off after rounding, and the strip must never settle past the last card.
+     */
+    void setPageCount(int pages);
+
     /** The page the strip settles on from offset x (clamped into 0..last page). */
     int nearestPage(float offsetX) const;
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ke {
@@ -23,6 +24,12 @@ struct AppConfig {
     std::function<std::unique_ptr<Application>(const AppOptions&)> createApplication;
     /** Adds the program's own script commands (called before a script is checked). */
     std::function<void(ScriptRunner&)> registerScriptCommands;
+    /**
+     * A one-shot command of the program's options (for example a save-slot export): called once the
+     * folders and the settings store are set up, before any window or application exists. Returns
+     * the exit status of the command, or std::nullopt when the options ask for none (the game runs).
+     */
+    std::function<std::optional<int>(const AppOptions&)> runCommand;
 };
 
 } // namespace ke

@@ -114,6 +114,33 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
                 return std::nullopt;
             }
             o.level = static_cast<int>(n);
+        } else if (name == "--classic" && !inlineValue) {
+            o.classic = true;
+        } else if ((name == "--export-slot" || name == "--import-slot") && !inlineValue) {
+            // Two values: the slot and the file.
+            if (i + 2 >= args.size()) {
+                error = name + " takes a slot (1 to 3) and a file";
+                return std::nullopt;
+            }
+            const std::string slot = args[++i];
+            const std::string file = args[++i];
+            char* end = nullptr;
+            const long n = std::strtol(slot.c_str(), &end, 10);
+            if (slot.empty() || *end != '\0' || n < 1 || n > 3) {
+                error = name + " takes a slot number from 1 to 3, not \"" + slot + "\"";
+                return std::nullopt;
+            }
+            if (file.empty()) {
+                error = name + " needs a file";
+                return std::nullopt;
+            }
+            if (!o.slotCommand.empty()) {
+                error = "one of --export-slot and --import-slot at a time";
+                return std::nullopt;
+            }
+            o.slotCommand = name == "--export-slot" ? "export" : "import";
+            o.slotCommandSlot = static_cast<int>(n);
+            o.slotCommandFile = file;
         } else if (name == "--mode" || name == "--race-package") {
             if (!value(v))
                 return std::nullopt;
@@ -163,6 +190,11 @@ std::string AppOptions::usage(const std::string& program)
            "  --server URL      base address of every server the game talks to (web services,\n"
            "                    resources, help), e.g. http://127.0.0.1:8470; default $KELVANE_SERVER,\n"
            "                    else the build's addresses\n"
+           "  --classic         the game exactly as designed: every assist off for this run\n"
+           "  --export-slot N FILE\n"
+           "                    write save slot N (1 to 3) of the data folder to FILE and exit\n"
+           "  --import-slot N FILE\n"
+           "                    replace save slot N with the slot in FILE (checked first) and exit\n"
            "  --help            this text\n";
 }
 

@@ -32,6 +32,13 @@ struct AppOptions {
     /** Base address (checked, without trailing slash) replacing every server address of the
      *  build; empty: none given. */
     std::string server;
+    /** The game exactly as designed: every assist of the program off for this run. */
+    bool classic = false;
+    /** A one-shot command on one save slot instead of the game ("export" or "import"; empty:
+     *  none), the slot (1..3) and the file it writes or reads. */
+    std::string slotCommand;
+    int slotCommandSlot = 0;
+    std::string slotCommandFile;
 
     /** Parses argv[1..]; std::nullopt with `error` set for an unknown option or a bad value. */
     static std::optional<AppOptions> parse(int argc, char** argv, std::string& error);

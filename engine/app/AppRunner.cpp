@@ -55,7 +55,7 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config)
         std::cout << AppOptions::usage(config.program);
         return 0;
     }
-    if (options.headless && options.script.empty()) {
+    if (options.headless && options.script.empty() && options.slotCommand.empty()) {
         std::cerr << config.program << ": --headless needs --script FILE\n";
         return ScriptRunner::kMalformed;
     }
@@ -85,6 +85,13 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config)
         Device::setLanguageOverride(LanguageType::Japanese);
     else if (options.lang == "en")
         Device::setLanguageOverride(LanguageType::Other);
+
+    if (config.runCommand) {
+        if (std::optional<int> commandStatus = config.runCommand(options)) {
+            UserDefault::destroyInstance();
+            return *commandStatus;
+        }
+    }
 
     std::unique_ptr<Renderer> renderer =
         options.headless ? Renderer::createHeadless(options.size)

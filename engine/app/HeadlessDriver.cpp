@@ -3,6 +3,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/scene/Director.h"
+#include "engine/input/GestureDispatcher.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/base/NotificationCenter.h"
@@ -126,6 +127,16 @@ void HeadlessDriver::drag(const Vec2& from, const Vec2& to, int steps, int id)
 void HeadlessDriver::pressBack()
 {
     Director::getInstance()->getKeypadDispatcher()->dispatchBackClicked();
+}
+
+void HeadlessDriver::wheel(const Vec2& location, float steps)
+{
+    Director::getInstance()->getGestureDispatcher()->handleWheel(location, steps);
+}
+
+void HeadlessDriver::pinch(const Vec2& centre, float factor)
+{
+    Director::getInstance()->getGestureDispatcher()->handlePinch(centre, factor);
 }
 
 Node* HeadlessDriver::find(const std::string& path) const

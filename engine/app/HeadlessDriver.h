@@ -63,6 +63,10 @@ public:
     /** Down at `from`, moves in `steps` frames to `to`, up there. */
     void drag(const Vec2& from, const Vec2& to, int steps = 5, int id = 0);
     void pressBack();
+    /** The mouse wheel at `location`, `steps` notches (positive: zoom in). */
+    void wheel(const Vec2& location, float steps);
+    /** One pinch event around `centre`: the fingers' distance became `factor` times what it was. */
+    void pinch(const Vec2& centre, float factor);
 
     /**
      * A node by a path of tags from the running scene: "2222/7109/1000" is the child tagged 1000

@@ -1,4 +1,4 @@
-// What automation scripts act through: time, touches, the back key, screenshots.
+// What automation scripts act through: time, touches, gestures, the back key, screenshots.
 #pragma once
 
 #include "engine/base/Vec2.h"
@@ -22,6 +22,10 @@ public:
     virtual void touchMove(const Vec2& location) = 0;
     virtual void touchUp(const Vec2& location) = 0;
     virtual void back() = 0;
+    /** The mouse wheel turned `steps` notches at `location` (positive: zoom in). */
+    virtual void wheel(const Vec2& location, float steps);
+    /** A two-finger pinch event: the fingers' distance became `factor` times what it was. */
+    virtual void pinch(const Vec2& centre, float factor);
     /** Saves the current frame as PNG (RGB): headless the visible area at one pixel per point, in a
      *  window what the window shows. False with `error` set on failure. */
     virtual bool screenshot(const std::string& path, std::string& error) = 0;

@@ -290,6 +290,28 @@ void ScriptRunner::registerBuiltins()
     registerCommand(
         "back", [](ScriptRunner& r, const Words&, std::string&) { r.driver().back(); return R::Ok; }, wordCount(0, 0));
     registerCommand(
+        "wheel",
+        [](ScriptRunner& r, const Words& a, std::string&) {
+            r.driver().wheel(point(a, 0), static_cast<float>(std::strtod(a[2].c_str(), nullptr)));
+            return R::Ok;
+        },
+        numbers(3));
+    registerCommand(
+        "pinch",
+        [](ScriptRunner& r, const Words& a, std::string&) {
+            r.driver().pinch(point(a, 0), static_cast<float>(std::strtod(a[2].c_str(), nullptr)));
+            return R::Ok;
+        },
+        [](const Words& a, std::string& error) {
+            if (!numbers(3)(a, error))
+                return false;
+            if (std::strtod(a[2].c_str(), nullptr) <= 0) {
+                error = "the factor must be above 0";
+                return false;
+            }
+            return true;
+        });
+    registerCommand(
         "shot",
         [](ScriptRunner& r, const Words& a, std::string& message) {
             return r.driver().screenshot(a[0], message) ? R::Ok : R::Failed;

@@ -16,9 +16,9 @@ class ScriptDriver;
 /**
  * The language (docs/scripting.md): one command a line, words separated by spaces, `#` starts a
  * comment, blank lines are skipped. Built in: wait, wait until, tap, press, down, move, up, drag,
- * back, shot, print scene, print text, print nodes, expect scene, expect text, quit. Other parts of
- * the game add commands with registerCommand; a command's name may be several words ("expect
- * host"), and the longest registered name that starts a line wins. `wait until` takes the
+ * wheel, pinch, back, shot, print scene, print text, print nodes, expect scene, expect text, quit.
+ * Other parts of the game add commands with registerCommand; a command's name may be several words
+ * ("expect host"), and the longest registered name that starts a line wins. `wait until` takes the
  * conditions registered with registerWaitCondition ("scene" is built in).
  *
  * Exit status: 0 when every command held, 1 when a command failed (each failure is printed with

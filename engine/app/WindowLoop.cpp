@@ -4,6 +4,7 @@
 #include "engine/scene/Application.h"
 #include "engine/scene/Director.h"
 #include "engine/render/FrameRenderer.h"
+#include "engine/input/GestureDispatcher.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/input/TouchDispatcher.h"
@@ -11,6 +12,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace ke {
 
@@ -47,6 +49,26 @@ void WindowLoop::handleEvents()
                 d->getTouchDispatcher()->handleTouchUp(kMouseTouch, r.windowToDesign(e.button.x, e.button.y));
             }
             break;
+        case SDL_MOUSEWHEEL: {
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            float steps = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                steps = -steps;
+            d->getGestureDispatcher()->handleWheel(
+                r.windowToDesign(static_cast<float>(x), static_cast<float>(y)), steps);
+            break;
+        }
+        case SDL_FINGERDOWN:
+            m_fingers[e.tfinger.fingerId] = {e.tfinger.x, e.tfinger.y};
+            break;
+        case SDL_FINGERMOTION:
+            fingerMoved(e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
+            break;
+        case SDL_FINGERUP:
+            m_fingers.erase(e.tfinger.fingerId);
+            break;
         case SDL_KEYDOWN:
             if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                                   e.key.keysym.sym == SDLK_AC_BACK))
@@ -67,6 +89,37 @@ void WindowLoop::handleEvents()
             break;
         }
     }
+}
+
+void WindowLoop::fingerMoved(std::int64_t finger, float x, float y)
+{
+    auto moved = m_fingers.find(finger);
+    if (moved == m_fingers.end())
+        return;
+    if (m_fingers.size() != 2) {
+        moved->second = {x, y};
+        return;
+    }
+    const FingerPoint other = std::next(m_fingers.begin())->first == finger
+                                  ? m_fingers.begin()->second
+                                  : std::next(m_fingers.begin())->second;
+    const FingerPoint before = moved->second;
+    moved->second = {x, y};
+    Renderer& r = m_frames.renderer();
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(r.window(), &w, &h);
+    // Distances in window pixels: normalised coordinates stretch differently across and down.
+    auto distance = [w, h](const FingerPoint& a, const FingerPoint& b) {
+        return std::hypot((a.x - b.x) * static_cast<float>(w), (a.y - b.y) * static_cast<float>(h));
+    };
+    const float was = distance(before, other);
+    const float now = distance(moved->second, other);
+    if (was < 1.0f || now < 1.0f)
+        return;
+    const Vec2 centre = r.windowToDesign((x + other.x) / 2 * static_cast<float>(w),
+                                         (y + other.y) / 2 * static_cast<float>(h));
+    Director::getInstance()->getGestureDispatcher()->handlePinch(centre, now / was);
 }
 
 void WindowLoop::pump()

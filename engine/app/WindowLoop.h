@@ -4,6 +4,7 @@
 #include "engine/app/ScriptDriver.h"
 
 #include <cstdint>
+#include <map>
 
 namespace ke {
 
@@ -12,9 +13,11 @@ class FrameRenderer;
 
 /**
  * The mouse is touch 0 (held left button), Escape, Backspace and the Android back key are the
- * back key, closing the window ends the director. Hiding or minimising the window sends the
- * application to the background (frames stop) and showing it brings it back. Script touches use
- * their own touch id, so they never mix with the mouse. Frames are paced to the animation interval.
+ * back key, closing the window ends the director. The mouse wheel and two fingers on a touch
+ * screen (their distance changing) are the zoom gestures, at the pointer and midway between the
+ * fingers. Hiding or minimising the window sends the application to the background (frames stop)
+ * and showing it brings it back. Script touches use their own touch id, so they never mix with the
+ * mouse. Frames are paced to the animation interval.
  */
 class WindowLoop final : public ScriptDriver {
 public:
@@ -38,12 +41,20 @@ private:
     static constexpr int kMouseTouch = 0;
     static constexpr int kScriptTouch = 1;
     void handleEvents();
+    /** A finger of a touch screen moved: with exactly two down, a pinch event from their distance. */
+    void fingerMoved(std::int64_t finger, float x, float y);
 
     FrameRenderer& m_frames;
     Application* m_application;
     bool m_quit = false;
     bool m_mouseDown = false;
     std::uint64_t m_nextFrame = 0;
+    // Fingers down on a touch screen (normalised window coordinates), for the pinch.
+    struct FingerPoint {
+        float x;
+        float y;
+    };
+    std::map<std::int64_t, FingerPoint> m_fingers;
 };
 
 } // namespace ke

@@ -92,8 +92,22 @@ void Texture2D::rendererDestroyed(SDL_Renderer* renderer)
 void Texture2D::setAntiAlias(bool on)
 {
     m_antiAlias = on;
-    if (m_texture)
-        SDL_SetTextureScaleMode(m_texture, on ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    applyScaleMode();
+}
+
+void Texture2D::setForceLinear(bool on)
+{
+    m_forceLinear = on;
+    applyScaleMode();
+}
+
+void Texture2D::applyScaleMode()
+{
+    if (!m_texture)
+        return;
+    // Headless drawing stays pixel-exact unless asked otherwise; a window scales smoothly.
+    const bool smooth = m_antiAlias && (!m_ownerHeadless || m_forceLinear);
+    SDL_SetTextureScaleMode(m_texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 SDL_Texture* Texture2D::sdlTexture(Renderer& renderer)
@@ -123,9 +137,8 @@ SDL_Texture* Texture2D::sdlTexture(Renderer& renderer)
         return nullptr;
     }
     m_owner = r;
-    // Headless drawing stays pixel-exact; a window scales smoothly.
-    bool smooth = m_antiAlias && !renderer.isHeadless();
-    SDL_SetTextureScaleMode(m_texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    m_ownerHeadless = renderer.isHeadless();
+    applyScaleMode();
     return m_texture;
 }
 

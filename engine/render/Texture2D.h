@@ -47,6 +47,12 @@ public:
 
     /** Smooth (linear) or pixelated (nearest) scaling. */
     void setAntiAlias(bool on);
+    /**
+     * Linear filtering also headless, where pictures are otherwise drawn pixel-exact (a picture
+     * shown enlarged); off again gives back the renderer's usual choice.
+     */
+    void setForceLinear(bool on);
+    bool isForceLinear() const { return m_forceLinear; }
 
     /** The renderer's texture, uploading the pixels when needed; nullptr when it cannot be made. */
     SDL_Texture* sdlTexture(Renderer& renderer);
@@ -61,6 +67,7 @@ public:
 
 private:
     Texture2D() = default;
+    void applyScaleMode();
 
     SDL_Surface* m_surface = nullptr;
     SDL_Texture* m_texture = nullptr;
@@ -69,6 +76,8 @@ private:
     int m_height = 0;
     bool m_target = false;
     bool m_antiAlias = true;
+    bool m_forceLinear = false;
+    bool m_ownerHeadless = false;
     bool m_opaque = false;
     std::string m_name;
 };

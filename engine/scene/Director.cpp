@@ -3,6 +3,7 @@
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/input/GestureDispatcher.h"
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/render/RenderBackend.h"
@@ -35,7 +36,8 @@ Director* Director::getInstance()
 Director::Director()
     : m_scheduler(std::make_unique<Scheduler>()), m_actionManager(std::make_unique<ActionManager>()),
       m_touchDispatcher(std::make_unique<TouchDispatcher>()),
-      m_keypadDispatcher(std::make_unique<KeypadDispatcher>()), m_designSize(kDefaultDesignSize),
+      m_keypadDispatcher(std::make_unique<KeypadDispatcher>()),
+      m_gestureDispatcher(std::make_unique<GestureDispatcher>()), m_designSize(kDefaultDesignSize),
       m_winSize(kDefaultDesignSize), m_animationInterval(kDefaultAnimationInterval)
 {
     ActionManager* am = m_actionManager.get();
@@ -230,6 +232,7 @@ void Director::reset()
     m_touchDispatcher->removeAllDelegates();
     m_touchDispatcher->setDispatchEvents(true);
     m_keypadDispatcher->removeAllDelegates();
+    m_gestureDispatcher->removeAllDelegates();
     m_scheduler->unscheduleAll();
     m_scheduler->setTimeScale(1.0f);
     m_actionManager->removeAllActions();

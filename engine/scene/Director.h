@@ -10,6 +10,7 @@
 namespace ke {
 
 class ActionManager;
+class GestureDispatcher;
 class KeypadDispatcher;
 class Node;
 class RenderBackend;
@@ -124,6 +125,8 @@ public:
     ActionManager* getActionManager() const { return m_actionManager.get(); }
     TouchDispatcher* getTouchDispatcher() const { return m_touchDispatcher.get(); }
     KeypadDispatcher* getKeypadDispatcher() const { return m_keypadDispatcher.get(); }
+    /** The mouse wheel and the pinch (zoom gestures). */
+    GestureDispatcher* getGestureDispatcher() const { return m_gestureDispatcher.get(); }
 
     // ---------------------------------------------------------------- drawing
 
@@ -155,6 +158,7 @@ private:
     std::unique_ptr<ActionManager> m_actionManager;
     std::unique_ptr<TouchDispatcher> m_touchDispatcher;
     std::unique_ptr<KeypadDispatcher> m_keypadDispatcher;
+    std::unique_ptr<GestureDispatcher> m_gestureDispatcher;
     Scene* m_runningScene = nullptr;
     Scene* m_nextScene = nullptr;
     Node* m_notificationNode = nullptr;

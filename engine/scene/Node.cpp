@@ -5,6 +5,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/scene/Director.h"
 #include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/input/Touch.h"
 
 #include <algorithm>
@@ -546,6 +547,9 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld)
         return;
     }
     sortAllChildren();
+    if (m_hasClipRect) {
+        renderer.pushClipRect(parentToWorld.apply(m_clipRect));
+    }
     AffineTransform toWorld = nodeToParentTransform().concat(parentToWorld);
     // Index loop: drawing must not change the tree, but a bad draw() must not crash either.
     std::size_t i = 0;
@@ -556,6 +560,15 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld)
     for (; i < m_children.size(); ++i) {
         m_children[i]->visit(renderer, toWorld);
     }
+    if (m_hasClipRect) {
+        renderer.popClipRect();
+    }
+}
+
+void Node::setClipRect(const Rect& inParent)
+{
+    m_clipRect = inParent;
+    m_hasClipRect = true;
 }
 
 void Node::draw(Renderer&, const AffineTransform&) {}

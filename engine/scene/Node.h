@@ -252,6 +252,14 @@ public:
      * Invisible nodes draw nothing. Called by the director's render backend; must not change the tree.
      */
     virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld);
+    /**
+     * Clips the node and its subtree to a rectangle of the parent's space (a zoomed picture that
+     * must stay inside its place); nested clips intersect. Without one (the default) nothing is clipped.
+     */
+    void setClipRect(const Rect& inParent);
+    void clearClipRect() { m_hasClipRect = false; }
+    bool hasClipRect() const { return m_hasClipRect; }
+    const Rect& getClipRect() const { return m_clipRect; }
     /** Draws this node's own content; the default draws nothing. */
     virtual void draw(Renderer& renderer, const AffineTransform& nodeToWorld);
 
@@ -276,6 +284,8 @@ private:
     float m_scaleY = 1.0f;
     float m_rotation = 0.0f;
     bool m_visible = true;
+    bool m_hasClipRect = false;
+    Rect m_clipRect;
     bool m_ignoreAnchorPointForPosition = false;
     bool m_running = false;
     uint8_t m_opacity = 255;

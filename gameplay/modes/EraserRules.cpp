@@ -3,6 +3,7 @@
 
 #include "foundation/AppState.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/RoundAssists.h"
 #include "gameplay/modes/EraserSprite.h"
 
 #include "engine/input/Touch.h"
@@ -23,11 +24,26 @@ void EraserRules::selectMode(GameScene& scene)
     if (sprite == nullptr) {
         return;
     }
+    sprite->setPosition(coverHome(scene));
     const AppState& state = AppState::shared();
-    sprite->setPosition(scene.rightX + 180 * state.scaleX, scene.picTop - 170 * state.scaleY);
     sprite->setScaleX(state.scaleX);
     sprite->setScaleY(state.scaleY);
     scene.addChild(sprite, 3, kCoverTag);
+}
+
+ke::Vec2 EraserRules::coverHome(const GameScene& scene)
+{
+    const AppState& state = AppState::shared();
+    return ke::Vec2(scene.rightX + 180 * state.scaleX, scene.picTop - 170 * state.scaleY);
+}
+
+void EraserRules::zoomChanged(GameScene& scene)
+{
+    SpecialModeRules::zoomChanged(scene);
+    if (RoundAssists* assists = scene.assists()) {
+        const AppState& state = AppState::shared();
+        assists->zoom().follow(cover(scene), 1, coverHome(scene), state.scaleX, state.scaleY);
+    }
 }
 
 bool EraserRules::touchBegan(GameScene&, ke::Touch*)

@@ -4,6 +4,8 @@
 
 #include "gameplay/modes/SpecialModeRules.h"
 
+#include "engine/base/Vec2.h"
+
 class EraserSprite;
 
 class EraserRules final : public SpecialModeRules {
@@ -25,7 +27,13 @@ public:
      * on the right picture where the cover still lies is neither a find nor a wrong tap.
      */
     bool touchEnded(GameScene& scene, ke::Touch* touch) override;
+    /** A drag scratches: it never pans the zoomed pictures. */
+    bool dragPansZoom() const override { return false; }
+    /** The cover lies over the right picture: it is drawn where that picture is. */
+    void zoomChanged(GameScene& scene) override;
 
     /** The round's cover, or nullptr before play started. */
     static EraserSprite* cover(const GameScene& scene);
+    /** Where the cover's centre lies at 1x: the right picture's centre. */
+    static ke::Vec2 coverHome(const GameScene& scene);
 };

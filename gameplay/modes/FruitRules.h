@@ -45,6 +45,8 @@ public:
     /** The cutting trail (tag 4900) goes when the finger lifts. */
     bool touchEnded(GameScene& scene, ke::Touch* touch) override;
     bool rightFindIsLeft() const override { return true; }
+    /** A drag cuts: it never pans the zoomed pictures. */
+    bool dragPansZoom() const override { return false; }
     /** Pause, background and the round's end: every fruit stops and goes. */
     void removeModeSp(GameScene& scene) override;
 

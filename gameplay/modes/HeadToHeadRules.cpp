@@ -8,6 +8,7 @@
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/RoundAssists.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
@@ -227,6 +228,9 @@ void HeadToHeadRules::missed(GameScene& scene, const ke::Vec2& p)
     leftBlood = std::max(0, leftBlood);
     rightBlood = std::max(0, rightBlood);
     DrawBlood(scene);
+    if (RoundAssists* assists = scene.assists()) {
+        assists->showMiss(p);
+    }
 }
 
 void HeadToHeadRules::scoreFind(GameScene& scene, int, bool isLeft)

@@ -4,6 +4,7 @@
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/RoundAssists.h"
 #include "gameplay/modes/ModeRandom.h"
 
 #include "engine/actions/Actions.h"
@@ -40,8 +41,10 @@ ke::Sprite* PinballRules::createBall(GameScene& scene)
     const int bottom = static_cast<int>(scene.picTop - pictureHeight + h / 2);
     const int y = ModeRandom::within(bottom, static_cast<int>(pictureHeight - h),
                                      static_cast<int>(scene.picTop - pictureHeight / 2));
-    ball->setPosition(scene.rightX + w / 2, static_cast<float>(y));
+    m_at = ke::Vec2(scene.rightX + w / 2, static_cast<float>(y));
+    ball->setPosition(m_at);
     scene.addChild(ball, 3, kBallTag);
+    placeBall(scene, ball);
     ball->runAction(ke::RepeatForever::create(ke::Sequence::createWith(
         ke::DelayTime::create(2.0f), ke::FadeTo::create(4.0f, 30),
         ke::CallFuncN::create([this](ke::Node* node) { nextColor(dynamic_cast<ke::Sprite*>(node)); }),
@@ -78,7 +81,7 @@ void PinballRules::selectMode(GameScene& scene)
     const AppState& state = AppState::shared();
     const float w = ball->getContentSize().width;
     const float h = ball->getContentSize().height;
-    const ke::Vec2 p = ball->getPosition();
+    const ke::Vec2 p = m_at;
     if (p.x < scene.rightX + w / 2 || p.x > scene.rightX + GameScene::kPictureWidth * state.scaleX - w / 2) {
         m_vx = -m_vx;
     }
@@ -86,8 +89,13 @@ void PinballRules::selectMode(GameScene& scene)
         m_vy = -m_vy;
     }
     ball->stopActionByTag(kStepActionTag);
-    ke::Action* step = ke::Sequence::createWith(ke::MoveBy::create(0.01f, ke::Vec2(m_vx, m_vy)),
-                                                ke::CallFunc::create([this, &scene] { selectMode(scene); }));
+    // One step of 0.01 s: it ends in the frame it starts, the ball at its new place.
+    ke::Action* step = ke::Sequence::createWith(ke::DelayTime::create(0.01f),
+                                                ke::CallFuncN::create([this, &scene](ke::Node* node) {
+                                                    m_at = m_at + ke::Vec2(m_vx, m_vy);
+                                                    placeBall(scene, node);
+                                                    selectMode(scene);
+                                                }));
     step->setTag(kStepActionTag);
     ball->runAction(step);
 }
@@ -100,6 +108,23 @@ bool PinballRules::touchBegan(GameScene& scene, ke::Touch* touch)
     }
     const ke::Vec2 p = touch->getLocation();
     return !GameScene::isInside(ball, p.x, p.y);
+}
+
+void PinballRules::placeBall(GameScene& scene, ke::Node* ball) const
+{
+    if (RoundAssists* assists = scene.assists()) {
+        assists->zoom().follow(ball, 1, m_at);
+    } else {
+        ball->setPosition(m_at);
+    }
+}
+
+void PinballRules::zoomChanged(GameScene& scene)
+{
+    SpecialModeRules::zoomChanged(scene);
+    if (ke::Node* ball = scene.getChildByTag(kBallTag)) {
+        placeBall(scene, ball);
+    }
 }
 
 void PinballRules::removeModeSp(GameScene& scene)

@@ -7,8 +7,9 @@
 #include "engine/base/Vec2.h"
 
 namespace ke {
+class Node;
 class Sprite;
-}
+} // namespace ke
 
 class PinballRules final : public SpecialModeRules {
 public:
@@ -25,6 +26,8 @@ public:
     bool touchBegan(GameScene& scene, ke::Touch* touch) override;
     /** Pause, background and the round's end take the ball away (the next step makes a new one). */
     void removeModeSp(GameScene& scene) override;
+    /** The ball moves in the right picture's 1x layout and is drawn where that picture is. */
+    void zoomChanged(GameScene& scene) override;
 
     /** Units per step in x and y (2, 2 at the start; an edge negates one). */
     ke::Vec2 velocity() const { return {m_vx, m_vy}; }
@@ -33,7 +36,11 @@ public:
 private:
     ke::Sprite* createBall(GameScene& scene);
     void nextColor(ke::Sprite* ball);
+    /** Puts the ball where its place in the layout is drawn now. */
+    void placeBall(GameScene& scene, ke::Node* ball) const;
 
+    /** The ball's place in the 1x layout (scene space): what the bounces test. */
+    ke::Vec2 m_at;
     float m_vx = 2.0f;
     float m_vy = 2.0f;
     int m_color = 0;

@@ -6,6 +6,7 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/RoundAssists.h"
 #include "gameplay/modes/BalloonRules.h"
 #include "gameplay/modes/ButterflyRules.h"
 #include "gameplay/modes/EraserRules.h"
@@ -74,9 +75,25 @@ bool PlayModeRules::hitsRight(float dx, float, int x0s, int x1s) const
     return dx >= static_cast<float>(x0s) && dx <= static_cast<float>(x1s);
 }
 
-void PlayModeRules::missed(GameScene& scene, const ke::Vec2&)
+void PlayModeRules::missed(GameScene& scene, const ke::Vec2& p)
 {
     scene.wrongTap();
+    if (RoundAssists* assists = scene.assists()) {
+        assists->showMiss(p);
+    }
+}
+
+void PlayModeRules::zoomChanged(GameScene& scene)
+{
+    ke::Node* layer = scene.modeLayer();
+    RoundAssists* assists = scene.assists();
+    if (layer == nullptr || assists == nullptr) {
+        return;
+    }
+    // The layer's space is the right picture's 1x offset from its bottom-left corner.
+    const PictureZoom& zoom = assists->zoom();
+    layer->setScale(zoom.scale());
+    layer->setPosition(-zoom.viewOrigin() * zoom.scale() + zoom.shakeOffset());
 }
 
 void PlayModeRules::scoreFind(GameScene& scene, int, bool)

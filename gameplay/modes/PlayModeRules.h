@@ -51,6 +51,8 @@ public:
     virtual void initView(GameScene&) {}
     /** End of initMenu: the mode's buttons beside pause (GameScene::addMenuButton). */
     virtual void initMenu(GameScene&) {}
+    /** Whether the mode's help page is shown before its first level (the round starts when it closes). */
+    virtual bool showsModeHelp() const { return false; }
     /** Whether an unfinished round is saved when the scene leaves and restored when one is built. */
     virtual bool savesRound() const { return true; }
     /** Whether the right picture is shown flipped (hit test and marks mirror it too). */
@@ -100,12 +102,23 @@ public:
     virtual bool hitsRight(float dx, float width, int x0s, int x1s) const;
     /** Whether a find on the right picture counts as the left player's (the mark colour). */
     virtual bool rightFindIsLeft() const { return false; }
-    /** A test on a picture found nothing at p. Default: the wrong-tap sound and time penalty. */
+    /** A test on a picture found nothing at screen point p. Default: the wrong-tap sound and time
+     *  penalty, and the miss marker of the assists. */
     virtual void missed(GameScene& scene, const ke::Vec2& p);
     /** The mark of a new find (showCircle). */
     virtual const char* markFrame(bool /*isLeft*/) const { return "circle_red.png"; }
     /** After a new find is marked: the win check (default: five finds win the round). */
     virtual void scoreFind(GameScene& scene, int index, bool isLeft);
+
+    // ---- the zoom assist (gameplay/PictureZoom) -----------------------------------------------
+    /** Whether a finger dragged over the zoomed pictures pans them (false: the mode's drags are play). */
+    virtual bool dragPansZoom() const { return true; }
+    /**
+     * The pictures' view changed (zoom, pan, shake, back to 1x): the mode puts its sprites where the
+     * pictures now draw their layout. Default: the clipped view of the right picture (modeLayer())
+     * takes the right picture's view; sprites that are children of the pictures follow by themselves.
+     */
+    virtual void zoomChanged(GameScene& scene);
 
 protected:
     PlayModeRules() = default;

@@ -20,6 +20,8 @@ public:
     float tickInterval(const GameScene& scene) const override;
     /** The rank button. */
     bool doMenu(GameScene& scene, int tag) override;
+    /** The race modes explain themselves before their first level. */
+    bool showsModeHelp() const override { return true; }
 
     /**
      * Whether the mode's sprites may be created or continued: playing, frozen or auto-solving. The

@@ -4,6 +4,7 @@
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/RoundAssists.h"
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -72,8 +73,10 @@ bool SpotlightRules::onRightPicture(const GameScene& scene, const ke::Vec2& p) c
            !scene.rightLocked;
 }
 
-bool SpotlightRules::lightPlace(const GameScene& scene, const ke::Vec2& p, ke::Vec2& place) const
+bool SpotlightRules::lightPlace(const GameScene& scene, const ke::Vec2& screen, ke::Vec2& place) const
 {
+    // The light lives in the right picture's layout: a zoomed view shows it where it is.
+    const ke::Vec2 p = layoutPoint(scene, screen);
     place = ke::Vec2(p.x - scene.rightX,
                      GameScene::kPictureHeight * AppState::shared().scaleY - std::abs(p.y - scene.picTop));
     return place.x >= 1 && place.y >= 1;
@@ -170,9 +173,15 @@ void SpotlightRules::setVisibleCallBack(GameScene& scene)
     square->runAction(ke::Sequence::createWith(ke::DelayTime::create(3.0f), ke::FadeIn::create(3.0f)));
 }
 
+ke::Vec2 SpotlightRules::layoutPoint(const GameScene& scene, const ke::Vec2& screen)
+{
+    return scene.assists() != nullptr ? scene.assists()->layoutPoint(screen) : screen;
+}
+
 void SpotlightRules::missed(GameScene& scene, const ke::Vec2& p)
 {
-    if (onRightPicture(scene, p) && m_touchStart.distance(p) > kLightRadius) {
+    if (onRightPicture(scene, p) &&
+        layoutPoint(scene, m_touchStart).distance(layoutPoint(scene, p)) > kLightRadius) {
         ke::Log::debug("=====探照灯=====");
         return;
     }

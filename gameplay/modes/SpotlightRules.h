@@ -39,6 +39,8 @@ public:
     void missed(GameScene& scene, const ke::Vec2& p) override;
     /** The dark cover stays through pauses. */
     void removeModeSp(GameScene&) override {}
+    /** A drag moves the light: it never pans the zoomed pictures. */
+    bool dragPansZoom() const override { return false; }
 
     /** The light (the stencil of the dark cover), or nullptr before play started. */
     ke::DrawNode* light() const { return m_light; }
@@ -50,6 +52,8 @@ private:
     /** The black square over the light that fades in after 3 s idle. */
     void setVisibleCallBack(GameScene& scene);
     void removeHints(GameScene& scene);
+    /** The 1x layout point under a screen point (the zoom assist's mapping; the point itself at 1x). */
+    static ke::Vec2 layoutPoint(const GameScene& scene, const ke::Vec2& screen);
 
     ke::DrawNode* m_light = nullptr; // retained
     ke::Vec2 m_touchStart;            // screen space

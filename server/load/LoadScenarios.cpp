@@ -61,6 +61,33 @@ void checkRank(const RankLoad::Result& r, const std::map<std::string, int64_t>& 
     }
 }
 
+// One SQLite server process with `threads` workers in the run's folder.
+ServerFleet::Options oneProcess(const LoadScenarios::Setup& setup, int threads)
+{
+    ServerFleet::Options fo;
+    fo.serverBin = setup.serverBin;
+    fo.contentDir = setup.contentDir;
+    fo.workDir = setup.workDir;
+    fo.extraArgs = {"--threads", std::to_string(threads)};
+    return fo;
+}
+
+// Stops the one SQLite process and checks what it stored against what its clients were told.
+void stopAndCheck(ServerFleet& fleet, const RankLoad::Options& rank, const RankLoad::Result& r, const std::string& label,
+                  LoadScenarios::Report* report)
+{
+    if (!fleet.stop()) {
+        report->problems.push_back("the server did not stop cleanly; its log:\n" + fleet.logTail(0));
+    }
+    std::map<std::string, int64_t> stored;
+    std::string error;
+    if (!exportScores("", fleet.dataDir(0), rank, &stored, &error)) {
+        report->problems.push_back("cannot read the database: " + error);
+    } else {
+        checkRank(r, stored, true, label, report);
+    }
+}
+
 std::string rankLine(const std::string& label, const RankLoad::Result& r)
 {
     return label + ": " + std::to_string(r.answered) + " rank updates in " + fixed(r.seconds, 2) + " s = " +
@@ -114,13 +141,8 @@ LoadScenarios::Report LoadScenarios::rankAndDownload(const Setup& setup, RankLoa
         report.problems.push_back("no pack in " + setup.contentDir + "/quillbrook");
         return report;
     }
-    ServerFleet::Options fo;
-    fo.serverBin = setup.serverBin;
-    fo.contentDir = setup.contentDir;
-    fo.workDir = setup.workDir;
     // Enough workers that every rank client and every download is served at once.
-    fo.extraArgs = {"--threads", std::to_string(rank.clients + downloads + 8)};
-    ServerFleet fleet(fo);
+    ServerFleet fleet(oneProcess(setup, rank.clients + downloads + 8));
     std::string error;
     if (!fleet.start(&error)) {
         report.problems.push_back(error);
@@ -138,15 +160,7 @@ LoadScenarios::Report LoadScenarios::rankAndDownload(const Setup& setup, RankLoa
         report.problems.push_back("downloads alone: " + std::to_string(downloads - alone.identical) +
                                   " were not identical");
     }
-    if (!fleet.stop()) {
-        report.problems.push_back("the server did not stop cleanly; its log:\n" + fleet.logTail(0));
-    }
-    std::map<std::string, int64_t> stored;
-    if (!exportScores("", fleet.dataDir(0), rank, &stored, &error)) {
-        report.problems.push_back("cannot read the database: " + error);
-    } else {
-        checkRank(rankResult, stored, true, "rank load", &report);
-    }
+    stopAndCheck(fleet, rank, rankResult, "rank load", &report);
     if (downloadResult.identical != downloads) {
         report.problems.push_back(std::to_string(downloads - downloadResult.identical) + " of " +
                                   std::to_string(downloads) + " downloads were not identical");
@@ -177,12 +191,7 @@ LoadScenarios::Report LoadScenarios::rankAndDownload(const Setup& setup, RankLoa
 LoadScenarios::Report LoadScenarios::crash(const Setup& setup, RankLoad::Options rank, int kills, unsigned seed)
 {
     Report report;
-    ServerFleet::Options fo;
-    fo.serverBin = setup.serverBin;
-    fo.contentDir = setup.contentDir;
-    fo.workDir = setup.workDir;
-    fo.extraArgs = {"--threads", std::to_string(rank.clients + 8)};
-    ServerFleet fleet(fo);
+    ServerFleet fleet(oneProcess(setup, rank.clients + 8));
     std::string error;
     if (!fleet.start(&error)) {
         report.problems.push_back(error);
@@ -234,16 +243,8 @@ LoadScenarios::Report LoadScenarios::crash(const Setup& setup, RankLoad::Options
         report.problems.push_back("only " + std::to_string(done.load()) + " of " + std::to_string(kills) +
                                   " kills happened during the load");
     }
-    if (!fleet.stop()) {
-        report.problems.push_back("the server did not stop cleanly; its log:\n" + fleet.logTail(0));
-    }
-    std::map<std::string, int64_t> stored;
-    if (!exportScores("", fleet.dataDir(0), rank, &stored, &error)) {
-        report.problems.push_back("cannot read the database: " + error);
-    } else {
-        // Retried updates are answered after the restart, so everything sent is confirmed in the end.
-        checkRank(r, stored, true, "crash load", &report);
-    }
+    // Retried updates are answered after the restart, so everything sent is confirmed in the end.
+    stopAndCheck(fleet, rank, r, "crash load", &report);
     report.lines.push_back(rankLine("SQLite, 1 process killed " + std::to_string(done.load()) + " times", r));
     return report;
 }

@@ -214,25 +214,16 @@ bool PostgresStore::migrate(Connection* c, std::string* error)
     for (int i = 0; i < r.rows(); ++i) {
         applied.insert(static_cast<int>(r.integer(i, 0)));
     }
-    if (!applied.empty() && *applied.rbegin() > SchemaMigrations::latest()) {
-        return rollback("the database has schema version " + std::to_string(*applied.rbegin()) +
-                        ", newer than this server's " + std::to_string(SchemaMigrations::latest()));
-    }
-    for (const SchemaMigration& step : SchemaMigrations::all()) {
-        if (applied.count(step.version)) {
-            continue;
+    std::string why;
+    const auto run = [&](const std::string& sql, std::string* dbError) {
+        if (exec(sql, &r)) {
+            return true;
         }
-        for (const std::string& sql : step.statements) {
-            if (!exec(sql, &r)) {
-                return rollback("schema step " + std::to_string(step.version) + " failed: " + *error);
-            }
-        }
-        if (!exec("INSERT INTO schema_migrations (version, applied_at) VALUES (" + std::to_string(step.version) +
-                      ", CAST(EXTRACT(EPOCH FROM now()) AS BIGINT))",
-                  &r)) {
-            return rollback("cannot record schema step " + std::to_string(step.version) + ": " + *error);
-        }
-        ServerLog::info("store: applied schema step " + std::to_string(step.version) + " (" + step.what + ")");
+        *dbError = *error;
+        return false;
+    };
+    if (!SchemaMigrations::applyMissing(applied, "CAST(EXTRACT(EPOCH FROM now()) AS BIGINT)", run, &why)) {
+        return rollback(why);
     }
     if (!exec("COMMIT", &r)) {
         return rollback("cannot commit the schema update: " + *error);

@@ -1,6 +1,8 @@
 // The schema steps. Never edit a step that has shipped: add a new one.
 #include "server/store/SchemaMigrations.h"
 
+#include "server/ServerLog.h"
+
 namespace kserver {
 
 const std::vector<SchemaMigration>& SchemaMigrations::all()
@@ -28,6 +30,37 @@ const std::vector<SchemaMigration>& SchemaMigrations::all()
 int SchemaMigrations::latest()
 {
     return all().empty() ? 0 : all().back().version;
+}
+
+bool SchemaMigrations::applyMissing(const std::set<int>& applied, const char* nowSql,
+                                    const std::function<bool(const std::string& sql, std::string* error)>& exec,
+                                    std::string* error)
+{
+    if (!applied.empty() && *applied.rbegin() > latest()) {
+        *error = "the database has schema version " + std::to_string(*applied.rbegin()) + ", newer than this server's " +
+                 std::to_string(latest());
+        return false;
+    }
+    std::string why;
+    for (const SchemaMigration& step : all()) {
+        if (applied.count(step.version)) {
+            continue;
+        }
+        for (const std::string& sql : step.statements) {
+            if (!exec(sql, &why)) {
+                *error = "schema step " + std::to_string(step.version) + " failed: " + why;
+                return false;
+            }
+        }
+        const std::string record = "INSERT INTO schema_migrations (version, applied_at) VALUES (" +
+                                   std::to_string(step.version) + ", " + nowSql + ")";
+        if (!exec(record, &why)) {
+            *error = "cannot record schema step " + std::to_string(step.version) + ": " + why;
+            return false;
+        }
+        ServerLog::info("store: applied schema step " + std::to_string(step.version) + " (" + step.what + ")");
+    }
+    return true;
 }
 
 } // namespace kserver

@@ -2,6 +2,8 @@
 // in "schema_migrations", so a newer server brings an older database up to date at start.
 #pragma once
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,15 @@ public:
     static const std::vector<SchemaMigration>& all();
     /** The version after the last step. */
     static int latest();
+    /**
+     * Runs, inside the caller's transaction, every step not in `applied` and records it with
+     * `nowSql` (the database's "seconds since the epoch") as its time. `exec` runs one statement
+     * and leaves the database's words in its second argument when it fails. False with *error
+     * when the database is newer than this server or a statement failed (the caller rolls back).
+     */
+    static bool applyMissing(const std::set<int>& applied, const char* nowSql,
+                             const std::function<bool(const std::string& sql, std::string* error)>& exec,
+                             std::string* error);
 };
 
 } // namespace kserver

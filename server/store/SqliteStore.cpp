@@ -13,10 +13,19 @@ namespace kserver {
 
 namespace {
 
-// Binds the values in order to ?1, ?2, ...
-void bindText(sqlite3_stmt* s, int index, const std::string& text)
+void bindValue(sqlite3_stmt* s, int index, const std::string& text)
 {
     sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void bindValue(sqlite3_stmt* s, int index, int value)
+{
+    sqlite3_bind_int(s, index, value);
+}
+
+void bindValue(sqlite3_stmt* s, int index, int64_t value)
+{
+    sqlite3_bind_int64(s, index, value);
 }
 
 std::string columnText(sqlite3_stmt* s, int column)
@@ -26,16 +35,26 @@ std::string columnText(sqlite3_stmt* s, int column)
                 : std::string();
 }
 
-// Resets a statement when the scope ends, so an early return never leaves it holding a read lock.
-struct Reset {
-    sqlite3_stmt* s;
-    ~Reset()
+// One use of a prepared statement: binds the values in order to ?1, ?2, ... and resets the
+// statement when the scope ends, so an early return never leaves it holding a read lock.
+class Bound {
+public:
+    template <typename... Values>
+    explicit Bound(sqlite3_stmt* s, const Values&... values) : m_s(s)
     {
-        if (s) {
-            sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
-        }
+        int index = 0;
+        (bindValue(m_s, ++index, values), ...);
     }
+    ~Bound()
+    {
+        sqlite3_reset(m_s);
+        sqlite3_clear_bindings(m_s);
+    }
+    Bound(const Bound&) = delete;
+    Bound& operator=(const Bound&) = delete;
+
+private:
+    sqlite3_stmt* m_s;
 };
 
 constexpr const char* kPostScore =
@@ -137,25 +156,11 @@ bool SqliteStore::migrate(std::string* error)
         applied.insert(sqlite3_column_int(s, 0));
     }
     sqlite3_finalize(s);
-    if (!applied.empty() && *applied.rbegin() > SchemaMigrations::latest()) {
-        return rollback("the database has schema version " + std::to_string(*applied.rbegin()) +
-                        ", newer than this server's " + std::to_string(SchemaMigrations::latest()));
-    }
-    for (const SchemaMigration& step : SchemaMigrations::all()) {
-        if (applied.count(step.version)) {
-            continue;
-        }
-        for (const std::string& sql : step.statements) {
-            if (!exec(sql.c_str(), error)) {
-                return rollback("schema step " + std::to_string(step.version) + " failed: " + *error);
-            }
-        }
-        const std::string record = "INSERT INTO schema_migrations (version, applied_at) VALUES (" +
-                                   std::to_string(step.version) + ", strftime('%s','now'))";
-        if (!exec(record.c_str(), error)) {
-            return rollback("cannot record schema step " + std::to_string(step.version) + ": " + *error);
-        }
-        ServerLog::info("store: applied schema step " + std::to_string(step.version) + " (" + step.what + ")");
+    std::string why;
+    if (!SchemaMigrations::applyMissing(
+            applied, "strftime('%s','now')",
+            [this](const std::string& sql, std::string* dbError) { return exec(sql.c_str(), dbError); }, &why)) {
+        return rollback(why);
     }
     if (!exec("COMMIT", error)) {
         return rollback("cannot commit the schema update: " + *error);
@@ -183,6 +188,26 @@ void SqliteStore::fail(const char* what)
     ServerLog::error(std::string("store: sqlite ") + what + " failed: " + sqlite3_errmsg(m_db));
 }
 
+bool SqliteStore::stepDone(sqlite3_stmt* s, const char* what)
+{
+    if (sqlite3_step(s) != SQLITE_DONE) {
+        fail(what);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::stepOptionalRow(sqlite3_stmt* s, const char* what, bool* found)
+{
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        fail(what);
+        return false;
+    }
+    *found = rc == SQLITE_ROW;
+    return true;
+}
+
 bool SqliteStore::postScore(const std::string& game, int difficulty, const std::string& id, const std::string& name,
                             int64_t score, int64_t nowMillis, int64_t* best)
 {
@@ -191,24 +216,14 @@ bool SqliteStore::postScore(const std::string& game, int difficulty, const std::
     if (!s) {
         return false;
     }
-    Reset reset{s};
-    bindText(s, 1, game);
-    sqlite3_bind_int(s, 2, difficulty);
-    bindText(s, 3, id);
-    bindText(s, 4, name);
-    sqlite3_bind_int64(s, 5, score);
-    sqlite3_bind_int64(s, 6, nowMillis);
+    Bound bound(s, game, difficulty, id, name, score, nowMillis);
     if (sqlite3_step(s) != SQLITE_ROW) {
         fail("rank update");
         return false;
     }
     *best = sqlite3_column_int64(s, 0);
     // The statement commits when it is stepped to its end.
-    if (sqlite3_step(s) != SQLITE_DONE) {
-        fail("rank update");
-        return false;
-    }
-    return true;
+    return stepDone(s, "rank update");
 }
 
 bool SqliteStore::topScores(const std::string& game, int difficulty, int limit, std::vector<RankEntry>* out)
@@ -219,10 +234,7 @@ bool SqliteStore::topScores(const std::string& game, int difficulty, int limit, 
     if (!s) {
         return false;
     }
-    Reset reset{s};
-    bindText(s, 1, game);
-    sqlite3_bind_int(s, 2, difficulty);
-    sqlite3_bind_int(s, 3, limit);
+    Bound bound(s, game, difficulty, limit);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         RankEntry e;
@@ -248,24 +260,16 @@ bool SqliteStore::placeOf(const std::string& game, int difficulty, const std::st
     if (!s) {
         return false;
     }
-    Reset reset{s};
-    bindText(s, 1, game);
-    sqlite3_bind_int(s, 2, difficulty);
-    bindText(s, 3, id);
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) {
-        *found = false;
-        return true;
-    }
-    if (rc != SQLITE_ROW) {
-        fail("place read");
+    Bound bound(s, game, difficulty, id);
+    if (!stepOptionalRow(s, "place read", found)) {
         return false;
     }
-    *found = true;
-    out->id = id;
-    out->name = columnText(s, 0);
-    out->score = sqlite3_column_int64(s, 1);
-    out->place = sqlite3_column_int64(s, 2) + 1;
+    if (*found) {
+        out->id = id;
+        out->name = columnText(s, 0);
+        out->score = sqlite3_column_int64(s, 1);
+        out->place = sqlite3_column_int64(s, 2) + 1;
+    }
     return true;
 }
 
@@ -276,9 +280,7 @@ bool SqliteStore::playerCount(const std::string& game, int difficulty, int64_t* 
     if (!s) {
         return false;
     }
-    Reset reset{s};
-    bindText(s, 1, game);
-    sqlite3_bind_int(s, 2, difficulty);
+    Bound bound(s, game, difficulty);
     if (sqlite3_step(s) != SQLITE_ROW) {
         fail("player count");
         return false;
@@ -295,9 +297,7 @@ bool SqliteStore::allScores(const std::string& game, int difficulty, std::map<st
     if (!s) {
         return false;
     }
-    Reset reset{s};
-    bindText(s, 1, game);
-    sqlite3_bind_int(s, 2, difficulty);
+    Bound bound(s, game, difficulty);
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         (*out)[columnText(s, 0)] = sqlite3_column_int64(s, 1);
@@ -316,17 +316,8 @@ bool SqliteStore::recordClear(const std::string& game, const std::string& id, in
     if (!s) {
         return false;
     }
-    Reset reset{s};
-    bindText(s, 1, game);
-    bindText(s, 2, id);
-    sqlite3_bind_int(s, 3, mode);
-    sqlite3_bind_int(s, 4, slot);
-    sqlite3_bind_int64(s, 5, at);
-    if (sqlite3_step(s) != SQLITE_DONE) {
-        fail("clear record");
-        return false;
-    }
-    return true;
+    Bound bound(s, game, id, mode, slot, at);
+    return stepDone(s, "clear record");
 }
 
 bool SqliteStore::lastClear(const std::string& game, const std::string& id, int mode, int slot, int64_t* at,
@@ -337,22 +328,13 @@ bool SqliteStore::lastClear(const std::string& game, const std::string& id, int 
     if (!s) {
         return false;
     }
-    Reset reset{s};
-    bindText(s, 1, game);
-    bindText(s, 2, id);
-    sqlite3_bind_int(s, 3, mode);
-    sqlite3_bind_int(s, 4, slot);
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) {
-        *found = false;
-        return true;
-    }
-    if (rc != SQLITE_ROW) {
-        fail("clear read");
+    Bound bound(s, game, id, mode, slot);
+    if (!stepOptionalRow(s, "clear read", found)) {
         return false;
     }
-    *found = true;
-    *at = sqlite3_column_int64(s, 0);
+    if (*found) {
+        *at = sqlite3_column_int64(s, 0);
+    }
     return true;
 }
 
@@ -363,15 +345,8 @@ bool SqliteStore::publishSetting(const std::string& name, const std::string& val
     if (!s) {
         return false;
     }
-    Reset reset{s};
-    bindText(s, 1, name);
-    bindText(s, 2, value);
-    sqlite3_bind_int64(s, 3, version);
-    if (sqlite3_step(s) != SQLITE_DONE) {
-        fail("setting write");
-        return false;
-    }
-    return true;
+    Bound bound(s, name, value, version);
+    return stepDone(s, "setting write");
 }
 
 bool SqliteStore::readSetting(const std::string& name, std::string* value, int64_t* version, bool* found)
@@ -381,20 +356,14 @@ bool SqliteStore::readSetting(const std::string& name, std::string* value, int64
     if (!s) {
         return false;
     }
-    Reset reset{s};
-    bindText(s, 1, name);
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE) {
-        *found = false;
-        return true;
-    }
-    if (rc != SQLITE_ROW) {
-        fail("setting read");
+    Bound bound(s, name);
+    if (!stepOptionalRow(s, "setting read", found)) {
         return false;
     }
-    *found = true;
-    *value = columnText(s, 0);
-    *version = sqlite3_column_int64(s, 1);
+    if (*found) {
+        *value = columnText(s, 0);
+        *version = sqlite3_column_int64(s, 1);
+    }
     return true;
 }
 

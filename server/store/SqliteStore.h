@@ -42,6 +42,10 @@ private:
     // The prepared form of `sql` (kept for the store's life), reset and with its bindings cleared.
     sqlite3_stmt* statement(const char* sql);
     void fail(const char* what);
+    // Steps a write to its end; false (logged as `what`) when it did not finish.
+    bool stepDone(sqlite3_stmt* s, const char* what);
+    // Steps a read of at most one row: *found tells whether the row came; false (logged) on failure.
+    bool stepOptionalRow(sqlite3_stmt* s, const char* what, bool* found);
 
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;

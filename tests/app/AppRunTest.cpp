@@ -59,7 +59,8 @@ ProgramRun runKelvane(const std::vector<std::string>& args, const std::string& c
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argv0 = {KELVANE_EXECUTABLE};
+    // The game as designed: the assists would add to what these runs look at.
+    std::vector<std::string> argv0 = {KELVANE_EXECUTABLE, "--classic"};
     argv0.insert(argv0.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv0)

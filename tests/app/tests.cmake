@@ -9,7 +9,7 @@ set(_qa_data ${CMAKE_CURRENT_BINARY_DIR}/qa-level-1-data)
 add_test(NAME AppScript.qa-level-1.clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${_qa_data})
 set_tests_properties(AppScript.qa-level-1.clean PROPERTIES FIXTURES_SETUP app_qa_level_1)
 add_test(NAME AppScript.qa-level-1
-         COMMAND $<TARGET_FILE:kelvane> --headless --lang en --seed 5 --level 1 --data-dir ${_qa_data}
+         COMMAND $<TARGET_FILE:kelvane> --headless --classic --lang en --seed 5 --level 1 --data-dir ${_qa_data}
                  --package ${KELVANE_PACKAGE_DIR} --script ${CMAKE_CURRENT_LIST_DIR}/scripts/qa-level-1.kvs)
 set_tests_properties(AppScript.qa-level-1 PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED app_qa_level_1
   PASS_REGULAR_EXPRESSION
@@ -17,3 +17,9 @@ set_tests_properties(AppScript.qa-level-1 PROPERTIES TIMEOUT 120 FIXTURES_REQUIR
   # A failed command prints "FILE:LINE: command: reason"; the missions list opening under the pause
   # dialog would show its rows.
   FAIL_REGULAR_EXPRESSION "\\.kvs:[0-9]+: ;common/bg_targets.png")
+
+# The weekly race's scripts run against the real kelvane-server, which the test starts on a free
+# loopback port (server/load's ServerFleet) and stops before the offline part.
+target_link_libraries(test_app PRIVATE kelvane_server_load)
+target_compile_definitions(test_app PRIVATE KELVANE_SERVER_BIN="$<TARGET_FILE:kelvane-server>")
+add_dependencies(test_app kelvane-server)

@@ -1,6 +1,7 @@
 // The headless stage of the foundation tests (see FoundationStage.h).
 #include "FoundationStage.h"
 #include "app/ScreenRoutes.h"
+#include "foundation/Assists.h"
 #include "foundation/ServerAddress.h"
 #include "support/UnusedPort.h"
 #include "engine/net/HttpClient.h"
@@ -55,6 +56,8 @@ void writeBoxFont(const std::string& dir, const std::string& name)
 
 FoundationStage::FoundationStage()
 {
+    // The game as designed; a test of the assists turns them on itself.
+    Assists::setClassicRun(true);
     ScreenRoutes::install();
     // The main menu asks the game's services at once; here nothing answers.
     ServerAddress::setOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
@@ -70,6 +73,7 @@ FoundationStage::FoundationStage()
 
 FoundationStage::~FoundationStage()
 {
+    Assists::setClassicRun(false);
     // Replies still on their way belong to this stage: dropped unhandled.
     ke::HttpClient::destroyInstance();
     ServerAddress::setOverride("");

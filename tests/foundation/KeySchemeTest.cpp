@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using F = KeyScheme::Family;
@@ -95,6 +98,55 @@ TEST(KeySchemeTest, ConnectionChosenKeysAndPlainPerSlotKeys)
     for (const auto& [key, expected] : cases) {
         EXPECT_EQ(key, expected);
     }
+}
+
+TEST(KeySchemeTest, EveryKeyOfASlotKnowsItsSlotAndTakesAnotherAndNoOtherKeyHasOne)
+{
+    // Every per-slot family, formed by the scheme itself with other numbers around the slot (2),
+    // so a key whose slot sits second or first is told apart from its look-alikes.
+    using F = KeyScheme::Family;
+    std::vector<std::string> slotKeys;
+    for (F f : {F::iStart, F::currentlevle, F::highest_level, F::score, F::old_score, F::PLAY_TIME,
+                F::hasfound, F::key_point_arr}) {
+        slotKeys.push_back(KeyScheme::slotProgress(f, 2));
+        slotKeys.push_back(KeyScheme::modeProgress(f, 3, 2));
+        if (KeyScheme::hasOfflineForm(f))
+            slotKeys.push_back(KeyScheme::progress(f, 5, 2, false, 17));
+    }
+    for (const std::string& key :
+         {KeyScheme::lastindex(2, true, 0), KeyScheme::lastindex(2, false, 12),
+          KeyScheme::raceCur(2, true, 0), KeyScheme::raceCur(2, false, 3), KeyScheme::raceOver(2, 1, true, 0),
+          KeyScheme::raceOver(2, 1, false, 3), KeyScheme::toolNum(3, 2), KeyScheme::cundangInUse(2),
+          KeyScheme::collected(2, 11), KeyScheme::mission(2, 1), KeyScheme::boolManguan(2),
+          KeyScheme::gameManguan(2), KeyScheme::packManguan(120, 2), KeyScheme::keyPackManguan(600, 2)}) {
+        slotKeys.push_back(key);
+    }
+    for (const std::string& key : slotKeys) {
+        EXPECT_EQ(KeyScheme::slotOfKey(key), 2) << key;
+        const std::string moved = KeyScheme::withSlot(key, 3);
+        EXPECT_EQ(KeyScheme::slotOfKey(moved), 3) << key << " -> " << moved;
+        EXPECT_EQ(KeyScheme::withSlot(moved, 2), key) << key << " -> " << moved;
+        EXPECT_EQ(moved.size(), key.size()) << key << ": only the slot's digit changes";
+    }
+    const std::pair<std::string, std::string> renamed[] = {
+        {"tool_num_2_1", "tool_num_2_3"},   // tool 2 of slot 1
+        {"collected_1_2", "collected_3_2"}, // item 2 of slot 1
+        {"game_manguan_120_1", "game_manguan_120_3"},
+        {"score_mode_2_1_1_local", "score_mode_2_3_1_local"},
+        {"user_1_key_race_2_over_1_local", "user_3_key_race_2_over_1_local"},
+    };
+    for (const auto& [key, expected] : renamed)
+        EXPECT_EQ(KeyScheme::withSlot(key, 3), expected) << key;
+
+    // Shared keys, guard entries and numbers that are no slot belong to none.
+    for (const std::string key :
+         {"first", "music", "race_model", "key_start_cundang_index", "key_start_cundang_count",
+          "Tarvex_score_1", "score_4", "score_0", "score_01", "score_1x", "score_", "score_-1", "tool_num_1",
+          "mission_35", "game_1_0", "assists_classic", "score_mode_3_12"}) {
+        EXPECT_EQ(KeyScheme::slotOfKey(key), 0) << key;
+        EXPECT_EQ(KeyScheme::withSlot(key, 2), "") << key;
+    }
+    EXPECT_EQ(KeyScheme::withSlot("score_1", 4), "");
 }
 
 } // namespace

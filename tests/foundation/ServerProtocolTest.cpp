@@ -13,7 +13,9 @@
 #include "host/HostBridge.h"
 #include "host/MyShare.h"
 
+#include "support/AnsweringHost.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/StageSetup.h"
 
 #include "KelvaneBuildSettings.h"
 
@@ -47,22 +49,6 @@ std::string packages(const std::array<int, 9>& values)
 {
     return join(std::vector<int>(values.begin(), values.end()));
 }
-
-class ProtocolHost final : public HostBridge {
-public:
-    void showShare(int) override {}
-    void doRanking(int, int) override {}
-    void doOpenUrl(int) override {}
-    void doReactive(int) override {}
-    void transDoReactive(int) override {}
-    void umStatistics(int) override {}
-    void resultInfo(const std::string&) override {}
-    void toQuitGame() override {}
-    void doOpenMark() override {}
-    std::string getAPPKEY() override { return "kelvane hd/1"; }
-    std::string getUDID() override { return "dev&id=7 ü"; }
-    int getGooglePay() override { return 1; }
-};
 
 // ---- addresses ------------------------------------------------------------------------------
 
@@ -264,7 +250,7 @@ protected:
     {
         m_stage = std::make_unique<FoundationStage>();
         m_stage->runEmptyScene();
-        MyShare::setHost(std::make_shared<ProtocolHost>());
+        MyShare::setHost(std::make_shared<kt::AnsweringHost>("kelvane hd/1", "dev&id=7 ü"));
         m_server = std::make_unique<LoopbackHttpServer>([this](const LoopbackHttpServer::Request& r) {
             std::lock_guard<std::mutex> lock(m_mutex);
             return m_reply ? m_reply(r) : LoopbackHttpServer::Reply{};
@@ -303,13 +289,7 @@ protected:
     }
     bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            m_stage->driver().frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return kt::pumpUntil(m_stage->driver(), done, seconds);
     }
 
     std::unique_ptr<FoundationStage> m_stage;

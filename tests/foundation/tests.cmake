@@ -4,7 +4,7 @@ set(_startup_data ${CMAKE_CURRENT_BINARY_DIR}/startup-data)
 add_test(NAME StartupScript.clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${_startup_data})
 set_tests_properties(StartupScript.clean PROPERTIES FIXTURES_SETUP startup_data)
 add_test(NAME StartupScript.FreshInstallShowsWelcomeAndSeedsTheSettings
-         COMMAND $<TARGET_FILE:kelvane> --headless --lang en --data-dir ${_startup_data}
+         COMMAND $<TARGET_FILE:kelvane> --headless --classic --lang en --data-dir ${_startup_data}
                  --package ${KELVANE_PACKAGE_DIR} --script ${CMAKE_CURRENT_LIST_DIR}/scripts/startup.kvs)
 set(_tools "")
 foreach(slot 1 2 3)

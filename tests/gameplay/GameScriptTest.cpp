@@ -2,6 +2,7 @@
 // never comes it says which state the round is in (or that no round is shown).
 #include "GameStage.h"
 
+#include "foundation/Assists.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameScript.h"
 
@@ -54,4 +55,31 @@ TEST(GameScript, WaitUntilRoundWaitsThroughTheCountInAndSaysWhereTheRoundIs)
             EXPECT_NE(out.str().find(" state=1 "), std::string::npos) << c.what << ": " << out.str();
         }
     }
+}
+
+TEST(GameScript, PrintDifferencesAndSolveFollowTheZoomedPictures)
+{
+    // Zoomed twice around difference 0 (100, 50, 140, 90) of the fixture record: its centre stays
+    // under the pointer, difference 4 (150, 120, 190, 160) is drawn at twice its offset from there,
+    // and solving taps only what the zoomed view shows.
+    GameStage stage;
+    Assists::setClassicRun(false);
+    GameScene* round = stage.startRound();
+    ASSERT_NE(round, nullptr);
+    ke::HeadlessScriptDriver driver(stage.driver(), stage.harness().frames());
+    std::ostringstream out, err;
+    ke::ScriptRunner runner(driver, out, err);
+    GameScript::registerCommands(runner);
+    EXPECT_EQ(
+        runner.run("print differences\nwheel 143 318 4\nprint differences\nsolve\nprint round\n", "t.kvs"), 0)
+        << err.str();
+    const std::string text = out.str();
+    EXPECT_NE(text.find("difference 0 rect=100,50,140,90 found=0 x=143 y=318\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("difference 4 rect=150,120,190,160 found=0 x=193 y=248\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("difference 4 rect=150,120,190,160 found=0 x=243 y=178\n"), std::string::npos)
+        << text;
+    // In view at 2x: differences 0, 1 and 4 of the left picture; 2 and 3 lie outside it.
+    EXPECT_EQ(round->foundIdxVec, (std::vector<int>{0, 1, 4}));
+    EXPECT_NE(text.find(" found=3 "), std::string::npos) << text;
 }

@@ -2,6 +2,7 @@
 #include "GameStage.h"
 #include "app/ScreenRoutes.h"
 #include "foundation/ServerAddress.h"
+#include "support/StageSetup.h"
 #include "support/UnusedPort.h"
 #include "engine/net/HttpClient.h"
 
@@ -13,22 +14,15 @@
 #include "gameplay/GameScene.h"
 #include "gameplay/LevelRecords.h"
 #include "platform/MaskedPictureFormat.h"
-#include "platform/PackFileLoader.h"
-#include "platform/ResPackMgr.h"
 
 #include "engine/actions/AnimationCache.h"
-#include "engine/audio/Audio.h"
-#include "engine/base/Device.h"
 #include "engine/scene/Director.h"
-#include "engine/io/FileUtils.h"
 #include "engine/render/FontCache.h"
 #include "engine/render/Image.h"
 #include "engine/base/NotificationCenter.h"
-#include "engine/audio/NullAudioBackend.h"
 #include "engine/scene/Scene.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "engine/io/UserDefault.h"
 
 #include <filesystem>
 #include <fstream>
@@ -63,14 +57,7 @@ GameStage::GameStage(const ke::Size& visible)
     m_writableDir = m_temp.file("writable");
     std::filesystem::create_directories(m_packageDir);
     std::filesystem::create_directories(m_writableDir);
-    ke::FileUtils* files = ke::FileUtils::getInstance();
-    files->setPackagePath(m_packageDir);
-    files->setWritablePath(m_writableDir);
-    ke::UserDefault::setDataDirectory(m_temp.file("data"));
-    ke::Audio::getInstance().useNullBackend();
-    ke::Device::setLanguageOverride(ke::LanguageType::Other);
-    ResPackMgr::purge();
-    PackFileLoader::install();
+    kt::useGameFiles(m_packageDir, m_writableDir, m_temp.file("data"));
     LevelRecords::forget();
     GameRandom::seed(7);
 
@@ -118,14 +105,9 @@ GameStage::~GameStage()
     ke::SpriteFrameCache::getInstance()->removeAllSpriteFrames();
     ke::TextureCache::getInstance()->removeAllTextures();
     ke::FontCache::getInstance()->clear();
-    ke::Device::setLanguageOverride(std::nullopt);
-    PackFileLoader::uninstall();
-    ResPackMgr::purge();
     LevelRecords::forget();
     AppState::shared().iCurMode = -1;
-    ke::UserDefault::destroyInstance();
-    ke::FileUtils::destroyInstance();
-    ke::Audio::getInstance().useNullBackend();
+    kt::releaseGameFiles();
 }
 
 void GameStage::writeRecords(const std::map<std::string, std::string>& records)
@@ -201,14 +183,13 @@ void GameStage::setCurrentLevel(int chapter, int position)
 
 GameScene* GameStage::openRound()
 {
-    ke::Director* director = ke::Director::getInstance();
-    ke::Scene* scene = GameScene::scene();
-    if (director->getRunningScene() == nullptr) {
-        director->runWithScene(scene);
-    } else {
-        director->replaceScene(scene);
-    }
+    kt::showScene(GameScene::scene());
     driver().frames(1);
+    // A race mode's first level waits for its help page: a touch on it starts the round.
+    if (GameScene* layer = round(); layer != nullptr && layer->getChildByTag(GameScene::kModeHelpTag) != nullptr) {
+        const ke::Size win = ke::Director::getInstance()->getWinSize();
+        driver().tap(ke::Vec2(win.width / 2, win.height / 2));
+    }
     return round();
 }
 
@@ -246,20 +227,10 @@ GameScene* GameStage::round()
 
 std::vector<std::string> GameStage::effects() const
 {
-    std::vector<std::string> files;
-    if (const ke::NullAudioBackend* recorder = ke::Audio::getInstance().recorder()) {
-        for (const ke::AudioCall& call : recorder->calls()) {
-            if (call.op == "playEffect") {
-                files.push_back(call.file.rfind("raw/", 0) == 0 ? call.file.substr(4) : call.file);
-            }
-        }
-    }
-    return files;
+    return kt::playedEffects();
 }
 
 void GameStage::clearSounds()
 {
-    if (ke::NullAudioBackend* recorder = ke::Audio::getInstance().recorder()) {
-        recorder->clearCalls();
-    }
+    kt::clearPlayedSounds();
 }

@@ -4,7 +4,7 @@ foreach(_run win-level-1 lose-by-time)
   set(_data ${CMAKE_CURRENT_BINARY_DIR}/${_run}-data)
   add_test(NAME GameScript.${_run}.clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${_data})
   set_tests_properties(GameScript.${_run}.clean PROPERTIES FIXTURES_SETUP game_${_run})
-  set(_args --headless --lang en --seed 5 --data-dir ${_data} --package ${KELVANE_PACKAGE_DIR}
+  set(_args --headless --classic --lang en --seed 5 --data-dir ${_data} --package ${KELVANE_PACKAGE_DIR}
             --script ${CMAKE_CURRENT_LIST_DIR}/scripts/${_run}.kvs)
   # Each run starts in the play scene of its level.
   if(_run STREQUAL "lose-by-time")
@@ -41,7 +41,7 @@ foreach(_run "5;1;3;qsg;png_qsg_10_20" "8;0;1;mhd;png_mhd_1_10")
                    -P ${CMAKE_CURRENT_LIST_DIR}/scripts/UnpackRacePack.cmake)
   set_tests_properties(GameScript.${_name}.unpack PROPERTIES FIXTURES_SETUP game_${_name})
   add_test(NAME GameScript.${_name}
-           COMMAND $<TARGET_FILE:kelvane> --headless --lang en --seed 5 --data-dir ${_data}
+           COMMAND $<TARGET_FILE:kelvane> --headless --classic --lang en --seed 5 --data-dir ${_data}
                    --package ${KELVANE_PACKAGE_DIR} --mode ${_mode} --race-package ${_package} --level ${_level}
                    --script ${CMAKE_CURRENT_LIST_DIR}/scripts/mode-round.kvs)
   math(EXPR _index "${_level} - 1")

@@ -9,7 +9,7 @@ foreach(name grant refuse off)
   add_test(NAME DesktopHostScript.${name}.clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${_data})
   set_tests_properties(DesktopHostScript.${name}.clean PROPERTIES FIXTURES_SETUP desktop_host_${name})
   add_test(NAME DesktopHostScript.${name}
-           COMMAND $<TARGET_FILE:kelvane> --headless ${options} --level 1 --data-dir ${_data}
+           COMMAND $<TARGET_FILE:kelvane> --headless --classic ${options} --level 1 --data-dir ${_data}
                    --package ${KELVANE_PACKAGE_DIR} --script ${CMAKE_CURRENT_LIST_DIR}/scripts/desktop_${name}.kvs)
   set_tests_properties(DesktopHostScript.${name} PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED desktop_host_${name})
 endforeach()
@@ -84,7 +84,7 @@ foreach(variant full bare)
       ${Java_JAVA_EXECUTABLE} -Xcheck:jni -Djava.library.path=${CMAKE_BINARY_DIR}/lib
       -cp ${_java_out}/harness HostTest ${_java_out}/${variant}
       ${CMAKE_CURRENT_LIST_DIR}/scripts/jni_${variant}.calls
-      --headless --level 1 --data-dir ${_data} --package ${KELVANE_PACKAGE_DIR}
+      --headless --classic --level 1 --data-dir ${_data} --package ${KELVANE_PACKAGE_DIR}
       --script ${CMAKE_CURRENT_LIST_DIR}/scripts/jni_${variant}.kvs)
   # -Xcheck:jni reports leaked local references and calls made with an exception pending as warnings.
   set_tests_properties(jvm_host_${variant} PROPERTIES

@@ -1,92 +1,48 @@
 // The headless stage of the main-menu tests (see MenuStage.h).
 #include "MenuStage.h"
 
+#include "support/AnsweringHost.h"
+#include "support/StageSetup.h"
 #include "support/UnusedPort.h"
 
 #include "app/ScreenRoutes.h"
 #include "foundation/AppState.h"
-#include "foundation/KelvaneApplication.h"
 #include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
-#include "foundation/SecureUserDefaults.h"
 #include "foundation/ServerAddress.h"
 #include "foundation/ServerProtocol.h"
 #include "foundation/updateNode.h"
-#include "host/HostBridge.h"
 #include "host/HostCallLog.h"
 #include "host/HostEntry.h"
 #include "host/MyShare.h"
 #include "menu/StartScene.h"
-#include "platform/PackFileLoader.h"
-#include "platform/ResPackMgr.h"
 #include "progression/MissionRecord.h"
 
-#include "engine/audio/Audio.h"
-#include "engine/base/Device.h"
 #include "engine/base/NotificationCenter.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/UserDefault.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
-
-namespace {
-
-// Answers like a host that has an app key and a device id; records nothing itself (MyShare's call
-// log does).
-class TestHost final : public HostBridge {
-public:
-    void showShare(int) override {}
-    void doRanking(int, int) override {}
-    void doOpenUrl(int) override {}
-    void doReactive(int) override {}
-    void transDoReactive(int) override {}
-    void umStatistics(int) override {}
-    void resultInfo(const std::string&) override {}
-    void toQuitGame() override {}
-    void doOpenMark() override {}
-    std::string getAPPKEY() override { return MenuStage::kAppKey; }
-    std::string getUDID() override { return MenuStage::kDeviceId; }
-    int getGooglePay() override { return 1; }
-};
-
-} // namespace
-
-bool MenuStage::hasPackage() { return std::filesystem::exists(std::string(KELVANE_PACKAGE_DIR) + "/RES_INFO"); }
 
 MenuStage::MenuStage()
+    : PackageStage("kelvane-menu")
 {
     m_writable = m_temp.file("writable");
-    ke::FileUtils::destroyInstance();
-    ke::FileUtils* files = ke::FileUtils::getInstance();
-    files->setPackagePath(KELVANE_PACKAGE_DIR);
-    files->setWritablePath(m_writable);
-    ke::UserDefault::setDataDirectory(m_temp.file("data"));
-    ke::Audio::getInstance().useNullBackend();
-    ke::Device::setLanguageOverride(ke::LanguageType::Other);
-    ResPackMgr::purge();
-    PackFileLoader::install();
+    useGeneratedPackage(m_writable, m_temp.file("data"));
     HostCallLog::clear();
     HostEntry::takeQuitRequest();
-    MyShare::setHost(std::make_shared<TestHost>());
+    MyShare::setHost(std::make_shared<kt::AnsweringHost>(kAppKey, kDeviceId));
     SceneRouter::resetLastRoute();
     ScreenRoutes::install();
 
     m_server = std::make_unique<LoopbackHttpServer>([this](const LoopbackHttpServer::Request& r) { return answer(r); });
     ServerAddress::setOverride(m_server->url(""));
 
-    static const bool started = [] {
-        KelvaneApplication::initSystem();
-        return true;
-    }();
-    (void)started;
+    kt::startGameOnce();
     setBool("music", true);
     AppState& st = AppState::shared();
     st.iCurMode = -1;
@@ -129,12 +85,7 @@ MenuStage::~MenuStage()
     ServerAddress::setOverride("");
     MyShare::setHost(nullptr);
     MissionRecord::useTableFile("");
-    PackFileLoader::uninstall();
-    ResPackMgr::purge();
-    ke::Device::setLanguageOverride(std::nullopt);
-    ke::UserDefault::destroyInstance();
-    ke::FileUtils::destroyInstance();
-    ke::Audio::getInstance().useNullBackend();
+    kt::releaseGameFiles();
     AppState::shared().iCurMode = -1;
     AppState::shared().useTestApi = false;
 }
@@ -166,31 +117,20 @@ void MenuStage::useUnreachableServer()
 
 StartScene* MenuStage::showMenu()
 {
-    ke::Scene* scene = StartScene::scene();
-    ke::Director* director = ke::Director::getInstance();
-    if (director->getRunningScene()) {
-        director->replaceScene(scene);
-    } else {
-        director->runWithScene(scene);
-    }
+    kt::showScene(StartScene::scene());
     driver().frames(2);
     return menu();
 }
 
 StartScene* MenuStage::menu()
 {
-    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
-    if (auto* transition = dynamic_cast<ke::TransitionScene*>(scene)) scene = transition->getInScene();
-    if (scene == nullptr || scene->getChildren().empty()) return nullptr;
-    return dynamic_cast<StartScene*>(scene->getChildren().front());
+    return dynamic_cast<StartScene*>(kt::mainLayer());
 }
 
 std::string MenuStage::sceneName()
 {
-    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
-    if (auto* transition = dynamic_cast<ke::TransitionScene*>(scene)) scene = transition->getInScene();
-    if (scene == nullptr || scene->getChildren().empty()) return "";
-    const ke::Node* layer = scene->getChildren().front();
+    const ke::Node* layer = kt::mainLayer();
+    if (layer == nullptr) return "";
     std::string name = typeid(*layer).name();
     // Strip the length prefix of the mangled name ("10StartScene").
     std::size_t i = 0;
@@ -200,20 +140,13 @@ std::string MenuStage::sceneName()
 
 bool MenuStage::pumpUntil(const std::function<bool()>& done, double seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        driver().frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return kt::pumpUntil(driver(), done, seconds);
 }
 
 void MenuStage::tapNode(ke::Node* node)
 {
     if (node == nullptr) return;
-    const ke::Size size = node->getContentSize();
-    driver().tap(node->convertToWorldSpace(ke::Vec2(size.width / 2, size.height / 2)));
+    driver().tap(kt::centreOf(node));
 }
 
 ke::Node* MenuStage::item(int tag)
@@ -228,26 +161,6 @@ void MenuStage::makePackFolder(const std::string& folder, int count) const
     const std::filesystem::path dir = std::filesystem::path(m_writable) / "tmpDir" / folder;
     std::filesystem::create_directories(dir);
     for (int i = 0; i < count; ++i) std::ofstream(dir / ("pic_" + std::to_string(i) + ".kpz")) << "x";
-}
-
-std::string MenuStage::get(const std::string& key)
-{
-    return SecureUserDefaults::sharedUserDefault()->getSecureStringForKey(key);
-}
-
-void MenuStage::setInt(const std::string& key, int value)
-{
-    SecureUserDefaults::sharedUserDefault()->setSecureIntForKey(key, value);
-}
-
-void MenuStage::setBool(const std::string& key, bool value)
-{
-    SecureUserDefaults::sharedUserDefault()->setSecureBoolForKey(key, value);
-}
-
-void MenuStage::setString(const std::string& key, const std::string& value)
-{
-    SecureUserDefaults::sharedUserDefault()->setSecureStringForKey(key, value);
 }
 
 std::string MenuStage::toastText()

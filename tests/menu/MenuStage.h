@@ -5,8 +5,7 @@
 #pragma once
 
 #include "support/LoopbackHttpServer.h"
-#include "support/RenderHarness.h"
-#include "support/ScopedTempDir.h"
+#include "support/PackageStage.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +19,7 @@ namespace ke {
 class Node;
 }
 
-class MenuStage {
+class MenuStage : public kt::PackageStage {
 public:
     /** What the test host answers to "getAPPKEY" and "getUDID". */
     static constexpr const char* kAppKey = "kelvane hd/1";
@@ -29,11 +28,6 @@ public:
     MenuStage();
     ~MenuStage();
 
-    /** False (tests skip) when the build has no generated package. */
-    static bool hasPackage();
-
-    kt::RenderHarness& harness() { return m_harness; }
-    ke::HeadlessDriver& driver() { return m_harness.driver(); }
     LoopbackHttpServer& server() { return *m_server; }
     const std::string& writableDir() const { return m_writable; }
 
@@ -61,19 +55,12 @@ public:
     /** Writes `count` files into "tmpDir/<folder>" of the writable folder ("." and ".." come on top). */
     void makePackFolder(const std::string& folder, int count) const;
 
-    static std::string get(const std::string& key);
-    static void setInt(const std::string& key, int value);
-    static void setBool(const std::string& key, bool value);
-    static void setString(const std::string& key, const std::string& value);
-
     /** The text of the newest toast on the running scene, or "" when none is shown. */
     static std::string toastText();
 
 private:
     LoopbackHttpServer::Reply answer(const LoopbackHttpServer::Request& request);
 
-    kt::RenderHarness m_harness;
-    ScopedTempDir m_temp{"kelvane-menu"};
     std::string m_writable;
     std::mutex m_handlerMutex;
     LoopbackHttpServer::Handler m_handler;

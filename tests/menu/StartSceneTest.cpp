@@ -4,7 +4,6 @@
 // late and missing replies).
 #include "MenuStage.h"
 
-#include "app/StandInScreen.h"
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
@@ -107,10 +106,9 @@ TEST_F(StartSceneTest, EveryItemIsInPlaceInEveryLanguageWithItsCaptionWhereItBel
         }
         // The small items of one side do not cover each other (the rating and share items of the
         // top corner overlap by design).
-        const int leftColumn[] = {StartScene::kMusicTag, StartScene::kCollectTag, StartScene::kMissionsTag,
-                                  StartScene::kRaceTag};
-        for (int a = 0; a < 4; ++a)
-            for (int b = a + 1; b < 4; ++b)
+        const int leftColumn[] = {StartScene::kMusicTag, StartScene::kCollectTag, StartScene::kMissionsTag};
+        for (int a = 0; a < 3; ++a)
+            for (int b = a + 1; b < 3; ++b)
                 EXPECT_FALSE(MenuStage::item(leftColumn[a])->boundingBox().intersectsRect(
                     MenuStage::item(leftColumn[b])->boundingBox()))
                     << leftColumn[a] << " and " << leftColumn[b];
@@ -120,19 +118,30 @@ TEST_F(StartSceneTest, EveryItemIsInPlaceInEveryLanguageWithItsCaptionWhereItBel
         EXPECT_FLOAT_EQ(MenuStage::item(StartScene::kMusicTag)->boundingBox().getMidX(), 55);
         EXPECT_FLOAT_EQ(MenuStage::item(StartScene::kSlotsTag)->boundingBox().getMaxX(), 780);
 
-        // Captions: the save slot's inside its button, the video's and the race's under their items
+        // Captions: the save slot's and the race's inside their buttons, the video's under its item
         // and inside the window.
-        ke::Node* slots = MenuStage::item(StartScene::kSlotsTag);
-        ke::Node* slotCaption = slots->getChildByTag(StartScene::kCaptionTag);
-        ASSERT_NE(slotCaption, nullptr);
-        const ke::Rect slotBox = slots->boundingBox();
-        const ke::Vec2 c0 = slotCaption->convertToWorldSpace(ke::Vec2(0, 0));
-        const ke::Vec2 c1 = slotCaption->convertToWorldSpace(
-            ke::Vec2(slotCaption->getContentSize().width, slotCaption->getContentSize().height));
-        EXPECT_TRUE(slotBox.containsPoint(c0) && slotBox.containsPoint(c1))
-            << "slot caption " << c0.x << "," << c0.y << " - " << c1.x << "," << c1.y;
-        EXPECT_EQ(slotCaption->getString(), CommFunc::getLocalizable("start_cundang1"));
-        for (int tag : {StartScene::kVideoTag, StartScene::kRaceTag}) {
+        for (auto [tag, key] : {std::pair{StartScene::kSlotsTag, "start_cundang1"}, std::pair{StartScene::kRaceTag, "cycle_game"}}) {
+            ke::Node* button = MenuStage::item(tag);
+            ke::Node* inside = button->getChildByTag(StartScene::kCaptionTag);
+            ASSERT_NE(inside, nullptr) << tag;
+            const ke::Rect buttonBox = button->boundingBox();
+            const ke::Vec2 c0 = inside->convertToWorldSpace(ke::Vec2(0, 0));
+            const ke::Vec2 c1 =
+                inside->convertToWorldSpace(ke::Vec2(inside->getContentSize().width, inside->getContentSize().height));
+            EXPECT_TRUE(buttonBox.containsPoint(c0) && buttonBox.containsPoint(c1))
+                << "caption of " << tag << " " << c0.x << "," << c0.y << " - " << c1.x << "," << c1.y;
+            EXPECT_EQ(inside->getString(), CommFunc::getLocalizable(key));
+        }
+        // The race entry is a main choice beside the big buttons: in their row, right of them,
+        // clear of them and of the save-slot item under it.
+        const ke::Rect race = MenuStage::item(StartScene::kRaceTag)->boundingBox();
+        ke::Node* big = menu->getChildByTag(StartScene::kButtonsTag);
+        const ke::Rect pvpBox = big->getChildByTag(StartScene::kPvpTag)->boundingBox();
+        EXPECT_GT(race.getMinX(), pvpBox.getMaxX());
+        EXPECT_LT(race.getMinY(), pvpBox.getMidY());
+        EXPECT_GT(race.getMaxY(), pvpBox.getMidY());
+        EXPECT_FALSE(race.intersectsRect(MenuStage::item(StartScene::kSlotsTag)->boundingBox()));
+        for (int tag : {StartScene::kVideoTag}) {
             ke::Node* item = MenuStage::item(tag);
             ke::Node* caption = item->getChildByTag(StartScene::kCaptionTag);
             ASSERT_NE(caption, nullptr) << tag;
@@ -634,7 +643,7 @@ TEST_F(StartSceneTest, TheRaceEntryOpensTheRaceOnlineOrInItsLocalView)
         EXPECT_EQ(AppState::shared().isConnect, c.isConnect);
         EXPECT_EQ(MenuStage::get("beginTime"), c.beginTimeAfter);
         stage().wait(0.7);
-        EXPECT_EQ(MenuStage::sceneName(), "StandInScreen");
+        EXPECT_EQ(MenuStage::sceneName(), "WeekRaceScene");
         EXPECT_EQ(MenuStage::toastText(), *c.toast ? CommFunc::getLocalizable(c.toast) : "");
         if (c.countdownRequests > 0) {
             EXPECT_EQ(AppState::shared().modeCount, 2);

@@ -37,7 +37,7 @@ if [ -z "$port" ]; then
 fi
 if [ "$unreachable" = 1 ]; then stop_server; fi
 
-"$game_bin" --headless --data-dir "$work/game-data" --server "http://127.0.0.1:$port" "$@" 2>&1
+"$game_bin" --headless --classic --data-dir "$work/game-data" --server "http://127.0.0.1:$port" "$@" 2>&1
 status=$?
 echo "--- kelvane-server log"
 cat "$work/server.log"

@@ -1,3 +1,11 @@
+# The weekly race's tests against the game's own server start the real kelvane-server binary on a
+# free loopback port (server/load's ServerFleet), with the generated content tree.
+if(TARGET kelvane-server)
+  target_link_libraries(test_menu PRIVATE kelvane_server_load)
+  target_compile_definitions(test_menu PRIVATE KELVANE_SERVER_BIN="$<TARGET_FILE:kelvane-server>")
+  add_dependencies(test_menu kelvane-server)
+endif()
+
 # The kelvane executable headless over its own kelvane-server (a free loopback port, fresh data
 # folders for both; see run-over-server.sh): start-up through the main menu, where play leads, the
 # pack download, the menu's items and the back key, and a server that cannot be reached.

@@ -4,6 +4,7 @@
 // it starts with closing punctuation.
 #include "ScreenCatalog.h"
 
+#include "foundation/Assists.h"
 #include "foundation/GameRandom.h"
 #include "foundation/TextFit.h"
 #include "progression/ResultScene.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -146,6 +148,36 @@ TEST_P(DialogTextBoxTest, RoundDialogsAndTheHead)
     checkShown(ScreenCatalog::play(*m_stage, 7, 0), "play head, level 7");
     stage();
     checkShown(ScreenCatalog::play(*m_stage, 580, 1234567), "play head, level 580");
+}
+
+TEST_P(DialogTextBoxTest, TheAssistsCounterInTheHeadAndTheirSwitchesInThePause)
+{
+    // The stages play as designed; here the assists are on: the found counter joins the head, the
+    // two switches lie under the pause dialog (their captions in both states).
+    for (const bool slack : {false, true}) {
+        stage();
+        Assists::setClassicRun(false);
+        Assists::setStoredTapSlack(slack);
+        const ScreenCatalog::Shown shown = ScreenCatalog::pause(*m_stage);
+        ASSERT_EQ(shown.groups.size(), 2u) << "the pause dialog shows no switches";
+        EXPECT_EQ(shown.groups[1].texts.size(), 2u);
+        checkShown(shown, slack ? "pause with the assists, slack on" : "pause with the assists");
+    }
+    stage();
+    Assists::setClassicRun(false);
+    Assists::setStoredClassic(true);
+    checkShown(ScreenCatalog::pause(*m_stage), "pause with the assists switched off");
+    for (const auto& [level, score] : {std::pair{7, 0}, std::pair{580, 1234567}}) {
+        stage();
+        Assists::setClassicRun(false);
+        const ScreenCatalog::Shown shown = ScreenCatalog::play(*m_stage, level, score);
+        ASSERT_FALSE(shown.groups.empty());
+        const auto& texts = shown.groups[0].texts;
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const ke::Node* t) {
+            return t->getString() == "0/5";
+        })) << "no found counter in the head";
+        checkShown(shown, "play head with the counter, level " + std::to_string(level));
+    }
 }
 
 TEST_P(DialogTextBoxTest, EveryRowOfTheMissionsList)

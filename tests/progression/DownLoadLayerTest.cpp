@@ -1,11 +1,11 @@
 // The level pack download screen and the result screen's download offer, without a server: pack
 // checks, the host's network answers, the buttons and the status texts.
 #include "ProgressionStage.h"
+#include "support/StageSetup.h"
 
 #include "download/DownLoadLayer.h"
 #include "download/LevelPacks.h"
 #include "foundation/AppState.h"
-#include "foundation/MyToast.h"
 #include "host/HostCallLog.h"
 #include "host/HostEntry.h"
 #include "progression/ResultScene.h"
@@ -19,19 +19,8 @@
 
 namespace {
 
-ke::Vec2 centreOf(const ke::Node* node)
-{
-    return node->convertToWorldSpace(ke::Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
-}
-
-bool toastShown()
-{
-    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
-    if (!scene) return false;
-    for (ke::Node* child : scene->getChildren())
-        if (dynamic_cast<MyToast*>(child)) return true;
-    return false;
-}
+using kt::centreOf;
+using kt::toastShown;
 
 class DownLoadLayerTest : public ::testing::Test {
 protected:
@@ -46,12 +35,7 @@ protected:
     {
         ProgressionStage::setInt("iStart_1", chapter);
         ke::Scene* scene = ke::Scene::create();
-        ke::Director* director = ke::Director::getInstance();
-        if (director->getRunningScene()) {
-            director->replaceScene(scene);
-        } else {
-            director->runWithScene(scene);
-        }
+        kt::showScene(scene);
         m_stage->driver().frames(1);
         DownLoadLayer* layer = DownLoadLayer::create();
         scene->addChild(layer, 100, DownLoadLayer::kMenuTag);

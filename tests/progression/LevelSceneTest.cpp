@@ -1,6 +1,7 @@
 // Level select driven headless: the chapter and its bar for every way the screen is reached, the
 // mission line, the pack check on a tap, the buttons, the back key and the head-to-head pause.
 #include "ProgressionStage.h"
+#include "support/StageSetup.h"
 
 #include "foundation/AppState.h"
 #include "foundation/SceneRouter.h"
@@ -38,9 +39,7 @@ std::string plateText(ke::Node* plate)
 // The layer of the running scene (the incoming one during a transition).
 ke::Node* runningLayer()
 {
-    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
-    if (auto* transition = dynamic_cast<ke::TransitionScene*>(scene)) scene = transition->getInScene();
-    return scene && !scene->getChildren().empty() ? scene->getChildren().front() : nullptr;
+    return kt::mainLayer();
 }
 
 bool lockPlateOpened(LevelScene* screen)
@@ -79,20 +78,14 @@ protected:
     {
         ke::Scene* scene = LevelScene::scene(kind, position);
         auto* layer = dynamic_cast<LevelScene*>(scene->getChildren().front());
-        ke::Director* director = ke::Director::getInstance();
-        if (director->getRunningScene()) {
-            director->replaceScene(scene);
-        } else {
-            director->runWithScene(scene);
-        }
+        kt::showScene(scene);
         m_stage->driver().frames(1);
         return layer;
     }
     void tapNode(ke::Node* node)
     {
         ASSERT_NE(node, nullptr);
-        const ke::Size size = node->getContentSize();
-        m_stage->driver().tap(node->convertToWorldSpace(ke::Vec2(size.width / 2, size.height / 2)));
+        m_stage->driver().tap(kt::centreOf(node));
     }
     ke::Node* button(LevelScene* screen, int tag)
     {

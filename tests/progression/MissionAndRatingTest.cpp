@@ -1,6 +1,7 @@
 // Missions checked and rewarded by the result screen, the missions list, and the rating prompt
 // on its trigger levels, all through the real screens.
 #include "ProgressionStage.h"
+#include "support/StageSetup.h"
 
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
@@ -40,8 +41,7 @@ protected:
     void tapNode(ke::Node* node)
     {
         ASSERT_NE(node, nullptr);
-        const ke::Size size = node->getContentSize();
-        m_stage->driver().tap(node->convertToWorldSpace(ke::Vec2(size.width / 2, size.height / 2)));
+        m_stage->driver().tap(kt::centreOf(node));
     }
 
     std::unique_ptr<ProgressionStage> m_stage;

@@ -1,5 +1,6 @@
 // The pause dialog and the revive offer over a real round of the play scene.
 #include "ProgressionStage.h"
+#include "support/StageSetup.h"
 
 #include "foundation/AppState.h"
 #include "foundation/SceneRouter.h"
@@ -47,8 +48,7 @@ protected:
         ASSERT_NE(menu, nullptr);
         ke::Node* button = menu->getChildByTag(tag);
         ASSERT_NE(button, nullptr);
-        const ke::Size size = button->getContentSize();
-        m_stage->driver().tap(button->convertToWorldSpace(ke::Vec2(size.width / 2, size.height / 2)));
+        m_stage->driver().tap(kt::centreOf(button));
     }
 
     std::unique_ptr<ProgressionStage> m_stage;
@@ -111,7 +111,7 @@ TEST_F(PauseAndReviveTest, LeavingThroughThePauseMenuSavesTheRoundBeforeTheNextS
 
     ke::Node* pause = game->getChildByTag(GameScene::kMenuTag)->getChildByTag(GameScene::kPauseButtonTag);
     ASSERT_NE(pause, nullptr);
-    m_stage->driver().tap(pause->convertToWorldSpace(ke::Vec2(pause->getContentSize().width / 2, pause->getContentSize().height / 2)));
+    m_stage->driver().tap(kt::centreOf(pause));
     m_stage->driver().advance(1.0);
     const int progress = game->iProgerss;
     tapButton(game->getChildByTag(GameScene::kDialogTag), PauseLayer::kMenuTag);

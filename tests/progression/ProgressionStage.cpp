@@ -2,61 +2,39 @@
 #include "ProgressionStage.h"
 #include "app/ScreenRoutes.h"
 #include "foundation/ServerAddress.h"
+#include "support/StageSetup.h"
 #include "support/UnusedPort.h"
 #include "engine/net/HttpClient.h"
 
 #include "foundation/AppState.h"
-#include "foundation/KelvaneApplication.h"
 #include "foundation/SceneRouter.h"
-#include "foundation/SecureUserDefaults.h"
 #include "host/HostCallLog.h"
-#include "platform/PackFileLoader.h"
-#include "platform/ResPackMgr.h"
 #include "progression/MissionRecord.h"
 #include "progression/ResultScene.h"
 
-#include "engine/audio/Audio.h"
 #include "engine/render/BMFontConfiguration.h"
-#include "engine/base/Device.h"
 #include "engine/scene/Director.h"
-#include "engine/io/FileUtils.h"
 #include "engine/render/FontCache.h"
 #include "engine/base/NotificationCenter.h"
 #include "engine/scene/Scene.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "engine/io/UserDefault.h"
 
 #include <filesystem>
 #include <fstream>
 
-bool ProgressionStage::hasPackage() { return std::filesystem::exists(std::string(KELVANE_PACKAGE_DIR) + "/RES_INFO"); }
-
 ProgressionStage::ProgressionStage()
+    : PackageStage("kelvane-progression")
 {
     m_writable = m_temp.file("writable");
-    ke::FileUtils::destroyInstance();
-    ke::FileUtils* files = ke::FileUtils::getInstance();
-    files->setPackagePath(KELVANE_PACKAGE_DIR);
-    files->setWritablePath(m_writable);
-    ke::UserDefault::setDataDirectory(m_temp.file("data"));
-    ke::Audio::getInstance().useNullBackend();
-    ke::Device::setLanguageOverride(ke::LanguageType::Other);
-    ResPackMgr::purge();
-    PackFileLoader::install();
+    useGeneratedPackage(m_writable, m_temp.file("data"));
     HostCallLog::clear();
     SceneRouter::resetLastRoute();
     ScreenRoutes::install();
     // The main menu asks the game's services at once; here nothing answers.
     ServerAddress::setOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
 
-    // Start-up fills the game state once; every stage then starts from a fresh, empty store (the
-    // first-run defaults would cost a flushed write per key in every stage).
-    static const bool started = [] {
-        KelvaneApplication::initSystem();
-        return true;
-    }();
-    (void)started;
+    kt::startGameOnce();
     setBool("music", true);
     AppState& st = AppState::shared();
     st.iCurMode = -1;
@@ -85,14 +63,9 @@ ProgressionStage::~ProgressionStage()
     ke::Director::getInstance()->reset();
     ke::NotificationCenter::getInstance()->clear();
     MissionRecord::useTableFile("");
-    PackFileLoader::uninstall();
-    ResPackMgr::purge();
     // Pictures, sheets and fonts stay cached from stage to stage: every stage reads the same
     // package, and decoding it again for every case would make up most of the run.
-    ke::Device::setLanguageOverride(std::nullopt);
-    ke::UserDefault::destroyInstance();
-    ke::FileUtils::destroyInstance();
-    ke::Audio::getInstance().useNullBackend();
+    kt::releaseGameFiles();
     AppState::shared().iCurMode = -1;
 }
 
@@ -100,12 +73,7 @@ ResultScene* ProgressionStage::showResult(bool isWin, int chapter, int position,
 {
     ke::Scene* scene = ResultScene::scene(isWin, chapter, position, value, toolUsed);
     auto* layer = dynamic_cast<ResultScene*>(scene->getChildren().front());
-    ke::Director* director = ke::Director::getInstance();
-    if (director->getRunningScene()) {
-        director->replaceScene(scene);
-    } else {
-        director->runWithScene(scene);
-    }
+    kt::showScene(scene);
     driver().frames(2);
     return layer;
 }
@@ -129,19 +97,4 @@ void ProgressionStage::useMissionTable(const std::string& missionNums,
     out << "</dict>\n</plist>\n";
     out.close();
     MissionRecord::useTableFile(path);
-}
-
-std::string ProgressionStage::get(const std::string& key)
-{
-    return SecureUserDefaults::sharedUserDefault()->getSecureStringForKey(key);
-}
-
-void ProgressionStage::setInt(const std::string& key, int value)
-{
-    SecureUserDefaults::sharedUserDefault()->setSecureIntForKey(key, value);
-}
-
-void ProgressionStage::setBool(const std::string& key, bool value)
-{
-    SecureUserDefaults::sharedUserDefault()->setSecureBoolForKey(key, value);
 }

@@ -3,23 +3,17 @@
 // folder, and the game state as start-up leaves it on a first run.
 #pragma once
 
-#include "support/RenderHarness.h"
-#include "support/ScopedTempDir.h"
+#include "support/PackageStage.h"
 
 #include <string>
 
 class ResultScene;
 
-class ProgressionStage {
+class ProgressionStage : public kt::PackageStage {
 public:
     ProgressionStage();
     ~ProgressionStage();
 
-    /** False (tests skip) when the build has no generated package. */
-    static bool hasPackage();
-
-    kt::RenderHarness& harness() { return m_harness; }
-    ke::HeadlessDriver& driver() { return m_harness.driver(); }
     const std::string& writableDir() const { return m_writable; }
 
     /** Runs a result scene of that outcome and lets it enter the stage; returns its layer. */
@@ -31,12 +25,6 @@ public:
     /** Writes a mission table of its own and has the game read it instead of the package's. */
     void useMissionTable(const std::string& missionNums, const std::vector<std::pair<int, std::string>>& records);
 
-    static std::string get(const std::string& key);
-    static void setInt(const std::string& key, int value);
-    static void setBool(const std::string& key, bool value);
-
 private:
-    kt::RenderHarness m_harness;
-    ScopedTempDir m_temp{"kelvane-progression"};
     std::string m_writable;
 };

@@ -1,6 +1,7 @@
 // The screens with texts, opened for real (see ScreenCatalog.h).
 #include "ScreenCatalog.h"
 
+#include "support/StageSetup.h"
 #include "support/UnusedPort.h"
 
 #include "foundation/AppState.h"
@@ -79,12 +80,7 @@ template <class Layer>
 Layer* openInEmptyScene(ProgressionStage& stage, int tag)
 {
     ke::Scene* scene = ke::Scene::create();
-    ke::Director* director = ke::Director::getInstance();
-    if (director->getRunningScene()) {
-        director->replaceScene(scene);
-    } else {
-        director->runWithScene(scene);
-    }
+    kt::showScene(scene);
     stage.driver().frames(1);
     Layer* layer = Layer::create();
     scene->addChild(layer, 1000, tag);
@@ -115,12 +111,7 @@ ScreenCatalog::Shown wholeScreen(ke::Node* layer, const std::string& name)
 GameScene* startRound(ProgressionStage& stage, int level)
 {
     if (!SceneRouter::makeCurrentLevel(level)) return nullptr;
-    ke::Director* director = ke::Director::getInstance();
-    if (director->getRunningScene()) {
-        director->replaceScene(GameScene::scene());
-    } else {
-        director->runWithScene(GameScene::scene());
-    }
+    kt::showScene(GameScene::scene());
     stage.driver().advance(5.0);
     return GameScene::running();
 }
@@ -178,9 +169,24 @@ Shown pause(ProgressionStage& stage)
         if (dynamic_cast<const ke::Sprite*>(child) && child->getContentSize() == panelSize) bg = child;
     if (!bg || bg->getChildren().empty()) return shown;
     shown.root = dialog;
-    shown.groups.push_back({"pause", visibleTexts(dialog), paperOf(bg),
-                            childBoxes(dialog->getChildByTag(PauseLayer::kButtonsTag)),
-                            {dynamic_cast<const ke::Sprite*>(bg->getChildren().front())}});
+    // With the assists on, the switches' captions keep to their buttons on the tray under the panel.
+    const ke::Node* switches = dialog->getChildByTag(PauseLayer::kSwitchesTag);
+    const ke::Node* tray = dialog->getChildByTag(PauseLayer::kSwitchesTrayTag);
+    std::vector<const ke::Node*> texts = visibleTexts(dialog);
+    if (switches && tray) {
+        const std::vector<const ke::Node*> captions = visibleTexts(switches);
+        std::erase_if(texts, [&](const ke::Node* t) {
+            return std::find(captions.begin(), captions.end(), t) != captions.end();
+        });
+        shown.groups.push_back(
+            {"pause switches", captions, inset(worldBox(tray), 8, 8, 8, 8), childBoxes(switches), {}});
+    }
+    shown.groups.insert(shown.groups.begin(),
+                        TextGroup{"pause",
+                                  texts,
+                                  paperOf(bg),
+                                  childBoxes(dialog->getChildByTag(PauseLayer::kButtonsTag)),
+                                  {dynamic_cast<const ke::Sprite*>(bg->getChildren().front())}});
     return shown;
 }
 
@@ -313,12 +319,7 @@ Shown packDownload(ProgressionStage& stage, int chapter)
 Shown luckyDraw(ProgressionStage& stage, bool login)
 {
     ke::Scene* scene = BlessScene::scene(login);
-    ke::Director* director = ke::Director::getInstance();
-    if (director->getRunningScene()) {
-        director->replaceScene(scene);
-    } else {
-        director->runWithScene(scene);
-    }
+    kt::showScene(scene);
     stage.driver().advance(1.0);
     return wholeScreen(scene->getChildren().empty() ? nullptr : scene->getChildren().front(), "lucky draw");
 }
@@ -328,12 +329,7 @@ Shown mainMenu(ProgressionStage& stage, int level)
     ServerAddress::setOverride("http://127.0.0.1:" + std::to_string(kt::unusedLoopbackPort()));
     SceneRouter::makeCurrentLevel(level);
     ke::Scene* scene = StartScene::scene();
-    ke::Director* director = ke::Director::getInstance();
-    if (director->getRunningScene()) {
-        director->replaceScene(scene);
-    } else {
-        director->runWithScene(scene);
-    }
+    kt::showScene(scene);
     stage.driver().advance(2.0);
     Shown shown = wholeScreen(scene->getChildren().empty() ? nullptr : scene->getChildren().front(), "main menu");
     // The address goes back to the build's when the checks are done.

@@ -74,8 +74,9 @@ struct ProgramRun {
 ProgramRun start(const std::string& dataDir, const std::vector<std::string>& extra, const std::string& script,
           const std::string& outPath, long killAtCommit)
 {
-    std::vector<std::string> args = {KELVANE_PROGRAM, "--headless", "--lang", "en", "--seed", "7",
-                                     "--data-dir", dataDir, "--package", KELVANE_PACKAGE_DIR, "--script", script};
+    std::vector<std::string> args = {KELVANE_PROGRAM, "--headless", "--classic", "--lang", "en",
+                                     "--seed", "7", "--data-dir", dataDir, "--package", KELVANE_PACKAGE_DIR,
+                                     "--script", script};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) {

@@ -11,7 +11,7 @@ function(progression_script name script pass)
   else()
     add_test(NAME ProgressionScript.${name}.clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${work})
     set_tests_properties(ProgressionScript.${name}.clean PROPERTIES FIXTURES_SETUP script_${name})
-    add_test(NAME ProgressionScript.${name} COMMAND $<TARGET_FILE:kelvane> --headless --data-dir ${work} ${game_args})
+    add_test(NAME ProgressionScript.${name} COMMAND $<TARGET_FILE:kelvane> --headless --classic --data-dir ${work} ${game_args})
     set_tests_properties(ProgressionScript.${name} PROPERTIES FIXTURES_REQUIRED script_${name})
   endif()
   # A failed command prints "FILE:LINE: command: reason".

@@ -1,6 +1,7 @@
 // The lucky draw on the virtual clock: the draw button, the host's network answer, the running
 // light, the prizes and their stock keys, the timed draw's wait and the server day.
 #include "ProgressionStage.h"
+#include "support/StageSetup.h"
 
 #include "rewards/BlessGetLayer.h"
 #include "rewards/BlessScene.h"
@@ -8,7 +9,6 @@
 
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
-#include "foundation/MyToast.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/updateNode.h"
 #include "host/HostCallLog.h"
@@ -61,12 +61,7 @@ protected:
     {
         ke::Scene* scene = BlessScene::scene(login);
         auto* layer = dynamic_cast<BlessScene*>(scene->getChildren().front());
-        ke::Director* director = ke::Director::getInstance();
-        if (director->getRunningScene()) {
-            director->replaceScene(scene);
-        } else {
-            director->runWithScene(scene);
-        }
+        kt::showScene(scene);
         m_stage->driver().frames(2);
         return layer;
     }
@@ -76,25 +71,17 @@ protected:
     {
         ke::Node* button = layer->menu()->getChildByTag(BlessScene::kDrawTag);
         ASSERT_NE(button, nullptr);
-        m_stage->driver().tap(button->convertToWorldSpace(
-            ke::Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2)));
+        m_stage->driver().tap(kt::centreOf(button));
         ASSERT_EQ(HostCallLog::last("TransJNI.doReactive").value_or("<none>"), "250");
         HostEntry::netWorkState(online ? 1 : 0);
         m_stage->driver().frames(1);
         // A refusal shows its toast at once; toasts fade within the light's run.
-        m_toasted = toastShown();
+        m_toasted = kt::toastShown();
         m_stage->driver().advance(8.0);
     }
 
     static int stock(int tool) { return std::stoi("0" + ProgressionStage::get("tool_num_" + std::to_string(tool) + "_1")); }
     static int count(const char* key) { return std::stoi("0" + ProgressionStage::get(key)); }
-
-    bool toastShown() const
-    {
-        for (ke::Node* child : ke::Director::getInstance()->getRunningScene()->getChildren())
-            if (dynamic_cast<MyToast*>(child)) return true;
-        return false;
-    }
 
     std::unique_ptr<ProgressionStage> m_stage;
     ke::Node* m_alwaysOn = nullptr;

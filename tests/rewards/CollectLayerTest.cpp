@@ -1,6 +1,7 @@
 // The collection album over a menu-like scene: earned pages, covers, claims and their rewards,
 // the warning for a locked page, the arrows and a real swipe of the strip.
 #include "ProgressionStage.h"
+#include "support/StageSetup.h"
 
 #include "rewards/BlessGetLayer.h"
 #include "rewards/CollectLayer.h"
@@ -48,12 +49,7 @@ protected:
     CollectLayer* open()
     {
         ke::Scene* scene = ke::Scene::create();
-        ke::Director* director = ke::Director::getInstance();
-        if (director->getRunningScene()) {
-            director->replaceScene(scene);
-        } else {
-            director->runWithScene(scene);
-        }
+        kt::showScene(scene);
         m_stage->driver().frames(1);
         CollectLayer* layer = CollectLayer::create();
         scene->addChild(layer, 1000, CollectLayer::kTag);

@@ -23,13 +23,14 @@ TEST(ServerGameTest, TheGameStoresTheServersDateAndActivity)
                              "wait until shown btn_start_play.png 2\n"
                              "wait 1\n"
                              "expect KEY_DATE_SERVER 2030-01-09\n"
-                             "press btn_race1.png\n"
+                             "press Start/btn_race.png\n"
                              "wait 3\n"
                              "expect beginTime \"2030-01-07 00:00:00\"\n";
     kserver::ChildProcess game;
     kserver::ChildProcess::Options g;
     g.argv = {KELVANE_GAME_BIN,
               "--headless",
+              "--classic",
               "--lang",
               "en",
               "--seed",

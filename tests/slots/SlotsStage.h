@@ -3,8 +3,7 @@
 // use and current, every slot with the start tools).
 #pragma once
 
-#include "support/RenderHarness.h"
-#include "support/ScopedTempDir.h"
+#include "support/PackageStage.h"
 
 #include <map>
 #include <string>
@@ -15,16 +14,10 @@ namespace ke {
 class Node;
 }
 
-class SlotsStage {
+class SlotsStage : public kt::PackageStage {
 public:
     SlotsStage();
     ~SlotsStage();
-
-    /** False (tests skip) when the build has no generated package. */
-    static bool hasPackage();
-
-    ke::HeadlessDriver& driver() { return m_harness.driver(); }
-    kt::RenderHarness& harness() { return m_harness; }
 
     /** Runs a new save-slot screen and lets it enter the stage; returns its layer. */
     SaveDataScene* open();
@@ -35,13 +28,4 @@ public:
 
     /** Every entry of the settings store (guards included), as it is now. */
     static std::map<std::string, std::string> snapshot();
-
-    static std::string get(const std::string& key);
-    static void setInt(const std::string& key, int value);
-    static void setBool(const std::string& key, bool value);
-    static void setString(const std::string& key, const std::string& value);
-
-private:
-    kt::RenderHarness m_harness;
-    ScopedTempDir m_temp{"kelvane-slots"};
 };

@@ -250,7 +250,10 @@ void LoopbackHttpServer::handleConnection(int fd, SSL* ssl)
         return;
     }
     if (reply.sendBodyBytes >= 0 && static_cast<size_t>(reply.sendBodyBytes) < reply.body.size()) {
-        sendAll(fd, ssl, reply.body.substr(0, static_cast<size_t>(reply.sendBodyBytes)));
+        if (sendAll(fd, ssl, reply.body.substr(0, static_cast<size_t>(reply.sendBodyBytes))) &&
+            reply.stallAfterPartMs > 0) {
+            pause(reply.stallAfterPartMs);
+        }
         return;
     }
     sendAll(fd, ssl, reply.body);

@@ -33,6 +33,7 @@ public:
         bool withoutLength = false; // no Content-Length: the body ends when the connection closes
         long long declaredLength = -1; // Content-Length to announce (-1: the body's size)
         long long sendBodyBytes = -1;  // send only this much of the body, then close (-1: all)
+        int stallAfterPartMs = 0;      // with sendBodyBytes: hold the connection this long before closing
     };
     using Handler = std::function<Reply(const Request&)>;
 

@@ -151,7 +151,6 @@ void MenuArt::registerAll(ArtCatalog& c) {
         {"btn_share", palette::kGreen, Icon::Share},      {"start_music_on", palette::kOrange, Icon::Music},
         {"start_no_music", palette::kGrey, Icon::MusicOff}, {"btn_more", palette::kTeal, Icon::More},
         {"btn_gift", palette::kPink, Icon::Gift},         {"btn_help", palette::kBlue, Icon::Help},
-        {"btn_race", palette::kGold, Icon::Trophy},
     };
     for (const auto& s : smalls)
         c.add(std::string(s.name) + "%d.png",

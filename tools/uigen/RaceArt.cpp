@@ -1,4 +1,5 @@
-// The weekly race: mode cards, cover, timer bar, dots, tabs and the lock notice panel.
+// The weekly race: mode cards, cover, timer bar, dots, tabs, the lock notice panel and the main
+// menu's entry into the race.
 #include "RaceArt.h"
 
 #include "ArtCatalog.h"
@@ -8,7 +9,17 @@
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
+// Cards are drawn in a 250 x 300 design space and shown at 0.8 of it (200 x 240), so that a card,
+// its gap and the race score above it fit the 480-point height of the race screen.
 constexpr int kCardW = 250, kCardH = 300;
+constexpr double kCardScale = 0.8;
+
+// A picture of w x h drawn from a design space `scale` times larger.
+Image scaledImage(double w, double h, double scale) {
+    Image img(static_cast<int>(w * scale + 0.5), static_cast<int>(h * scale + 0.5));
+    cairo_scale(img.cr(), scale, scale);
+    return img;
+}
 
 // Draws another recipe's picture centred at (cx, cy), scaled by s.
 void stamp(cairo_t* cr, const std::string& pattern, const std::string& arg, double cx, double cy, double s,
@@ -29,7 +40,7 @@ const Rgba kCardColors[9] = {palette::kSky,  palette::kPurple, Rgba::hex(0xB0B8C
                              palette::kPink, Rgba::hex(0x9B59D0), palette::kOrange, palette::kGreen};
 
 Image modeCard(int mode) {
-    Image img(kCardW, kCardH);
+    Image img = scaledImage(kCardW, kCardH, kCardScale);
     cairo_t* cr = img.cr();
     const Rgba c = kCardColors[mode % 9];
     Painter::shadowRect(cr, 8, 8, kCardW - 16, kCardH - 16, 24, 5, 0.4, 3);
@@ -158,7 +169,7 @@ Image modeCard(int mode) {
 }
 
 Image cardCover() {
-    Image img(kCardW, kCardH);
+    Image img = scaledImage(kCardW, kCardH, kCardScale);
     cairo_t* cr = img.cr();
     Painter::roundRect(cr, 4, 4, kCardW - 8, kCardH - 8, 26);
     cairo_set_source_rgba(cr, 0.1, 0.05, 0.15, 0.68);
@@ -171,7 +182,7 @@ Image cardCover() {
 }
 
 Image timerBar() {
-    Image img(190, 32);
+    Image img = scaledImage(190, 32, kCardScale);
     cairo_t* cr = img.cr();
     Painter::roundRect(cr, 1, 1, 188, 30, 15);
     Painter::vertical(cr, 1, 31, Rgba::hex(0x3A2A5A), Rgba::hex(0x1E1434));
@@ -196,7 +207,8 @@ Image pageDot(bool on) {
 }
 
 Image tab(bool selected) {
-    Image img(156, 48);
+    // 125 x 38: the two tabs end left of the page dots of eight cards.
+    Image img = scaledImage(156, 48, kCardScale);
     cairo_t* cr = img.cr();
     const Rgba c = selected ? palette::kOrange : Rgba::hex(0xB89A7A);
     cairo_new_path(cr);
@@ -228,6 +240,23 @@ Image tabLine() {
     return img;
 }
 
+// The main menu's entry into the race: a gold button as tall as the big play buttons, a trophy in
+// its upper part; the game writes the race's name into its lower part.
+Image raceEntry() {
+    Image img(124, 96);
+    cairo_t* cr = img.cr();
+    Painter::glossyRect(cr, 3, 3, 118, 87, 26, palette::kGold, false);
+    Painter::glow(cr, 62, 32, 34, Rgba::hex(0xFFF6C0), 0.6);
+    Painter::icon(cr, Icon::Trophy, 62, 32, 44);
+    Painter::sparkle(cr, 22, 20, 7, Rgba::hex(0xFFFFFF), 0.9);
+    Painter::sparkle(cr, 100, 26, 5, Rgba::hex(0xFFFFFF), 0.8);
+    // A darker band behind the caption keeps light text readable on the gold.
+    Painter::roundRect(cr, 10, 56, 104, 26, 13);
+    cairo_set_source_rgba(cr, 0.30, 0.13, 0.0, 0.8);
+    cairo_fill(cr);
+    return img;
+}
+
 Image noticePanel() {
     Image img(440, 270);
     Painter::panel(img.cr(), 4, 4, 432, 262, 28, palette::kPurple, palette::kCream);
@@ -246,5 +275,6 @@ void RaceArt::registerAll(ArtCatalog& c) {
     c.add("race/label_select.png", [](const ArtArgs&) { return tab(true); });
     c.add("race/label_normal.png", [](const ArtArgs&) { return tab(false); });
     c.add("race/line.png", [](const ArtArgs&) { return tabLine(); });
+    c.add("Start/btn_race.png", [](const ArtArgs&) { return raceEntry(); });
     c.add("race/btn_rank%d.png", [](const ArtArgs& a) { return ArtKit::roundButton(60, palette::kPurple, a.index() == 2, Icon::Trophy); });
 }

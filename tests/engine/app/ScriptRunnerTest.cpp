@@ -292,11 +292,37 @@ TEST(AppOptions, ParsesTheListedOptionsAndRejectsTheRest)
     EXPECT_EQ(o->size.height, 600);
     EXPECT_EQ(o->seed.value_or(0), 42u);
     EXPECT_EQ(o->server, "http://127.0.0.1:9001");
+    EXPECT_FALSE(o->classic);
+    EXPECT_TRUE(o->slotCommand.empty());
+    auto slot =
+        ke::AppOptions::parse({"--classic", "--data-dir", "d", "--import-slot", "3", "slot 2.json"}, error);
+    ASSERT_TRUE(slot.has_value()) << error;
+    EXPECT_TRUE(slot->classic);
+    EXPECT_EQ(slot->slotCommand, "import");
+    EXPECT_EQ(slot->slotCommandSlot, 3);
+    EXPECT_EQ(slot->slotCommandFile, "slot 2.json");
     const std::vector<std::vector<std::string>> bad = {
-        {"--lang", "fr"}, {"--size", "800"}, {"--size", "0x480"}, {"--size", "800x480x2"}, {"--size", "16x16"},
-        {"--size", "319x240"}, {"--size", "320x239"}, {"--seed", "-1"},
-        {"--seed", "99999999999"}, {"--script"}, {"--bogus"}, {"--headless=1"},
-        {"--server", "127.0.0.1:8470"}, {"--server=http://u:p@host"},
+        {"--lang", "fr"},
+        {"--size", "800"},
+        {"--size", "0x480"},
+        {"--size", "800x480x2"},
+        {"--size", "16x16"},
+        {"--size", "319x240"},
+        {"--size", "320x239"},
+        {"--seed", "-1"},
+        {"--seed", "99999999999"},
+        {"--script"},
+        {"--bogus"},
+        {"--headless=1"},
+        {"--server", "127.0.0.1:8470"},
+        {"--server=http://u:p@host"},
+        {"--classic=1"},
+        {"--export-slot", "2"},
+        {"--export-slot", "4", "f.json"},
+        {"--import-slot", "0", "f.json"},
+        {"--import-slot", "x", "f.json"},
+        {"--export-slot=2", "f.json"},
+        {"--export-slot", "1", "a.json", "--import-slot", "2", "b.json"},
     };
     for (const auto& args : bad) {
         std::string e;

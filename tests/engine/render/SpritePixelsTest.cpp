@@ -173,3 +173,50 @@ TEST(SpritePixels, SkewedPicturesAreNotDrawnAsRectangles)
     EXPECT_EQ(RenderHarness::at(frame, 300, 216), rgba(0, 0, 0));
     EXPECT_EQ(RenderHarness::at(frame, 335, 210), rgba(0, 0, 0)); // a rectangle would cover this corner
 }
+
+TEST(SpritePixels, AClipRectKeepsANodeAndItsChildrenInsideAndLinearFilteringBlendsHeadless)
+{
+    // The two-colour picture scaled 4x at (100, 100): 80 x 40 pixels, clipped to 30 x 20 of them.
+    RenderHarness h;
+    ke::Scene* scene = ke::Scene::create();
+    ke::Sprite* sprite = ke::Sprite::createWithTexture(ke::Texture2D::createWithImage(twoColourPicture()));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setAnchorPoint(ke::Vec2(0, 0));
+    sprite->setPosition(100, 100);
+    sprite->setScale(4);
+    ke::Sprite* child = ke::Sprite::createWithTexture(ke::Texture2D::createWithImage(twoColourPicture()));
+    child->setAnchorPoint(ke::Vec2(0, 0));
+    child->setPosition(0, 10); // above the parent's picture, inside its clip only in part
+    sprite->addChild(child);
+    scene->addChild(sprite);
+    ke::Director::getInstance()->runWithScene(scene);
+    sprite->setClipRect(ke::Rect(110, 105, 30, 50));
+    ke::Image frame = h.capture();
+    EXPECT_EQ(RenderHarness::at(frame, 110, 105), rgba(255, 0, 0));
+    EXPECT_EQ(RenderHarness::at(frame, 135, 130), rgba(255, 0, 0));
+    EXPECT_EQ(RenderHarness::at(frame, 109, 105), rgba(0, 0, 0)) << "left of the clip";
+    EXPECT_EQ(RenderHarness::at(frame, 140, 120), rgba(0, 0, 0)) << "right of the clip";
+    EXPECT_EQ(RenderHarness::at(frame, 120, 104), rgba(0, 0, 0)) << "under the clip";
+    EXPECT_EQ(RenderHarness::at(frame, 120, 150), rgba(255, 0, 0)) << "the child, inside";
+    EXPECT_EQ(RenderHarness::at(frame, 120, 155), rgba(0, 0, 0)) << "the child, above the clip";
+    sprite->clearClipRect();
+    frame = h.capture();
+    EXPECT_EQ(RenderHarness::at(frame, 100, 100), rgba(255, 0, 0));
+    EXPECT_EQ(RenderHarness::at(frame, 179, 100), rgba(0, 255, 0));
+
+    // Headless, pixels are sampled nearest: the red-green border is sharp; linear on request blends it.
+    auto blended = [&] {
+        const ke::Image f = h.capture();
+        for (int x = 130; x < 150; ++x) {
+            const std::uint32_t c = RenderHarness::at(f, x, 120);
+            if (c != rgba(255, 0, 0) && c != rgba(0, 255, 0))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(blended());
+    sprite->getTexture()->setForceLinear(true);
+    EXPECT_TRUE(blended());
+    sprite->getTexture()->setForceLinear(false);
+    EXPECT_FALSE(blended());
+}

@@ -1,10 +1,11 @@
 // The headless stage of the special modes' tests (see ModeStage.h).
 #include "gameplay/modes/ModeStage.h"
 
+#include "support/StageSetup.h"
+
 #include "app/ScreenRoutes.h"
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
-#include "foundation/KelvaneApplication.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
 #include "gameplay/GameScene.h"
@@ -12,18 +13,11 @@
 #include "gameplay/LevelSource.h"
 #include "gameplay/ModeRoundStart.h"
 #include "gameplay/modes/PlayModeRules.h"
-#include "platform/PackFileLoader.h"
-#include "platform/ResPackMgr.h"
 #include "progression/ResultScene.h"
 #include "tools/levelkit/PackArchive.h"
 
 #include "engine/actions/AnimationCache.h"
-#include "engine/audio/Audio.h"
-#include "engine/audio/NullAudioBackend.h"
-#include "engine/base/Device.h"
 #include "engine/base/NotificationCenter.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/UserDefault.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -56,31 +50,17 @@ bool ModeStage::hasContent()
 }
 
 ModeStage::ModeStage(const ke::Size& visible)
-    : m_harness(visible)
+    : PackageStage("kelvane-modes", visible)
 {
     m_writable = m_temp.file("writable");
     std::filesystem::create_directories(m_writable);
-    ke::FileUtils::destroyInstance();
-    ke::FileUtils* files = ke::FileUtils::getInstance();
-    files->setPackagePath(KELVANE_PACKAGE_DIR);
-    files->setWritablePath(m_writable);
-    ke::UserDefault::setDataDirectory(settingsFolder());
-    ke::Audio::getInstance().useNullBackend();
-    ke::Device::setLanguageOverride(ke::LanguageType::Other);
-    ResPackMgr::purge();
-    PackFileLoader::install();
+    useGeneratedPackage(m_writable, settingsFolder());
     LevelRecords::forget();
     SceneRouter::resetLastRoute();
     ScreenRoutes::install();
     GameRandom::seed(11);
-    // Start-up fills the game state (fonts, chapter tables) once; every stage then starts from a
-    // fresh, empty store (the first-run defaults would cost a flushed write per key each time).
-    static const bool started = [] {
-        KelvaneApplication::initSystem();
-        return true;
-    }();
-    (void)started;
-    SecureUserDefaults::sharedUserDefault()->setSecureBoolForKey("music", true); // effects are played
+    kt::startGameOnce();
+    setBool("music", true); // effects are played
     AppState& state = AppState::shared();
     state.cundangIndex = 1;
     state.isConnect = true;
@@ -95,13 +75,8 @@ ModeStage::~ModeStage()
 {
     ke::Director::getInstance()->reset();
     ke::NotificationCenter::getInstance()->clear();
-    PackFileLoader::uninstall();
-    ResPackMgr::purge();
     LevelRecords::forget();
-    ke::Device::setLanguageOverride(std::nullopt);
-    ke::UserDefault::destroyInstance();
-    ke::FileUtils::destroyInstance();
-    ke::Audio::getInstance().useNullBackend();
+    kt::releaseGameFiles();
     AppState::shared().iCurMode = -1;
     std::error_code error;
     std::filesystem::remove_all(m_settings, error);
@@ -158,14 +133,13 @@ void ModeStage::writeRecords(int mode, const std::vector<std::pair<std::string, 
 GameScene* ModeStage::openRound(int mode, int package, int level)
 {
     EXPECT_TRUE(ModeRoundStart::prepare(mode, package, level));
-    ke::Director* director = ke::Director::getInstance();
-    ke::Scene* scene = GameScene::scene();
-    if (director->getRunningScene() == nullptr) {
-        director->runWithScene(scene);
-    } else {
-        director->replaceScene(scene);
-    }
+    kt::showScene(GameScene::scene());
     driver().frames(1);
+    // A mode's first level waits for its help page: a touch on it starts the round.
+    if (GameScene* round = GameScene::running(); round != nullptr && round->getChildByTag(GameScene::kModeHelpTag)) {
+        const ke::Size win = ke::Director::getInstance()->getWinSize();
+        driver().tap(ke::Vec2(win.width / 2, win.height / 2));
+    }
     return GameScene::running();
 }
 
@@ -229,22 +203,12 @@ bool ModeStage::reachResult(double seconds)
 
 std::vector<std::string> ModeStage::effects() const
 {
-    std::vector<std::string> files;
-    if (const ke::NullAudioBackend* recorder = ke::Audio::getInstance().recorder()) {
-        for (const ke::AudioCall& call : recorder->calls()) {
-            if (call.op == "playEffect") {
-                files.push_back(call.file.rfind("raw/", 0) == 0 ? call.file.substr(4) : call.file);
-            }
-        }
-    }
-    return files;
+    return kt::playedEffects();
 }
 
 void ModeStage::clearSounds()
 {
-    if (ke::NullAudioBackend* recorder = ke::Audio::getInstance().recorder()) {
-        recorder->clearCalls();
-    }
+    kt::clearPlayedSounds();
 }
 
 int ModeStage::getInt(const std::string& key)

@@ -4,8 +4,7 @@
 // downloader would leave it.
 #pragma once
 
-#include "support/RenderHarness.h"
-#include "support/ScopedTempDir.h"
+#include "support/PackageStage.h"
 
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
@@ -20,7 +19,7 @@ namespace ke {
 class Node;
 }
 
-class ModeStage {
+class ModeStage : public kt::PackageStage {
 public:
     explicit ModeStage(const ke::Size& visible = ke::Size(800, 480));
     ~ModeStage();
@@ -28,8 +27,6 @@ public:
     /** False (tests skip) when the build has no generated package or server tree. */
     static bool hasContent();
 
-    kt::RenderHarness& harness() { return m_harness; }
-    ke::HeadlessDriver& driver() { return m_harness.driver(); }
     const std::string& writableDir() const { return m_writable; }
 
     /**
@@ -71,8 +68,6 @@ public:
 private:
     std::string settingsFolder();
 
-    kt::RenderHarness m_harness;
-    ScopedTempDir m_temp{"kelvane-modes"};
     std::string m_writable;
     std::string m_settings;
 };

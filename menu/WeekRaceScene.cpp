@@ -1,0 +1,1246 @@
+// The weekly race scene (see WeekRaceScene.h): building the header and the strip, the two views,
+// the clocks and locks, the card tap, the buttons and the activity reply of the online tab, and
+// the pack side: presence, download, difference list, play, save, delete and stop.
+#include "menu/WeekRaceScene.h"
+
+#include "menu/CycleHelpLayer.h"
+#include "menu/RaceWarnLayer.h"
+#include "menu/SaveOrDltLayer.h"
+
+#include "download/LevelPacks.h"
+#include "foundation/AppState.h"
+#include "foundation/BlackBackLayer.h"
+#include "foundation/CommFunc.h"
+#include "foundation/KeyScheme.h"
+#include "foundation/MyToast.h"
+#include "foundation/SceneRouter.h"
+#include "foundation/SecureUserDefaults.h"
+#include "foundation/ServerProtocol.h"
+#include "foundation/SoundManager.h"
+#include "foundation/updateNode.h"
+#include "gameplay/GameScene.h"
+#include "host/HostCodes.h"
+#include "host/MyShare.h"
+
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/base/NotificationCenter.h"
+#include "engine/input/Menu.h"
+#include "engine/input/MenuItemImage.h"
+#include "engine/input/Touch.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpRequest.h"
+#include "engine/net/HttpResponse.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/render/LabelTTF.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+using F = KeyScheme::Family;
+
+// Card titles of the race modes 0..8.
+constexpr const char* kTitleKeys[9] = {"balloon", "pinball", "eraser",    "mirror",  "spotlight",
+                                       "fruite",  "daodangui", "findsame", "mihudie"};
+constexpr const char* kPlistTag = "plsit";
+constexpr const char* kSaveNotification = SaveOrDltLayer::kSaveNotification;
+constexpr const char* kDeleteNotification = SaveOrDltLayer::kDeleteNotification;
+constexpr const char* kStopNotification = SaveOrDltLayer::kStopNotification;
+constexpr int kPulseTag = 7002;
+// The downloader's connection time-out, as every screen sets it.
+constexpr unsigned kConnectSeconds = 30;
+
+// Race scenes alive at once (the next one may be built while the last still slides out): the
+// race sheet goes only with the last.
+int s_liveScenes = 0;
+
+// The downloader the race scenes share. It lives between scenes, never past them: the last race
+// scene takes it along (and no destructor of it runs at process exit, after the engine is gone).
+std::unique_ptr<MyAssetsManager>& sharedManager()
+{
+    static auto* manager = new std::unique_ptr<MyAssetsManager>();
+    return *manager;
+}
+
+SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
+AppState& state() { return AppState::shared(); }
+
+bool isRaceMode(int mode) { return mode >= 0 && mode <= 8; }
+
+int& raceClock(int slot, int mode)
+{
+    static int none = 0;
+    AppState& st = state();
+    if (slot < 1 || slot > 3 || !isRaceMode(mode)) {
+        none = 0;
+        return none;
+    }
+    return st.raceLvTime[static_cast<std::size_t>(slot - 1)][static_cast<std::size_t>(mode)];
+}
+
+ke::Sprite* pictureOrEmpty(const std::string& name)
+{
+    ke::Sprite* sprite = ke::Sprite::create(name);
+    return sprite != nullptr ? sprite : ke::Sprite::create();
+}
+
+ke::ActionInterval* pulse()
+{
+    return ke::Sequence::createWith(ke::ScaleTo::create(0.2f, 0.6f), ke::ScaleTo::create(0.2f, 1.0f),
+                                    ke::ScaleTo::create(0.2f, 0.8f), ke::ScaleTo::create(0.2f, 1.0f));
+}
+
+updateNode* timer() { return state().getTimeNode(); }
+
+} // namespace
+
+// ---- creation ------------------------------------------------------------------------------------
+
+ke::Scene* WeekRaceScene::scene()
+{
+    ke::Scene* scene = ke::Scene::create();
+    if (WeekRaceScene* layer = create()) {
+        scene->addChild(layer);
+        // The race clocks come from the server whenever the online view opens.
+        if (layer->isOnline()) layer->requestServerRemainTime();
+    }
+    return scene;
+}
+
+WeekRaceScene* WeekRaceScene::create()
+{
+    auto* layer = new WeekRaceScene();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+WeekRaceScene::~WeekRaceScene()
+{
+    stopRun();
+    // A scene that completed a download takes the downloader with it, and so does the last race scene.
+    const bool last = --s_liveScenes == 0;
+    if (m_downloadedOnce || last) sharedManager().reset();
+    if (last) addFrameCache(false);
+}
+
+void WeekRaceScene::addFrameCache(bool load)
+{
+    ke::SpriteFrameCache* cache = ke::SpriteFrameCache::getInstance();
+    if (load) {
+        cache->addSpriteFramesWithFile("race/race.plist");
+        cache->addSpriteFramesWithFile("Start/start_btn.plist");
+    } else {
+        // The menu's button sheet stays: the main menu that follows this scene is built while
+        // this one still exists and relies on it.
+        cache->removeSpriteFramesFromFile("race/race.plist");
+    }
+}
+
+bool WeekRaceScene::init()
+{
+    ++s_liveScenes;
+    AppState& st = state();
+    // Scripts reach the cards by name: "race/21/cards/1101/1201" is card 0's timer.
+    setName(kLayerName);
+    setKeypadEnabled(true);
+    MyShare::doReactive(HostCodes::kScreenShown);
+    st.netStateReady = false;
+    itotal = st.modeCount;
+    tapState = -1;
+    iProgress = 0;
+    iChooseToolIndex = -1;
+    m_online = st.duringActivity == 1 && st.isConnect;
+    // The card key of the view the scene opens in (the local one with the last played package).
+    iCurRace = secure()->getSecureIntForKey(KeyScheme::raceCur(storedSlot(), m_online, st.levelNum));
+    addFrameCache(true);
+    initSprite();
+    initMenu();
+    return true;
+}
+
+int WeekRaceScene::storedSlot() const
+{
+    const int slot = secure()->getSecureIntForKey(KeyScheme::kStartCundangIndex);
+    return slot >= 1 && slot <= 3 ? slot : state().cundangIndex;
+}
+
+std::string WeekRaceScene::cardKey() const { return KeyScheme::raceCur(storedSlot(), m_online, state().levelNum); }
+
+// ---- building ------------------------------------------------------------------------------------
+
+void WeekRaceScene::initSprite()
+{
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    const float W = win.width;
+    const float H = win.height;
+    const AppState& st = state();
+
+    // 1. Background and header strip.
+    if (ke::Sprite* bg = CommFunc::getBgSprite("bless/bless_bg.png")) {
+        bg->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
+        bg->setPosition(ke::Vec2(W / 2, H));
+        addChild(bg, -1);
+    }
+    if (ke::Sprite* head = ke::Sprite::create("common/iv_head_bg.png")) {
+        head->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
+        head->setPosition(ke::Vec2(W / 2, H));
+        head->setScaleX(W / 800.0f);
+        addChild(head, 0);
+    }
+
+    // 2-3. The race clock and the explanation, shown in the online view while the race runs.
+    if (ke::LabelBMFont* clock = ke::LabelBMFont::create(raceTimeText(st.iWeekRaceSce), "fonts/font_1.fnt")) {
+        clock->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
+        clock->setPosition(ke::Vec2(12, H - 10));
+        clock->setVisible(false);
+        addChild(clock, 1, kRaceTimeTag);
+    }
+    if (ke::LabelBMFont* explain = ke::LabelBMFont::create(CommFunc::getLocalizable("explain"), st.fontZs31)) {
+        explain->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
+        explain->setPosition(ke::Vec2(12, H - 50));
+        explain->setScale(0.7f);
+        explain->setVisible(false);
+        addChild(explain, 1, kExplainTag);
+    }
+
+    // 4. The race score.
+    if (ke::Sprite* frame = ke::Sprite::create("level/img_level_kuang.png")) {
+        frame->setScale(0.7f);
+        frame->setPosition(ke::Vec2(W / 2, 0.75f * H));
+        addChild(frame, 1, kScoreFrameTag);
+        if (ke::LabelBMFont* score = ke::LabelBMFont::create("0", "fonts/font_zs_3.fnt")) {
+            score->setScale(1.4285714f);
+            score->setPosition(ke::Vec2(frame->getContentSize().width / 2, frame->getContentSize().height / 2));
+            frame->addChild(score, 1, kScoreLabelTag);
+        }
+    }
+
+    // 5. Card, gap and dot sizes.
+    if (ke::Sprite* probe = ke::Sprite::create("race/sp_type_0.png")) {
+        m_cardWidth = probe->getContentSize().width;
+        m_cardHeight = probe->getContentSize().height;
+    }
+    m_gap = 0.2f * m_cardWidth;
+    m_dotRowHeight = 0.09f * H;
+    m_dotGap = 0.02f * W;
+
+    // 6. The strip: a window-sized view, one card a page.
+    m_pager = MyScrollView::create(win);
+    m_pager->setDirection(ke::ScrollView::Direction::Horizontal);
+    m_pager->setPagingEnabled(true);
+    m_pager->setDelegate(this);
+    m_pager->setPosition(ke::Vec2(0, 0));
+    m_content = ke::Layer::create();
+    m_content->setName(kCardsName);
+    m_pager->setContainer(m_content);
+    addChild(m_pager, 2, kPagerTag);
+}
+
+void WeekRaceScene::initMenu()
+{
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    const float W = win.width;
+    const float H = win.height;
+    const AppState& st = state();
+
+    // 7. Header buttons from the top-right corner leftwards, the action button bottom right.
+    ke::Menu* menu = ke::Menu::create();
+    menu->setPosition(ke::Vec2(0, 0));
+    menu->setTouchPriority(-2);
+    addChild(menu, 3, kMenuTag);
+    const auto add = [this, menu](const char* normal, const char* selected, int tag) {
+        ke::MenuItemImage* item = ke::MenuItemImage::create(normal, selected, this, &WeekRaceScene::doMenu);
+        if (item != nullptr) menu->addChild(item, 0, tag);
+        return item;
+    };
+    float x = W;
+    float y = H;
+    if (ke::MenuItemImage* back = add("bless/btn_back.png", "bless/btn_back_clicked.png", kBackTag)) {
+        const ke::Size s = back->getContentSize();
+        back->setPosition(ke::Vec2(W - s.width / 2 - 10, H - s.height / 2 - 2));
+        x = back->getPositionX();
+        y = back->getPositionY();
+    }
+    for (auto [normal, selected, tag] : {std::tuple{"btn_help1.png", "btn_help2.png", kHelpTag},
+                                         std::tuple{"level/btn_share1.png", "level/btn_share2.png", kShareTag},
+                                         std::tuple{"race/btn_rank1.png", "race/btn_rank2.png", kRankTag}}) {
+        if (ke::MenuItemImage* item = add(normal, selected, tag)) {
+            x -= item->getContentSize().width;
+            item->setPosition(ke::Vec2(x, y));
+            if (tag == kRankTag) m_rank = item;
+        }
+    }
+    if ((m_action = add("btn_reset1.png", "btn_reset2.png", kSaveTag)) != nullptr) {
+        const ke::Size s = m_action->getContentSize();
+        m_action->setPosition(ke::Vec2(W - 20 - s.width / 2, s.height / 2 + 20));
+        if (ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable("save"), st.font1Zn)) {
+            caption->setPosition(ke::Vec2(s.width / 2, s.height / 2 + 3));
+            m_action->addChild(caption, 1, kCaptionTag);
+        }
+    }
+
+    // 8. The tab bar: the line across the window, the online tab and the local tab beside it.
+    float lineHeight = 10;
+    if (ke::Sprite* line = ke::Sprite::create("race/line.png")) {
+        lineHeight = line->getContentSize().height;
+        line->setScaleX(W / line->getContentSize().width);
+        line->setPosition(ke::Vec2(W / 2, lineHeight / 2));
+        addChild(line, 3);
+    }
+    m_onlineTab = add("race/label_select.png", "race/label_select.png", kOnlineTabTag);
+    m_localTab = add("race/label_normal.png", "race/label_normal.png", kLocalTabTag);
+    if (m_onlineTab != nullptr && m_localTab != nullptr) {
+        const ke::Size on = m_onlineTab->getContentSize();
+        const ke::Size local = m_localTab->getContentSize();
+        m_onlineTab->setPosition(ke::Vec2(on.width / 2, lineHeight + on.height / 2 - 2));
+        m_localTab->setPosition(ke::Vec2(on.width + 0.4f * local.width, lineHeight + local.height / 2 - 3));
+        for (auto [tab, key] : {std::pair{m_onlineTab, "connectNet"}, std::pair{m_localTab, "native"}}) {
+            if (ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable(key), st.font14)) {
+                caption->setPosition(
+                    ke::Vec2(tab->getContentSize().width / 2, tab->getContentSize().height / 2 + 2));
+                tab->addChild(caption, 1, kCaptionTag);
+            }
+        }
+    }
+
+    // 9. The view the scene opens in.
+    if (m_online) {
+        selectTab(true);
+        setActionButton(true);
+        setNative(true);
+    } else {
+        selectTab(false);
+        setNative(false);
+        setActionButton(false);
+    }
+}
+
+void WeekRaceScene::selectTab(bool online)
+{
+    const AppState& st = state();
+    for (auto [tab, selected] : {std::pair{m_onlineTab, online}, std::pair{m_localTab, !online}}) {
+        if (tab == nullptr) continue;
+        const char* picture = selected ? "race/label_select.png" : "race/label_normal.png";
+        tab->setNormalImage(pictureOrEmpty(picture));
+        tab->setSelectedImage(pictureOrEmpty(picture));
+        if (auto* caption = dynamic_cast<ke::LabelBMFont*>(tab->getChildByTag(kCaptionTag))) {
+            caption->setFntFile(selected ? st.font1Zn : st.font14);
+        }
+        // The selected tab lies over the other.
+        if (tab->getParent() != nullptr) tab->getParent()->reorderChild(tab, selected ? 2 : 1);
+    }
+}
+
+void WeekRaceScene::setActionButton(bool save)
+{
+    if (m_action == nullptr) return;
+    m_action->setTag(save ? kSaveTag : kDeleteTag);
+    if (auto* caption = dynamic_cast<ke::LabelBMFont*>(m_action->getChildByTag(kCaptionTag))) {
+        caption->setString(CommFunc::getLocalizable(save ? "save" : "delete"));
+    }
+    updateActionButton();
+}
+
+void WeekRaceScene::updateActionButton()
+{
+    if (m_action == nullptr) return;
+    if (m_action->getTag() == kSaveTag) {
+        m_action->setVisible(itotal > 0 && RacePacks::isPresent(RacePacks::packName(state().iCurMode, cardPackage(iCurRace))));
+    } else {
+        m_action->setVisible(itotal > 0);
+    }
+}
+
+// ---- views and cards -----------------------------------------------------------------------------
+
+void WeekRaceScene::setNative(bool online)
+{
+    const bool running = state().duringActivity == 1;
+    for (int tag : {kRaceTimeTag, kExplainTag}) {
+        if (ke::Node* node = getChildByTag(tag)) node->setVisible(running && online);
+    }
+    if (ke::Node* frame = getChildByTag(kScoreFrameTag)) frame->setVisible(online);
+    if (m_rank != nullptr) m_rank->setVisible(online);
+    refreshContainer(!online);
+}
+
+int WeekRaceScene::cardPackage(int index) const
+{
+    if (index < 0 || index >= itotal) return 0;
+    if (!m_online) return m_saved.package[static_cast<std::size_t>(std::min(index, RacePacks::kSlots - 1))];
+    return state().modePackage(state().mode_num_arr[static_cast<std::size_t>(index)]);
+}
+
+int WeekRaceScene::cardLevelNum(int index) const
+{
+    // Each saved pack keeps its progress under its own package number.
+    return m_online ? state().levelNum : cardPackage(index);
+}
+
+bool WeekRaceScene::cardOver(int index) const
+{
+    if (index < 0 || index >= itotal) return false;
+    const int mode = state().mode_num_arr[static_cast<std::size_t>(index)];
+    return secure()->getSecureBoolForKey(
+        KeyScheme::raceOver(state().cundangIndex, mode, m_online, cardLevelNum(index)));
+}
+
+int WeekRaceScene::raceScore() const
+{
+    const AppState& st = state();
+    long long sum = 0;
+    for (int i = 0; i < itotal; ++i) {
+        const int mode = st.mode_num_arr[static_cast<std::size_t>(i)];
+        sum += secure()->getSecureIntForKey(
+            KeyScheme::progress(F::score, mode, st.cundangIndex, m_online, cardLevelNum(i)));
+    }
+    return static_cast<int>(std::clamp<long long>(sum, 0, 2147483647LL));
+}
+
+ke::Sprite* WeekRaceScene::card(int index) const
+{
+    return m_content != nullptr ? dynamic_cast<ke::Sprite*>(m_content->getChildByTag(kCardTag + index)) : nullptr;
+}
+
+void WeekRaceScene::removeDots()
+{
+    for (int i = 0; i < 9; ++i) {
+        if (ke::Node* n = getChildByTag(kDotTag + i)) n->removeFromParentAndCleanup(true);
+        if (ke::Node* n = getChildByTag(kDotOnTag + i)) n->removeFromParentAndCleanup(true);
+    }
+}
+
+ke::Vec2 WeekRaceScene::dotPosition(int index, float dotWidth) const
+{
+    const float W = ke::Director::getInstance()->getWinSize().width;
+    const float row = (itotal - 1) * m_dotGap + itotal * dotWidth;
+    return ke::Vec2(W / 2 - row / 2 + dotWidth / 2 + index * (m_dotGap + dotWidth), m_dotRowHeight);
+}
+
+void WeekRaceScene::refreshContainer(bool local)
+{
+    const ke::Size win = ke::Director::getInstance()->getWinSize();
+    const float W = win.width;
+    const float H = win.height;
+    AppState& st = state();
+
+    // 2. The key form follows the view.
+    m_online = !local;
+    st.isConnect = !local;
+    if (ke::Node* empty = getChildByTag(kEmptyTextTag)) empty->removeFromParentAndCleanup(true);
+
+    // 3. The local view's cards are the saved packs, in their stored order.
+    if (local) {
+        m_saved = RacePacks::Saved::load();
+        itotal = m_saved.count();
+        for (int i = 0; i < itotal; ++i) st.mode_num_arr[static_cast<std::size_t>(i)] = m_saved.mode[static_cast<std::size_t>(i)];
+        st.modeCount = itotal;
+    }
+    itotal = std::clamp(itotal, 0, static_cast<int>(st.mode_num_arr.size()));
+
+    // 4. A stored card beyond the list shows the last one; with no card there is none to show.
+    if (iCurRace >= itotal) iCurRace = itotal - 1;
+    if (iCurRace < 0) iCurRace = 0;
+
+    // 5. A new strip content; the page size and origin come first, so the last page is the last card.
+    const float pageWidth = m_cardWidth + m_gap;
+    const float pageHeight = m_cardHeight + m_gap;
+    // The old cards go with the old content, the progress label with them.
+    m_progressLabel = nullptr;
+    m_content = ke::Layer::create();
+    m_content->setName(kCardsName);
+    m_content->setContentSize(ke::Size(pageWidth * static_cast<float>(itotal), pageHeight));
+    m_pager->pageSize = ke::Size(pageWidth, pageHeight);
+    m_pager->origin = ke::Vec2(W / 2 - pageWidth / 2, H / 2 - pageHeight / 2);
+    m_pager->setContainer(m_content);
+    m_pager->setPageCount(itotal);
+    m_pager->setContentOffset(ke::Vec2(W / 2 - pageWidth / 2 - pageWidth * static_cast<float>(iCurRace),
+                                       0.35f * (H / 2 - (m_cardHeight - m_gap) / 2)));
+    m_pager->setiCurPosition(iCurRace);
+
+    // 6. The cards and their dots.
+    removeDots();
+    for (int i = 0; i < itotal; ++i) addCard(i, m_cardWidth, m_cardHeight, m_gap);
+
+    // 7. An empty list says how to fill it.
+    if (itotal == 0) {
+        if (ke::LabelBMFont* empty =
+                ke::LabelBMFont::create(MyToast::unescapeLineBreaks(CommFunc::getLocalizable("kong")), st.fontZs31)) {
+            empty->setAlignment(ke::TextHAlignment::Center);
+            empty->setPosition(ke::Vec2(W / 2, H / 2));
+            addChild(empty, 4, kEmptyTextTag);
+        }
+        updateActionButton();
+    } else {
+        // 8. The card on show, and the race clocks running.
+        st.iCurMode = st.mode_num_arr[static_cast<std::size_t>(iCurRace)];
+        changePage(iCurRace);
+    }
+    if (updateNode* clocks = timer()) clocks->startWeekRateChronography();
+    updateTitleScore(std::to_string(raceScore()));
+}
+
+void WeekRaceScene::addCard(int i, float cw, float ch, float gap)
+{
+    AppState& st = state();
+    const int mode = st.mode_num_arr[static_cast<std::size_t>(i)];
+    char name[40];
+    std::snprintf(name, sizeof name, "race/sp_type_%d.png", mode);
+    ke::Sprite* cardSprite = pictureOrEmpty(name);
+    cardSprite->setContentSize(ke::Size(cw, ch));
+    cardSprite->setPosition(ke::Vec2((gap + cw) * (static_cast<float>(i) + 0.5f), (gap + ch) / 2));
+    m_content->addChild(cardSprite, 0, kCardTag + i);
+
+    // The "!" of a pack that is not on the device yet (this also sets the pack fields for the mode).
+    const int package = cardPackage(i);
+    if (!alreadyDownload(mode, package)) {
+        if (ke::Sprite* badge = ke::Sprite::create("Start/iv_help_times.png")) {
+            const ke::Size b = badge->getContentSize();
+            badge->setPosition(ke::Vec2(cw - b.width / 2, ch - b.height / 2));
+            ke::LabelTTF* bang = ke::LabelTTF::create("!", "fonts/Impact", 18);
+            bang->setPosition(ke::Vec2(b.width / 2, b.height / 2));
+            badge->addChild(bang);
+            cardSprite->addChild(badge, 3, kBadgeTag);
+        }
+    }
+
+    // Title: the mode's name, in the local view followed by the pack's package number.
+    std::string title = isRaceMode(mode) ? CommFunc::getLocalizable(kTitleKeys[mode]) : std::string();
+    if (!m_online) title += std::to_string(package);
+    if (ke::LabelBMFont* label = ke::LabelBMFont::create(title, st.fontZs9)) {
+        label->setScale(0.65f);
+        label->setPosition(ke::Vec2(cw / 2, 0.96f * ch));
+        cardSprite->addChild(label, 2, kTitleTag);
+    }
+
+    // The lock: cover, timer bar and time left, shown while the mode is cleared.
+    ke::Sprite* bar = pictureOrEmpty("sp_timer_bar.png");
+    bar->setPosition(ke::Vec2(cw / 2, 0.16f * ch));
+    cardSprite->addChild(bar, 2, kTimerBarTag + i);
+    ke::LabelBMFont* time =
+        ke::LabelBMFont::create(cardTimeText(raceClock(st.cundangIndex, mode)), "fonts/font_1.fnt");
+    if (time == nullptr) time = ke::LabelBMFont::create();
+    // Right of the clock drawn at the bar's left end.
+    time->setPosition(bar->getPosition() + ke::Vec2(0.09f * bar->getContentSize().width, 0));
+    cardSprite->addChild(time, 3, kTimerLabelTag + i);
+    ke::Sprite* cover = pictureOrEmpty("sp_type_cover.png");
+    cover->setPosition(ke::Vec2(cw / 2, ch / 2));
+    if (ke::LabelBMFont* cleared = ke::LabelBMFont::create(CommFunc::getLocalizable("race_clear"), "fonts/font_zs_10.fnt")) {
+        const ke::Size c = cover->getContentSize();
+        cleared->setPosition(ke::Vec2(c.width / 2, c.height / 2 + 0.05f * c.height));
+        cover->addChild(cleared);
+    }
+    cardSprite->addChild(cover, 1, kCoverTag + i);
+    showCoverTimer(i, cardOver(i));
+
+    // Its dot: the plain one behind, the highlighted one in front (hidden until its card shows).
+    ke::Sprite* dot = pictureOrEmpty("sp_dot2.png");
+    ke::Sprite* dotOn = pictureOrEmpty("sp_dot1.png");
+    const float dotWidth = dot->getContentSize().width;
+    dot->setPosition(dotPosition(i, dotWidth));
+    dotOn->setPosition(dot->getPosition());
+    dotOn->setVisible(false);
+    addChild(dot, 4, kDotTag + i);
+    addChild(dotOn, 5, kDotOnTag + i);
+}
+
+void WeekRaceScene::changePage(int page)
+{
+    if (itotal <= 0) return;
+    page = std::clamp(page, 0, itotal - 1);
+    for (int i = 0; i < itotal; ++i) {
+        if (ke::Node* dot = getChildByTag(kDotOnTag + i)) dot->setVisible(i == page);
+    }
+    iCurRace = page;
+    if (m_pager != nullptr) m_pager->setiCurPosition(page);
+    AppState& st = state();
+    st.iCurMode = st.mode_num_arr[static_cast<std::size_t>(page)];
+    updateActionButton();
+}
+
+void WeekRaceScene::scrollViewProof(int page)
+{
+    if (page == iCurRace) return;
+    changePage(page);
+}
+
+// ---- clocks and locks ----------------------------------------------------------------------------
+
+std::string WeekRaceScene::raceTimeText(long s)
+{
+    if (s < 0) s = 0;
+    const long days = s / 86400;
+    const long hours = (s - days * 86400) / 3600;
+    const long minutes = (s - days * 86400 - hours * 3600) / 60;
+    char text[96];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld:%02ld", days, hours, minutes, s % 60);
+    return text;
+}
+
+std::string WeekRaceScene::cardTimeText(long s)
+{
+    if (s < 1) return "";
+    char text[96];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, (s - s / 3600 * 3600) / 60, s % 60);
+    return text;
+}
+
+void WeekRaceScene::updateTitleTimer(const std::string& text)
+{
+    if (auto* clock = dynamic_cast<ke::LabelBMFont*>(getChildByTag(kRaceTimeTag))) clock->setString(text);
+}
+
+void WeekRaceScene::updateItemTimer(int index, const std::string& text)
+{
+    ke::Sprite* c = card(index);
+    if (c == nullptr) return;
+    if (auto* label = dynamic_cast<ke::LabelBMFont*>(c->getChildByTag(kTimerLabelTag + index))) label->setString(text);
+}
+
+void WeekRaceScene::updateTitleScore(const std::string& text)
+{
+    ke::Node* frame = getChildByTag(kScoreFrameTag);
+    if (frame == nullptr) return;
+    if (auto* label = dynamic_cast<ke::LabelBMFont*>(frame->getChildByTag(kScoreLabelTag))) label->setString(text);
+}
+
+void WeekRaceScene::showCoverTimer(int index, bool shown)
+{
+    ke::Sprite* c = card(index);
+    if (c == nullptr) return;
+    for (int tag : {kCoverTag + index, kTimerBarTag + index, kTimerLabelTag + index}) {
+        if (ke::Node* node = c->getChildByTag(tag)) node->setVisible(shown);
+    }
+}
+
+void WeekRaceScene::updateLvTime(ke::Ref*)
+{
+    AppState& st = state();
+    if (ke::Node* clock = getChildByTag(kRaceTimeTag); clock != nullptr && clock->isVisible()) {
+        updateTitleTimer(raceTimeText(st.iWeekRaceSce));
+    }
+    const int slot = st.cundangIndex;
+    bool reopened = false;
+    for (int i = 0; i < itotal; ++i) {
+        const int mode = st.mode_num_arr[static_cast<std::size_t>(i)];
+        const int levelNum = cardLevelNum(i);
+        const std::string over = KeyScheme::raceOver(slot, mode, m_online, levelNum);
+        if (secure()->getSecureBoolForKey(over)) {
+            const int left = raceClock(slot, mode);
+            if (left > 0) {
+                updateItemTimer(i, cardTimeText(left));
+                continue;
+            }
+            // The lock ran out: the mode opens again for a fresh run of its ten levels.
+            secure()->setSecureBoolForKey(over, false);
+            for (F family : {F::currentlevle, F::iStart, F::score, F::highest_level}) {
+                secure()->setSecureIntForKey(KeyScheme::progress(family, mode, slot, m_online, levelNum), 0);
+            }
+            const std::string last = KeyScheme::lastindex(slot, m_online, levelNum);
+            const int index = secure()->getSecureIntForKey(last);
+            secure()->setSecureIntForKey(last, index == 0 ? 1 : index == 1 ? 2 : 0);
+            ke::Log::info("race: mode %d (card %d) is open again", mode, i);
+            reopened = true;
+        }
+        showCoverTimer(i, false);
+    }
+    if (reopened) updateTitleScore(std::to_string(raceScore()));
+}
+
+// ---- stage ---------------------------------------------------------------------------------------
+
+void WeekRaceScene::onEnter()
+{
+    ke::Layer::onEnter();
+    MyShare::UMTongJi(HostCodes::kEventWeekRaceShown);
+    state().netStateReady = false;
+    iProgress = 0;
+    setTouchPriority(0);
+    setSwallowsTouches(true);
+    setTouchEnabled(true);
+    if (m_pager != nullptr) m_pager->setTouchPriority(-1);
+    schedule(&WeekRaceScene::updateNet);
+    updateTitleScore(std::to_string(raceScore()));
+    ke::NotificationCenter* centre = ke::NotificationCenter::getInstance();
+    centre->addObserver(this, &WeekRaceScene::updateLvTime, kTickNotification);
+    centre->addObserver(this, &WeekRaceScene::savePng, kSaveNotification);
+    centre->addObserver(this, &WeekRaceScene::deletePng, kDeleteNotification);
+    centre->addObserver(this, &WeekRaceScene::stopDownload, kStopNotification);
+}
+
+void WeekRaceScene::onExit()
+{
+    unschedule(&WeekRaceScene::updateNet);
+    setTouchEnabled(false);
+    ke::NotificationCenter* centre = ke::NotificationCenter::getInstance();
+    for (const char* name : {kTickNotification, kSaveNotification, kDeleteNotification, kStopNotification}) {
+        centre->removeObserver(this, name);
+    }
+    // Nothing of a download may reach a scene that has gone.
+    stopRun();
+    ke::Layer::onExit();
+}
+
+void WeekRaceScene::stopRun()
+{
+    m_waitingForNet = false;
+    MyAssetsManager* manager = assetManager();
+    if (manager != nullptr && manager->getDelegate() == this) {
+        manager->removeHelperUpdate();
+        manager->setDelegate(nullptr);
+    }
+}
+
+// ---- the card on show ----------------------------------------------------------------------------
+
+bool WeekRaceScene::onTouchBegan(ke::Touch* touch)
+{
+    if (iChooseToolIndex != -1) return true;
+    ke::Sprite* c = card(iCurRace);
+    if (c == nullptr || m_leaving) return false;
+    const ke::Vec2 p = c->convertTouchToNodeSpace(touch);
+    const ke::Size s = c->getContentSize();
+    if (p.x < 0 || p.y < 0 || p.x > s.width || p.y > s.height) return false;
+    tapState = 0;
+    return true;
+}
+
+void WeekRaceScene::onTouchMoved(ke::Touch*)
+{
+    if (m_pager != nullptr && m_pager->isTouchMoved()) tapState = -1;
+}
+
+void WeekRaceScene::onTouchCancelled(ke::Touch*) { tapState = -1; }
+
+void WeekRaceScene::onTouchEnded(ke::Touch* touch)
+{
+    const bool tap = tapState == 0;
+    tapState = -1;
+    if (iProgress > 0 || !tap || iChooseToolIndex != -1 || m_leaving) return;
+    if (m_pager != nullptr && m_pager->isTouchMoved()) return;
+    ke::Sprite* c = card(iCurRace);
+    if (c == nullptr) return;
+    const ke::Vec2 p = c->convertTouchToNodeSpace(touch);
+    const ke::Size s = c->getContentSize();
+    if (p.x < 0 || p.y < 0 || p.x > s.width || p.y > s.height) return;
+    SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
+    openMode(iCurRace);
+}
+
+void WeekRaceScene::openMode(int index)
+{
+    AppState& st = state();
+    if (!cardOver(index)) {
+        iChooseToolIndex = 0;
+        if (isRaceMode(st.iCurMode)) MyShare::UMTongJi(st.modeEventIdArr[static_cast<std::size_t>(st.iCurMode)]);
+        ke::Sprite* c = card(index);
+        c->stopActionByTag(kPulseTag);
+        retain();
+        ke::Action* a = ke::Sequence::createWith(pulse(), ke::CallFunc::create([this] {
+            downPng();
+            release();
+        }));
+        a->setTag(kPulseTag);
+        c->runAction(a);
+        return;
+    }
+    if (getChildByTag(kWarnTag) == nullptr) {
+        if (RaceWarnLayer* warn = RaceWarnLayer::createWithIndex(st.mode_num_arr[static_cast<std::size_t>(index)])) {
+            warn->setPosition(ke::Vec2(0, 0));
+            addChild(warn, 5, kWarnTag);
+        }
+    }
+}
+
+void WeekRaceScene::keyBackClicked()
+{
+    if (ke::Node* warn = getChildByTag(kWarnTag)) {
+        warn->removeFromParentAndCleanup(true);
+        return;
+    }
+    if (ke::Node* help = getChildByTag(kHelpLayerTag)) {
+        help->removeFromParentAndCleanup(true);
+        return;
+    }
+    if (iProgress > 0) return;
+    leaveToMenu();
+}
+
+// ---- buttons -------------------------------------------------------------------------------------
+
+void WeekRaceScene::changeiChooseToolIndex(float) { iChooseToolIndex = -1; }
+
+void WeekRaceScene::doMenu(ke::Ref* sender)
+{
+    auto* item = dynamic_cast<ke::Node*>(sender);
+    if (item == nullptr || m_leaving) return;
+    SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
+    const int tag = item->getTag();
+    if (tag != kBackTag && (iProgress >= 1 || iChooseToolIndex != -1)) return;
+    iChooseToolIndex = tag - 1000;
+    retain();
+    CommFunc::doTanAnim(item, [this](ke::Node* node) {
+        menuAction(node);
+        release();
+    });
+}
+
+void WeekRaceScene::showDialog(ke::Layer* dialog, int tag)
+{
+    if (dialog == nullptr) {
+        iChooseToolIndex = -1;
+        return;
+    }
+    const float H = ke::Director::getInstance()->getWinSize().height;
+    addChild(BlackBackLayer::create(), 10, kDimTag);
+    const float h = dialog->getContentSize().height;
+    dialog->setPosition(ke::Vec2(0, H / 2 + h / 2));
+    addChild(dialog, 10, tag);
+    CommFunc::doDropAnim(dialog, 0.15f, H / 2 + h / 2, true, 0.1f);
+}
+
+void WeekRaceScene::menuAction(ke::Node* item)
+{
+    if (m_leaving) return;
+    AppState& st = state();
+    const int tag = item->getTag();
+    switch (tag) {
+    case kBackTag:
+        if (iProgress < 1) {
+            iChooseToolIndex = -1;
+            leaveToMenu();
+        } else if (getChildByTag(kDimTag) == nullptr) {
+            showDialog(SaveOrDltLayer::createWithIndex(2), kStopDialogTag);
+        }
+        break;
+    case kHelpTag:
+        if (getChildByTag(kHelpLayerTag) == nullptr) {
+            if (CycleHelpLayer* help = CycleHelpLayer::createWithType(true)) addChild(help, 50, kHelpLayerTag);
+        }
+        iChooseToolIndex = -1;
+        break;
+    case kShareTag:
+        CommFunc::ScreenShootAndroid();
+        MyShare::sendMsgToShowShare(HostCodes::kShareWeekRace);
+        scheduleOnce(&WeekRaceScene::changeiChooseToolIndex, 0.6f);
+        break;
+    case kRankTag:
+        MyShare::sendMsgToRanking(raceScore(), HostCodes::kBoardRace);
+        MyShare::sendMsgToOpenUrl(HostCodes::kPageRaceRanking);
+        iChooseToolIndex = -1;
+        break;
+    case kSaveTag:
+        if (itotal > 0 && RacePacks::isPresent(RacePacks::packName(st.iCurMode, cardPackage(iCurRace)))) {
+            if (RacePacks::Saved::load().count() < RacePacks::kSlots) {
+                st.iCurMode = st.mode_num_arr[static_cast<std::size_t>(iCurRace)];
+                if (getChildByTag(kDimTag) == nullptr) {
+                    showDialog(SaveOrDltLayer::createWithIndex(0), -1);
+                } else {
+                    iChooseToolIndex = -1;
+                }
+            } else {
+                MyToast::createWithText("limit_num");
+                iChooseToolIndex = -1;
+            }
+        } else {
+            MyToast::createWithText("downloadfirst");
+            iChooseToolIndex = -1;
+        }
+        break;
+    case kDeleteTag:
+        if (itotal <= 0 || getChildByTag(kDimTag) != nullptr) {
+            iChooseToolIndex = -1;
+            break;
+        }
+        st.iCurMode = st.mode_num_arr[static_cast<std::size_t>(iCurRace)];
+        showDialog(SaveOrDltLayer::createWithIndex(1), -1);
+        break;
+    case kOnlineTabTag:
+        // The lock stays until the reply.
+        iCurRace = secure()->getSecureIntForKey(KeyScheme::raceCur(storedSlot(), true, st.levelNum));
+        requestActivityState();
+        break;
+    case kLocalTabTag:
+        if (updateNode* clocks = timer()) clocks->stopWeekRateChronography();
+        iCurRace = secure()->getSecureIntForKey(KeyScheme::raceCur(storedSlot(), false, st.levelNum));
+        selectTab(false);
+        setActionButton(false);
+        setNative(false);
+        if (updateNode* clocks = timer()) clocks->startWeekRateChronography();
+        iChooseToolIndex = -1;
+        break;
+    default:
+        ke::Log::warning("race: button %d has no action", tag);
+        iChooseToolIndex = -1;
+        break;
+    }
+}
+
+void WeekRaceScene::replaceWith(ke::Scene* next, bool fromTop, float seconds)
+{
+    if (next == nullptr || m_leaving) return;
+    m_leaving = true;
+    ke::Director::getInstance()->replaceScene(
+        ke::TransitionSlideIn::create(seconds, next, fromTop ? ke::SlideFrom::Top : ke::SlideFrom::Bottom));
+}
+
+void WeekRaceScene::leaveToMenu() { replaceWith(SceneRouter::mainMenu(), false, 0.6f); }
+
+// ---- the server ----------------------------------------------------------------------------------
+
+void WeekRaceScene::requestActivityState()
+{
+    ServerProtocol::requestActivityState(this, [this](ke::HttpClient* client, ke::HttpResponse* response) {
+        activityStateCallBack(client, response);
+    });
+}
+
+void WeekRaceScene::activityStateCallBack(ke::HttpClient*, ke::HttpResponse* response)
+{
+    const std::optional<std::string> body = ServerProtocol::replyBody(response);
+    if (!body) {
+        iChooseToolIndex = -1;
+        MyToast::createWithText("need_net");
+        return;
+    }
+    const std::optional<ServerProtocol::Activity> activity = ServerProtocol::parseActivity(*body);
+    if (!activity) {
+        iChooseToolIndex = -1;
+        MyToast::createWithText("out_activity");
+        return;
+    }
+    ServerProtocol::storeActivity(*activity);
+    if (activity->inTime != 1) {
+        iChooseToolIndex = -1;
+        MyToast::createWithText("out_activity");
+        return;
+    }
+    if (m_leaving) return;
+    AppState& st = state();
+    st.isConnectNetWork = true;
+    addFrameCache(true);
+    selectTab(true);
+    setActionButton(true);
+    iChooseToolIndex = -1;
+    itotal = st.modeCount;
+    m_online = true;
+    changePage(std::clamp(iCurRace, 0, std::max(0, itotal - 1)));
+    requestServerRemainTime();
+    setNative(true);
+}
+
+void WeekRaceScene::requestServerRemainTime()
+{
+    ServerProtocol::requestServerRemainTime(
+        this, [this](const ServerProtocol::CountdownRequest& request, ke::HttpResponse* response) {
+            if (ServerProtocol::handleCountdownReply(request, response) != ServerProtocol::CountdownResult::Stored) return;
+            // The card of that mode shows its new time at once.
+            for (int i = 0; i < itotal && m_online; ++i) {
+                if (state().mode_num_arr[static_cast<std::size_t>(i)] == request.mode && cardOver(i)) {
+                    updateItemTimer(i, cardTimeText(raceClock(request.slot, request.mode)));
+                }
+            }
+        });
+}
+
+// ---- packs ---------------------------------------------------------------------------------------
+
+bool WeekRaceScene::alreadyDownload(int mode) { return alreadyDownload(mode, state().modePackage(mode)); }
+
+bool WeekRaceScene::alreadyDownload(int mode, int package)
+{
+    AppState& st = state();
+    RacePacks::setPackFields(st, mode, package);
+    LevelPacks::addDownloadSearchPath();
+    const bool present = RacePacks::isPresent(st.packDir);
+    if (present && !RacePacks::hasPlist(st.plistName)) updownplist();
+    return present;
+}
+
+void WeekRaceScene::initDownloadDir()
+{
+    m_storagePath = RacePacks::folder();
+    if (DIR* dir = ::opendir(m_storagePath.c_str())) {
+        ::closedir(dir);
+        return;
+    }
+    if (::mkdir(m_storagePath.c_str(), 0777) != 0) ke::Log::warning("race: cannot create %s", m_storagePath.c_str());
+}
+
+MyAssetsManager* WeekRaceScene::assetManager() { return sharedManager().get(); }
+
+MyAssetsManager* WeekRaceScene::getAssetManager(bool fresh)
+{
+    std::unique_ptr<MyAssetsManager>& manager = sharedManager();
+    if (!manager || fresh) {
+        // The old downloader is stopped and joined before the new one exists.
+        manager.reset();
+        const AppState& st = state();
+        manager = std::make_unique<MyAssetsManager>(st.packUrl, LevelPacks::versionFileUrl(), RacePacks::folder());
+        manager->setConnectionTimeout(kConnectSeconds);
+    }
+    return manager.get();
+}
+
+void WeekRaceScene::downPng()
+{
+    if (m_leaving) return;
+    AppState& st = state();
+    const int index = iCurRace;
+    if (index < 0 || index >= itotal) {
+        iChooseToolIndex = -1;
+        return;
+    }
+    const int mode = st.mode_num_arr[static_cast<std::size_t>(index)];
+    const int package = cardPackage(index);
+    // 1. The card is remembered in its view; a saved pack's keys use its own package number, so the
+    // number is in force before the card key is written (the race reopens on this card).
+    if (!m_online) st.levelNum = package;
+    secure()->setSecureIntForKey(cardKey(), index);
+    st.iCurMode = mode;
+
+    // 2. One download at a time.
+    if (iProgress >= 1) {
+        iChooseToolIndex = -1;
+        return;
+    }
+
+    // 3. A saved pack plays its own pictures and records.
+    if (!m_online) {
+        st.setModePackage(mode, package);
+        st.imodeBeginArr[static_cast<std::size_t>(mode)] = package;
+    }
+    RacePacks::setPackFields(st, mode, package);
+    LevelPacks::addDownloadSearchPath();
+
+    // 4. The pack is there: play, once its difference list is there too.
+    if (RacePacks::isPresent(st.packDir)) {
+        if (!RacePacks::hasPlist(st.plistName)) {
+            updownplist(true);
+            return;
+        }
+        goLevel();
+        return;
+    }
+
+    // 5. Missing: ask the host whether the network is up; the download starts with its answer.
+    initDownloadDir();
+    if (m_progressLabel == nullptr) {
+        if (ke::Sprite* c = card(index)) {
+            m_progressLabel = ke::LabelBMFont::create("", "fonts/font_3.fnt");
+            if (m_progressLabel != nullptr) {
+                m_progressLabel->setPosition(ke::Vec2(c->getContentSize().width / 2, c->getContentSize().height / 2));
+                c->addChild(m_progressLabel, 5, kProgressTag);
+            }
+        }
+    }
+    MyShare::takeNetState();
+    m_waitingForNet = true;
+    MyShare::doTransReactive(HostCodes::kNetCheckRace);
+}
+
+void WeekRaceScene::updateNet(float)
+{
+    const std::optional<bool> online = MyShare::takeNetState();
+    if (!online || !m_waitingForNet) return;
+    m_waitingForNet = false;
+    state().isConnectNetWork = *online;
+    doUpDown();
+}
+
+void WeekRaceScene::doUpDown()
+{
+    if (m_leaving) return;
+    if (!state().isConnectNetWork) {
+        MyToast::createWithText("need_net");
+        removeProgressLabel();
+        iChooseToolIndex = -1;
+        return;
+    }
+    if (m_progressLabel != nullptr) m_progressLabel->setString("");
+    updownplist();
+    MyAssetsManager* manager = getAssetManager(true);
+    manager->setDelegate(this);
+    manager->setConnectionTimeout(kConnectSeconds);
+    manager->update();
+}
+
+void WeekRaceScene::removeProgressLabel()
+{
+    if (m_progressLabel != nullptr) {
+        m_progressLabel->setString("");
+        m_progressLabel->removeFromParentAndCleanup(true);
+        m_progressLabel = nullptr;
+    }
+}
+
+void WeekRaceScene::onProgress(int percent)
+{
+    if (m_progressLabel != nullptr) m_progressLabel->setString(LevelPacks::progressText(percent));
+    iProgress = percent;
+}
+
+void WeekRaceScene::onError(ErrorCode code)
+{
+    const int number = static_cast<int>(code);
+    ke::Log::warning("race: the download of %s failed with error %d", state().packUrl.c_str(), number);
+    // Every failure says what went wrong on the card and gives the scene back to the player.
+    static constexpr const char* kTexts[4] = {"file err", "network err", "no new version", "unzip err"};
+    if (m_progressLabel != nullptr) m_progressLabel->setString(number >= 0 && number < 4 ? kTexts[number] : "download err");
+    iProgress = 0;
+    iChooseToolIndex = -1;
+    // The label stays with its message; the next tap on the card finds it and reuses it.
+}
+
+void WeekRaceScene::onSuccess()
+{
+    iChooseToolIndex = -1;
+    removeProgressLabel();
+    m_downloadedOnce = true;
+    iProgress = 0;
+    checkPlist();
+}
+
+void WeekRaceScene::checkPlist()
+{
+    const AppState& st = state();
+    if (!RacePacks::isPresent(st.packDir)) {
+        // The archive held something else: nothing to play.
+        ke::Log::warning("race: %s is not complete after its download", st.packDir.c_str());
+        MyToast::createWithText("need_net");
+        return;
+    }
+    if (RacePacks::hasPlist(st.plistName)) {
+        goLevel();
+    } else {
+        iChooseToolIndex = 0;
+        updownplist(true);
+    }
+}
+
+void WeekRaceScene::updownplist(bool thenPlay)
+{
+    const AppState& st = state();
+    const int serial = ++m_listSerial;
+    if (thenPlay) m_playSerial = serial;
+    auto request = std::make_shared<ke::HttpRequest>();
+    request->setUrl(st.plistUrl);
+    request->setRequestType(ke::HttpRequest::Type::GET);
+    request->setTag(kPlistTag);
+    const std::string plist = st.plistName;
+    const std::string pack = st.packDir;
+    request->setResponseCallback(this, [this, serial, plist, pack](ke::HttpClient*, ke::HttpResponse* response) {
+        const std::optional<std::string> body = ServerProtocol::replyBody(response);
+        const bool written = body && RacePacks::writePlist(plist, *body);
+        // Only play that waits for this pack's list goes on from here.
+        if (m_playSerial == 0 || m_leaving || pack != state().packDir || plist != state().plistName) return;
+        if (!written && serial != m_playSerial) return;
+        if (RacePacks::hasPlist(plist)) {
+            m_playSerial = 0;
+            goLevel();
+        } else if (serial == m_playSerial) {
+            m_playSerial = 0;
+            MyToast::createWithText("need_net");
+            iChooseToolIndex = -1;
+        }
+    });
+    ServerProtocol::send(request);
+}
+
+void WeekRaceScene::goLevel()
+{
+    iChooseToolIndex = -1;
+    if (m_leaving || !isRunning()) return;
+    AppState& st = state();
+    const int mode = st.iCurMode;
+    if (!m_online) st.levelNum = cardPackage(iCurRace);
+    const int slot = st.cundangIndex;
+    const int played = secure()->getSecureIntForKey(KeyScheme::progress(F::PLAY_TIME, mode, slot, m_online, st.levelNum));
+    ke::Scene* next = nullptr;
+    if (played < 1) {
+        const int level = secure()->getSecureIntForKey(KeyScheme::progress(F::currentlevle, mode, slot, m_online, st.levelNum));
+        const int chapter = secure()->getSecureIntForKey(KeyScheme::progress(F::iStart, mode, slot, m_online, st.levelNum));
+        next = SceneRouter::levelScene(0, level + (chapter != 0 ? 1 : 0));
+    } else {
+        SoundManager::sharedSoundManager()->stopBgMusic();
+        next = GameScene::scene();
+    }
+    replaceWith(next, true, 0.5f);
+}
+
+void WeekRaceScene::savePng(ke::Ref*)
+{
+    AppState& st = state();
+    if (itotal <= 0 || m_leaving) {
+        iChooseToolIndex = -1;
+        return;
+    }
+    secure()->setSecureIntForKey(cardKey(), iCurRace);
+    const int mode = st.mode_num_arr[static_cast<std::size_t>(iCurRace)];
+    st.iCurMode = mode;
+    if (iProgress >= 1) {
+        iChooseToolIndex = -1;
+        return;
+    }
+    const int package = cardPackage(iCurRace);
+    RacePacks::Saved saved = RacePacks::Saved::load();
+    RacePacks::setPackFields(st, mode, package);
+    if (!saved.add(mode, package)) {
+        MyToast::createWithText("repeatSave");
+        iChooseToolIndex = -1;
+        return;
+    }
+    if (RacePacks::isPresent(st.packDir)) {
+        if (!RacePacks::hasPlist(st.plistName)) updownplist();
+        MyToast::createWithText("save_success");
+        iChooseToolIndex = -1;
+        saved.store();
+        return;
+    }
+    MyToast::createWithText("downloadfirst");
+    iChooseToolIndex = -1;
+}
+
+void WeekRaceScene::deletePng(ke::Ref*)
+{
+    if (m_leaving) return;
+    RacePacks::Saved saved = RacePacks::Saved::load();
+    if (saved.remove(iCurRace)) {
+        saved.store();
+    } else {
+        ke::Log::warning("race: no saved pack %d to delete", iCurRace);
+    }
+    selectTab(false);
+    setActionButton(false);
+    setNative(false);
+    MyToast::createWithText("delete_success");
+    iChooseToolIndex = -1;
+}
+
+void WeekRaceScene::stopDownload(ke::Ref*)
+{
+    m_progressLabel = nullptr;
+    if (MyAssetsManager* manager = assetManager()) {
+        manager->removeupdate();
+        manager->removeHelperUpdate();
+        manager->setDelegate(nullptr);
+    }
+    m_waitingForNet = false;
+    iProgress = 0;
+    if (updateNode* clocks = timer()) clocks->stopWeekRateChronography();
+    leaveToMenu();
+    iChooseToolIndex = -1;
+}
