@@ -672,6 +672,16 @@ SoakReport SoakPlayer::run()
         if (serverLog.find("GET " + p.zip + " 200") == std::string::npos) fail("the server never sent " + p.zip);
     }
     m_server.stop();
+    // The pictures of finished rounds and left screens do not pile up: the caches hold no more at a
+    // later round than at the first sample (taken at the same place, a round in play).
+    if (m_report.memory.size() >= 2) {
+        const int first = field(" " + m_report.memory.front().line, "textures");
+        const int last = field(" " + m_report.memory.back().line, "textures");
+        if (first < 0 || last > first)
+            fail("the texture cache grew from " + std::to_string(first) + " textures after " +
+                 std::to_string(m_report.memory.front().rounds) + " rounds to " + std::to_string(last) + " after " +
+                 std::to_string(m_report.memory.back().rounds));
+    }
     m_report.final = m_lastRead;
     m_report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     m_report.ok = m_report.failures.empty();

@@ -76,6 +76,7 @@ int main(int argc, char** argv)
         if (a == "--short") {
             o.shortForm = true;
             o.lastLevel = 101;
+            o.memoryAfter = {10, 40};
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--kills" && value(v)) {
