@@ -325,6 +325,15 @@ void ScriptRunner::registerBuiltins()
         },
         wordCount(0, 0));
     registerCommand(
+        "draw",
+        [](ScriptRunner&, const Words&, std::string&) {
+            // The current frame drawn now, as a window draws every frame (headless draws only when
+            // asked): a start-up measurement ends at the first frame on screen.
+            Director::getInstance()->renderFrame();
+            return R::Ok;
+        },
+        wordCount(0, 0));
+    registerCommand(
         "print memory",
         [](ScriptRunner&, const Words&, std::string& message) {
             message = memoryLine();

@@ -517,6 +517,7 @@ SoakPlayer::Step SoakPlayer::result()
     }
     if (!checkProgress(where + (won ? " won" : " lost"))) return Step::Failed;
     m_pending = Pending::None;
+    ++m_report.results;
     if (!clearance) {
         ++m_report.rounds;
         ++(won ? m_report.wins : m_report.losses);
@@ -671,6 +672,16 @@ SoakReport SoakPlayer::run()
         if (p.lastLevel >= reached) continue;
         if (serverLog.find("GET " + p.zip + " 200") == std::string::npos) fail("the server never sent " + p.zip);
     }
+    // Every result screen posted the score to the ranking service (the last post may still have
+    // been on its way when the game ended; a kill may have taken one more).
+    std::size_t posts = 0;
+    for (std::size_t at = serverLog.find("POST /service/setusernews.php 200"); at != std::string::npos;
+         at = serverLog.find("POST /service/setusernews.php 200", at + 1))
+        ++posts;
+    m_report.rankPosts = static_cast<int>(posts);
+    if (m_report.failures.empty() && m_report.rankPosts < m_report.results - m_report.kills - 1)
+        fail(std::to_string(m_report.results) + " result screens, but the ranking service had " +
+             std::to_string(m_report.rankPosts) + " posts");
     m_server.stop();
     // The pictures of finished rounds and left screens do not pile up: the caches hold no more at a
     // later round than at the first sample (taken at the same place, a round in play).

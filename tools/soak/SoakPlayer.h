@@ -45,6 +45,8 @@ struct SoakReport {
     int losses = 0;
     int revives = 0;
     int downloads = 0;
+    int results = 0;      // result screens checked
+    int rankPosts = 0;    // score posts the server answered
     int kills = 0;
     double seconds = 0;   // wall time of the whole run
     std::vector<MemorySample> memory;

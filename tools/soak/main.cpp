@@ -23,8 +23,10 @@ void usage()
 
 void print(const char* title, const SoakReport& r)
 {
-    std::printf("%s: %s in %.1f s: %d rounds (%d won, %d lost, %d revived), %d pack downloads, %d kills\n", title,
-                r.ok ? "passed" : "FAILED", r.seconds, r.rounds, r.wins, r.losses, r.revives, r.downloads, r.kills);
+    std::printf("%s: %s in %.1f s: %d rounds (%d won, %d lost, %d revived), %d result screens, %d rank posts, "
+                "%d pack downloads, %d kills\n",
+                title, r.ok ? "passed" : "FAILED", r.seconds, r.rounds, r.wins, r.losses, r.revives, r.results,
+                r.rankPosts, r.downloads, r.kills);
     for (const MemorySample& m : r.memory) std::printf("  after %d rounds: %s\n", m.rounds, m.line.c_str());
     for (const std::string& line : r.resumes) std::printf("  %s\n", line.c_str());
     const Progress& p = r.final;
