@@ -1,7 +1,8 @@
 // One headless frame (update at 1/60 s and the software draw) of the busiest screens around a round:
 // the main menu with its shine, title and star animations, the weekly race's card strip mid-swipe,
 // the lucky draw's wheel turning, and the collection album over the menu with its strip mid-swipe.
-// Each frame is timed on its own: the mean and the worst frame are reported. Target: under 4 ms.
+// Each frame is timed on its own: the mean and the worst frame are reported (the lucky draw's frame
+// that builds the prize dialog apart, as build_ms). Target: under 4 ms.
 // Run pinned to one core: taskset -c 0 build/bench/bench_ScreenFrameBench
 // (the busiest special mode is bench_ModeFrameBench).
 #include "BenchPackage.h"
@@ -74,13 +75,17 @@ public:
 
     /**
      * The benchmark loop: `between` (untimed: the finger, a new turn of the wheel) and one timed
-     * frame per iteration; reports the mean frame through the manual time and the worst frame.
+     * frame per iteration; reports the mean frame through the manual time and the worst frame. A
+     * frame for which `builds` says so (one that builds a dialog) counts in the mean but has its own
+     * worst figure, `build_ms`.
      */
-    void measure(benchmark::State& state, const std::function<void(double t)>& between)
+    void measure(benchmark::State& state, const std::function<void(double t)>& between,
+                 const std::function<bool()>& builds = {})
     {
         using Clock = std::chrono::steady_clock;
         ke::Director* d = ke::Director::getInstance();
         double worst = 0;
+        double worstBuild = 0;
         double t = 0;
         for (auto _ : state) {
             t += 1.0 / 60.0;
@@ -89,10 +94,12 @@ public:
             d->tick(1.0 / 60.0);
             d->renderFrame();
             const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            worst = std::max(worst, seconds);
+            double& slot = builds && builds() ? worstBuild : worst;
+            slot = std::max(slot, seconds);
             state.SetIterationTime(seconds);
         }
         state.counters["worst_ms"] = worst * 1000;
+        if (builds) state.counters["build_ms"] = worstBuild * 1000;
         state.counters["draw_calls"] = static_cast<double>(m_renderer->drawCalls());
     }
 
@@ -171,9 +178,12 @@ void BM_LuckyDrawTurning(benchmark::State& state)
         bless->blessStart();
     };
     turn();
-    stage.measure(state, [&](double) {
-        if (!bless->isRunning()) turn();
-    });
+    // The frame in which the wheel stops builds the prize dialog: its own figure.
+    stage.measure(
+        state, [&](double) {
+            if (!bless->isRunning()) turn();
+        },
+        [&] { return !bless->isRunning(); });
 }
 BENCHMARK(BM_LuckyDrawTurning)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,9 @@
 #include "engine/io/ResourceBytes.h"
 #include "engine/render/Texture2D.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ke {
 
 TextureCache::~TextureCache() { removeAllTextures(); }
@@ -79,18 +82,38 @@ void TextureCache::removeUnusedTextures()
     }
 }
 
-std::size_t TextureCache::removeUnusedFileTextures(unsigned grace)
+std::size_t TextureCache::removeUnusedFileTextures(unsigned grace, std::size_t keepBytes)
 {
+    auto bytesOf = [](const Texture2D* t) {
+        return static_cast<std::size_t>(t->getPixelsWide()) * static_cast<std::size_t>(t->getPixelsHigh()) * 4;
+    };
     std::size_t dropped = 0;
+    std::size_t keptBytes = 0;
+    // The unused ones still within their grace.
+    std::vector<std::map<std::string, Entry>::iterator> kept;
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         const Entry& e = it->second;
-        if (e.fromFile && e.texture->getReferenceCount() == 1 && m_removals - e.askedIn >= grace) {
+        if (!e.fromFile || e.texture->getReferenceCount() != 1) {
+            ++it;
+        } else if (m_removals - e.askedIn >= grace) {
             e.texture->release();
             it = m_textures.erase(it);
             ++dropped;
         } else {
-            ++it;
+            keptBytes += bytesOf(e.texture);
+            kept.push_back(it++);
         }
+    }
+    // Over the allowance, the largest go first: many small pictures cost little to keep, and a
+    // large one is as costly to keep as to read again.
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](const auto& a, const auto& b) { return bytesOf(a->second.texture) > bytesOf(b->second.texture); });
+    for (auto it : kept) {
+        if (keptBytes <= keepBytes) break;
+        keptBytes -= bytesOf(it->second.texture);
+        it->second.texture->release();
+        m_textures.erase(it);
+        ++dropped;
     }
     ++m_removals;
     return dropped;

@@ -1,6 +1,7 @@
 // The textures loaded from files, by name, so every sprite of one picture shares one texture.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,10 +28,11 @@ public:
     /**
      * Drops the textures read from picture files that nothing but the cache holds and that
      * addImage() was not asked for since the last `grace` calls of this function (0: whatever is
-     * unused goes); the next addImage(file) reads such a picture again. Textures made from images
-     * under a key stay, since the cache could not make them again. Returns how many were dropped.
+     * unused goes); of the unused ones asked for more lately it keeps at most `keepBytes` (4 bytes a
+     * pixel), dropping the largest first. The next addImage(file) reads a dropped picture again. Textures made from images under a key stay, since the cache could not make them
+     * again. Returns how many were dropped.
      */
-    std::size_t removeUnusedFileTextures(unsigned grace = 0);
+    std::size_t removeUnusedFileTextures(unsigned grace = 0, std::size_t keepBytes = SIZE_MAX);
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();

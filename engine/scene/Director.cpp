@@ -20,10 +20,12 @@ namespace ke {
 namespace {
 constexpr Size kDefaultDesignSize{800.0f, 480.0f};
 constexpr double kDefaultAnimationInterval = 1.0 / 60.0;
-// A picture that nothing shows goes at the second scene change after the one it was last asked for
-// in: the screens of a cycle of three (play, result, level select) share theirs without reading
-// them again, and what one screen alone showed goes once the next two have come.
-constexpr unsigned kUnusedPictureGrace = 2;
+// A picture that nothing shows goes at the third scene change after the one it was last asked for
+// in, so the screens of a cycle of three (play, result, level select) find theirs again without
+// reading them. Of such pictures at most 12 MB are kept, the largest going first: a cycle's own
+// pictures are a few small ones, while a dialog's large font pages need not linger for a round.
+constexpr unsigned kUnusedPictureGrace = 3;
+constexpr std::size_t kUnusedPictureBytes = 12u << 20;
 } // namespace
 
 Director* Director::getInstance()
@@ -205,7 +207,8 @@ void Director::dropUnusedPictures()
 {
     // Sheets first: their frames hold their textures.
     const std::size_t sheets = SpriteFrameCache::getInstance()->removeUnusedSheets(kUnusedPictureGrace);
-    const std::size_t textures = TextureCache::getInstance()->removeUnusedFileTextures(kUnusedPictureGrace);
+    const std::size_t textures =
+        TextureCache::getInstance()->removeUnusedFileTextures(kUnusedPictureGrace, kUnusedPictureBytes);
     if (sheets != 0 || textures != 0)
         Log::debug("director: the scene change dropped %zu unused sheets and %zu unused textures", sheets, textures);
 }

@@ -50,10 +50,11 @@ public:
      * Whether pictures that no node holds are dropped after a scene has left the stage (on by
      * default; reset() turns it on again). At the end of the frame in which the old scene went, the
      * sprite sheets and the textures read from files that nothing shows and that nobody asked for
-     * since the scene change before the last leave their caches (SpriteFrameCache::removeUnusedSheets,
-     * TextureCache::removeUnusedFileTextures): a long session keeps what the screens on stage and
-     * the screens of the last few changes use, not every picture it ever showed. A screen loads the
-     * sheets it uses when it is built: a dropped sheet is loaded again then.
+     * during this scene change and the two before leave their caches
+     * (SpriteFrameCache::removeUnusedSheets, TextureCache::removeUnusedFileTextures), and of the
+     * unused textures asked for more lately at most 12 MB stay (the largest go first): a long session keeps
+     * what the screens on stage and the last few screens use, not every picture it ever showed. A
+     * screen loads the sheets it uses when it is built: a dropped sheet is loaded again then.
      */
     void setDropsUnusedPictures(bool drop) { m_dropsUnusedPictures = drop; }
     bool dropsUnusedPictures() const { return m_dropsUnusedPictures; }

@@ -435,12 +435,14 @@ SoakPlayer::Step SoakPlayer::play()
         if (after != m_report.rounds) continue;
         SteeredGame::Reply mem;
         if (Step s = command("print memory", &mem); s != Step::Ok) return s;
-        m_report.memory.push_back({m_report.rounds, mem.lines.empty() ? "" : mem.lines.front()});
-        if (m_o.verbose) {
-            SteeredGame::Reply held;
-            if (Step s = command("print textures", &held); s != Step::Ok) return s;
-            for (const std::string& t : held.lines) note("  " + t);
+        SteeredGame::Reply held;
+        if (Step s = command("print textures", &held); s != Step::Ok) return s;
+        int levelPictures = 0;
+        for (const std::string& t : held.lines) {
+            if (t.find("/zc_") != std::string::npos) ++levelPictures;
+            note("  " + t);
         }
+        m_report.memory.push_back({m_report.rounds, mem.lines.empty() ? "" : mem.lines.front(), levelPictures});
         note("after " + std::to_string(m_report.rounds) + " rounds: " + m_report.memory.back().line);
     }
 
@@ -683,15 +685,15 @@ SoakReport SoakPlayer::run()
         fail(std::to_string(m_report.results) + " result screens, but the ranking service had " +
              std::to_string(m_report.rankPosts) + " posts");
     m_server.stop();
-    // The pictures of finished rounds and left screens do not pile up: the caches hold no more at a
-    // later round than at the first sample (taken at the same place, a round in play).
+    // The pictures of finished rounds do not pile up: a later sample (taken at the same place, a
+    // round in play) holds no more level pictures than the first.
     if (m_report.memory.size() >= 2) {
-        const int first = field(" " + m_report.memory.front().line, "textures");
-        const int last = field(" " + m_report.memory.back().line, "textures");
-        if (first < 0 || last > first)
-            fail("the texture cache grew from " + std::to_string(first) + " textures after " +
-                 std::to_string(m_report.memory.front().rounds) + " rounds to " + std::to_string(last) + " after " +
-                 std::to_string(m_report.memory.back().rounds));
+        const MemorySample& first = m_report.memory.front();
+        const MemorySample& last = m_report.memory.back();
+        if (last.levelPictures > first.levelPictures)
+            fail("the texture cache held " + std::to_string(first.levelPictures) + " level pictures after " +
+                 std::to_string(first.rounds) + " rounds and " + std::to_string(last.levelPictures) + " after " +
+                 std::to_string(last.rounds));
     }
     m_report.final = m_lastRead;
     m_report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

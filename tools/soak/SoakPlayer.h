@@ -34,7 +34,8 @@ struct SoakOptions {
 
 struct MemorySample {
     int rounds = 0;
-    std::string line; // the game's `print memory` line
+    std::string line;      // the game's `print memory` line
+    int levelPictures = 0; // level pictures the texture cache held (the round's own two and any left over)
 };
 
 struct SoakReport {

@@ -27,7 +27,8 @@ void print(const char* title, const SoakReport& r)
                 "%d pack downloads, %d kills\n",
                 title, r.ok ? "passed" : "FAILED", r.seconds, r.rounds, r.wins, r.losses, r.revives, r.results,
                 r.rankPosts, r.downloads, r.kills);
-    for (const MemorySample& m : r.memory) std::printf("  after %d rounds: %s\n", m.rounds, m.line.c_str());
+    for (const MemorySample& m : r.memory)
+        std::printf("  after %d rounds: %s level-pictures=%d\n", m.rounds, m.line.c_str(), m.levelPictures);
     for (const std::string& line : r.resumes) std::printf("  %s\n", line.c_str());
     const Progress& p = r.final;
     std::printf("  end: iStart_1=%d currentlevle_1=%d highest_level_1=%d score_1=%d old_score_1=%d game_manguan_1=%d "
