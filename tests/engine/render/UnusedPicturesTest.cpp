@@ -79,6 +79,19 @@ TEST(UnusedPictures, TexturesFromFilesGoAfterTheirGraceImagesAndShownOnesStay)
     EXPECT_EQ(cache->getTextureForKey(loose), nullptr);
     EXPECT_NE(cache->getTextureForKey("made"), nullptr);
     cache->removeTextureForKey("made");
+
+    // Over an allowance, the largest unused pictures within their grace go first.
+    ke::Image big(64, 64);
+    big.savePNG(h.tempDir() + "/big.png");
+    const std::string large = h.tempDir() + "/big.png";
+    const std::string small = writePicture(h.tempDir(), "small.png");
+    cache->addImage(large);
+    cache->addImage(small);
+    ke::AutoreleasePool::current().drain();
+    cache->removeUnusedFileTextures(3, 64 * 64 * 4 - 1);
+    EXPECT_EQ(cache->getTextureForKey(large), nullptr) << "the large one goes to stay within the allowance";
+    EXPECT_NE(cache->getTextureForKey(small), nullptr) << "the small one fits";
+    cache->removeUnusedFileTextures(0);
 }
 
 TEST(UnusedPictures, SheetsGoWholeWhenNothingShowsThemAndLoadAgain)
@@ -140,9 +153,9 @@ TEST(UnusedPictures, TheDirectorDropsThemOnceTheOldSceneHasLeftTheStage)
     };
     director->runWithScene(sceneShowing(first));
     h.driver().frames(1);
-    // Three changes: the old scene's picture stays through the grace (two changes after its own
-    // round), then goes; the running scene's stays. While a transition slides, the old scene is
-    // still on stage and keeps its picture.
+    // While a transition slides, the old scene is still on stage and keeps its picture. Then the
+    // picture stays through the grace (the change that ends its round and the next two: a cycle of
+    // three screens finds it again), and goes at the fourth; the running scene's stays.
     director->replaceScene(ke::TransitionSlideInT::create(0.5f, sceneShowing(second)));
     h.driver().frames(2);
     EXPECT_NE(cache->getTextureForKey(first), nullptr) << "sliding out, still shown";
@@ -151,6 +164,9 @@ TEST(UnusedPictures, TheDirectorDropsThemOnceTheOldSceneHasLeftTheStage)
         director->replaceScene(sceneShowing(second));
         h.driver().frames(1);
     }
+    EXPECT_NE(cache->getTextureForKey(first), nullptr) << "within the grace";
+    director->replaceScene(sceneShowing(second));
+    h.driver().frames(1);
     EXPECT_EQ(cache->getTextureForKey(first), nullptr) << "no node shows it and nobody asked for it";
     EXPECT_NE(cache->getTextureForKey(second), nullptr);
 
