@@ -15,6 +15,7 @@
 #include "host/HostRuntime.h"
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
+#include "progression/ResultScript.h"
 
 #include "engine/app/AppConfig.h"
 #include "engine/app/AppOptions.h"
@@ -59,6 +60,7 @@ ke::AppConfig gameConfig()
     config.registerScriptCommands = [](ke::ScriptRunner& runner) {
         SettingsScript::registerCommands(runner);
         GameScript::registerCommands(runner);
+        ResultScript::registerCommands(runner);
     };
     // --export-slot / --import-slot run on the data folder's settings and end the program.
     config.runCommand = [](const ke::AppOptions& options) -> std::optional<int> {

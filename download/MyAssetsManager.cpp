@@ -454,6 +454,21 @@ void MyAssetsManager::workerMain(std::string downloadedVersion, std::string down
 
 bool MyAssetsManager::downLoad()
 {
+    bool rangeRefused = false;
+    if (transferPackage(rangeRefused)) return true;
+    if (!rangeRefused) return false;
+    // The partial file already holds all the server has (a run ended after the transfer and before
+    // the download was recorded): it cannot be told from a longer file, so the package is fetched
+    // again from the start, once.
+    std::error_code ec;
+    fs::remove(tempPackagePath(), ec);
+    fs::remove(tempPackagePath() + ".etag", ec);
+    return transferPackage(rangeRefused);
+}
+
+bool MyAssetsManager::transferPackage(bool& rangeRefused)
+{
+    rangeRefused = false;
     const std::string path = tempPackagePath();
     PackageSink sink;
     sink.path = path;
@@ -518,6 +533,12 @@ bool MyAssetsManager::downLoad()
         if (sink.writeFailed) {
             ke::Log::warning("can not create file %s", path.c_str());
             queueError(ErrorCode::CREATE_FILE);
+            return false;
+        }
+        if (status == 416 && sink.resumeFrom > 0) {
+            ke::Log::info("the server has nothing past byte %lld of package %s; fetching it again",
+                          static_cast<long long>(sink.resumeFrom), m_packageUrl.c_str());
+            rangeRefused = true;
             return false;
         }
         ke::Log::warning("error when download package (%s, status %ld)", curl_easy_strerror(rc), status);

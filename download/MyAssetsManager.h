@@ -125,6 +125,9 @@ private:
     /** Runs a prepared transfer with the run's time-outs and releases the handle; `status` gets the reply's. */
     int performTransfer(void* curl, long& status) const;
     bool downLoad();
+    /** One transfer of the package into the temporary file (resumed when a partial file of the same
+     *  reply is there); `rangeRefused` when the server answered that range with 416 (nothing queued). */
+    bool transferPackage(bool& rangeRefused);
     bool uncompress();
     void queue(_Message message);
     void queueError(ErrorCode code);

@@ -173,8 +173,15 @@ void GameScene::readRound()
 
 bool GameScene::init()
 {
+    // The sprites of the special and two-player modes have a sheet of their own, which normal
+    // levels leave unloaded: the director drops unused sheets at scene changes, and reading that
+    // one again for every normal round would only cost time.
     ke::SpriteFrameCache* frames = ke::SpriteFrameCache::getInstance();
-    for (const char* sheet : {"game/new_game.plist", "game/game.plist"}) {
+    std::vector<const char*> sheets{"game/game.plist"};
+    if (AppState::shared().iCurMode != -1) {
+        sheets.push_back("game/new_game.plist");
+    }
+    for (const char* sheet : sheets) {
         if (!frames->isSheetLoaded(sheet)) {
             frames->addSpriteFramesWithFile(sheet);
         }

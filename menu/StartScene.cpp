@@ -170,6 +170,11 @@ StartScene::~StartScene()
 {
     if (--s_liveMenus == 0) {
         addFrameCache(false);
+        // The cached animations hold the sheets' frames: they go too, so the menu's pictures can
+        // leave memory with the menu (the next menu caches them again).
+        for (const char* name : {"play", "PVP", "play2", "PVP2", "title"}) {
+            ke::AnimationCache::getInstance()->removeAnimation(name);
+        }
     }
 }
 

@@ -172,7 +172,8 @@ std::string AppOptions::usage(const std::string& program)
 {
     return "Usage: " + program + " [options]\n"
            "  --headless        run without a window, on the virtual clock (needs --script)\n"
-           "  --script FILE     run an automation script (see docs/scripting.md); the exit status is\n"
+           "  --script FILE     run an automation script (see docs/scripting.md; - reads commands from\n"
+           "                    standard input and answers each with a reply line); the exit status is\n"
            "                    0 when every expect held, 1 when one failed, 2 for a malformed script\n"
            "  --data-dir DIR    the writable folder (default $XDG_DATA_HOME/kelvane)\n"
            "  --package DIR     the application package folder\n"

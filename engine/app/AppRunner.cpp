@@ -22,6 +22,10 @@
 #include <memory>
 #include <optional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace ke {
 
 int runApp(int argc, char** argv, const AppConfig& config)
@@ -34,6 +38,12 @@ int runApp(int argc, char** argv, const AppConfig& config)
 
 int runApp(const std::vector<std::string>& args, const AppConfig& config)
 {
+#ifdef __GLIBC__
+    // Pictures are large and short-lived (a round's two, a screen's sheets and font pages): mapped
+    // on their own rather than cut from the heap, a freed one gives its memory back at once. A fixed
+    // threshold also stops the allocator from raising it after the first large free.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     std::string error;
     std::optional<AppOptions> parsed = AppOptions::parse(args, error);
     if (!parsed) {
@@ -112,7 +122,8 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config)
                 ScriptRunner runner(driver, std::cout, std::cerr);
                 if (config.registerScriptCommands)
                     config.registerScriptCommands(runner);
-                status = runner.runFile(options.script);
+                // "-": commands from standard input, one reply line each (a steering program).
+                status = options.script == "-" ? runner.runInteractive(std::cin) : runner.runFile(options.script);
             } else {
                 window.run();
             }

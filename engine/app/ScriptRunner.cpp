@@ -10,6 +10,9 @@
 #include "engine/app/ScriptDriver.h"
 #include "engine/app/VisiblePictures.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 
 #include <cxxabi.h>
 
@@ -98,6 +101,27 @@ std::string joinFrom(const ScriptRunner::Words& a, std::size_t from)
         s += a[i];
     }
     return s;
+}
+
+// A "Vm...:  1234 kB" line of /proc/self/status, in kB; -1 where the system has no such file.
+long statusKilobytes(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, field.size() + 1, field + ":") == 0)
+            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+// `memory rss=KB peak=KB textures=N sheets=N`: the resident and peak resident memory of the process
+// and what the picture caches hold.
+std::string memoryLine()
+{
+    return "memory rss=" + std::to_string(statusKilobytes("VmRSS")) + " peak=" + std::to_string(statusKilobytes("VmHWM")) +
+           " textures=" + std::to_string(TextureCache::getInstance()->size()) +
+           " sheets=" + std::to_string(SpriteFrameCache::getInstance()->sheetCount());
 }
 
 } // namespace
@@ -297,6 +321,36 @@ void ScriptRunner::registerBuiltins()
         "print scene",
         [](ScriptRunner&, const Words&, std::string& message) {
             message = "scene " + sceneName();
+            return R::Ok;
+        },
+        wordCount(0, 0));
+    registerCommand(
+        "draw",
+        [](ScriptRunner&, const Words&, std::string&) {
+            // The current frame drawn now, as a window draws every frame (headless draws only when
+            // asked): a start-up measurement ends at the first frame on screen.
+            Director::getInstance()->renderFrame();
+            return R::Ok;
+        },
+        wordCount(0, 0));
+    registerCommand(
+        "print memory",
+        [](ScriptRunner&, const Words&, std::string& message) {
+            message = memoryLine();
+            return R::Ok;
+        },
+        wordCount(0, 0));
+    registerCommand(
+        "print textures",
+        [](ScriptRunner&, const Words&, std::string& message) {
+            // One line per texture the cache holds: `texture KEY WxH refs=N` (N counts the cache's own).
+            TextureCache* cache = TextureCache::getInstance();
+            for (const std::string& key : cache->keys()) {
+                const Texture2D* t = cache->getTextureForKey(key);
+                message += (message.empty() ? "" : "\n") + std::string("texture ") + key + " " +
+                           std::to_string(t->getPixelsWide()) + "x" + std::to_string(t->getPixelsHigh()) +
+                           " refs=" + std::to_string(t->getReferenceCount());
+            }
             return R::Ok;
         },
         wordCount(0, 0));
@@ -512,6 +566,40 @@ void ScriptRunner::registerWaitUntil()
         });
 }
 
+bool ScriptRunner::parseLine(const std::string& raw, int number, const std::string& source, Line& line)
+{
+    Words words = split(raw);
+    std::size_t nameWords = 0;
+    std::string name;
+    const Command* command = match(words, nameWords, name);
+    if (!command) {
+        m_err << source << ":" << number << ": unknown command \"" << words[0] << "\"\n";
+        return false;
+    }
+    Words args(words.begin() + static_cast<long>(nameWords), words.end());
+    std::string error;
+    if (command->checker && !command->checker(args, error)) {
+        m_err << source << ":" << number << ": " << name << " " << error << "\n";
+        return false;
+    }
+    line = Line{number, command, name, std::move(args)};
+    return true;
+}
+
+ScriptRunner::Result ScriptRunner::runLine(const Line& line, const std::string& source, std::string& message)
+{
+    Result result = line.command->handler(*this, line.args, message);
+    if (result == Result::Ok) {
+        if (!message.empty())
+            m_out << message << "\n" << std::flush;
+    } else {
+        m_err << source << ":" << line.number << ": " << line.name << ": " << (message.empty() ? "failed" : message)
+              << "\n"
+              << std::flush;
+    }
+    return result;
+}
+
 int ScriptRunner::run(const std::string& text, const std::string& source)
 {
     // Check every line before running any.
@@ -522,25 +610,13 @@ int ScriptRunner::run(const std::string& text, const std::string& source)
     bool malformed = false;
     while (std::getline(in, raw)) {
         ++number;
-        Words words = split(raw);
-        if (words.empty())
+        if (split(raw).empty())
             continue;
-        std::size_t nameWords = 0;
-        std::string name;
-        const Command* command = match(words, nameWords, name);
-        if (!command) {
-            m_err << source << ":" << number << ": unknown command \"" << words[0] << "\"\n";
+        Line line;
+        if (parseLine(raw, number, source, line))
+            lines.push_back(std::move(line));
+        else
             malformed = true;
-            continue;
-        }
-        Words args(words.begin() + static_cast<long>(nameWords), words.end());
-        std::string error;
-        if (command->checker && !command->checker(args, error)) {
-            m_err << source << ":" << number << ": " << name << " " << error << "\n";
-            malformed = true;
-            continue;
-        }
-        lines.push_back(Line{number, command, name, std::move(args)});
     }
     if (malformed)
         return kMalformed;
@@ -551,17 +627,38 @@ int ScriptRunner::run(const std::string& text, const std::string& source)
         if (m_quit || m_driver.finished())
             break;
         std::string message;
-        Result result = line.command->handler(*this, line.args, message);
-        if (result == Result::Ok) {
-            if (!message.empty())
-                m_out << message << "\n" << std::flush;
-        } else {
-            m_err << source << ":" << line.number << ": " << line.name << ": "
-                  << (message.empty() ? "failed" : message) << "\n"
-                  << std::flush;
-            if (result == Result::Malformed)
-                return kMalformed;
+        Result result = runLine(line, source, message);
+        if (result == Result::Malformed)
+            return kMalformed;
+        if (result == Result::Failed)
             status = kFailed;
+    }
+    return status;
+}
+
+int ScriptRunner::runInteractive(std::istream& in, const std::string& source)
+{
+    int status = kOk;
+    m_quit = false;
+    std::string raw;
+    int number = 0;
+    while (!m_quit && !m_driver.finished() && std::getline(in, raw)) {
+        ++number;
+        if (split(raw).empty())
+            continue;
+        Line line;
+        if (!parseLine(raw, number, source, line)) {
+            m_out << kReplyMalformed << "\n" << std::flush;
+            status = std::max(status, kFailed);
+            continue;
+        }
+        std::string message;
+        const Result result = runLine(line, source, message);
+        if (result == Result::Ok) {
+            m_out << kReplyOk << "\n" << std::flush;
+        } else {
+            m_out << kReplyFailed << " " << (message.empty() ? "failed" : message) << "\n" << std::flush;
+            status = std::max(status, kFailed);
         }
     }
     return status;

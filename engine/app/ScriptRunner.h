@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <map>
 #include <ostream>
 #include <string>
@@ -71,6 +72,18 @@ public:
     int run(const std::string& text, const std::string& source = "script");
     /** Reads and runs a file (exit status 2 when it cannot be read). */
     int runFile(const std::string& path);
+    /**
+     * Runs commands as they arrive, one line at a time, for a program that steers the game and
+     * decides what to send next from what it read: after each line it writes one reply line on the
+     * output, after whatever the command printed: kReplyOk, kReplyFailed and the reason (also
+     * reported on the error stream as for a file), or kReplyMalformed for a line that does not
+     * parse (it does not run, the session goes on). Ends at the end of the input, `quit` or the
+     * game's end. Returns 0, or 1 when any line failed or did not parse.
+     */
+    int runInteractive(std::istream& in, const std::string& source = "stdin");
+    static constexpr const char* kReplyOk = "> ok";
+    static constexpr const char* kReplyFailed = "> failed";
+    static constexpr const char* kReplyMalformed = "> malformed";
 
     ScriptDriver& driver() { return m_driver; }
     std::ostream& out() { return m_out; }
@@ -91,11 +104,13 @@ private:
         Checker checker;
     };
     struct Line {
-        int number;
-        const Command* command;
+        int number = 0;
+        const Command* command = nullptr;
         std::string name;
         Words args;
     };
+    bool parseLine(const std::string& raw, int number, const std::string& source, Line& line);
+    Result runLine(const Line& line, const std::string& source, std::string& message);
     void registerBuiltins();
     void registerPictureCommands();
     void registerWaitUntil();

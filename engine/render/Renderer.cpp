@@ -325,6 +325,21 @@ void Renderer::pushClipRect(const Rect& world)
     applyClip();
 }
 
+bool Renderer::outsideView(const Target& t, const Vec2 p[4])
+{
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, p[i].x);
+        x1 = std::max(x1, p[i].x);
+        y0 = std::min(y0, p[i].y);
+        y1 = std::max(y1, p[i].y);
+    }
+    Rect view(0, 0, static_cast<float>(t.width), static_cast<float>(t.height));
+    if (!t.clips.empty())
+        view = intersect(view, t.clips.back());
+    return x1 <= view.getMinX() || x0 >= view.getMaxX() || y1 <= view.getMinY() || y0 >= view.getMaxY();
+}
+
 void Renderer::popClipRect()
 {
     Target& t = m_targets.back();
@@ -406,6 +421,10 @@ void Renderer::drawTexture(Texture2D* texture, const Vec2 corners[4], const Rect
         drawTriangles(nullptr, v, 4, idx, 6, blend);
         return;
     }
+    // A picture wholly outside the target or the clip (a scroll strip's cards off to the side) is
+    // skipped before the driver queues and clips it.
+    if (outsideView(t, p))
+        return;
     SDL_Texture* tex = texture->sdlTexture(*this);
     if (!tex)
         return;

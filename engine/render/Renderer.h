@@ -151,6 +151,8 @@ private:
     {
         return {t.offsetX + world.x * t.scale, t.offsetY + (t.worldHeight - world.y) * t.scale};
     }
+    /** Whether a quad's pixel corners lie wholly outside the target and its clip rectangle. */
+    static bool outsideView(const Target& t, const Vec2 p[4]);
     void updateLetterbox();
     void applyTarget();
     void applyClip();

@@ -56,7 +56,15 @@ SpriteFrameCache* SpriteFrameCache::getInstance()
     return &cache;
 }
 
-bool SpriteFrameCache::isSheetLoaded(const std::string& plist) const { return m_sheets.count(plist) != 0; }
+bool SpriteFrameCache::isSheetLoaded(const std::string& plist) const
+{
+    auto it = m_sheets.find(plist);
+    if (it == m_sheets.end())
+        return false;
+    // Who asks is about to use the sheet: it counts as asked for.
+    it->second.askedIn = m_removals;
+    return true;
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 {
@@ -121,7 +129,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
         m_frames[name].sheet = plist;
         ++count;
     }
-    m_sheets[plist] = count;
+    m_sheets[plist] = Sheet{count, m_removals};
     return true;
 }
 
@@ -174,12 +182,49 @@ void SpriteFrameCache::removeUnusedSpriteFrames()
 {
     for (auto it = m_frames.begin(); it != m_frames.end();) {
         if (it->second.frame->getReferenceCount() == 1) {
+            // Whoever checks isSheetLoaded() before using the sheet's frames loads it again.
+            if (!it->second.sheet.empty())
+                m_sheets.erase(it->second.sheet);
             it->second.frame->release();
             it = m_frames.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+std::size_t SpriteFrameCache::removeUnusedSheets(unsigned grace)
+{
+    // A sprite showing a frame holds the frame's texture, not the frame: a sheet is in use when one
+    // of its frames is held outside the cache (an animation) or its texture is held by more than
+    // the texture cache and the cached frames cut from it.
+    std::map<const Texture2D*, unsigned> cachedFramesOn;
+    for (const auto& [name, e] : m_frames)
+        ++cachedFramesOn[e.frame->getTexture()];
+    std::map<std::string, bool> inUse;
+    for (const auto& [name, e] : m_frames) {
+        if (e.sheet.empty())
+            continue;
+        const Texture2D* texture = e.frame->getTexture();
+        unsigned owners = 0;
+        if (texture) {
+            owners = cachedFramesOn[texture] +
+                     (TextureCache::getInstance()->getTextureForKey(texture->getName()) == texture ? 1 : 0);
+        }
+        bool& used = inUse[e.sheet];
+        used = used || e.frame->getReferenceCount() > 1 || (texture && texture->getReferenceCount() > owners);
+    }
+    std::size_t dropped = 0;
+    for (const auto& [sheet, used] : inUse) {
+        auto it = m_sheets.find(sheet);
+        const bool askedLately = it != m_sheets.end() && m_removals - it->second.askedIn < grace;
+        if (!used && !askedLately) {
+            removeSpriteFramesFromFile(sheet);
+            ++dropped;
+        }
+    }
+    ++m_removals;
+    return dropped;
 }
 
 void SpriteFrameCache::removeAllSpriteFrames()

@@ -21,10 +21,22 @@ public:
     void removeSpriteFrameByName(const std::string& name);
     /** The frame of that name, or nullptr (no log: callers fall back to a file). */
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
-    /** Drops the frames that nothing but the cache holds. */
+    /** Drops the frames that nothing but the cache holds (a sheet that loses one counts as not loaded). */
     void removeUnusedSpriteFrames();
+    /**
+     * Forgets, whole, every sheet that nothing shows (no sprite holds its texture, no animation its
+     * frames) and that was neither loaded nor asked for (isSheetLoaded()) since the last `grace`
+     * calls of this function (0: whatever is unused goes); its texture can then go too, and a later
+     * addSpriteFramesWithFile() loads it again. The grace lets a screen that checked a sheet when it
+     * was built, but shows its frames only later, keep it over the scene change that brings it on
+     * stage. A sheet in use stays whole (isSheetLoaded() keeps its meaning); frames added one by one
+     * stay. Returns the number of sheets dropped.
+     */
+    std::size_t removeUnusedSheets(unsigned grace = 0);
     void removeAllSpriteFrames();
     bool isSheetLoaded(const std::string& plist) const;
+    /** How many sheets are loaded. */
+    std::size_t sheetCount() const { return m_sheets.size(); }
 
     /** Releases what the cache holds (at exit). */
     ~SpriteFrameCache();
@@ -36,7 +48,12 @@ private:
         std::string sheet;
     };
     std::map<std::string, Entry> m_frames;
-    std::map<std::string, int> m_sheets;
+    struct Sheet {
+        int frames = 0;
+        unsigned askedIn = 0; // the value of m_removals when it was last loaded or asked for
+    };
+    mutable std::map<std::string, Sheet> m_sheets;
+    unsigned m_removals = 0; // calls of removeUnusedSheets() so far
 };
 
 } // namespace ke

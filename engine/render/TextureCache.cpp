@@ -19,8 +19,10 @@ TextureCache* TextureCache::getInstance()
 Texture2D* TextureCache::addImage(const std::string& file)
 {
     auto it = m_textures.find(file);
-    if (it != m_textures.end())
-        return it->second;
+    if (it != m_textures.end()) {
+        it->second.askedIn = m_removals;
+        return it->second.texture;
+    }
     if (file.empty())
         return nullptr;
     std::vector<unsigned char> bytes = readResourceBytes(file);
@@ -35,7 +37,7 @@ Texture2D* TextureCache::addImage(const std::string& file)
     }
     texture->retain();
     texture->setName(file);
-    m_textures[file] = texture;
+    m_textures[file] = Entry{texture, true, m_removals};
     return texture;
 }
 
@@ -47,21 +49,29 @@ Texture2D* TextureCache::addImage(const Image& image, const std::string& key)
     texture->retain();
     texture->setName(key);
     removeTextureForKey(key);
-    m_textures[key] = texture;
+    m_textures[key] = Entry{texture, false, m_removals};
     return texture;
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const
 {
     auto it = m_textures.find(key);
-    return it == m_textures.end() ? nullptr : it->second;
+    return it == m_textures.end() ? nullptr : it->second.texture;
+}
+
+std::vector<std::string> TextureCache::keys() const
+{
+    std::vector<std::string> out;
+    for (const auto& [key, e] : m_textures)
+        out.push_back(key);
+    return out;
 }
 
 void TextureCache::removeUnusedTextures()
 {
     for (auto it = m_textures.begin(); it != m_textures.end();) {
-        if (it->second->getReferenceCount() == 1) {
-            it->second->release();
+        if (it->second.texture->getReferenceCount() == 1) {
+            it->second.texture->release();
             it = m_textures.erase(it);
         } else {
             ++it;
@@ -69,11 +79,28 @@ void TextureCache::removeUnusedTextures()
     }
 }
 
+std::size_t TextureCache::removeUnusedFileTextures(unsigned grace)
+{
+    std::size_t dropped = 0;
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        const Entry& e = it->second;
+        if (e.fromFile && e.texture->getReferenceCount() == 1 && m_removals - e.askedIn >= grace) {
+            e.texture->release();
+            it = m_textures.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    ++m_removals;
+    return dropped;
+}
+
 void TextureCache::removeTexture(Texture2D* texture)
 {
     for (auto it = m_textures.begin(); it != m_textures.end();) {
-        if (it->second == texture) {
-            it->second->release();
+        if (it->second.texture == texture) {
+            it->second.texture->release();
             it = m_textures.erase(it);
         } else {
             ++it;
@@ -86,14 +113,14 @@ void TextureCache::removeTextureForKey(const std::string& key)
     auto it = m_textures.find(key);
     if (it == m_textures.end())
         return;
-    it->second->release();
+    it->second.texture->release();
     m_textures.erase(it);
 }
 
 void TextureCache::removeAllTextures()
 {
-    for (auto& [key, texture] : m_textures)
-        texture->release();
+    for (auto& [key, e] : m_textures)
+        e.texture->release();
     m_textures.clear();
 }
 

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ke {
 
@@ -23,17 +24,32 @@ public:
 
     /** Drops the textures that nothing but the cache holds. */
     void removeUnusedTextures();
+    /**
+     * Drops the textures read from picture files that nothing but the cache holds and that
+     * addImage() was not asked for since the last `grace` calls of this function (0: whatever is
+     * unused goes); the next addImage(file) reads such a picture again. Textures made from images
+     * under a key stay, since the cache could not make them again. Returns how many were dropped.
+     */
+    std::size_t removeUnusedFileTextures(unsigned grace = 0);
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
     std::size_t size() const { return m_textures.size(); }
+    /** The keys of the textures held, in key order. */
+    std::vector<std::string> keys() const;
 
     /** Releases what the cache holds (at exit). */
     ~TextureCache();
 
 private:
     TextureCache() = default;
-    std::map<std::string, Texture2D*> m_textures;
+    struct Entry {
+        Texture2D* texture = nullptr;
+        bool fromFile = false;  // read from a picture file (else made from an image under a key)
+        unsigned askedIn = 0;   // the value of m_removals when addImage() last returned it
+    };
+    std::map<std::string, Entry> m_textures;
+    unsigned m_removals = 0; // calls of removeUnusedFileTextures() so far
 };
 
 } // namespace ke

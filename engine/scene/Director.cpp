@@ -7,6 +7,8 @@
 #include "engine/input/KeypadDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/input/TouchDispatcher.h"
@@ -18,6 +20,10 @@ namespace ke {
 namespace {
 constexpr Size kDefaultDesignSize{800.0f, 480.0f};
 constexpr double kDefaultAnimationInterval = 1.0 / 60.0;
+// A picture that nothing shows goes at the second scene change after the one it was last asked for
+// in: the screens of a cycle of three (play, result, level select) share theirs without reading
+// them again, and what one screen alone showed goes once the next two have come.
+constexpr unsigned kUnusedPictureGrace = 2;
 } // namespace
 
 Director* Director::getInstance()
@@ -95,6 +101,7 @@ void Director::setNextScene()
     if (old && !oldIsOutOfTransition) {
         // A finished transition hands over its in-scene, which is already on stage.
         releaseScene(old, true);
+        m_sceneLeftThisFrame = true;
     } else if (old) {
         // The transition keeps the old scene (retained) until it has slid out.
         old->release();
@@ -186,6 +193,21 @@ void Director::tick(double dt)
     // Every settings change of this frame reaches the file in one atomic write.
     UserDefault::commitAtFrameEnd();
     AutoreleasePool::current().drain();
+    // After the drain, what the old scene held has been released.
+    if (m_sceneLeftThisFrame) {
+        m_sceneLeftThisFrame = false;
+        if (m_dropsUnusedPictures)
+            dropUnusedPictures();
+    }
+}
+
+void Director::dropUnusedPictures()
+{
+    // Sheets first: their frames hold their textures.
+    const std::size_t sheets = SpriteFrameCache::getInstance()->removeUnusedSheets(kUnusedPictureGrace);
+    const std::size_t textures = TextureCache::getInstance()->removeUnusedFileTextures(kUnusedPictureGrace);
+    if (sheets != 0 || textures != 0)
+        Log::debug("director: the scene change dropped %zu unused sheets and %zu unused textures", sheets, textures);
 }
 
 void Director::mainLoop()
@@ -226,6 +248,8 @@ void Director::reset()
     m_ended = false;
     m_animating = true;
     m_rendersEveryFrame = true;
+    m_dropsUnusedPictures = true;
+    m_sceneLeftThisFrame = false;
 }
 
 } // namespace ke

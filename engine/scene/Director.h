@@ -47,6 +47,18 @@ public:
     Scene* getNextScene() const { return m_nextScene; }
 
     /**
+     * Whether pictures that no node holds are dropped after a scene has left the stage (on by
+     * default; reset() turns it on again). At the end of the frame in which the old scene went, the
+     * sprite sheets and the textures read from files that nothing shows and that nobody asked for
+     * since the scene change before the last leave their caches (SpriteFrameCache::removeUnusedSheets,
+     * TextureCache::removeUnusedFileTextures): a long session keeps what the screens on stage and
+     * the screens of the last few changes use, not every picture it ever showed. A screen loads the
+     * sheets it uses when it is built: a dropped sheet is loaded again then.
+     */
+    void setDropsUnusedPictures(bool drop) { m_dropsUnusedPictures = drop; }
+    bool dropsUnusedPictures() const { return m_dropsUnusedPictures; }
+
+    /**
      * The always-on node: updated and drawn above every scene, kept across scene changes. The
      * director does not make it enter the stage: call its onEnter() and onEnterTransitionDidFinish()
      * once so that its timers run. Pass null to drop it (it exits if it was running).
@@ -140,6 +152,7 @@ private:
     void setNextScene();
     void purgeScenes();
     void releaseScene(Scene*& scene, bool wasRunning);
+    void dropUnusedPictures();
 
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<ActionManager> m_actionManager;
@@ -162,6 +175,8 @@ private:
     bool m_ended = false;
     bool m_animating = true;
     bool m_rendersEveryFrame = true;
+    bool m_dropsUnusedPictures = true;
+    bool m_sceneLeftThisFrame = false;
 };
 
 } // namespace ke

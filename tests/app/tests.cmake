@@ -23,3 +23,15 @@ set_tests_properties(AppScript.qa-level-1 PROPERTIES TIMEOUT 120 FIXTURES_REQUIR
 target_link_libraries(test_app PRIVATE kelvane_server_load)
 target_compile_definitions(test_app PRIVATE KELVANE_SERVER_BIN="$<TARGET_FILE:kelvane-server>")
 add_dependencies(test_app kelvane-server)
+
+# The short soak: a fresh install plays levels 1 to 40 through the real screens over its own
+# kelvane-server (a loss at a chapter's start, a revive, a declined revive), then level 99 on through
+# the first pack's download to level 101, the progress keys checked after every round; the whole
+# game and the run with kills are separate commands (docs/soak.md).
+if(TARGET kelvane-server AND TARGET kelvane-soak)
+  add_test(NAME Soak.ShortForm
+           COMMAND $<TARGET_FILE:kelvane-soak> --short --work ${CMAKE_CURRENT_BINARY_DIR}/soak-short
+                   --game $<TARGET_FILE:kelvane> --server $<TARGET_FILE:kelvane-server>
+                   --content ${KELVANE_SERVER_DIR} --package ${KELVANE_PACKAGE_DIR})
+  set_tests_properties(Soak.ShortForm PROPERTIES TIMEOUT 300)
+endif()

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -152,4 +154,60 @@ TEST_F(DownloadOverServerTest, AStopLetsNoLateMessageThrough)
     EXPECT_EQ(listener.successes, 0);
     // A stop is not a failure: nothing half unpacked is left in place.
     EXPECT_FALSE(fs::exists(m_storage + "test") && !fs::exists(m_storage + "test/zc_100_0.kpz"));
+}
+
+namespace {
+
+// The ETag the server sends for a path (what a transfer records beside its partial file).
+std::string serverEtag(const std::string& url)
+{
+    std::string etag;
+    CURL* curl = curl_easy_init();
+    if (!curl) return etag;
+    auto header = +[](char* data, size_t size, size_t count, void* user) -> size_t {
+        std::string line(data, size * count);
+        if (line.rfind("ETag:", 0) == 0 || line.rfind("etag:", 0) == 0) {
+            std::string value = line.substr(5);
+            value.erase(0, value.find_first_not_of(" \t"));
+            while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
+            *static_cast<std::string*>(user) = value;
+        }
+        return size * count;
+    };
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &etag);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return etag;
+}
+
+} // namespace
+
+// A run that ended after the whole package had arrived but before the download was recorded leaves
+// a complete partial file: the server refuses the range past its end (416), and the package is
+// fetched again at once instead of failing as a network error until the player tries again.
+TEST_F(DownloadOverServerTest, APartialFileThatIsAlreadyWholeIsFetchedAgainNotAFailure)
+{
+    const std::string url = m_server.url("/quillbrook/text.zip");
+    const std::string etag = serverEtag(url);
+    ASSERT_FALSE(etag.empty()) << m_server.log();
+    const std::string temp = m_storage + MyAssetsManager::kTempPackageName;
+    fs::copy_file(std::string(KELVANE_SERVER_DIR) + "/quillbrook/text.zip", temp);
+    {
+        std::ofstream tag(temp + ".etag");
+        tag << url << "\n" << etag << "\n";
+    }
+
+    Listener listener;
+    auto manager = downloader(listener);
+    manager->update();
+    settle(*manager);
+    EXPECT_TRUE(listener.errors.empty()) << m_server.log();
+    EXPECT_EQ(listener.successes, 1);
+    EXPECT_NE(m_server.log().find("/quillbrook/text.zip 416"), std::string::npos) << m_server.log();
+    EXPECT_NE(m_server.log().find("/quillbrook/text.zip 200"), std::string::npos) << m_server.log();
+    EXPECT_TRUE(fs::exists(m_storage + "test/zc_100_0.kpz"));
+    EXPECT_FALSE(fs::exists(temp + ".etag"));
 }

@@ -374,3 +374,68 @@ TEST(AppOptions, TheSmallestVisibleSizeIs320By240)
     ASSERT_TRUE(o.has_value()) << error;
     EXPECT_EQ(o->size.width, 320);
 }
+
+// A steering program writes one command at a time and reads up to its reply line: what the command
+// printed comes first; a failure and a line that does not parse are answered and the session goes on.
+TEST(ScriptRunner, InteractiveSessionsAnswerEveryLine)
+{
+    struct Case {
+        const char* what;
+        const char* input;
+        int status;
+        int taps;
+        const char* out;
+        const char* err; // expected to appear in standard error ("" : nothing)
+    };
+    const Case cases[] = {
+        {"prints, then replies", "print scene\ntap 145 50\nprint text 1/11\n", 0, 1,
+         "scene DemoLayer\n> ok\n> ok\ntext taps: 1\n> ok\n", ""},
+        {"a failure is answered and the next line runs", "expect scene Other\ntap 145 50\n", 1, 1,
+         "> failed expected scene Other, the scene is DemoLayer\n> ok\n", "stdin:1: expect scene"},
+        {"a line that does not parse does not run", "bogus 1\n\ntap 145 fifty\ntap 145 50\n", 1, 1,
+         "> malformed\n> malformed\n> ok\n", "stdin:3: tap \"fifty\" is not a number"},
+        {"quit ends the session", "quit\ntap 145 50\n", 0, 0, "> ok\n", ""},
+        {"the game's end ends it", "back\ntap 145 50\n", 0, 0, "> ok\n", ""},
+    };
+    for (const Case& c : cases) {
+        kt::RenderHarness h;
+        ke::Director::getInstance()->runWithScene(ke::demo::DemoLayer::scene());
+        ke::HeadlessScriptDriver driver(h.driver(), h.frames());
+        std::ostringstream out, err;
+        ke::ScriptRunner runner(driver, out, err);
+        std::istringstream in(c.input);
+        const int status = runner.runInteractive(in);
+        auto* layer = dynamic_cast<ke::demo::DemoLayer*>(h.driver().find("1"));
+        EXPECT_EQ(status, c.status) << c.what << "\n" << err.str();
+        EXPECT_EQ(layer ? layer->taps() : -1, c.taps) << c.what;
+        EXPECT_EQ(out.str(), c.out) << c.what;
+        if (*c.err)
+            EXPECT_NE(err.str().find(c.err), std::string::npos) << c.what << ": got\n" << err.str();
+        else
+            EXPECT_EQ(err.str(), "") << c.what;
+    }
+}
+
+// `print memory` and `print textures` say what the process holds and which pictures the cache keeps.
+TEST(ScriptRunner, MemoryAndTexturesArePrinted)
+{
+    ScriptRun r = runOnDemo("print memory\nprint textures\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string memory;
+    std::getline(lines, memory);
+    long rss = -1, peak = -1, textures = -1, sheets = -1;
+    ASSERT_EQ(std::sscanf(memory.c_str(), "memory rss=%ld peak=%ld textures=%ld sheets=%ld", &rss, &peak, &textures, &sheets), 4)
+        << memory;
+    EXPECT_GT(rss, 0);
+    EXPECT_GE(peak, rss);
+    std::string line;
+    long listed = 0;
+    while (std::getline(lines, line)) {
+        EXPECT_EQ(line.rfind("texture ", 0), 0u) << line;
+        EXPECT_NE(line.find(" refs="), std::string::npos) << line;
+        ++listed;
+    }
+    EXPECT_EQ(listed, textures);
+    EXPECT_GT(listed, 0) << "the demo shows pictures";
+}

@@ -1,0 +1,113 @@
+// The soak's player: the normal game from a fresh install to the clearance of its last level,
+// headless, through the real screens (main menu, level select, play, result, the pack downloads
+// from kelvane-server), losing some rounds on a pattern (a time-out at a chapter's start, a revive,
+// a declined revive), checking the progress keys against the result rules after every round; and,
+// when asked, killing the game at random moments and starting it again on the same data folder.
+#pragma once
+
+#include "ProgressModel.h"
+#include "SoakServer.h"
+#include "SteeredGame.h"
+
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+struct SoakOptions {
+    std::string game;      // the kelvane executable
+    std::string serverBin; // kelvane-server
+    std::string content;   // the server's content tree
+    std::string package;   // the application package
+    std::string work;      // the run's folder (emptied first)
+    int lastLevel = ProgressModel::kLastLevel; // the run ends when this level is won
+    // The short form: levels 1 to 40, then the slot is moved to level 99 (as a save of a later
+    // session would have it) and plays on through the first pack's download to level 101.
+    bool shortForm = false;
+    int kills = 0;            // SIGKILLs at random moments
+    double killSpan = 60;     // ... spread over this many seconds of the game's lifetime
+    unsigned seed = 1;
+    std::vector<int> memoryAfter{10, 200}; // rounds after which the memory is sampled
+    bool verbose = false;
+};
+
+struct MemorySample {
+    int rounds = 0;
+    std::string line; // the game's `print memory` line
+};
+
+struct SoakReport {
+    bool ok = false;
+    std::vector<std::string> failures;
+    int rounds = 0;       // rounds played to their end (won, lost or revived)
+    int wins = 0;
+    int losses = 0;
+    int revives = 0;
+    int downloads = 0;
+    int results = 0;      // result screens checked
+    int rankPosts = 0;    // score posts the server answered
+    int kills = 0;
+    double seconds = 0;   // wall time of the whole run
+    std::vector<MemorySample> memory;
+    std::vector<std::string> resumes; // one line per restart after a kill
+    Progress final;       // the slot as the game had it at the end
+};
+
+class SoakPlayer final {
+public:
+    explicit SoakPlayer(SoakOptions options);
+    SoakReport run();
+
+private:
+    enum class Screen { Menu, LevelSelect, Play, Result, Done };
+    enum class Step { Ok, Died, Failed };
+    // What was under way when the game was killed, so a restart may find it already committed.
+    enum class Pending { None, Round, Download };
+    enum class Plan { Win, TimeOutAtChapterStart, TimeOutRevive, TimeOutDecline };
+
+    Step menu();
+    Step levelSelect();
+    Step play();
+    Step result();
+    Step afterClearance();
+    Step moveToLevel99();
+
+    bool startGame();
+    bool restart();
+    void consumeKill();
+    Step expectScene(const std::string& name, double limit);
+    Step waitForDialog(const char* picture);
+    Step command(const std::string& line, SteeredGame::Reply* out = nullptr);
+    bool readProgress(Progress& p);
+    bool checkProgress(const std::string& when);
+    bool packComplete(const std::string& folder, int chapter) const;
+    Plan planFor(int chapter, int position) const;
+    void fail(const std::string& what);
+    void note(const std::string& what);
+    bool loadMissions();
+
+    SoakOptions m_o;
+    SoakReport m_report;
+    SoakServer m_server;
+    SteeredGame m_game;
+    ProgressModel m_model;
+    std::vector<int> m_missionLevels;
+    Progress m_lastRead;       // the keys as last read and checked
+    bool m_haveStart = false;  // the fresh install's state has been read
+    Screen m_screen = Screen::Menu;
+    Pending m_pending = Pending::None;
+    bool m_pendingWon = false;
+    bool m_missionDue = false;
+    bool m_clearanceForm = false;   // the result screen was opened by the menu's clearance check
+    bool m_roundWon = false;        // the outcome of the round just played
+    bool m_jumped = false;          // the short form's move to level 99 is done
+    std::set<int> m_patternsDone;   // chapter * 10 + pattern: each loss pattern once per chapter
+    std::vector<double> m_killAt;   // lifetimes (summed over processes) at which to kill
+    std::set<int> m_killDownloads;  // the packs (indexes in ProgressModel::packs()) whose download a kill falls into
+    bool m_downloadKillArmed = false;
+    std::string m_phase;            // what the soak is doing, for the report of a kill
+    double m_livedBefore = 0;       // lifetime of the processes before the current one
+    int m_starts = 0;
+    std::mt19937 m_random;
+};

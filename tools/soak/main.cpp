@@ -1,0 +1,125 @@
+// kelvane-soak: plays the normal game headless from a fresh install to the clearance of level 600
+// through its real screens, over the game's own server, checking the progress keys after every
+// round; with --kills N it first plays an uninterrupted run, then the same game killed N times at
+// random moments and started again on the same data folder, and compares where both end.
+// See docs/soak.md.
+#include "SoakPlayer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void usage()
+{
+    std::cerr << "usage: kelvane-soak [--short] [--kills N] [--seed N] [--work DIR] [--game PATH] [--server PATH]\n"
+                 "                    [--content DIR] [--package DIR] [--verbose]\n"
+                 "  --short     levels 1 to 40, then level 99 on through the first pack's download to 101\n"
+                 "  --kills N   an uninterrupted run, then one killed N times at random moments; both end alike\n";
+}
+
+void print(const char* title, const SoakReport& r)
+{
+    std::printf("%s: %s in %.1f s: %d rounds (%d won, %d lost, %d revived), %d result screens, %d rank posts, "
+                "%d pack downloads, %d kills\n",
+                title, r.ok ? "passed" : "FAILED", r.seconds, r.rounds, r.wins, r.losses, r.revives, r.results,
+                r.rankPosts, r.downloads, r.kills);
+    for (const MemorySample& m : r.memory) std::printf("  after %d rounds: %s\n", m.rounds, m.line.c_str());
+    for (const std::string& line : r.resumes) std::printf("  %s\n", line.c_str());
+    const Progress& p = r.final;
+    std::printf("  end: iStart_1=%d currentlevle_1=%d highest_level_1=%d score_1=%d old_score_1=%d game_manguan_1=%d "
+                "game_manguan_600_1=%d bool_manguan_1=%d\n",
+                p.chapter, p.level, p.highest, p.score, p.oldScore, p.gameDone ? 1 : 0,
+                p.packDone.count(600) && p.packDone.at(600) ? 1 : 0, p.celebrated ? 1 : 0);
+    for (const std::string& f : r.failures) std::printf("  failure: %s\n", f.c_str());
+    std::fflush(stdout);
+}
+
+// The chapter, level and clearance keys of two runs.
+bool sameEnd(const Progress& a, const Progress& b, std::string& why)
+{
+    Progress x = a;
+    Progress y = b;
+    for (Progress* p : {&x, &y}) {
+        p->score = p->oldScore = p->highest = 0; // a killed round is replayed with another time left
+        p->packValue.clear();
+        p->tools = {};
+        p->missions.clear();
+    }
+    const std::vector<std::string> d = ProgressModel::differences(x, y);
+    for (const std::string& line : d) why += "\n    " + line;
+    return d.empty();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Writing to a game that was just killed must not end the soak.
+    std::signal(SIGPIPE, SIG_IGN);
+    SoakOptions o;
+    o.game = KELVANE_BIN_DIR "/kelvane";
+    o.serverBin = KELVANE_BIN_DIR "/kelvane-server";
+    o.content = KELVANE_DEFAULT_CONTENT;
+    o.package = KELVANE_DEFAULT_PACKAGE;
+    o.work = "soak-run";
+    int kills = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--short") {
+            o.shortForm = true;
+            o.lastLevel = 101;
+            o.memoryAfter = {10, 40};
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--kills" && value(v)) {
+            kills = std::atoi(v.c_str());
+        } else if (a == "--seed" && value(v)) {
+            o.seed = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
+        } else if (a == "--work" && value(v)) {
+            o.work = v;
+        } else if (a == "--game" && value(v)) {
+            o.game = v;
+        } else if (a == "--server" && value(v)) {
+            o.serverBin = v;
+        } else if (a == "--content" && value(v)) {
+            o.content = v;
+        } else if (a == "--package" && value(v)) {
+            o.package = v;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+
+    const std::string work = o.work;
+    if (kills <= 0) {
+        SoakReport r = SoakPlayer(o).run();
+        print(o.shortForm ? "short soak" : "soak", r);
+        return r.ok ? 0 : 1;
+    }
+    o.work = work + "/uninterrupted";
+    const SoakReport reference = SoakPlayer(o).run();
+    print("uninterrupted soak", reference);
+    if (!reference.ok) return 1;
+    o.work = work + "/killed";
+    o.kills = kills;
+    o.killSpan = 0.9 * reference.seconds;
+    o.memoryAfter.clear();
+    const SoakReport killed = SoakPlayer(o).run();
+    print("soak with kills", killed);
+    std::string why;
+    const bool same = sameEnd(reference.final, killed.final, why);
+    std::printf("chapter, level and clearance keys at the end: %s%s\n", same ? "the same in both runs" : "DIFFERENT",
+                why.c_str());
+    return killed.ok && same ? 0 : 1;
+}
