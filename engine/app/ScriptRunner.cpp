@@ -119,7 +119,11 @@ long statusKilobytes(const std::string& field)
 // and what the picture caches hold.
 std::string memoryLine()
 {
-    return "memory rss=" + std::to_string(statusKilobytes("VmRSS")) + " peak=" + std::to_string(statusKilobytes("VmHWM")) +
+    // The kernel updates the high-water mark lazily (per-thread counters), so it can read a little
+    // below the resident size just read: the peak is never less than what is resident now.
+    const long rss = statusKilobytes("VmRSS");
+    const long peak = std::max(rss, statusKilobytes("VmHWM"));
+    return "memory rss=" + std::to_string(rss) + " peak=" + std::to_string(peak) +
            " textures=" + std::to_string(TextureCache::getInstance()->size()) +
            " sheets=" + std::to_string(SpriteFrameCache::getInstance()->sheetCount());
 }
