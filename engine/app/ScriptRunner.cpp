@@ -103,26 +103,31 @@ std::string joinFrom(const ScriptRunner::Words& a, std::size_t from)
     return s;
 }
 
-// A "Vm...:  1234 kB" line of /proc/self/status, in kB; -1 where the system has no such file.
-long statusKilobytes(const std::string& field)
+// The "VmRSS" and "VmHWM" lines of /proc/self/status, in kB (one reading, so the peak is never below
+// the resident figure); -1 where the system has no such file.
+void residentKilobytes(long& rss, long& peak)
 {
+    rss = peak = -1;
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.compare(0, field.size() + 1, field + ":") == 0)
-            return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            rss = std::strtol(line.c_str() + 6, nullptr, 10);
+        else if (line.compare(0, 6, "VmHWM:") == 0)
+            peak = std::strtol(line.c_str() + 6, nullptr, 10);
     }
-    return -1;
 }
 
 // `memory rss=KB peak=KB textures=N sheets=N`: the resident and peak resident memory of the process
 // and what the picture caches hold.
 std::string memoryLine()
 {
-    // The kernel updates the high-water mark lazily (per-thread counters), so it can read a little
-    // below the resident size just read: the peak is never less than what is resident now.
-    const long rss = statusKilobytes("VmRSS");
-    const long peak = std::max(rss, statusKilobytes("VmHWM"));
+    long rss = -1;
+    long peak = -1;
+    residentKilobytes(rss, peak);
+    // The kernel updates the high-water mark lazily (per-thread counters), so even one reading can
+    // show it a little below the resident size: the peak is never less than what is resident now.
+    peak = std::max(peak, rss);
     return "memory rss=" + std::to_string(rss) + " peak=" + std::to_string(peak) +
            " textures=" + std::to_string(TextureCache::getInstance()->size()) +
            " sheets=" + std::to_string(SpriteFrameCache::getInstance()->sheetCount());
