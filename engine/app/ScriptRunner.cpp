@@ -125,6 +125,9 @@ std::string memoryLine()
     long rss = -1;
     long peak = -1;
     residentKilobytes(rss, peak);
+    // The kernel updates the high-water mark lazily (per-thread counters), so even one reading can
+    // show it a little below the resident size: the peak is never less than what is resident now.
+    peak = std::max(peak, rss);
     return "memory rss=" + std::to_string(rss) + " peak=" + std::to_string(peak) +
            " textures=" + std::to_string(TextureCache::getInstance()->size()) +
            " sheets=" + std::to_string(SpriteFrameCache::getInstance()->sheetCount());
