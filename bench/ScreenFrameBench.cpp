@@ -32,9 +32,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
-#include <cstdio>
 
 namespace {
 
@@ -89,7 +89,8 @@ public:
         double t = 0;
         for (auto _ : state) {
             t += 1.0 / 60.0;
-            if (between) between(t);
+            if (between)
+                between(t);
             const auto start = Clock::now();
             d->tick(1.0 / 60.0);
             d->renderFrame();
@@ -99,7 +100,8 @@ public:
             state.SetIterationTime(seconds);
         }
         state.counters["worst_ms"] = worst * 1000;
-        if (builds) state.counters["build_ms"] = worstBuild * 1000;
+        if (builds)
+            state.counters["build_ms"] = worstBuild * 1000;
         state.counters["draw_calls"] = static_cast<double>(m_renderer->drawCalls());
     }
 
@@ -173,15 +175,18 @@ void BM_LuckyDrawTurning(benchmark::State& state)
     }
     // The wheel turns for some seconds; when it stops, the prize goes and a new turn starts.
     auto turn = [&] {
-        if (ke::Node* prize = bless->getChildByTag(BlessGetLayer::kTag)) prize->removeFromParent();
+        if (ke::Node* prize = bless->getChildByTag(BlessGetLayer::kTag))
+            prize->removeFromParent();
         store->setSecureIntForKey("key_of_login_bless", 1);
         bless->blessStart();
     };
     turn();
     // The frame in which the wheel stops builds the prize dialog: its own figure.
     stage.measure(
-        state, [&](double) {
-            if (!bless->isRunning()) turn();
+        state,
+        [&](double) {
+            if (!bless->isRunning())
+                turn();
         },
         [&] { return !bless->isRunning(); });
 }

@@ -25,10 +25,12 @@ double startToFirstFrame(const std::string& dataDir)
 {
     int toGame[2];
     int fromGame[2];
-    if (::pipe2(toGame, O_CLOEXEC) != 0 || ::pipe2(fromGame, O_CLOEXEC) != 0) return -1;
+    if (::pipe2(toGame, O_CLOEXEC) != 0 || ::pipe2(fromGame, O_CLOEXEC) != 0)
+        return -1;
     // The commands wait in the pipe: the game reads them as soon as its first screen is up.
     const char commands[] = "wait 0.0167\ndraw\n";
-    if (::write(toGame[1], commands, sizeof commands - 1) != static_cast<ssize_t>(sizeof commands - 1)) return -1;
+    if (::write(toGame[1], commands, sizeof commands - 1) != static_cast<ssize_t>(sizeof commands - 1))
+        return -1;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -48,20 +50,25 @@ double startToFirstFrame(const std::string& dataDir)
     std::string text;
     while (pid > 0 && replies < 2) {
         pollfd p{fromGame[0], POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0) break;
+        if (::poll(&p, 1, 10000) <= 0)
+            break;
         char chunk[512];
         const ssize_t n = ::read(fromGame[0], chunk, sizeof chunk);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         text.append(chunk, static_cast<std::size_t>(n));
         replies = 0;
-        for (std::size_t at = text.find("> ok"); at != std::string::npos; at = text.find("> ok", at + 1)) ++replies;
+        for (std::size_t at = text.find("> ok"); at != std::string::npos; at = text.find("> ok", at + 1))
+            ++replies;
     }
-    if (replies >= 2) seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (replies >= 2)
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The end of its input ends the script and the game.
     ::close(toGame[1]);
     ::close(fromGame[0]);
     int status = 0;
-    if (pid > 0) ::waitpid(pid, &status, 0);
+    if (pid > 0)
+        ::waitpid(pid, &status, 0);
     return seconds;
 }
 
@@ -74,7 +81,8 @@ void run(benchmark::State& state, bool cold)
         return;
     }
     for (auto _ : state) {
-        if (cold) std::filesystem::remove_all(dir);
+        if (cold)
+            std::filesystem::remove_all(dir);
         const double seconds = startToFirstFrame(dir);
         if (seconds < 0) {
             state.SkipWithError("the game did not reach its first frame");
@@ -85,8 +93,14 @@ void run(benchmark::State& state, bool cold)
     std::filesystem::remove_all(dir);
 }
 
-void BM_StartUpCold(benchmark::State& state) { run(state, true); }
-void BM_StartUpWarm(benchmark::State& state) { run(state, false); }
+void BM_StartUpCold(benchmark::State& state)
+{
+    run(state, true);
+}
+void BM_StartUpWarm(benchmark::State& state)
+{
+    run(state, false);
+}
 BENCHMARK(BM_StartUpCold)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StartUpWarm)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -103,8 +103,8 @@ std::string joinFrom(const ScriptRunner::Words& a, std::size_t from)
     return s;
 }
 
-// The "VmRSS" and "VmHWM" lines of /proc/self/status, in kB (one reading, so the peak is never below
-// the resident figure); -1 where the system has no such file.
+// The "VmRSS" and "VmHWM" lines of /proc/self/status in one reading, in kB; -1 where the system has
+// no such file.
 void residentKilobytes(long& rss, long& peak)
 {
     rss = peak = -1;

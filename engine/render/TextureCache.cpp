@@ -85,7 +85,8 @@ void TextureCache::removeUnusedTextures()
 std::size_t TextureCache::removeUnusedFileTextures(unsigned grace, std::size_t keepBytes)
 {
     auto bytesOf = [](const Texture2D* t) {
-        return static_cast<std::size_t>(t->getPixelsWide()) * static_cast<std::size_t>(t->getPixelsHigh()) * 4;
+        return static_cast<std::size_t>(t->getPixelsWide()) * static_cast<std::size_t>(t->getPixelsHigh()) *
+               4;
     };
     std::size_t dropped = 0;
     std::size_t keptBytes = 0;
@@ -106,10 +107,12 @@ std::size_t TextureCache::removeUnusedFileTextures(unsigned grace, std::size_t k
     }
     // Over the allowance, the largest go first: many small pictures cost little to keep, and a
     // large one is as costly to keep as to read again.
-    std::stable_sort(kept.begin(), kept.end(),
-                     [&](const auto& a, const auto& b) { return bytesOf(a->second.texture) > bytesOf(b->second.texture); });
+    std::stable_sort(kept.begin(), kept.end(), [&](const auto& a, const auto& b) {
+        return bytesOf(a->second.texture) > bytesOf(b->second.texture);
+    });
     for (auto it : kept) {
-        if (keptBytes <= keepBytes) break;
+        if (keptBytes <= keepBytes)
+            break;
         keptBytes -= bytesOf(it->second.texture);
         it->second.texture->release();
         m_textures.erase(it);

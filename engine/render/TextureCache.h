@@ -29,8 +29,9 @@ public:
      * Drops the textures read from picture files that nothing but the cache holds and that
      * addImage() was not asked for since the last `grace` calls of this function (0: whatever is
      * unused goes); of the unused ones asked for more lately it keeps at most `keepBytes` (4 bytes a
-     * pixel), dropping the largest first. The next addImage(file) reads a dropped picture again. Textures made from images under a key stay, since the cache could not make them
-     * again. Returns how many were dropped.
+     * pixel), dropping the largest first. The next addImage(file) reads a dropped picture again. Textures
+     * made from images under a key stay, since the cache could not make them again. Returns how many were
+     * dropped.
      */
     std::size_t removeUnusedFileTextures(unsigned grace = 0, std::size_t keepBytes = SIZE_MAX);
     void removeTexture(Texture2D* texture);

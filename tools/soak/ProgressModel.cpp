@@ -15,15 +15,31 @@ constexpr int kPackFirstChapters[] = {11, 13, 15, 17, 19, 21, 25, 29, 33, 37, 41
 std::vector<int> promptLevels()
 {
     std::vector<int> levels{24, 38, 46, 66, 86, 106, 126, 146, 166, 186, 200};
-    for (int l = 210; l <= 480; l += 10) levels.push_back(l);
+    for (int l = 210; l <= 480; l += 10)
+        levels.push_back(l);
     return levels;
 }
 
-std::string slotKey(const std::string& family) { return family + "_1"; }
-std::string packFlagKey(int last) { return "game_manguan_" + std::to_string(last) + "_1"; }
-std::string packValueKey(int last) { return "key_game_manguan_" + std::to_string(last) + "_1"; }
-std::string toolKey(int tool) { return "tool_num_" + std::to_string(tool) + "_1"; }
-std::string missionKey(int level) { return "mission_1_" + std::to_string(level); }
+std::string slotKey(const std::string& family)
+{
+    return family + "_1";
+}
+std::string packFlagKey(int last)
+{
+    return "game_manguan_" + std::to_string(last) + "_1";
+}
+std::string packValueKey(int last)
+{
+    return "key_game_manguan_" + std::to_string(last) + "_1";
+}
+std::string toolKey(int tool)
+{
+    return "tool_num_" + std::to_string(tool) + "_1";
+}
+std::string missionKey(int level)
+{
+    return "mission_1_" + std::to_string(level);
+}
 
 int toInt(const std::map<std::string, std::string>& values, const std::string& key)
 {
@@ -34,19 +50,24 @@ int toInt(const std::map<std::string, std::string>& values, const std::string& k
 std::vector<int> packLastLevels()
 {
     std::vector<int> levels;
-    for (const PackStep& p : ProgressModel::packs()) levels.push_back(p.lastLevel);
+    for (const PackStep& p : ProgressModel::packs())
+        levels.push_back(p.lastLevel);
     levels.push_back(600);
     return levels;
 }
 
 } // namespace
 
-int ProgressModel::chapterSize(int chapter) { return chapter < 2 ? 5 : 10; }
+int ProgressModel::chapterSize(int chapter)
+{
+    return chapter < 2 ? 5 : 10;
+}
 
 int ProgressModel::levelNo(int chapter, int position)
 {
     int before = 0;
-    for (int c = 0; c < chapter; ++c) before += chapterSize(c);
+    for (int c = 0; c < chapter; ++c)
+        before += chapterSize(c);
     return before + position + 1;
 }
 
@@ -66,7 +87,8 @@ std::vector<PackStep> ProgressModel::packs()
 std::optional<PackStep> ProgressModel::packAfter(int chapter)
 {
     for (const PackStep& p : packs()) {
-        if (p.chapter == chapter) return p;
+        if (p.chapter == chapter)
+            return p;
     }
     return std::nullopt;
 }
@@ -75,28 +97,35 @@ std::string ProgressModel::packOfChapter(int chapter)
 {
     std::string folder;
     for (const PackStep& p : packs()) {
-        if (chapter > p.chapter) folder = p.folder;
+        if (chapter > p.chapter)
+            folder = p.folder;
     }
     return folder;
 }
 
-int ProgressModel::entriesNeeded(int chapter) { return chapter > 20 ? 160 : 80; }
+int ProgressModel::entriesNeeded(int chapter)
+{
+    return chapter > 20 ? 160 : 80;
+}
 
 std::vector<std::string> ProgressModel::keys(const std::vector<int>& missionLevels)
 {
-    std::vector<std::string> k{slotKey("iStart"),    slotKey("currentlevle"), slotKey("highest_level"),
-                               slotKey("score"),     slotKey("old_score"),    "game_manguan_1",
-                               "bool_manguan_1",     "updown_is_sucess"};
+    std::vector<std::string> k{slotKey("iStart"), slotKey("currentlevle"), slotKey("highest_level"),
+                               slotKey("score"),  slotKey("old_score"),    "game_manguan_1",
+                               "bool_manguan_1",  "updown_is_sucess"};
     for (int last : packLastLevels()) {
         k.push_back(packFlagKey(last));
         k.push_back(packValueKey(last));
     }
-    for (int t = 0; t < 4; ++t) k.push_back(toolKey(t));
-    for (int level : missionLevels) k.push_back(missionKey(level));
+    for (int t = 0; t < 4; ++t)
+        k.push_back(toolKey(t));
+    for (int level : missionLevels)
+        k.push_back(missionKey(level));
     return k;
 }
 
-Progress ProgressModel::fromKeys(const std::map<std::string, std::string>& values, const std::vector<int>& missionLevels)
+Progress ProgressModel::fromKeys(const std::map<std::string, std::string>& values,
+                                 const std::vector<int>& missionLevels)
 {
     Progress p;
     p.chapter = toInt(values, slotKey("iStart"));
@@ -111,9 +140,11 @@ Progress ProgressModel::fromKeys(const std::map<std::string, std::string>& value
         p.packDone[last] = toInt(values, packFlagKey(last)) != 0;
         p.packValue[last] = toInt(values, packValueKey(last));
     }
-    for (int t = 0; t < 4; ++t) p.tools[t] = toInt(values, toolKey(t));
+    for (int t = 0; t < 4; ++t)
+        p.tools[t] = toInt(values, toolKey(t));
     for (int level : missionLevels) {
-        if (toInt(values, missionKey(level)) != 0) p.missions.insert(level);
+        if (toInt(values, missionKey(level)) != 0)
+            p.missions.insert(level);
     }
     return p;
 }
@@ -123,7 +154,8 @@ std::vector<std::string> ProgressModel::differences(const Progress& e, const Pro
     std::vector<std::string> out;
     auto check = [&out](const std::string& key, long long expected, long long found) {
         if (expected != found)
-            out.push_back(key + ": expected " + std::to_string(expected) + ", found " + std::to_string(found));
+            out.push_back(key + ": expected " + std::to_string(expected) + ", found " +
+                          std::to_string(found));
     };
     check(slotKey("iStart"), e.chapter, f.chapter);
     check(slotKey("currentlevle"), e.level, f.level);
@@ -134,14 +166,17 @@ std::vector<std::string> ProgressModel::differences(const Progress& e, const Pro
     check("bool_manguan_1", e.celebrated, f.celebrated);
     check("updown_is_sucess", e.downloadDone, f.downloadDone);
     for (int last : packLastLevels()) {
-        check(packFlagKey(last), e.packDone.count(last) && e.packDone.at(last), f.packDone.count(last) && f.packDone.at(last));
+        check(packFlagKey(last), e.packDone.count(last) && e.packDone.at(last),
+              f.packDone.count(last) && f.packDone.at(last));
         check(packValueKey(last), e.packValue.count(last) ? e.packValue.at(last) : 0,
               f.packValue.count(last) ? f.packValue.at(last) : 0);
     }
-    for (int t = 0; t < 4; ++t) check(toolKey(t), e.tools[t], f.tools[t]);
+    for (int t = 0; t < 4; ++t)
+        check(toolKey(t), e.tools[t], f.tools[t]);
     std::set<int> levels = e.missions;
     levels.insert(f.missions.begin(), f.missions.end());
-    for (int level : levels) check(missionKey(level), e.missions.count(level), f.missions.count(level));
+    for (int level : levels)
+        check(missionKey(level), e.missions.count(level), f.missions.count(level));
     return out;
 }
 
@@ -153,20 +188,25 @@ std::vector<std::string> ProgressModel::wentBack(const Progress& b, const Progre
             out.push_back(key + " went back from " + std::to_string(before) + " to " + std::to_string(after));
     };
     back(slotKey("iStart"), b.chapter, a.chapter);
-    if (a.chapter == b.chapter) back(slotKey("highest_level"), b.highest, a.highest);
+    if (a.chapter == b.chapter)
+        back(slotKey("highest_level"), b.highest, a.highest);
     back(slotKey("old_score"), b.oldScore, a.oldScore);
     back("game_manguan_1", b.gameDone, a.gameDone);
     back("bool_manguan_1", b.celebrated, a.celebrated);
-    for (const auto& [last, done] : b.packDone) back(packFlagKey(last), done, a.packDone.count(last) && a.packDone.at(last));
-    for (int t = 0; t < 4; ++t) back(toolKey(t), b.tools[t], a.tools[t]);
-    for (int level : b.missions) back(missionKey(level), 1, a.missions.count(level));
+    for (const auto& [last, done] : b.packDone)
+        back(packFlagKey(last), done, a.packDone.count(last) && a.packDone.at(last));
+    for (int t = 0; t < 4; ++t)
+        back(toolKey(t), b.tools[t], a.tools[t]);
+    for (int level : b.missions)
+        back(missionKey(level), 1, a.missions.count(level));
     return out;
 }
 
 std::optional<Mission> ProgressModel::mission(int levelNo) const
 {
     auto it = m_missions.find(levelNo);
-    if (it == m_missions.end()) return std::nullopt;
+    if (it == m_missions.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -188,23 +228,28 @@ Evaluation ProgressModel::round(bool won, int value, bool toolUsed, bool mission
 
     static const std::vector<int> prompts = promptLevels();
     const bool hasRated = false; // the soak always puts the prompt off
-    if (!hasRated && std::find(prompts.begin(), prompts.end(), level) != prompts.end()) m_promptDue = true;
+    if (!hasRated && std::find(prompts.begin(), prompts.end(), level) != prompts.end())
+        m_promptDue = true;
 
     if (position < chapterSize(chapter) - 1) {
         s.level = position + 1;
-        if (s.highest <= position + 1) s.highest = position + 1;
+        if (s.highest <= position + 1)
+            s.highest = position + 1;
         s.score += value;
         e.kind = 2;
         e.prompt = m_promptDue;
     } else {
-        const bool quiet = std::find(std::begin(kQuietChapters), std::end(kQuietChapters), chapter) != std::end(kQuietChapters);
-        if (quiet) m_promptDue = false;
+        const bool quiet = std::find(std::begin(kQuietChapters), std::end(kQuietChapters), chapter) !=
+                           std::end(kQuietChapters);
+        if (quiet)
+            m_promptDue = false;
         e.prompt = !quiet && m_promptDue;
         const std::optional<PackStep> pack = packAfter(chapter);
         const bool last = chapter == kChapters - 1;
         int total = s.score + value;
         const bool flagged = pack ? s.packDone[pack->lastLevel] : last && s.gameDone;
-        if (flagged) total -= value;
+        if (flagged)
+            total -= value;
         if (s.oldScore < total) {
             s.oldScore = total;
             s.score = total;
@@ -260,14 +305,17 @@ void ProgressModel::downloadSucceeded()
 ProgressModel::MenuPlay ProgressModel::menuPlay(int playTime, bool chapterPackComplete) const
 {
     const Progress& s = m_state;
-    if (std::find(std::begin(kPackFirstChapters), std::end(kPackFirstChapters), s.chapter) != std::end(kPackFirstChapters) &&
+    if (std::find(std::begin(kPackFirstChapters), std::end(kPackFirstChapters), s.chapter) !=
+            std::end(kPackFirstChapters) &&
         !chapterPackComplete)
         return MenuPlay::DownloadScreen;
-    if (s.chapter == kChapters - 1 && s.gameDone) return MenuPlay::ClearanceResult;
+    if (s.chapter == kChapters - 1 && s.gameDone)
+        return MenuPlay::ClearanceResult;
     if (const std::optional<PackStep> pack = packAfter(s.chapter)) {
         const bool done = s.packDone.count(pack->lastLevel) && s.packDone.at(pack->lastLevel);
         const bool needsNoDownload = pack->chapter == 10 || pack->chapter == 12;
-        if (done && !(needsNoDownload && m_downloadDoneInProcess)) return MenuPlay::ClearanceResult;
+        if (done && !(needsNoDownload && m_downloadDoneInProcess))
+            return MenuPlay::ClearanceResult;
     }
     return playTime < 1 ? MenuPlay::LevelSelect : MenuPlay::PlayScene;
 }
@@ -275,7 +323,8 @@ ProgressModel::MenuPlay ProgressModel::menuPlay(int playTime, bool chapterPackCo
 int ProgressModel::clearanceValue() const
 {
     const Progress& s = m_state;
-    if (s.chapter == kChapters - 1) return s.packValue.count(600) ? s.packValue.at(600) : 0;
+    if (s.chapter == kChapters - 1)
+        return s.packValue.count(600) ? s.packValue.at(600) : 0;
     const std::optional<PackStep> pack = packAfter(s.chapter);
     return pack && s.packValue.count(pack->lastLevel) ? s.packValue.at(pack->lastLevel) : 0;
 }

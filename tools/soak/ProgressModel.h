@@ -12,11 +12,11 @@
 
 /** The progress keys of one save slot (slot 1), as read from the game or as the rules say. */
 struct Progress {
-    int chapter = 0;       // "iStart_%d"
-    int level = 0;         // "currentlevle_%d": 0-based position of the next level in the chapter
-    int highest = 0;       // "highest_level_%d"
-    int score = 0;         // "score_%d"
-    int oldScore = 0;      // "old_score_%d"
+    int chapter = 0;              // "iStart_%d"
+    int level = 0;                // "currentlevle_%d": 0-based position of the next level in the chapter
+    int highest = 0;              // "highest_level_%d"
+    int score = 0;                // "score_%d"
+    int oldScore = 0;             // "old_score_%d"
     std::map<int, bool> packDone; // "game_manguan_N_%d", N the last level of a pack (100 ... 560, 600)
     std::map<int, int> packValue; // "key_game_manguan_N_%d"
     bool gameDone = false;        // "game_manguan_%d"
@@ -30,7 +30,7 @@ struct Progress {
 
 /** A mission of the game's table: what a level asks for and what it pays. */
 struct Mission {
-    int type = 0;      // 0: at least `threshold` steps left; otherwise: no tool used
+    int type = 0; // 0: at least `threshold` steps left; otherwise: no tool used
     int threshold = 0;
     int count = 0;
     int tool = 0;
@@ -47,10 +47,10 @@ struct PackStep {
 
 /** What the result screen is to decide for a round. */
 struct Evaluation {
-    int kind = 0;          // 1 lost, 2 won inside the chapter, 3 chapter done, 4 cleared
-    bool offer = false;    // the pack download offer is shown
-    bool prompt = false;   // the rating prompt drops in
-    int missionPaid = -1;  // the level whose mission paid out, or -1
+    int kind = 0;         // 1 lost, 2 won inside the chapter, 3 chapter done, 4 cleared
+    bool offer = false;   // the pack download offer is shown
+    bool prompt = false;  // the rating prompt drops in
+    int missionPaid = -1; // the level whose mission paid out, or -1
 };
 
 class ProgressModel final {
@@ -72,7 +72,8 @@ public:
     static std::vector<PackStep> packs();
     /** Every progress key the soak reads for slot 1, and how to fill a Progress from them. */
     static std::vector<std::string> keys(const std::vector<int>& missionLevels);
-    static Progress fromKeys(const std::map<std::string, std::string>& values, const std::vector<int>& missionLevels);
+    static Progress fromKeys(const std::map<std::string, std::string>& values,
+                             const std::vector<int>& missionLevels);
     /** "key: expected X, found Y" lines for every key on which two states differ. */
     static std::vector<std::string> differences(const Progress& expected, const Progress& found);
     /** "key went back from X to Y" lines: what the rules never undo (the chapter, the best level of
@@ -80,7 +81,10 @@ public:
     static std::vector<std::string> wentBack(const Progress& before, const Progress& after);
 
     ProgressModel() = default;
-    ProgressModel(const Progress& start, std::map<int, Mission> missions) : m_state(start), m_missions(std::move(missions)) {}
+    ProgressModel(const Progress& start, std::map<int, Mission> missions)
+        : m_state(start), m_missions(std::move(missions))
+    {
+    }
 
     const Progress& state() const { return m_state; }
     void setState(const Progress& p) { m_state = p; }
@@ -115,6 +119,6 @@ public:
 private:
     Progress m_state;
     std::map<int, Mission> m_missions;
-    bool m_promptDue = false;              // AppState.showEvaluate
-    bool m_downloadDoneInProcess = false;  // AppState.updownSuccess
+    bool m_promptDue = false;             // AppState.showEvaluate
+    bool m_downloadDoneInProcess = false; // AppState.updownSuccess
 };

@@ -16,17 +16,17 @@
 #include <vector>
 
 struct SoakOptions {
-    std::string game;      // the kelvane executable
-    std::string serverBin; // kelvane-server
-    std::string content;   // the server's content tree
-    std::string package;   // the application package
-    std::string work;      // the run's folder (emptied first)
+    std::string game;                          // the kelvane executable
+    std::string serverBin;                     // kelvane-server
+    std::string content;                       // the server's content tree
+    std::string package;                       // the application package
+    std::string work;                          // the run's folder (emptied first)
     int lastLevel = ProgressModel::kLastLevel; // the run ends when this level is won
     // The short form: levels 1 to 40, then the slot is moved to level 99 (as a save of a later
     // session would have it) and plays on through the first pack's download to level 101.
     bool shortForm = false;
-    int kills = 0;            // SIGKILLs at random moments
-    double killSpan = 60;     // ... spread over this many seconds of the game's lifetime
+    int kills = 0;        // SIGKILLs at random moments
+    double killSpan = 60; // ... spread over this many seconds of the game's lifetime
     unsigned seed = 1;
     std::vector<int> memoryAfter{10, 200}; // rounds after which the memory is sampled
     bool verbose = false;
@@ -41,18 +41,18 @@ struct MemorySample {
 struct SoakReport {
     bool ok = false;
     std::vector<std::string> failures;
-    int rounds = 0;       // rounds played to their end (won, lost or revived)
+    int rounds = 0; // rounds played to their end (won, lost or revived)
     int wins = 0;
     int losses = 0;
     int revives = 0;
     int downloads = 0;
-    int results = 0;      // result screens checked
-    int rankPosts = 0;    // score posts the server answered
+    int results = 0;   // result screens checked
+    int rankPosts = 0; // score posts the server answered
     int kills = 0;
-    double seconds = 0;   // wall time of the whole run
+    double seconds = 0; // wall time of the whole run
     std::vector<MemorySample> memory;
     std::vector<std::string> resumes; // one line per restart after a kill
-    Progress final;       // the slot as the game had it at the end
+    Progress final;                   // the slot as the game had it at the end
 };
 
 class SoakPlayer final {
@@ -94,21 +94,22 @@ private:
     SteeredGame m_game;
     ProgressModel m_model;
     std::vector<int> m_missionLevels;
-    Progress m_lastRead;       // the keys as last read and checked
-    bool m_haveStart = false;  // the fresh install's state has been read
+    Progress m_lastRead;      // the keys as last read and checked
+    bool m_haveStart = false; // the fresh install's state has been read
     Screen m_screen = Screen::Menu;
     Pending m_pending = Pending::None;
     bool m_pendingWon = false;
     bool m_missionDue = false;
-    bool m_clearanceForm = false;   // the result screen was opened by the menu's clearance check
-    bool m_roundWon = false;        // the outcome of the round just played
-    bool m_jumped = false;          // the short form's move to level 99 is done
-    std::set<int> m_patternsDone;   // chapter * 10 + pattern: each loss pattern once per chapter
-    std::vector<double> m_killAt;   // lifetimes (summed over processes) at which to kill
-    std::set<int> m_killDownloads;  // the packs (indexes in ProgressModel::packs()) whose download a kill falls into
+    bool m_clearanceForm = false; // the result screen was opened by the menu's clearance check
+    bool m_roundWon = false;      // the outcome of the round just played
+    bool m_jumped = false;        // the short form's move to level 99 is done
+    std::set<int> m_patternsDone; // chapter * 10 + pattern: each loss pattern once per chapter
+    std::vector<double> m_killAt; // lifetimes (summed over processes) at which to kill
+    std::set<int>
+        m_killDownloads; // the packs (indexes in ProgressModel::packs()) whose download a kill falls into
     bool m_downloadKillArmed = false;
-    std::string m_phase;            // what the soak is doing, for the report of a kill
-    double m_livedBefore = 0;       // lifetime of the processes before the current one
+    std::string m_phase;      // what the soak is doing, for the report of a kill
+    double m_livedBefore = 0; // lifetime of the processes before the current one
     int m_starts = 0;
     std::mt19937 m_random;
 };

@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-SoakServer::~SoakServer() { stop(); }
+SoakServer::~SoakServer()
+{
+    stop();
+}
 
 bool SoakServer::start(const std::string& program, const std::string& contentDir, const std::string& workDir,
                        std::string& error)
@@ -26,8 +29,8 @@ bool SoakServer::start(const std::string& program, const std::string& contentDir
         const int e = ::open(m_logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(o, 1);
         ::dup2(e, 2);
-        ::execl(program.c_str(), program.c_str(), "--content", contentDir.c_str(), "--data", data.c_str(), "--host",
-                "127.0.0.1", "--port", "0", static_cast<char*>(nullptr));
+        ::execl(program.c_str(), program.c_str(), "--content", contentDir.c_str(), "--data", data.c_str(),
+                "--host", "127.0.0.1", "--port", "0", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (m_pid < 0) {
@@ -57,7 +60,8 @@ bool SoakServer::start(const std::string& program, const std::string& contentDir
 
 void SoakServer::stop()
 {
-    if (m_pid <= 0) return;
+    if (m_pid <= 0)
+        return;
     ::kill(m_pid, SIGTERM);
     int status = 0;
     ::waitpid(m_pid, &status, 0);

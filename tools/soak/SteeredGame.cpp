@@ -23,14 +23,19 @@ bool startsWith(const std::string& text, const char* prefix)
 
 } // namespace
 
-SteeredGame::~SteeredGame() { stop(); }
+SteeredGame::~SteeredGame()
+{
+    stop();
+}
 
-bool SteeredGame::start(const std::string& program, const std::vector<std::string>& args, const std::string& logFile)
+bool SteeredGame::start(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& logFile)
 {
     stop();
     int toGame[2];
     int fromGame[2];
-    if (::pipe2(toGame, O_CLOEXEC) != 0) return false;
+    if (::pipe2(toGame, O_CLOEXEC) != 0)
+        return false;
     if (::pipe2(fromGame, O_CLOEXEC) != 0) {
         ::close(toGame[0]);
         ::close(toGame[1]);
@@ -40,7 +45,8 @@ bool SteeredGame::start(const std::string& program, const std::vector<std::strin
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
-    for (std::string& a : argv) cargs.push_back(a.data());
+    for (std::string& a : argv)
+        cargs.push_back(a.data());
     cargs.push_back(nullptr);
 
     m_started = std::chrono::steady_clock::now();
@@ -52,13 +58,15 @@ bool SteeredGame::start(const std::string& program, const std::vector<std::strin
     if (pid == 0) {
         ::dup2(toGame[0], 0);
         ::dup2(fromGame[1], 1);
-        if (log >= 0) ::dup2(log, 2);
+        if (log >= 0)
+            ::dup2(log, 2);
         ::execv(program.c_str(), cargs.data());
         ::_exit(127);
     }
     ::close(toGame[0]);
     ::close(fromGame[1]);
-    if (log >= 0) ::close(log);
+    if (log >= 0)
+        ::close(log);
     if (pid < 0) {
         ::close(toGame[1]);
         ::close(fromGame[0]);
@@ -77,14 +85,18 @@ double SteeredGame::lifetime() const
 
 void SteeredGame::reap(bool block)
 {
-    if (m_pid <= 0) return;
+    if (m_pid <= 0)
+        return;
     int status = 0;
     const pid_t done = ::waitpid(m_pid, &status, block ? 0 : WNOHANG);
-    if (done != m_pid) return;
+    if (done != m_pid)
+        return;
     m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     m_pid = -1;
-    if (m_in >= 0) ::close(m_in);
-    if (m_out >= 0) ::close(m_out);
+    if (m_in >= 0)
+        ::close(m_in);
+    if (m_out >= 0)
+        ::close(m_out);
     m_in = -1;
     m_out = -1;
 }
@@ -101,7 +113,8 @@ bool SteeredGame::readLine(std::string& line, double timeoutSeconds)
         }
         const auto now = std::chrono::steady_clock::now();
         double wait = std::chrono::duration<double>(deadline - now).count();
-        if (m_killAfter >= 0) wait = std::min(wait, m_killAfter - lifetime());
+        if (m_killAfter >= 0)
+            wait = std::min(wait, m_killAfter - lifetime());
         if (wait <= 0) {
             // The armed moment has come (or the reply is overdue): the game goes now.
             m_killedOnPurpose = m_killAfter >= 0 && lifetime() >= m_killAfter;
@@ -113,8 +126,10 @@ bool SteeredGame::readLine(std::string& line, double timeoutSeconds)
         }
         pollfd p{m_out, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(std::min(wait, 3600.0) * 1000) + 1);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
         char chunk[4096];
         const ssize_t n = ::read(m_out, chunk, sizeof chunk);
         if (n > 0) {
@@ -139,8 +154,10 @@ SteeredGame::Reply SteeredGame::send(const std::string& command, double timeoutS
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(m_in, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         written += static_cast<std::size_t>(n);
     }
     std::string line;
@@ -150,15 +167,17 @@ SteeredGame::Reply SteeredGame::send(const std::string& command, double timeoutS
             return reply;
         }
         if (startsWith(line, "> ")) {
-            reply.failure = startsWith(line, kReplyFailed) ? line.substr(std::strlen(kReplyFailed) + 1) : line.substr(2);
+            reply.failure =
+                startsWith(line, kReplyFailed) ? line.substr(std::strlen(kReplyFailed) + 1) : line.substr(2);
             return reply;
         }
         reply.lines.push_back(line);
     }
     reply.alive = false;
     reply.failure = m_killedOnPurpose ? "killed"
-                    : m_timedOut      ? "no reply to \"" + command + "\" within " + std::to_string(timeoutSeconds) + " s"
-                                      : "the game ended before replying to \"" + command + "\"";
+                    : m_timedOut
+                        ? "no reply to \"" + command + "\" within " + std::to_string(timeoutSeconds) + " s"
+                        : "the game ended before replying to \"" + command + "\"";
     return reply;
 }
 
@@ -170,14 +189,16 @@ std::string SteeredGame::ask(const std::string& command)
 
 int SteeredGame::stop()
 {
-    if (m_pid <= 0) return m_status;
+    if (m_pid <= 0)
+        return m_status;
     if (m_in >= 0) {
         ::close(m_in); // the end of its input ends the script
         m_in = -1;
     }
     for (int i = 0; i < 500 && m_pid > 0; ++i) {
         reap(false);
-        if (m_pid > 0) ::usleep(10000);
+        if (m_pid > 0)
+            ::usleep(10000);
     }
     if (m_pid > 0) {
         ::kill(m_pid, SIGKILL);

@@ -15,27 +15,32 @@ namespace {
 
 void usage()
 {
-    std::cerr << "usage: kelvane-soak [--short] [--kills N] [--seed N] [--work DIR] [--game PATH] [--server PATH]\n"
-                 "                    [--content DIR] [--package DIR] [--verbose]\n"
-                 "  --short     levels 1 to 40, then level 99 on through the first pack's download to 101\n"
-                 "  --kills N   an uninterrupted run, then one killed N times at random moments; both end alike\n";
+    std::cerr
+        << "usage: kelvane-soak [--short] [--kills N] [--seed N] [--work DIR] [--game PATH] [--server PATH]\n"
+           "                    [--content DIR] [--package DIR] [--verbose]\n"
+           "  --short     levels 1 to 40, then level 99 on through the first pack's download to 101\n"
+           "  --kills N   an uninterrupted run, then one killed N times at random moments; both end alike\n";
 }
 
 void print(const char* title, const SoakReport& r)
 {
-    std::printf("%s: %s in %.1f s: %d rounds (%d won, %d lost, %d revived), %d result screens, %d rank posts, "
-                "%d pack downloads, %d kills\n",
-                title, r.ok ? "passed" : "FAILED", r.seconds, r.rounds, r.wins, r.losses, r.revives, r.results,
-                r.rankPosts, r.downloads, r.kills);
+    std::printf(
+        "%s: %s in %.1f s: %d rounds (%d won, %d lost, %d revived), %d result screens, %d rank posts, "
+        "%d pack downloads, %d kills\n",
+        title, r.ok ? "passed" : "FAILED", r.seconds, r.rounds, r.wins, r.losses, r.revives, r.results,
+        r.rankPosts, r.downloads, r.kills);
     for (const MemorySample& m : r.memory)
         std::printf("  after %d rounds: %s level-pictures=%d\n", m.rounds, m.line.c_str(), m.levelPictures);
-    for (const std::string& line : r.resumes) std::printf("  %s\n", line.c_str());
+    for (const std::string& line : r.resumes)
+        std::printf("  %s\n", line.c_str());
     const Progress& p = r.final;
-    std::printf("  end: iStart_1=%d currentlevle_1=%d highest_level_1=%d score_1=%d old_score_1=%d game_manguan_1=%d "
-                "game_manguan_600_1=%d bool_manguan_1=%d\n",
-                p.chapter, p.level, p.highest, p.score, p.oldScore, p.gameDone ? 1 : 0,
-                p.packDone.count(600) && p.packDone.at(600) ? 1 : 0, p.celebrated ? 1 : 0);
-    for (const std::string& f : r.failures) std::printf("  failure: %s\n", f.c_str());
+    std::printf(
+        "  end: iStart_1=%d currentlevle_1=%d highest_level_1=%d score_1=%d old_score_1=%d game_manguan_1=%d "
+        "game_manguan_600_1=%d bool_manguan_1=%d\n",
+        p.chapter, p.level, p.highest, p.score, p.oldScore, p.gameDone ? 1 : 0,
+        p.packDone.count(600) && p.packDone.at(600) ? 1 : 0, p.celebrated ? 1 : 0);
+    for (const std::string& f : r.failures)
+        std::printf("  failure: %s\n", f.c_str());
     std::fflush(stdout);
 }
 
@@ -51,7 +56,8 @@ bool sameEnd(const Progress& a, const Progress& b, std::string& why)
         p->missions.clear();
     }
     const std::vector<std::string> d = ProgressModel::differences(x, y);
-    for (const std::string& line : d) why += "\n    " + line;
+    for (const std::string& line : d)
+        why += "\n    " + line;
     return d.empty();
 }
 
@@ -71,7 +77,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
+            if (i + 1 >= argc)
+                return false;
             out = argv[++i];
             return true;
         };
@@ -111,7 +118,8 @@ int main(int argc, char** argv)
     o.work = work + "/uninterrupted";
     const SoakReport reference = SoakPlayer(o).run();
     print("uninterrupted soak", reference);
-    if (!reference.ok) return 1;
+    if (!reference.ok)
+        return 1;
     o.work = work + "/killed";
     o.kills = kills;
     o.killSpan = 0.9 * reference.seconds;
@@ -120,7 +128,7 @@ int main(int argc, char** argv)
     print("soak with kills", killed);
     std::string why;
     const bool same = sameEnd(reference.final, killed.final, why);
-    std::printf("chapter, level and clearance keys at the end: %s%s\n", same ? "the same in both runs" : "DIFFERENT",
-                why.c_str());
+    std::printf("chapter, level and clearance keys at the end: %s%s\n",
+                same ? "the same in both runs" : "DIFFERENT", why.c_str());
     return killed.ok && same ? 0 : 1;
 }

@@ -35,8 +35,8 @@ std::string writeSheet(const std::string& dir, const std::string& name)
     std::ofstream plist(dir + "/" + name + ".plist");
     plist << "<plist version=\"1.0\"><dict><key>frames</key><dict>";
     for (const char* part : {"_a", "_b"}) {
-        plist << "<key>" << name << part << ".png</key><dict><key>frame</key><string>{{" << (part[1] == 'a' ? 0 : 2)
-              << ",0},{2,2}}</string></dict>";
+        plist << "<key>" << name << part << ".png</key><dict><key>frame</key><string>{{"
+              << (part[1] == 'a' ? 0 : 2) << ",0},{2,2}}</string></dict>";
     }
     plist << "</dict><key>metadata</key><dict><key>textureFileName</key><string>" << name
           << ".png</string></dict></dict></plist>";
@@ -66,7 +66,8 @@ TEST(UnusedPictures, TexturesFromFilesGoAfterTheirGraceImagesAndShownOnesStay)
     cache->removeUnusedFileTextures(2);
     EXPECT_EQ(cache->getTextureForKey(loose), nullptr) << "not asked for in the last two rounds";
     EXPECT_NE(cache->getTextureForKey(shown), nullptr) << "a sprite shows it";
-    EXPECT_NE(cache->getTextureForKey("made"), nullptr) << "made from an image: the cache could not make it again";
+    EXPECT_NE(cache->getTextureForKey("made"), nullptr)
+        << "made from an image: the cache could not make it again";
 
     // Asking again renews the grace; a texture that nothing holds any more goes at grace 0.
     cache->addImage(loose);
@@ -102,8 +103,10 @@ TEST(UnusedPictures, SheetsGoWholeWhenNothingShowsThemAndLoadAgain)
     const std::string shown = writeSheet(h.tempDir(), "shownsheet");
     const std::string idle = writeSheet(h.tempDir(), "idlesheet");
     const std::string checked = writeSheet(h.tempDir(), "checkedsheet");
-    for (const std::string& sheet : {shown, idle, checked}) ASSERT_TRUE(frames->addSpriteFramesWithFile(sheet)) << sheet;
-    ke::SpriteFrame* oneByOne = ke::SpriteFrame::createWithTexture(textures->addImage(ke::Image(2, 2), "loneframe"));
+    for (const std::string& sheet : {shown, idle, checked})
+        ASSERT_TRUE(frames->addSpriteFramesWithFile(sheet)) << sheet;
+    ke::SpriteFrame* oneByOne =
+        ke::SpriteFrame::createWithTexture(textures->addImage(ke::Image(2, 2), "loneframe"));
     frames->addSpriteFrame(oneByOne, "lone.png");
     // A sprite holds the texture of the frame it shows, not the frame.
     ke::Sprite* sprite = ke::Sprite::createWithSpriteFrameName("shownsheet_a.png");
@@ -120,7 +123,8 @@ TEST(UnusedPictures, SheetsGoWholeWhenNothingShowsThemAndLoadAgain)
     EXPECT_FALSE(frames->isSheetLoaded(idle));
     EXPECT_EQ(frames->getSpriteFrameByName("idlesheet_a.png"), nullptr);
     EXPECT_EQ(frames->getSpriteFrameByName("idlesheet_b.png"), nullptr);
-    EXPECT_EQ(textures->getTextureForKey(h.tempDir() + "/idlesheet.png"), nullptr) << "its picture went with it";
+    EXPECT_EQ(textures->getTextureForKey(h.tempDir() + "/idlesheet.png"), nullptr)
+        << "its picture went with it";
     EXPECT_TRUE(frames->isSheetLoaded(shown));
     EXPECT_NE(frames->getSpriteFrameByName("shownsheet_b.png"), nullptr) << "a sheet in use stays whole";
     EXPECT_TRUE(frames->isSheetLoaded(checked));
@@ -132,7 +136,8 @@ TEST(UnusedPictures, SheetsGoWholeWhenNothingShowsThemAndLoadAgain)
 
     sprite->release();
     ke::AutoreleasePool::current().drain();
-    for (const std::string& sheet : {shown, idle, checked}) frames->removeSpriteFramesFromFile(sheet);
+    for (const std::string& sheet : {shown, idle, checked})
+        frames->removeSpriteFramesFromFile(sheet);
     frames->removeSpriteFrameByName("lone.png");
     textures->removeUnusedFileTextures(0);
     textures->removeTextureForKey("loneframe");
