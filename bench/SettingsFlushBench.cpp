@@ -1,6 +1,7 @@
 // The settings store's commit: the CPU of serialising and writing 300 keys, and the guarded writes of
-// a won round's result evaluation committed durably once, next to the same writes as SQLite
-// transactions (WAL, synchronous=FULL, one transaction per write), alternating in the same run.
+// a won round's result evaluation committed durably once (a journal record, and now and then a whole
+// write when the journal is full), next to the same writes as SQLite transactions (WAL,
+// synchronous=FULL, one transaction per write), alternating in the same run.
 #include "engine/base/Log.h"
 #include "engine/io/PlistWriter.h"
 #include "engine/io/UserDefault.h"
@@ -48,9 +49,18 @@ std::map<std::string, std::string> storeOf300Keys()
 
 double cpuMicros()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+double mean(const std::vector<double>& v)
+{
+    double sum = 0;
+    for (double x : v) {
+        sum += x;
+    }
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
 }
 
 double median(std::vector<double> v)
@@ -72,11 +82,13 @@ struct Write {
 std::vector<Write> wonRound(bool chapterEnd, int round)
 {
     if (!chapterEnd) {
-        return {{"PLAY_TIME_1", 0}, {"currentlevle_1", round % 9 + 1}, {"highest_level_1", round % 9 + 1},
+        return {{"PLAY_TIME_1", 0},
+                {"currentlevle_1", round % 9 + 1},
+                {"highest_level_1", round % 9 + 1},
                 {"score_1", 1000 * round}};
     }
-    return {{"PLAY_TIME_1", 0}, {"old_score_1", 1000 * round}, {"score_1", 1000 * round},
-            {"iStart_1", round % 60 + 1}, {"currentlevle_1", 0}, {"highest_level_1", 0}};
+    return {{"PLAY_TIME_1", 0},           {"old_score_1", 1000 * round}, {"score_1", 1000 * round},
+            {"iStart_1", round % 60 + 1}, {"currentlevle_1", 0},         {"highest_level_1", 0}};
 }
 
 struct Figures {
@@ -88,6 +100,8 @@ std::vector<double> g_serialiseOnly;
 Figures g_store[2];
 Figures g_sqlite[2];
 double g_ratio[2] = {0, 0};
+// Whole writes of the file among the measured commits (the journal was full).
+unsigned long long g_wholeWrites[2] = {0, 0};
 
 void BM_Serialise300KeysAndWrite(benchmark::State& state)
 {
@@ -112,7 +126,8 @@ void BM_Serialise300KeysAndWrite(benchmark::State& state)
             ::close(fd);
         }
         g_serialise.cpu.push_back(cpuMicros() - cpu);
-        g_serialise.wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        g_serialise.wall.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         if (!ok) {
             state.SkipWithError("write failed");
             break;
@@ -122,7 +137,10 @@ void BM_Serialise300KeysAndWrite(benchmark::State& state)
     state.counters["median_cpu_us"] = median(g_serialise.cpu);
 }
 
-bool sqliteOk(int rc) { return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW; }
+bool sqliteOk(int rc)
+{
+    return rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW;
+}
 
 // The same writes through both stores, alternating in every iteration, so that whatever else the
 // machine does at the time weighs on both alike.
@@ -144,9 +162,10 @@ void BM_WonRoundCommitVsSqlite(benchmark::State& state)
     sqlite3_stmt* upsert = nullptr;
     std::filesystem::create_directories(dir + "/sqlite");
     if (sqlite3_open((dir + "/sqlite/settings.db").c_str(), &db) != SQLITE_OK ||
-        !sqliteOk(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr)) ||
-        !sqliteOk(sqlite3_exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)", nullptr,
-                               nullptr, nullptr)) ||
+        !sqliteOk(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
+                               nullptr)) ||
+        !sqliteOk(sqlite3_exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
+                               nullptr, nullptr, nullptr)) ||
         !sqliteOk(sqlite3_prepare_v2(db,
                                      "INSERT INTO kv (key, value) VALUES (?1, ?2) "
                                      "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
@@ -174,6 +193,7 @@ void BM_WonRoundCommitVsSqlite(benchmark::State& state)
     sqliteFigures = {};
     std::vector<double> ratios;
     int round = 1;
+    const unsigned long long flushesBefore = store->flushCount();
     for (auto _ : state) {
         const std::vector<Write> writes = wonRound(chapterEnd, round++);
 
@@ -209,6 +229,7 @@ void BM_WonRoundCommitVsSqlite(benchmark::State& state)
         }
     }
     g_ratio[chapterEnd] = median(ratios);
+    g_wholeWrites[chapterEnd] = store->flushCount() - flushesBefore;
     state.counters["store_us"] = median(storeFigures.wall);
     state.counters["commit_cpu_us"] = median(storeFigures.cpu);
     state.counters["sqlite_us"] = median(sqliteFigures.wall);
@@ -219,7 +240,12 @@ void BM_WonRoundCommitVsSqlite(benchmark::State& state)
 }
 
 BENCHMARK(BM_Serialise300KeysAndWrite)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_WonRoundCommitVsSqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_WonRoundCommitVsSqlite)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 } // namespace
 
@@ -235,19 +261,24 @@ int main(int argc, char** argv)
     std::printf("\nmedians (microseconds):\n");
     if (!g_serialise.wall.empty()) {
         std::printf("  300 keys serialised (CPU):                  %.1f\n", median(g_serialiseOnly));
-        std::printf("  300 keys serialised and written (no sync):  %.1f wall, %.1f CPU\n", median(g_serialise.wall),
-                    median(g_serialise.cpu));
+        std::printf("  300 keys serialised and written (no sync):  %.1f wall, %.1f CPU\n",
+                    median(g_serialise.wall), median(g_serialise.cpu));
     }
     const char* names[2] = {"won round inside a chapter (4 writes)", "won round ending a chapter (6 writes)"};
     for (int i = 0; i < 2; ++i) {
         const double store = median(g_store[i].wall);
         const double sqlite = median(g_sqlite[i].wall);
         if (store > 0 && sqlite > 0) {
-            std::printf("  %s:\n"
-                        "    settings store, one durable commit:     %.1f (commit CPU %.1f)\n"
-                        "    SQLite WAL FULL, one transaction each:  %.1f (CPU %.1f)\n"
-                        "    ratio settings store / SQLite:          %.2f (median of the per-iteration ratios)\n",
-                        names[i], store, median(g_store[i].cpu), sqlite, median(g_sqlite[i].cpu), g_ratio[i]);
+            std::printf(
+                "  %s:\n"
+                "    settings store, one durable commit:     %.1f (commit CPU %.1f); mean %.1f\n"
+                "    SQLite WAL FULL, one transaction each:  %.1f (CPU %.1f); mean %.1f\n"
+                "    ratio settings store / SQLite:          %.2f (median of the per-iteration ratios); "
+                "of the means %.2f\n"
+                "    whole writes among %zu commits:        %llu (the journal was full)\n",
+                names[i], store, median(g_store[i].cpu), mean(g_store[i].wall), sqlite,
+                median(g_sqlite[i].cpu), mean(g_sqlite[i].wall), g_ratio[i],
+                mean(g_store[i].wall) / mean(g_sqlite[i].wall), g_store[i].wall.size(), g_wholeWrites[i]);
         }
     }
     std::filesystem::remove_all(std::string(KELVANE_BINARY_DIR) + "/bench-data");

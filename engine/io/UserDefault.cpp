@@ -1,8 +1,8 @@
 // The settings store: loading (with damaged files set aside), the atomic flush and the per-frame commit.
 #include "engine/io/UserDefault.h"
 
-#include "engine/io/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/PlistReader.h"
 #include "engine/io/PlistWriter.h"
 
@@ -59,18 +59,60 @@ bool writeAll(int fd, const std::string& data)
     return true;
 }
 
-// Fault injection for the crash tests: KELVANE_SETTINGS_KILL_AT_COMMIT=N makes the process kill
-// itself just before the rename of its Nth commit, as a power cut at that moment would.
-void faultBeforeRename()
+// Fault injection for the crash tests. KELVANE_SETTINGS_KILL_AT_COMMIT=N makes the process kill
+// itself just before its Nth commit lands (the journal record's write, or the rename of a whole
+// write), as a power cut at that moment would; KELVANE_SETTINGS_TEAR_AT_COMMIT=N writes and syncs
+// the first half of the Nth journal record before it does (a whole write is killed before its rename).
+enum class Fault { None, Kill, Tear };
+
+Fault faultAtThisCommit()
 {
     static const long killAt = [] {
         const char* text = std::getenv("KELVANE_SETTINGS_KILL_AT_COMMIT");
         return text != nullptr ? std::strtol(text, nullptr, 10) : 0L;
     }();
-    static long renames = 0;
-    if (killAt > 0 && ++renames == killAt) {
+    static const long tearAt = [] {
+        const char* text = std::getenv("KELVANE_SETTINGS_TEAR_AT_COMMIT");
+        return text != nullptr ? std::strtol(text, nullptr, 10) : 0L;
+    }();
+    if (killAt <= 0 && tearAt <= 0) {
+        return Fault::None;
+    }
+    static long commits = 0;
+    ++commits;
+    if (commits == killAt) {
+        return Fault::Kill;
+    }
+    return commits == tearAt ? Fault::Tear : Fault::None;
+}
+
+void faultBeforeRename()
+{
+    if (faultAtThisCommit() != Fault::None) {
         ::raise(SIGKILL);
     }
+}
+
+void faultBeforeAppend(int fd, std::uint64_t offset, const std::string& record)
+{
+    switch (faultAtThisCommit()) {
+    case Fault::None:
+        return;
+    case Fault::Tear:
+        if (::pwrite(fd, record.data(), record.size() / 2, static_cast<off_t>(offset)) >= 0) {
+            ::fdatasync(fd);
+        }
+        [[fallthrough]];
+    case Fault::Kill:
+        ::raise(SIGKILL);
+    }
+}
+
+std::string absoluteFile(const std::string& filePath)
+{
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(filePath, ec);
+    return ec ? filePath : absolute.lexically_normal().string();
 }
 
 std::optional<std::string> readWholeFile(const std::string& path, int& error)
@@ -126,7 +168,10 @@ UserDefault* UserDefault::getInstance()
     return slot.get();
 }
 
-void UserDefault::destroyInstance() { instanceSlot().reset(); }
+void UserDefault::destroyInstance()
+{
+    instanceSlot().reset();
+}
 
 void UserDefault::setDataDirectory(const std::string& dir)
 {
@@ -138,27 +183,26 @@ void UserDefault::commitAtFrameEnd()
 {
     UserDefault* store = instanceSlot().get();
     if (store != nullptr && store->m_dirty && store->m_revision != store->m_failedRevision) {
-        store->flush();
+        store->commit();
     }
 }
 
 bool UserDefault::commitNow()
 {
     UserDefault* store = instanceSlot().get();
-    return store == nullptr || !store->m_dirty || store->flush();
+    return store == nullptr || store->commit();
 }
 
-UserDefault::UserDefault(const std::string& filePath)
+UserDefault::UserDefault(const std::string& filePath, std::size_t journalCapacity)
+    : m_filePath(absoluteFile(filePath)), m_journal(m_filePath + kJournalSuffix, journalCapacity)
 {
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(filePath, ec);
-    m_filePath = ec ? filePath : absolute.lexically_normal().string();
     load();
 }
 
 UserDefault::~UserDefault()
 {
-    if (m_dirty) {
+    // A store that committed to the journal leaves the whole file behind, the journal empty.
+    if (m_dirty || m_journal.appended() > 0) {
         flush();
     }
 }
@@ -166,7 +210,15 @@ UserDefault::~UserDefault()
 void UserDefault::load()
 {
     m_values.clear();
+    m_pending.clear();
     m_dirty = false;
+    SettingsJournal::Base base = SettingsJournal::Base::unreadable();
+    readFile(base);
+    loadJournal(base);
+}
+
+void UserDefault::readFile(SettingsJournal::Base& base)
+{
 
     // A temporary file left by a flush that was cut short is never the store: drop it. Anything
     // else under that name (a folder) would make every write fail: move it out of the way.
@@ -182,14 +234,15 @@ void UserDefault::load()
     }
 
     if (::stat(m_filePath.c_str(), &st) != 0 && errno == ENOENT) {
+        base = SettingsJournal::Base::of(nullptr);
         Log::info("settings: no %s yet, starting empty", m_filePath.c_str());
         return;
     }
     // Only a regular file is a store: opening a FIFO would wait for a writer forever.
     if (!S_ISREG(st.st_mode)) {
         std::string aside = setAside(m_filePath, false);
-        Log::error("settings: %s is not a regular file; moved aside to %s, starting empty", m_filePath.c_str(),
-                   aside.c_str());
+        Log::error("settings: %s is not a regular file; moved aside to %s, starting empty",
+                   m_filePath.c_str(), aside.c_str());
         return;
     }
     int error = 0;
@@ -200,6 +253,7 @@ void UserDefault::load()
                    std::strerror(error), aside.c_str());
         return;
     }
+    base = SettingsJournal::Base::of(&*text);
     std::optional<ValueMap> dictionary = PlistReader::dictionaryFromBuffer(text->data(), text->size());
     if (!dictionary) {
         std::string aside = setAside(m_filePath, false);
@@ -214,8 +268,8 @@ void UserDefault::load()
             // A hand-edited <integer> or <true/> is kept as its text.
             m_values[key] = value.asString();
         } else {
-            Log::error("settings: entry \"%s\" of %s is a %s, not text; dropped", key.c_str(), m_filePath.c_str(),
-                       PlistValue::typeName(value.getType()));
+            Log::error("settings: entry \"%s\" of %s is a %s, not text; dropped", key.c_str(),
+                       m_filePath.c_str(), PlistValue::typeName(value.getType()));
             dropped = true;
         }
     }
@@ -225,11 +279,52 @@ void UserDefault::load()
     }
 }
 
+void UserDefault::loadJournal(const SettingsJournal::Base& base)
+{
+    const std::string& path = m_journal.path();
+    SettingsJournal::Contents contents;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        m_journal.adopt(base, contents);
+        return;
+    }
+    int error = 0;
+    std::optional<std::string> bytes;
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= SettingsJournal::kMaxFileSize) {
+        bytes = readWholeFile(path, error);
+    }
+    if (bytes) {
+        contents =
+            SettingsJournal::read(bytes->data(), bytes->size(), base,
+                                  [this](const std::string& key, const std::optional<std::string>& value) {
+                                      if (value) {
+                                          m_values[key] = *value;
+                                      } else {
+                                          m_values.erase(key);
+                                      }
+                                  });
+    }
+    if (!bytes || contents.header == SettingsJournal::Contents::Header::Damaged) {
+        // Not a journal this store can read (a folder, a FIFO, damage): kept aside, never deleted.
+        std::string aside = setAside(path, false);
+        Log::error("settings: %s is not a readable journal; moved aside to %s", path.c_str(), aside.c_str());
+        contents = {};
+    } else if (contents.header == SettingsJournal::Contents::Header::Valid && !contents.matchesBase) {
+        // Normal after a whole write that ended before the journal was emptied.
+        Log::info("settings: %s continues another state of %s; not applied", path.c_str(),
+                  m_filePath.c_str());
+    } else if (contents.records > 0) {
+        Log::info("settings: %llu commits applied from %s", static_cast<unsigned long long>(contents.records),
+                  path.c_str());
+    }
+    m_journal.adopt(base, contents);
+}
+
 std::string UserDefault::setAside(const std::string& path, bool keepOriginal)
 {
     char stamp[32] = "unknown";
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     if (localtime_r(&now, &local) != nullptr) {
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     }
@@ -264,6 +359,12 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
         return;
     }
     m_values[key] = value;
+    noteChange(key, value);
+}
+
+void UserDefault::noteChange(const std::string& key, std::optional<std::string> value)
+{
+    m_pending[key] = std::move(value);
     m_dirty = true;
     ++m_revision;
 }
@@ -291,15 +392,20 @@ bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) const
     return PlistValue(it->second).asBool();
 }
 
-void UserDefault::setBoolForKey(const std::string& key, bool value) { setStringForKey(key, value ? "true" : "false"); }
+void UserDefault::setBoolForKey(const std::string& key, bool value)
+{
+    setStringForKey(key, value ? "true" : "false");
+}
 
-bool UserDefault::hasKey(const std::string& key) const { return m_values.count(key) != 0; }
+bool UserDefault::hasKey(const std::string& key) const
+{
+    return m_values.count(key) != 0;
+}
 
 void UserDefault::deleteValueForKey(const std::string& key)
 {
     if (m_values.erase(key) != 0) {
-        m_dirty = true;
-        ++m_revision;
+        noteChange(key, std::nullopt);
     }
 }
 
@@ -329,10 +435,26 @@ int UserDefault::openTemporary(const std::string& temp)
     struct stat st {};
     if (::lstat(temp.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         std::string aside = setAside(temp, false);
-        Log::error("settings: %s was in the way of the temporary file; moved aside to %s", temp.c_str(), aside.c_str());
+        Log::error("settings: %s was in the way of the temporary file; moved aside to %s", temp.c_str(),
+                   aside.c_str());
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     }
     return fd;
+}
+
+bool UserDefault::commit()
+{
+    if (!m_dirty) {
+        return true;
+    }
+    if (m_journal.append(m_pending, &faultBeforeAppend) == SettingsJournal::Append::Done) {
+        m_pending.clear();
+        m_dirty = false;
+        ++m_commits;
+        return true;
+    }
+    // No room left in the journal, or it cannot be written: the whole file holds the changes too.
+    return flush();
 }
 
 bool UserDefault::flush()
@@ -340,7 +462,8 @@ bool UserDefault::flush()
     const unsigned long long revision = m_revision;
     std::string folder = parentFolder(m_filePath);
     if (!FileUtils::createDirectory(folder)) {
-        Log::error("settings: cannot create the folder %s (%s); not saved", folder.c_str(), std::strerror(errno));
+        Log::error("settings: cannot create the folder %s (%s); not saved", folder.c_str(),
+                   std::strerror(errno));
         m_failedRevision = revision;
         return false;
     }
@@ -381,8 +504,15 @@ bool UserDefault::flush()
     if (dirFd >= 0) {
         ::close(dirFd);
     }
+    // The file holds everything now; the journal's records are no longer needed.
+    if (!m_journal.reset(SettingsJournal::Base::of(&m_xml))) {
+        Log::warning("settings: could not empty the journal %s; its records are not read again",
+                     m_journal.path().c_str());
+    }
+    m_pending.clear();
     m_dirty = false;
     ++m_flushes;
+    ++m_commits;
     return true;
 }
 

@@ -1,8 +1,13 @@
-// The settings store: string keys to string values, kept in settings.plist, committed atomically
-// once per frame.
+// The settings store: string keys to string values, kept in settings.plist and its journal,
+// committed durably once per frame.
 #pragma once
 
+#include "engine/io/SettingsJournal.h"
+
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +19,17 @@ namespace ke {
  * a temporary file in the same folder, syncing it, renaming it over the old file and syncing the
  * folder: after a crash or power cut the file is either the old or the new one, complete.
  *
- * Changes mark the store dirty; the director commits the shared store once at the end of every
- * frame (commitAtFrameEnd), so all the writes of one frame reach the file together or not at all.
- * Moments after which the process may not run another frame (the background, quitting, handing
- * control to the host) commit at once (commitNow).
+ * Changes mark the store dirty; commit() makes the changes since the last commit durable as one
+ * record appended to the journal beside the file ("settings.plist.journal", see SettingsJournal),
+ * which costs one data sync. When the journal is full (or cannot be written) a commit writes the
+ * whole file instead and empties the journal; so does the end of a store that committed anything,
+ * so that after a clean end settings.plist alone holds everything. Loading reads the file and then
+ * the journal's records that continue it.
+ *
+ * The director commits the shared store once at the end of every frame (commitAtFrameEnd), so all
+ * the writes of one frame reach the disk together or not at all. Moments after which the process
+ * may not run another frame (the background, quitting, handing control to the host) commit at once
+ * (commitNow).
  *
  * A file that cannot be read or parsed, or that is no regular file (a FIFO, a folder), is moved
  * aside to "settings.plist.damaged-<time>" with a log line, and the store starts empty. Entries it
@@ -55,9 +67,16 @@ public:
      */
     static bool commitNow();
 
-    /** A store of its own over the file at `filePath` (tools, tests). Loads at once. */
-    explicit UserDefault(const std::string& filePath);
-    /** Flushes when there are unsaved changes. */
+    /** The journal's name beside the file: "<file name>.journal". */
+    static constexpr const char* kJournalSuffix = ".journal";
+
+    /**
+     * A store of its own over the file at `filePath` (tools, tests), its journal of at least
+     * `journalCapacity` bytes beside it. Loads at once.
+     */
+    explicit UserDefault(const std::string& filePath,
+                         std::size_t journalCapacity = SettingsJournal::kDefaultCapacity);
+    /** Writes the whole file when there are changes or this store added to the journal. */
     ~UserDefault();
 
     UserDefault(const UserDefault&) = delete;
@@ -82,19 +101,37 @@ public:
     std::vector<std::string> keys() const;
 
     /**
-     * Writes the whole store to its file atomically. False (with a log line) when it could not;
-     * the file then still holds the last flushed state and the changes stay in memory.
+     * Makes the changes since the last commit durable, together: one journal record, or the whole
+     * file when the journal has no room or cannot be written. True when nothing was pending or it
+     * worked; false (with a log line) when not even the whole file could be written, the changes
+     * then stay in memory and the disk holds the last committed state.
+     */
+    bool commit();
+
+    /**
+     * Writes the whole store to its file atomically and empties the journal. False (with a log
+     * line) when it could not; the disk then still holds the last committed state and the changes
+     * stay in memory.
      */
     bool flush();
 
     const std::string& getFilePath() const { return m_filePath; }
-    /** True when there are changes not yet flushed. */
+    /** True when there are changes not yet committed. */
     bool isDirty() const { return m_dirty; }
-    /** Completed writes of the file since this store was made (tests, benchmarks). */
+    /** Completed commits since this store was made, journal records and whole writes (tests, benchmarks). */
+    unsigned long long commitCount() const { return m_commits; }
+    /** Completed writes of the whole file since this store was made (tests, benchmarks). */
     unsigned long long flushCount() const { return m_flushes; }
+    /** Journal records that the file does not hold yet (tests). */
+    std::uint64_t journalRecords() const { return m_journal.records(); }
 
 private:
     void load();
+    // Reads settings.plist into memory; `base` names what was there for the journal.
+    void readFile(SettingsJournal::Base& base);
+    // Applies the journal's records that continue the file just read (`base`).
+    void loadJournal(const SettingsJournal::Base& base);
+    void noteChange(const std::string& key, std::optional<std::string> value);
     // Renames (or, with keepOriginal, copies) `path` to a free "<path>.damaged-<time>" name.
     static std::string setAside(const std::string& path, bool keepOriginal);
     // Opens the temporary file for writing; moves aside whatever else holds its name.
@@ -102,6 +139,9 @@ private:
 
     std::string m_filePath;
     std::map<std::string, std::string> m_values;
+    SettingsJournal m_journal;
+    // What changed since the last commit: the next journal record.
+    SettingsJournal::Changes m_pending;
     // The text of the last write, reused so a commit does not allocate.
     std::string m_xml;
     bool m_dirty = false;
@@ -109,6 +149,7 @@ private:
     unsigned long long m_revision = 0;
     unsigned long long m_failedRevision = ~0ULL;
     unsigned long long m_flushes = 0;
+    unsigned long long m_commits = 0;
 };
 
 } // namespace ke

@@ -1,5 +1,7 @@
-// Fault injection: a child process writes and flushes the settings store in a loop and is killed at
-// random moments; after every kill the file must parse and hold every value flushed before it.
+// Fault injection: a child process writes and commits the settings store in a loop and is killed at
+// random moments; after every kill the store must read back every value committed before it. Once
+// with whole writes of the file, once with commits to a small journal (records, and a whole write
+// each time it is full).
 #include "engine/base/Log.h"
 #include "engine/io/PlistReader.h"
 #include "engine/io/UserDefault.h"
@@ -10,9 +12,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <filesystem>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -26,15 +30,25 @@ namespace {
 constexpr int kKeys = 300;
 constexpr int kKills = 200;
 
-std::string keyFor(int j) { return "k" + std::to_string(j); }
+std::string keyFor(int j)
+{
+    return "k" + std::to_string(j);
+}
 // A value long enough that a write of the whole store takes a while.
-std::string valueFor(int i) { return "v" + std::to_string(i) + "-0123456789abcdef0123456789abcdef"; }
+std::string valueFor(int i)
+{
+    return "v" + std::to_string(i) + "-0123456789abcdef0123456789abcdef";
+}
 
-// The child: continue the loop from the counter found in the store, report each completed flush.
-[[noreturn]] void writerLoop(const std::string& path, int reportFd)
+enum class Commit { WholeFile, Journal };
+// A journal that fills every few commits, so that kills also land in its whole writes and resets.
+constexpr size_t kSmallJournal = 4096;
+
+// The child: continue the loop from the counter found in the store, report each completed commit.
+[[noreturn]] void writerLoop(const std::string& path, Commit how, int reportFd)
 {
     ke::Log::setLevel(ke::Log::Level::None);
-    ke::UserDefault store(path);
+    ke::UserDefault store(path, kSmallJournal);
     int i = store.getIntegerForKey("counter", 0);
     // Tell the parent the loop starts now (0 is never a counter value).
     int ready = 0;
@@ -45,7 +59,7 @@ std::string valueFor(int i) { return "v" + std::to_string(i) + "-0123456789abcde
         ++i;
         store.setIntegerForKey("counter", i);
         store.setStringForKey(keyFor(i % kKeys), valueFor(i));
-        if (!store.flush()) {
+        if (!(how == Commit::WholeFile ? store.flush() : store.commit())) {
             _exit(3);
         }
         if (::write(reportFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) {
@@ -69,27 +83,41 @@ struct Writer {
     int reportFd = -1;
 };
 
-// Reads the file as the next start would: it must parse and hold the last confirmed flush or the
-// one after it, with every key as that flush left it.
-void checkStore(Writer& w, int kill)
+// Reads the store as the next start would: it must hold the last confirmed commit or the one after
+// it, with every key as that commit left it. With whole writes the file alone must parse and do so.
+void checkStore(Writer& w, Commit how, int kill)
 {
-    std::ifstream in(w.path, std::ios::binary);
-    std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::optional<ke::ValueMap> values = ke::PlistReader::dictionaryFromBuffer(xml.data(), xml.size());
-    ASSERT_TRUE(values.has_value()) << "kill " << kill << ": torn file\n" << xml;
-    int counter = (*values)["counter"].asInt();
-    ASSERT_GE(counter, w.confirmed) << "kill " << kill << ": a confirmed flush is missing";
+    std::map<std::string, std::string> values;
+    if (how == Commit::WholeFile) {
+        std::ifstream in(w.path, std::ios::binary);
+        std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::optional<ke::ValueMap> parsed = ke::PlistReader::dictionaryFromBuffer(xml.data(), xml.size());
+        ASSERT_TRUE(parsed.has_value()) << "kill " << kill << ": torn file\n" << xml;
+        for (const auto& [key, value] : *parsed) {
+            values[key] = value.asString();
+        }
+    } else {
+        ke::UserDefault store(w.path);
+        for (const std::string& key : store.keys()) {
+            values[key] = store.getStringForKey(key);
+        }
+    }
+    int counter = std::atoi(values["counter"].c_str());
+    ASSERT_GE(counter, w.confirmed) << "kill " << kill << ": a confirmed commit is missing";
     ASSERT_LE(counter, w.confirmed + 1) << "kill " << kill;
-    ASSERT_EQ(values->size(), static_cast<size_t>(kKeys + 1)) << "kill " << kill;
+    ASSERT_EQ(values.size(), static_cast<size_t>(kKeys + 1)) << "kill " << kill;
     for (int j = 0; j < kKeys; ++j) {
-        ASSERT_EQ((*values)[keyFor(j)].asString(), expectedValue(j, counter))
+        ASSERT_EQ(values[keyFor(j)], expectedValue(j, counter))
             << "kill " << kill << ", key " << keyFor(j) << ", counter " << counter;
     }
     w.confirmed = counter;
 }
 
-TEST(UserDefaultCrashTest, KillsAtRandomPointsNeverTearTheFileNorLoseAFlushedValue)
+class UserDefaultCrashTest : public ::testing::TestWithParam<Commit> {};
+
+TEST_P(UserDefaultCrashTest, KillsAtRandomPointsNeverTearTheStoreNorLoseACommittedValue)
 {
+    const Commit how = GetParam();
     // Several stores side by side, each with its own writer, so that the kills of one round overlap
     // (starting and ending processes is slow under the sanitizers).
     constexpr int kWriters = 4;
@@ -120,7 +148,7 @@ TEST(UserDefaultCrashTest, KillsAtRandomPointsNeverTearTheFileNorLoseAFlushedVal
             ASSERT_GE(w.pid, 0);
             if (w.pid == 0) {
                 ::close(fds[0]);
-                writerLoop(w.path, fds[1]);
+                writerLoop(w.path, how, fds[1]);
             }
             ::close(fds[1]);
             w.reportFd = fds[0];
@@ -150,7 +178,7 @@ TEST(UserDefaultCrashTest, KillsAtRandomPointsNeverTearTheFileNorLoseAFlushedVal
                 w.confirmed = reported;
             }
             ::close(w.reportFd);
-            checkStore(w, kills);
+            checkStore(w, how, kills);
             if (HasFatalFailure()) {
                 return;
             }
@@ -161,12 +189,17 @@ TEST(UserDefaultCrashTest, KillsAtRandomPointsNeverTearTheFileNorLoseAFlushedVal
     for (const Writer& w : writers) {
         flushes += w.confirmed;
     }
-    EXPECT_GT(flushes, 0) << "no writer ever completed a flush";
+    EXPECT_GT(flushes, 0) << "no writer ever completed a commit";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos) << entry.path();
     }
     RecordProperty("kills", kills);
-    RecordProperty("flushes", flushes);
+    RecordProperty("commits", flushes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Commits, UserDefaultCrashTest, ::testing::Values(Commit::WholeFile, Commit::Journal),
+                         [](const auto& info) {
+                             return info.param == Commit::WholeFile ? "WholeFile" : "Journal";
+                         });
 
 } // namespace

@@ -1,7 +1,7 @@
 // The settings store: round trips, its file format, damaged files set aside, failed flushes.
+#include "engine/io/UserDefault.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/PlistReader.h"
-#include "engine/io/UserDefault.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Director.h"
 
@@ -74,18 +74,17 @@ TEST(UserDefaultTest, FileIsAPlainXmlPropertyListOfStrings)
     store.setStringForKey("music", "1");
     store.setStringForKey("a&b", "<x>");
     ASSERT_TRUE(store.flush());
-    EXPECT_EQ(dir.read("settings.plist"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-              "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-              "<plist version=\"1.0\">\n"
-              "<dict>\n"
-              "\t<key>a&amp;b</key>\n"
-              "\t<string>&lt;x&gt;</string>\n"
-              "\t<key>music</key>\n"
-              "\t<string>1</string>\n"
-              "</dict>\n"
-              "</plist>\n");
+    EXPECT_EQ(dir.read("settings.plist"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                          "<plist version=\"1.0\">\n"
+                                          "<dict>\n"
+                                          "\t<key>a&amp;b</key>\n"
+                                          "\t<string>&lt;x&gt;</string>\n"
+                                          "\t<key>music</key>\n"
+                                          "\t<string>1</string>\n"
+                                          "</dict>\n"
+                                          "</plist>\n");
     // No temporary file is left behind.
     EXPECT_FALSE(std::filesystem::exists(dir.file("settings.plist.tmp")));
 }
@@ -121,7 +120,8 @@ TEST(UserDefaultTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty)
     const Case cases[] = {
         {"garbage", "this is not xml at all"},
         {"zero bytes", ""},
-        {"truncated", "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>score_1</key>\n\t<str"},
+        {"truncated",
+         "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>score_1</key>\n\t<str"},
         {"array at the root", "<plist version=\"1.0\"><array><string>x</string></array></plist>"},
         {"binary noise", std::string("\x89PNG\r\n\x1a\n\x00\x00", 10)},
     };
@@ -155,9 +155,13 @@ TEST(UserDefaultTest, SecondDamagedFileInTheSameSecondGetsItsOwnName)
 {
     ScopedTempDir dir;
     ASSERT_TRUE(dir.write("settings.plist", "first damage"));
-    { UserDefault store(dir.file("settings.plist")); }
+    {
+        UserDefault store(dir.file("settings.plist"));
+    }
     ASSERT_TRUE(dir.write("settings.plist", "second damage"));
-    { UserDefault store(dir.file("settings.plist")); }
+    {
+        UserDefault store(dir.file("settings.plist"));
+    }
     std::vector<std::string> aside = damagedCopies(dir);
     ASSERT_EQ(aside.size(), 2u);
     std::set<std::string> contents{dir.read(aside[0]), dir.read(aside[1])};
@@ -249,14 +253,12 @@ TEST(UserDefaultTest, EntriesInTheWayOfTheStoreAreMovedAsideAndSavingWorks)
 {
     struct Case {
         const char* what;
-        const char* name;        // what is put there
-        bool afterLoad;          // put there while the game runs, before the next save
+        const char* name; // what is put there
+        bool afterLoad;   // put there while the game runs, before the next save
         void (*make)(const std::string& path);
     };
     auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); };
-    auto folder = [](const std::string& path) {
-        std::filesystem::create_directories(path + "/inside");
-    };
+    auto folder = [](const std::string& path) { std::filesystem::create_directories(path + "/inside"); };
     const Case cases[] = {
         {"FIFO as the store", "settings.plist", false, fifo},
         {"folder as the store", "settings.plist", false, folder},
@@ -291,7 +293,8 @@ TEST(UserDefaultTest, EntriesInTheWayOfTheStoreAreMovedAsideAndSavingWorks)
 TEST(UserDefaultTest, AnEntryNestedTooDeepIsDroppedAndTheOthersAreKept)
 {
     ScopedTempDir dir;
-    std::string original = "<plist version=\"1.0\"><dict><key>score_1</key><string>120</string><key>deep</key>";
+    std::string original =
+        "<plist version=\"1.0\"><dict><key>score_1</key><string>120</string><key>deep</key>";
     for (int i = 0; i < 5000; ++i) {
         original += "<array>";
     }
@@ -316,7 +319,10 @@ TEST(UserDefaultTest, SharedStoreCommitsAtTheEndOfTheFrameAndBeforeLeaving)
 {
     struct App : ke::Application {
         bool applicationDidFinishLaunching() override { return true; }
-        void applicationDidEnterBackground() override { UserDefault::getInstance()->setStringForKey("bg", "1"); }
+        void applicationDidEnterBackground() override
+        {
+            UserDefault::getInstance()->setStringForKey("bg", "1");
+        }
     };
     ke::Director* director = ke::Director::getInstance();
     director->reset();
@@ -327,21 +333,31 @@ TEST(UserDefaultTest, SharedStoreCommitsAtTheEndOfTheFrameAndBeforeLeaving)
     store->setStringForKey("currentlevle_1", "0");
     EXPECT_FALSE(std::filesystem::exists(dir.file("settings.plist")));
     director->tick(1.0 / 60);
-    EXPECT_EQ(store->flushCount(), 1u);
+    EXPECT_EQ(store->commitCount(), 1u);
     EXPECT_EQ(UserDefault(dir.file("settings.plist")).getStringForKey("currentlevle_1"), "0");
     director->tick(1.0 / 60);
-    EXPECT_EQ(store->flushCount(), 1u) << "a frame without changes writes nothing";
+    EXPECT_EQ(store->commitCount(), 1u) << "a frame without changes writes nothing";
 
     {
         App app;
         app.enterBackground();
-        EXPECT_EQ(store->flushCount(), 2u);
+        EXPECT_EQ(store->commitCount(), 2u);
         EXPECT_EQ(UserDefault(dir.file("settings.plist")).getStringForKey("bg"), "1");
     }
     store->setStringForKey("quit", "1");
     director->end();
-    EXPECT_EQ(store->flushCount(), 3u);
+    EXPECT_EQ(store->commitCount(), 3u);
+    EXPECT_EQ(store->flushCount(), 0u) << "frames append to the journal";
     director->reset();
+    // The end of the store leaves the whole file, holding every commit.
+    UserDefault::destroyInstance();
+    {
+        LogCapture quiet;
+        UserDefault reread(dir.file("settings.plist"));
+        EXPECT_EQ(reread.journalRecords(), 0u);
+        EXPECT_EQ(reread.getStringForKey("quit"), "1");
+        EXPECT_EQ(reread.getStringForKey("bg"), "1");
+    }
 
     // A failing write is logged once, not once a frame.
     ASSERT_TRUE(dir.write("blocker", "x"));
