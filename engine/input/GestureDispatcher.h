@@ -1,7 +1,7 @@
 // Routes the zoom gestures (wheel and pinch) to their handlers, the latest registered first.
 #pragma once
 
-#include <vector>
+#include "engine/input/DelegateList.h"
 
 namespace ke {
 
@@ -26,15 +26,7 @@ public:
     bool handlePinch(const Vec2& centre, float factor);
 
 private:
-    struct Entry {
-        GestureDelegate* delegate;
-        bool removed;
-    };
-    template <typename Fn> bool dispatch(Fn fn);
-
-    std::vector<Entry> m_entries;
-    std::vector<GestureDelegate*> m_toAdd;
-    int m_dispatching = 0;
+    DelegateList<GestureDelegate> m_delegates;
 };
 
 } // namespace ke

@@ -1,7 +1,7 @@
 // Delivers the back key to every registered handler, in the order they registered.
 #pragma once
 
-#include <vector>
+#include "engine/input/DelegateList.h"
 
 namespace ke {
 
@@ -22,15 +22,7 @@ public:
     void dispatchMenuClicked();
 
 private:
-    struct Entry {
-        KeypadDelegate* delegate;
-        bool removed;
-    };
-    template <typename Fn> void dispatch(Fn fn);
-
-    std::vector<Entry> m_entries;
-    std::vector<KeypadDelegate*> m_toAdd;
-    int m_dispatching = 0;
+    DelegateList<KeypadDelegate> m_delegates;
 };
 
 } // namespace ke
