@@ -339,13 +339,14 @@ bool SettingsJournal::prepare()
                 }
                 at += n;
             }
+            if (::fsync(fd) != 0) {
+                Log::warning("settings: cannot sync the journal %s (%s)", m_path.c_str(),
+                             std::strerror(errno));
+                ::close(fd);
+                return false;
+            }
         } else {
             m_capacity = static_cast<std::size_t>(std::min<std::uint64_t>(size, kMaxFileSize));
-        }
-        if (::fsync(fd) != 0) {
-            Log::warning("settings: cannot sync the journal %s (%s)", m_path.c_str(), std::strerror(errno));
-            ::close(fd);
-            return false;
         }
         if (created) {
             const int dirFd = ::open(folderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
