@@ -5,28 +5,13 @@
 #include "FuzzQuiet.h"
 #include "engine/io/SettingsJournal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <zlib.h>
-
 namespace {
-
-void putU32(std::string& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    }
-}
-
-void putU64(std::string& out, std::uint64_t v)
-{
-    for (int i = 0; i < 8; ++i) {
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    }
-}
 
 std::string wrapped(const uint8_t* data, size_t size, const ke::SettingsJournal::Base& base, size_t& records)
 {
@@ -37,16 +22,8 @@ std::string wrapped(const uint8_t* data, size_t size, const ke::SettingsJournal:
     for (std::uint64_t sequence = 1; size - at >= 2; ++sequence) {
         const size_t length = std::min<size_t>(data[at] | data[at + 1] << 8, size - at - 2);
         at += 2;
-        std::string checked;
-        putU64(checked, kGeneration);
-        putU64(checked, sequence);
-        putU32(checked, static_cast<std::uint32_t>(length));
-        checked.append(reinterpret_cast<const char*>(data + at), length);
-        putU32(file, static_cast<std::uint32_t>(length));
-        putU32(file, static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(checked.data()),
-                                                        static_cast<uInt>(checked.size()))));
-        putU64(file, sequence);
-        file.append(reinterpret_cast<const char*>(data + at), length);
+        ke::SettingsJournal::appendRecord(kGeneration, sequence, reinterpret_cast<const char*>(data + at),
+                                          length, file);
         at += length;
         ++records;
     }

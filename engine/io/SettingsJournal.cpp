@@ -81,6 +81,15 @@ std::uint32_t recordCrc(std::uint64_t generation, std::uint64_t sequence, std::u
     return crcOf(crcOf(0, prefix.data(), prefix.size()), payload, length);
 }
 
+// A record's head: payload length, checksum, sequence number.
+void putHead(std::string& out, std::uint64_t generation, std::uint64_t sequence, const char* payload,
+             std::uint32_t length)
+{
+    putU32(out, length);
+    putU32(out, recordCrc(generation, sequence, length, payload));
+    putU64(out, sequence);
+}
+
 bool allZero(const char* data, std::size_t size)
 {
     return std::all_of(data, data + size, [](char c) { return c == 0; });
@@ -194,6 +203,7 @@ void SettingsJournal::encodeHeader(std::uint64_t generation, const Base& base, s
 void SettingsJournal::encodeRecord(std::uint64_t generation, std::uint64_t sequence, const Changes& changes,
                                    std::string& out)
 {
+    // The payload first, behind room for the record's head.
     out.assign(kRecordHeaderSize, '\0');
     for (const auto& [key, value] : changes) {
         out.push_back(static_cast<char>(value ? kSet : kDelete));
@@ -206,10 +216,15 @@ void SettingsJournal::encodeRecord(std::uint64_t generation, std::uint64_t seque
     }
     const std::uint32_t length = static_cast<std::uint32_t>(out.size() - kRecordHeaderSize);
     std::string head;
-    putU32(head, length);
-    putU32(head, recordCrc(generation, sequence, length, out.data() + kRecordHeaderSize));
-    putU64(head, sequence);
+    putHead(head, generation, sequence, out.data() + kRecordHeaderSize, length);
     out.replace(0, kRecordHeaderSize, head);
+}
+
+void SettingsJournal::appendRecord(std::uint64_t generation, std::uint64_t sequence, const char* payload,
+                                   std::size_t length, std::string& out)
+{
+    putHead(out, generation, sequence, payload, static_cast<std::uint32_t>(length));
+    out.append(payload, length);
 }
 
 SettingsJournal::Contents SettingsJournal::read(const char* data, std::size_t size, const Base& base,

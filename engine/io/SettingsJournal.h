@@ -77,6 +77,9 @@ public:
     static void encodeHeader(std::uint64_t generation, const Base& base, std::string& out);
     static void encodeRecord(std::uint64_t generation, std::uint64_t sequence, const Changes& changes,
                              std::string& out);
+    /** Appends to `out` a record around payload bytes as they are (tests and fuzzing). */
+    static void appendRecord(std::uint64_t generation, std::uint64_t sequence, const char* payload,
+                             std::size_t length, std::string& out);
 
     /** Called with the file, the offset and the bytes of a record just before it is written (fault
      * injection). */

@@ -51,6 +51,14 @@ void inAProcessThatDies(const std::string& plist, const std::function<bool(UserD
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the steps failed, status " << status;
 }
 
+// A settings file holding one key, written whole, and an empty journal.
+void fileWith(const std::string& plist, const std::string& key, const std::string& value)
+{
+    UserDefault store(plist);
+    store.setStringForKey(key, value);
+    ASSERT_TRUE(store.flush());
+}
+
 // Where each record of a journal file begins, and where the last one ends.
 std::vector<size_t> recordStarts(const std::string& bytes)
 {
@@ -188,11 +196,7 @@ TEST(SettingsJournalTest, ARestartReadsTheCommitsUpToTheFirstOneCutShortOrDamage
         const std::string plist = dir.file("settings.plist");
         const std::string journal = plist + UserDefault::kJournalSuffix;
         LogCapture log;
-        {
-            UserDefault store(plist);
-            store.setStringForKey("a", "0");
-            ASSERT_TRUE(store.flush());
-        }
+        fileWith(plist, "a", "0");
         inAProcessThatDies(plist, [](UserDefault& store) {
             store.setStringForKey("a", "1");
             bool ok = store.commit();
@@ -321,11 +325,7 @@ TEST(SettingsJournalTest, ADamagedJournalOrOneInTheWayIsMovedAsideAndCommitsWork
         const std::string plist = dir.file("settings.plist");
         const std::string journal = plist + UserDefault::kJournalSuffix;
         LogCapture log;
-        {
-            UserDefault store(plist);
-            store.setStringForKey("score_1", "120");
-            ASSERT_TRUE(store.flush());
-        }
+        fileWith(plist, "score_1", "120");
         inAProcessThatDies(plist, [](UserDefault& store) {
             store.setStringForKey("score_1", "130");
             return store.commit();
