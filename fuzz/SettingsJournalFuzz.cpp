@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ++applied;
             textBytes += key.size() + (value ? value->size() : 0);
         });
-    if (contents.end > file.size() || textBytes > file.size() || (built > 0 && contents.records > built)) {
+    const bool valid = contents.header == ke::SettingsJournal::Contents::Header::Valid;
+    if ((valid && contents.end > file.size()) || (!valid && contents.records > 0) ||
+        textBytes > file.size() || (built > 0 && contents.records > built)) {
         std::fprintf(stderr, "read past its input: end %zu of %zu, %zu text bytes, %llu of %zu records\n",
                      contents.end, file.size(), textBytes, static_cast<unsigned long long>(contents.records),
                      built);

@@ -39,7 +39,8 @@ RankLoad::Result RankLoad::run(const std::vector<int>& ports, const std::functio
             auto client = std::make_unique<httplib::Client>("127.0.0.1", ports[static_cast<size_t>(server)]);
             auto configure = [&] {
                 client->set_keep_alive(true);
-                client->set_connection_timeout(2, 0);
+                // Generous: under a sanitizer build on a busy machine a connect can wait seconds.
+                client->set_connection_timeout(10, 0);
                 client->set_read_timeout(20, 0);
                 client->set_write_timeout(20, 0);
             };
