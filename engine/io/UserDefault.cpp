@@ -516,10 +516,8 @@ bool UserDefault::flush()
         ::close(dirFd);
     }
     // The file holds everything now; the journal's records are no longer needed.
-    if (!m_journal.reset(SettingsJournal::Base::of(&m_xml))) {
-        Log::warning("settings: could not empty the journal %s; its records are not read again",
-                     m_journal.path().c_str());
-    }
+    // (A journal that cannot be emptied names the file before this one: it is not read again.)
+    m_journal.reset(SettingsJournal::Base::of(&m_xml));
     m_pending.clear();
     m_dirty = false;
     ++m_flushes;
