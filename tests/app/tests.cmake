@@ -34,4 +34,11 @@ if(TARGET kelvane-server AND TARGET kelvane-soak)
                    --game $<TARGET_FILE:kelvane> --server $<TARGET_FILE:kelvane-server>
                    --content ${KELVANE_SERVER_DIR} --package ${KELVANE_PACKAGE_DIR})
   set_tests_properties(Soak.ShortForm PROPERTIES TIMEOUT 300)
+  # The short race soak: two modes of the weekly race downloaded and cleared online (one loss on
+  # the way), the first pack saved and played with the server stopped.
+  add_test(NAME Soak.RaceShortForm
+           COMMAND $<TARGET_FILE:kelvane-soak> --race --short --work ${CMAKE_CURRENT_BINARY_DIR}/soak-race-short
+                   --game $<TARGET_FILE:kelvane> --server $<TARGET_FILE:kelvane-server>
+                   --content ${KELVANE_SERVER_DIR} --package ${KELVANE_PACKAGE_DIR})
+  set_tests_properties(Soak.RaceShortForm PROPERTIES TIMEOUT 300)
 endif()

@@ -35,8 +35,16 @@ constexpr double kTimeOutLimit = 400;
 constexpr const char* kMissingPicture[] = {"sprite: no frame or picture", "sprite: no picture",
                                            "sprite: no sprite frame", "texture: picture \""};
 
-// "name=V" of a `print result` / `print round` line, or `fallback`.
-int field(const std::string& line, const std::string& name, int fallback = -1)
+std::string seconds(double s)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", s);
+    return text;
+}
+
+} // namespace
+
+int SoakPlayer::field(const std::string& line, const std::string& name, int fallback)
 {
     const std::string key = " " + name + "=";
     const std::size_t at = line.find(key);
@@ -45,22 +53,13 @@ int field(const std::string& line, const std::string& name, int fallback = -1)
     return std::atoi(line.c_str() + at + key.size());
 }
 
-std::string seconds(double s)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", s);
-    return text;
-}
-
-std::string describe(const std::vector<std::string>& lines)
+std::string SoakPlayer::describe(const std::vector<std::string>& lines)
 {
     std::string text;
     for (const std::string& l : lines)
         text += "\n    " + l;
     return text;
 }
-
-} // namespace
 
 SoakPlayer::SoakPlayer(SoakOptions options) : m_o(std::move(options)), m_random(m_o.seed) {}
 
@@ -700,7 +699,10 @@ SoakReport SoakPlayer::run()
     fs::remove_all(m_o.work, ec);
     fs::create_directories(m_o.work + "/game-data");
     std::string error;
-    if (loadMissions() && m_server.start(m_o.serverBin, m_o.content, m_o.work, error)) {
+    const std::vector<RaceCard> cards = m_o.raceModes > 0 ? raceCards() : std::vector<RaceCard>{};
+    if (!cards.empty() && !writeActivity(cards)) {
+        fail("cannot write the race's activity file in " + m_o.work);
+    } else if (loadMissions() && m_server.start(m_o.serverBin, m_o.content, m_o.work, error)) {
         // Most kills fall at random moments of the game's lifetime; a few inside pack downloads,
         // the riskiest moments for what is on disk.
         const int inDownloads = m_o.kills >= 6 && !m_o.shortForm ? 5 : 0;
@@ -713,7 +715,10 @@ SoakReport SoakPlayer::run()
         for (int i = 0; i < m_o.kills - inDownloads; ++i)
             m_killAt.push_back(moment(m_random));
         std::sort(m_killAt.begin(), m_killAt.end());
-        if (startGame() || (m_game.wasKilledOnPurpose() && restart())) {
+        if (!cards.empty()) {
+            if (startGame())
+                race(cards);
+        } else if (startGame() || (m_game.wasKilledOnPurpose() && restart())) {
             int doneClearances = 0;
             while (m_screen != Screen::Done && m_report.failures.empty()) {
                 if (!m_game.alive()) {
@@ -785,6 +790,11 @@ SoakReport SoakPlayer::run()
             continue;
         if (serverLog.find("GET " + p.zip + " 200") == std::string::npos)
             fail("the server never sent " + p.zip);
+    }
+    for (const RaceCard& c : cards) {
+        const std::string zip = "/quillbrook/" + raceZip(c.mode, c.package);
+        if (serverLog.find("GET " + zip + " 200") == std::string::npos)
+            fail("the server never sent " + zip);
     }
     // Every result screen posted the score to the ranking service (the last post may still have
     // been on its way when the game ended; a kill may have taken one more).

@@ -30,6 +30,9 @@ struct SoakOptions {
     unsigned seed = 1;
     std::vector<int> memoryAfter{10, 200}; // rounds after which the memory is sampled
     bool verbose = false;
+    // The weekly race instead of the normal game: this many of its nine modes (the server's
+    // activity lists them in a seeded order, each with a seeded package).
+    int raceModes = 0;
 };
 
 struct MemorySample {
@@ -49,7 +52,9 @@ struct SoakReport {
     int results = 0;   // result screens checked
     int rankPosts = 0; // score posts the server answered
     int kills = 0;
-    double seconds = 0; // wall time of the whole run
+    int raceModes = 0;     // race modes cleared online
+    int offlineRounds = 0; // rounds of the saved pack played with the server stopped
+    double seconds = 0;    // wall time of the whole run
     std::vector<MemorySample> memory;
     std::vector<std::string> resumes; // one line per restart after a kill
     Progress final;                   // the slot as the game had it at the end
@@ -87,6 +92,34 @@ private:
     void fail(const std::string& what);
     void note(const std::string& what);
     bool loadMissions();
+    /** "name=V" of a printed line (`print result`, `print round`, `print nodes`), or `fallback`. */
+    static int field(const std::string& line, const std::string& name, int fallback = -1);
+    /** Lines for a failure message, one a line. */
+    static std::string describe(const std::vector<std::string>& lines);
+
+    // The weekly race (SoakRace.cpp).
+    struct RaceCard {
+        int mode = 0;
+        int package = 0;
+    };
+    struct RaceKeys {
+        int chapter = 0, level = 0, highest = 0, score = 0, oldScore = 0;
+        bool over = false;
+        bool operator==(const RaceKeys&) const = default;
+    };
+    std::vector<RaceCard> raceCards();
+    static std::string raceZip(int mode, int package);
+    bool writeActivity(const std::vector<RaceCard>& cards);
+    Step race(const std::vector<RaceCard>& cards);
+    Step raceToCard(int index);
+    Step raceMode(int index, const RaceCard& card, bool local);
+    Step raceRound(int index, const RaceCard& card, bool local, int level, bool lose, RaceKeys& model);
+    Step raceSave(const RaceCard& card);
+    Step raceOffline(const RaceCard& card);
+    bool readRaceKeys(int mode, int package, bool local, RaceKeys& out);
+    bool checkRaceKeys(const std::string& when, int mode, int package, bool local, const RaceKeys& model);
+    std::vector<RaceCard> m_raceCards;
+    std::map<int, RaceKeys> m_raceOnline; // the online keys of every mode as last checked
 
     SoakOptions m_o;
     SoakReport m_report;

@@ -16,9 +16,11 @@ namespace {
 void usage()
 {
     std::cerr
-        << "usage: kelvane-soak [--short] [--kills N] [--seed N] [--work DIR] [--game PATH] [--server PATH]\n"
+        << "usage: kelvane-soak [--short] [--race] [--kills N] [--seed N] [--work DIR] [--game PATH] "
+           "[--server PATH]\n"
            "                    [--content DIR] [--package DIR] [--verbose]\n"
            "  --short     levels 1 to 40, then level 99 on through the first pack's download to 101\n"
+           "  --race      the weekly race: every mode downloaded and cleared online, a saved pack offline\n"
            "  --kills N   an uninterrupted run, then one killed N times at random moments; both end alike\n";
 }
 
@@ -29,6 +31,9 @@ void print(const char* title, const SoakReport& r)
         "%d pack downloads, %d kills\n",
         title, r.ok ? "passed" : "FAILED", r.seconds, r.rounds, r.wins, r.losses, r.revives, r.results,
         r.rankPosts, r.downloads, r.kills);
+    if (r.raceModes > 0)
+        std::printf("  race: %d modes cleared online, %d rounds of the saved pack with the server stopped\n",
+                    r.raceModes, r.offlineRounds);
     for (const MemorySample& m : r.memory)
         std::printf("  after %d rounds: %s level-pictures=%d\n", m.rounds, m.line.c_str(), m.levelPictures);
     for (const std::string& line : r.resumes)
@@ -87,6 +92,8 @@ int main(int argc, char** argv)
             o.shortForm = true;
             o.lastLevel = 101;
             o.memoryAfter = {10, 40};
+        } else if (a == "--race") {
+            o.raceModes = 9;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--kills" && value(v)) {
@@ -109,10 +116,21 @@ int main(int argc, char** argv)
         }
     }
 
+    if (o.raceModes > 0 && o.shortForm) {
+        o.raceModes = 2;
+        o.lastLevel = ProgressModel::kLastLevel;
+    }
+    if (o.raceModes > 0 && kills > 0) {
+        std::cerr << "kelvane-soak: --race does not take --kills (see docs/soak.md)\n";
+        return 2;
+    }
     const std::string work = o.work;
     if (kills <= 0) {
         SoakReport r = SoakPlayer(o).run();
-        print(o.shortForm ? "short soak" : "soak", r);
+        print(o.raceModes > 0 ? (o.shortForm ? "short race soak" : "race soak")
+              : o.shortForm   ? "short soak"
+                              : "soak",
+              r);
         return r.ok ? 0 : 1;
     }
     o.work = work + "/uninterrupted";
