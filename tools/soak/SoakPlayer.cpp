@@ -27,7 +27,6 @@ constexpr const char* kPlayButton = "btn_start_play.png";
 constexpr const char* kDownloadButton = "savedata/btn_cundang_share.png";
 constexpr const char* kPromptLater = "btn_later1.png";
 constexpr const char* kReviveButton = "Start/btn_pause_bg1.png";
-constexpr const char* kReviveClose = "btn_relive_close.png";
 // Game time a round takes to run out when nobody plays it, with room to spare.
 constexpr double kTimeOutLimit = 400;
 
@@ -35,14 +34,14 @@ constexpr double kTimeOutLimit = 400;
 constexpr const char* kMissingPicture[] = {"sprite: no frame or picture", "sprite: no picture",
                                            "sprite: no sprite frame", "texture: picture \""};
 
-std::string seconds(double s)
+} // namespace
+
+std::string SoakPlayer::seconds(double s)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", s);
     return text;
 }
-
-} // namespace
 
 int SoakPlayer::field(const std::string& line, const std::string& name, int fallback)
 {
@@ -272,6 +271,25 @@ void SoakPlayer::consumeKill()
     }
 }
 
+bool SoakPlayer::countKill(int firstKill, double& killTime)
+{
+    m_livedBefore += m_game.lifetime();
+    if (!m_game.wasKilledOnPurpose()) {
+        if (m_report.failures.empty())
+            fail("the game ended by itself (see " + m_o.work + "/game-" + std::to_string(m_starts) + ".log)");
+        return false;
+    }
+    ++m_report.kills;
+    consumeKill();
+    if (m_report.kills == firstKill) {
+        killTime = m_livedBefore;
+    } else {
+        m_report.resumes.push_back("kill " + std::to_string(m_report.kills) + " at " +
+                                   seconds(m_livedBefore) + " s, while the game started again");
+    }
+    return true;
+}
+
 bool SoakPlayer::restart()
 {
     // The kill that ended the game, and any that end it again before the slot has been read back.
@@ -281,21 +299,8 @@ bool SoakPlayer::restart()
     double killTime = 0;
     Progress found;
     for (;;) {
-        m_livedBefore += m_game.lifetime();
-        if (!m_game.wasKilledOnPurpose()) {
-            if (m_report.failures.empty())
-                fail("the game ended by itself (see " + m_o.work + "/game-" + std::to_string(m_starts) +
-                     ".log)");
+        if (!countKill(firstKill, killTime))
             return false;
-        }
-        ++m_report.kills;
-        consumeKill();
-        if (m_report.kills == firstKill) {
-            killTime = m_livedBefore;
-        } else {
-            m_report.resumes.push_back("kill " + std::to_string(m_report.kills) + " at " +
-                                       seconds(m_livedBefore) + " s, while the game started again");
-        }
         if (!startGame())
             return false;
         if (!m_game.alive())
@@ -703,10 +708,10 @@ SoakReport SoakPlayer::run()
     if (!cards.empty() && !writeActivity(cards)) {
         fail("cannot write the race's activity file in " + m_o.work);
     } else if (loadMissions() && m_server.start(m_o.serverBin, m_o.content, m_o.work, error)) {
-        // Most kills fall at random moments of the game's lifetime; a few inside pack downloads,
-        // the riskiest moments for what is on disk.
-        const int inDownloads = m_o.kills >= 6 && !m_o.shortForm ? 5 : 0;
-        std::vector<int> downloads(ProgressModel::packs().size());
+        // Most kills fall at random moments of the game's lifetime; a few inside pack downloads
+        // (the normal game's packs, or the race cards'), the riskiest moments for what is on disk.
+        const int inDownloads = m_o.kills >= 6 && !m_o.shortForm ? (cards.empty() ? 5 : 3) : 0;
+        std::vector<int> downloads(cards.empty() ? ProgressModel::packs().size() : cards.size());
         for (std::size_t i = 0; i < downloads.size(); ++i)
             downloads[i] = static_cast<int>(i);
         std::shuffle(downloads.begin(), downloads.end(), m_random);
@@ -795,6 +800,8 @@ SoakReport SoakPlayer::run()
         const std::string zip = "/quillbrook/" + raceZip(c.mode, c.package);
         if (serverLog.find("GET " + zip + " 200") == std::string::npos)
             fail("the server never sent " + zip);
+        else
+            ++m_report.downloads;
     }
     // Every result screen posted the score to the ranking service (the last post may still have
     // been on its way when the game ended; a kill may have taken one more).

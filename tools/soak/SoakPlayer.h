@@ -3,12 +3,14 @@
 // from kelvane-server), losing some rounds on a pattern (a time-out at a chapter's start, a revive,
 // a declined revive), checking the progress keys against the result rules after every round; and,
 // when asked, killing the game at random moments and starting it again on the same data folder.
+// Or, instead of the normal game, the weekly race (SoakRace.cpp).
 #pragma once
 
 #include "ProgressModel.h"
 #include "SoakServer.h"
 #include "SteeredGame.h"
 
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <set>
@@ -41,6 +43,13 @@ struct MemorySample {
     int levelPictures = 0; // level pictures the texture cache held (the round's own two and any left over)
 };
 
+// The keys the game keeps for one race mode (or one saved pack).
+struct RaceKeys {
+    int chapter = 0, level = 0, highest = 0, score = 0, oldScore = 0;
+    bool over = false;
+    bool operator==(const RaceKeys&) const = default;
+};
+
 struct SoakReport {
     bool ok = false;
     std::vector<std::string> failures;
@@ -56,8 +65,10 @@ struct SoakReport {
     int offlineRounds = 0; // rounds of the saved pack played with the server stopped
     double seconds = 0;    // wall time of the whole run
     std::vector<MemorySample> memory;
-    std::vector<std::string> resumes; // one line per restart after a kill
-    Progress final;                   // the slot as the game had it at the end
+    std::vector<std::string> resumes;   // one line per restart after a kill
+    Progress final;                     // the slot as the game had it at the end
+    std::map<int, RaceKeys> raceOnline; // the race: every mode's keys as last checked
+    RaceKeys raceLocal;                 // ... and those of the saved pack
 };
 
 class SoakPlayer final {
@@ -66,6 +77,8 @@ public:
     SoakReport run();
 
 private:
+    // The revive offer's close button: a declined revive (the normal game and the race).
+    static constexpr const char* kReviveClose = "btn_relive_close.png";
     enum class Screen { Menu, LevelSelect, Play, Result, Done };
     enum class Step { Ok, Died, Failed };
     // What was under way when the game was killed, so a restart may find it already committed.
@@ -82,6 +95,8 @@ private:
     bool startGame();
     bool restart();
     void consumeKill();
+    /** Counts the kill that ended the game (false, reported, when it ended by itself). */
+    bool countKill(int firstKill, double& killTime);
     Step expectScene(const std::string& name, double limit);
     Step waitForDialog(const char* picture);
     Step command(const std::string& line, SteeredGame::Reply* out = nullptr);
@@ -95,6 +110,7 @@ private:
     /** "name=V" of a printed line (`print result`, `print round`, `print nodes`), or `fallback`. */
     static int field(const std::string& line, const std::string& name, int fallback = -1);
     /** Lines for a failure message, one a line. */
+    static std::string seconds(double s);
     static std::string describe(const std::vector<std::string>& lines);
 
     // The weekly race (SoakRace.cpp).
@@ -102,24 +118,33 @@ private:
         int mode = 0;
         int package = 0;
     };
-    struct RaceKeys {
-        int chapter = 0, level = 0, highest = 0, score = 0, oldScore = 0;
-        bool over = false;
-        bool operator==(const RaceKeys&) const = default;
+    // A round the game may have committed before a kill the soak had not read yet.
+    struct RaceRound {
+        int mode = -1; // none
+        bool local = false;
+        bool won = false;
+        int level = 0;
     };
     std::vector<RaceCard> raceCards();
     static std::string raceZip(int mode, int package);
     bool writeActivity(const std::vector<RaceCard>& cards);
     Step race(const std::vector<RaceCard>& cards);
+    Step raceOnce();
+    Step raceEnter();
+    bool raceRestart();
     Step raceToCard(int index);
-    Step raceMode(int index, const RaceCard& card, bool local);
-    Step raceRound(int index, const RaceCard& card, bool local, int level, bool lose, RaceKeys& model);
-    Step raceSave(const RaceCard& card);
-    Step raceOffline(const RaceCard& card);
+    Step raceMode(int index, bool local);
+    Step raceRound(int index, bool local, bool lose, RaceKeys& model);
+    Step raceSave();
+    static void raceResult(RaceKeys& keys, int level, bool won, int value);
     bool readRaceKeys(int mode, int package, bool local, RaceKeys& out);
     bool checkRaceKeys(const std::string& when, int mode, int package, bool local, const RaceKeys& model);
+    Step commands(std::initializer_list<std::string> lines);
     std::vector<RaceCard> m_raceCards;
-    std::map<int, RaceKeys> m_raceOnline; // the online keys of every mode as last checked
+    std::set<int> m_raceLost;   // the modes that had their loss
+    bool m_raceSaved = false;   // the first card's pack is in the saved list
+    bool m_raceOffline = false; // the server is stopped: the local view
+    RaceRound m_raceRound;
 
     SoakOptions m_o;
     SoakReport m_report;

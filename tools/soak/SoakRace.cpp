@@ -19,7 +19,6 @@ constexpr const char* kRaceButton = "Start/btn_race.png";
 constexpr const char* kSaveButton = "btn_reset1.png";
 constexpr const char* kDialog = "Start/bg_pause.png";
 constexpr const char* kDialogYes = "Start/btn_pause_bg1.png";
-constexpr const char* kReviveClose = "btn_relive_close.png";
 constexpr const char* kCodes[] = {"qq", "tq", "xpc", "jx", "tzd", "qsg", "ddg", "zxt", "mhd"};
 constexpr int kModeLevels = 10;  // levels of a race pack
 constexpr int kPackagesHeld = 4; // packages 0 to 3 of every mode in the generated content
@@ -143,28 +142,50 @@ SoakPlayer::Step SoakPlayer::raceToCard(int index)
     return Step::Failed;
 }
 
-SoakPlayer::Step SoakPlayer::raceRound(int index, const RaceCard& card, bool local, int level, bool lose,
-                                       RaceKeys& model)
+SoakPlayer::Step SoakPlayer::commands(std::initializer_list<std::string> lines)
 {
+    for (const std::string& line : lines) {
+        if (Step s = command(line); s != Step::Ok)
+            return s;
+    }
+    return Step::Ok;
+}
+
+SoakPlayer::Step SoakPlayer::raceRound(int index, bool local, bool lose, RaceKeys& model)
+{
+    const RaceCard& card = m_raceCards[static_cast<std::size_t>(local ? 0 : index)];
+    const int level = model.level;
     const std::string where = std::string(local ? "the saved pack of mode " : "race mode ") +
                               std::to_string(card.mode) + " level " + std::to_string(level + 1) +
                               (lose ? " lost" : " won");
-    m_phase = where;
-    if (Step s = expectScene("LevelScene", 60); s != Step::Ok)
-        return s;
-    if (Step s = command("wait 0.5"); s != Step::Ok)
-        return s;
-    if (Step s = command("tap 400 200"); s != Step::Ok)
-        return s;
+    // Level select (a round not begun), or the play scene itself (a round a kill left unfinished).
+    SteeredGame::Reply r;
+    for (int tries = 0;; ++tries) {
+        if (Step s = command("print scene", &r); s != Step::Ok)
+            return s;
+        const std::string scene = r.lines.empty() ? "" : r.lines.front();
+        if (scene == "scene LevelScene") {
+            if (Step s = commands({"wait until scene LevelScene 10", "wait 0.5", "tap 400 200"});
+                s != Step::Ok)
+                return s;
+            break;
+        }
+        if (scene == "scene GameScene")
+            break;
+        if (tries == 600) {
+            fail(where + ": neither level select nor the play scene came: " + scene);
+            return Step::Failed;
+        }
+        if (Step s = command("wait 0.1"); s != Step::Ok)
+            return s;
+    }
     if (Step s = command("wait until scene GameScene 10"); s != Step::Ok)
         return s;
+    m_phase = where;
     const std::string help = "race/sp_type_" + std::to_string(card.mode) + ".png";
-    SteeredGame::Reply r;
     if (level == 0) {
         // The mode's first level waits under its help page: no count-in until it is tapped.
-        if (Step s = command("wait until shown " + help + " 10"); s != Step::Ok)
-            return s;
-        if (Step s = command("wait 3"); s != Step::Ok)
+        if (Step s = commands({"wait until shown " + help + " 10", "wait 3"}); s != Step::Ok)
             return s;
         if (Step s = command("print round", &r); s != Step::Ok)
             return s;
@@ -178,10 +199,9 @@ SoakPlayer::Step SoakPlayer::raceRound(int index, const RaceCard& card, bool loc
     if (Step s = command("wait until round 1 15"); s != Step::Ok)
         return s;
     if (level != 0) {
-        SteeredGame::Reply shown;
-        if (Step s = command("print nodes", &shown); s != Step::Ok)
+        if (Step s = command("print nodes", &r); s != Step::Ok)
             return s;
-        for (const std::string& node : shown.lines) {
+        for (const std::string& node : r.lines) {
             if (node.find(help) != std::string::npos) {
                 fail(where + ": the mode's help page came again after its first level");
                 return Step::Failed;
@@ -194,6 +214,7 @@ SoakPlayer::Step SoakPlayer::raceRound(int index, const RaceCard& card, bool loc
         fail(where + ": the play scene shows another level: " + (r.lines.empty() ? "" : r.lines.front()));
         return Step::Failed;
     }
+    m_raceRound = {card.mode, local, !lose, level};
     if (!lose) {
         if (Step s = command("solve"); s != Step::Ok)
             return s;
@@ -213,6 +234,7 @@ SoakPlayer::Step SoakPlayer::raceRound(int index, const RaceCard& card, bool loc
                     return s;
                 if (Step s = command(std::string("press ") + kReviveClose); s != Step::Ok)
                     return s;
+                note(where + ": the revive offer declined");
                 break;
             }
         }
@@ -231,89 +253,87 @@ SoakPlayer::Step SoakPlayer::raceRound(int index, const RaceCard& card, bool loc
         fail(where + ": the result screen says " + line);
         return Step::Failed;
     }
-    // The result rules of a race round.
-    if (lose) {
-        model.level = 0;
-        model.score = model.oldScore; // nothing writes the banked mode score
-    } else {
-        model.score += value;
-        if (last) {
-            model.over = true;
-        } else {
-            model.level = level + 1;
-            model.highest = std::max(model.highest, level + 1);
-        }
-    }
-    if (!checkRaceKeys(where, card.mode, card.package, local, model))
+    RaceKeys next = model;
+    raceResult(next, level, !lose, value);
+    if (!checkRaceKeys(where, card.mode, card.package, local, next))
         return Step::Failed;
-    SteeredGame::Reply cur;
+    model = next;
+    m_raceRound = {};
+    if (lose)
+        m_raceLost.insert(card.mode);
     const std::string curKey =
         local ? "user_1_key_race_cur_" + std::to_string(card.package) + "_local" : "user_1_key_race_cur";
-    if (Step s = command("get " + curKey, &cur); s != Step::Ok)
+    if (Step s = command("get " + curKey, &r); s != Step::Ok)
         return s;
-    if (cur.lines.empty() || cur.lines.front() != curKey + "=" + std::to_string(index)) {
+    if (r.lines.empty() || r.lines.front() != curKey + "=" + std::to_string(index)) {
         fail(where + ": the stored card is not card " + std::to_string(index) + ": " +
-             (cur.lines.empty() ? "" : cur.lines.front()));
+             (r.lines.empty() ? "" : r.lines.front()));
         return Step::Failed;
     }
     ++m_report.rounds;
     ++(lose ? m_report.losses : m_report.wins);
     if (local)
         ++m_report.offlineRounds;
-    if (Step s = command("wait 1.5"); s != Step::Ok)
-        return s;
-    if (Step s = command("tap 400 240"); s != Step::Ok)
+    else if (model.over)
+        ++m_report.raceModes;
+    if (Step s = commands({"wait 1.5", "tap 400 240"}); s != Step::Ok)
         return s;
     return last && !lose ? expectScene("WeekRaceScene", 20) : Step::Ok;
 }
 
-SoakPlayer::Step SoakPlayer::raceMode(int index, const RaceCard& card, bool local)
+void SoakPlayer::raceResult(RaceKeys& keys, int level, bool won, int value)
 {
+    // The result rules of a race round.
+    if (!won) {
+        keys.level = 0;
+        keys.score = keys.oldScore; // nothing writes the banked mode score
+    } else {
+        keys.score += value;
+        if (level == kModeLevels - 1) {
+            keys.over = true;
+        } else {
+            keys.level = level + 1;
+            keys.highest = std::max(keys.highest, level + 1);
+        }
+    }
+}
+
+SoakPlayer::Step SoakPlayer::raceMode(int index, bool local)
+{
+    const RaceCard& card = m_raceCards[static_cast<std::size_t>(index)];
+    RaceKeys& model = local ? m_report.raceLocal : m_report.raceOnline[card.mode];
     m_phase = "the race card of mode " + std::to_string(card.mode);
-    if (Step s = raceToCard(local ? 0 : index); s != Step::Ok)
+    if (Step s = raceToCard(index); s != Step::Ok)
         return s;
+    // Online the pack comes from the server first; a kill may fall a moment into its download.
+    const std::string folder = m_o.work + "/game-data/tmpDir/" + packName(card.mode, card.package);
+    if (!local && !fs::is_directory(folder) && m_killDownloads.erase(index)) {
+        m_phase = "the download of " + packName(card.mode, card.package);
+        m_downloadKillArmed = true;
+        m_game.armKill(m_game.lifetime() + std::uniform_real_distribution<double>(0.002, 0.05)(m_random));
+    }
     if (Step s = command("press race/sp_type_" + std::to_string(card.mode) + ".png"); s != Step::Ok)
         return s;
-    // The pack comes from the server (online), then level select: the mode was never played.
-    if (Step s = expectScene("LevelScene", 120); s != Step::Ok)
-        return s;
-    const std::string folder = m_o.work + "/game-data/tmpDir/" + packName(card.mode, card.package);
-    if (!fs::is_directory(folder)) {
-        fail("mode " + std::to_string(card.mode) + " plays without its pack " + folder);
-        return Step::Failed;
-    }
-    if (!local)
-        ++m_report.downloads;
-    RaceKeys model;
-    if (!readRaceKeys(card.mode, card.package, local, model))
-        return Step::Failed;
-    if (!(model == RaceKeys{})) {
-        fail("mode " + std::to_string(card.mode) + " has progress before its first round");
-        return Step::Failed;
-    }
     // Online, the second mode loses once on the way; offline two levels are enough.
     const bool loses = !local && index == 1;
-    const int levels = local ? 2 : kModeLevels;
-    bool lost = false;
-    for (int level = 0; level < levels;) {
-        const bool lose = loses && !lost && level == kLossLevel;
-        if (Step s = raceRound(index, card, local, level, lose, model); s != Step::Ok)
+    while (local ? model.level < 2 : !model.over) {
+        const bool lose = loses && !m_raceLost.count(card.mode) && model.level == kLossLevel;
+        if (Step s = raceRound(index, local, lose, model); s != Step::Ok)
             return s;
-        lost = lost || lose;
-        level = lose ? 0 : level + 1;
+        if (!fs::is_directory(folder)) {
+            fail("mode " + std::to_string(card.mode) + " played without its pack " + folder);
+            return Step::Failed;
+        }
     }
     if (local)
         return Step::Ok;
-    m_raceOnline[card.mode] = model;
     // Cleared: the card is locked, its clock from the server running.
-    if (Step s = command("wait until shown sp_type_cover.png 10"); s != Step::Ok)
-        return s;
-    if (Step s = command("wait 2"); s != Step::Ok)
+    if (Step s = commands({"wait until shown sp_type_cover.png 10", "wait 2"}); s != Step::Ok)
         return s;
     SteeredGame::Reply r;
-    const std::string card0 = std::to_string(1101 + index);
-    if (Step s = command("print text race/21/cards/" + card0 + "/" + std::to_string(1201 + index), &r);
-        s != Step::Ok)
+    const std::string path =
+        "race/21/cards/" + std::to_string(1101 + index) + "/" + std::to_string(1201 + index);
+    if (Step s = command("print text " + path, &r); s != Step::Ok)
         return s;
     if (r.lines.empty() || r.lines.front().size() < 10) {
         fail("cleared mode " + std::to_string(card.mode) +
@@ -322,7 +342,7 @@ SoakPlayer::Step SoakPlayer::raceMode(int index, const RaceCard& card, bool loca
     }
     // The header's race score: the sum of the cards' scores.
     int sum = 0;
-    for (const auto& [mode, keys] : m_raceOnline)
+    for (const auto& [mode, keys] : m_report.raceOnline)
         sum += keys.score;
     if (Step s = command("print text race/10016/1008", &r); s != Step::Ok)
         return s;
@@ -331,12 +351,12 @@ SoakPlayer::Step SoakPlayer::raceMode(int index, const RaceCard& card, bool loca
              ": " + (r.lines.empty() ? "" : r.lines.front()));
         return Step::Failed;
     }
-    ++m_report.raceModes;
     return Step::Ok;
 }
 
-SoakPlayer::Step SoakPlayer::raceSave(const RaceCard& card)
+SoakPlayer::Step SoakPlayer::raceSave()
 {
+    const RaceCard& card = m_raceCards.front();
     m_phase = "saving the pack of mode " + std::to_string(card.mode);
     if (Step s = raceToCard(0); s != Step::Ok)
         return s;
@@ -344,65 +364,150 @@ SoakPlayer::Step SoakPlayer::raceSave(const RaceCard& card)
         return s;
     if (Step s = waitForDialog(kDialog); s != Step::Ok)
         return s;
-    if (Step s = command(std::string("press ") + kDialogYes); s != Step::Ok)
+    if (Step s =
+            commands({std::string("press ") + kDialogYes, std::string("wait until gone ") + kDialog + " 5",
+                      "expect race_model " + std::to_string(card.mode) + "-100-100-100-100",
+                      "expect race_level " + std::to_string(card.package) + "-0-0-0-0"});
+        s != Step::Ok)
         return s;
-    if (Step s = command(std::string("wait until gone ") + kDialog + " 5"); s != Step::Ok)
-        return s;
-    const std::string model = std::to_string(card.mode) + "-100-100-100-100";
-    const std::string level = std::to_string(card.package) + "-0-0-0-0";
-    if (Step s = command("expect race_model " + model); s != Step::Ok)
-        return s;
-    return command("expect race_level " + level);
+    m_raceSaved = true;
+    return Step::Ok;
 }
 
-SoakPlayer::Step SoakPlayer::raceOffline(const RaceCard& card)
+SoakPlayer::Step SoakPlayer::raceEnter()
 {
-    // The server goes; the race entry opens the local view and the saved pack plays from the device
-    // with progress of its own, leaving the mode's race keys as they were.
-    m_livedBefore += m_game.lifetime();
-    m_game.stop();
-    m_server.stop();
-    if (!startGame())
+    m_phase = "the race entry";
+    return commands({std::string("press ") + kRaceButton, "wait until scene WeekRaceScene 40",
+                     "wait until shown sp_dot1.png 10", "wait 1"});
+}
+
+SoakPlayer::Step SoakPlayer::raceOnce()
+{
+    if (Step s = raceEnter(); s != Step::Ok)
+        return s;
+    if (!m_raceOffline) {
+        for (std::size_t i = 0; i < m_raceCards.size(); ++i) {
+            if (m_report.raceOnline[m_raceCards[i].mode].over)
+                continue;
+            if (Step s = raceMode(static_cast<int>(i), false); s != Step::Ok)
+                return s;
+        }
+        // No mode touched another's keys.
+        for (const RaceCard& c : m_raceCards) {
+            if (!checkRaceKeys("at the end of the race", c.mode, c.package, false,
+                               m_report.raceOnline[c.mode]))
+                return Step::Failed;
+        }
+        if (!m_raceSaved) {
+            if (Step s = raceSave(); s != Step::Ok)
+                return s;
+        }
+        // The server goes; the race entry opens the local view and the saved pack plays from the
+        // device with progress of its own, leaving the mode's race keys as they were.
+        m_phase = "stopping the server";
+        m_livedBefore += m_game.lifetime();
+        m_game.stop();
+        m_server.stop();
+        m_raceOffline = true;
+        if (!startGame())
+            return Step::Failed;
+        if (!m_game.alive())
+            return Step::Died;
+        if (Step s = raceEnter(); s != Step::Ok)
+            return s;
+    }
+    if (Step s = raceMode(0, true); s != Step::Ok)
+        return s;
+    const RaceCard& first = m_raceCards.front();
+    if (!checkRaceKeys("after the saved pack was played", first.mode, first.package, false,
+                       m_report.raceOnline[first.mode]))
         return Step::Failed;
-    if (Step s = command(std::string("press ") + kRaceButton); s != Step::Ok)
-        return s;
-    if (Step s = expectScene("WeekRaceScene", 40); s != Step::Ok)
-        return s;
-    if (Step s = command("wait 1"); s != Step::Ok)
-        return s;
-    if (Step s = raceMode(0, card, true); s != Step::Ok)
-        return s;
-    return checkRaceKeys("after the saved pack was played", card.mode, card.package, false,
-                         m_raceOnline[card.mode])
-               ? Step::Ok
-               : Step::Failed;
+    m_screen = Screen::Done;
+    return Step::Ok;
+}
+
+bool SoakPlayer::raceRestart()
+{
+    const int firstKill = m_report.kills + 1;
+    const std::string phase = m_phase;
+    double killTime = 0;
+    for (;;) {
+        if (!countKill(firstKill, killTime))
+            return false;
+        if (!startGame())
+            return false;
+        if (m_game.alive())
+            break;
+    }
+    // The round under way may have been scored before the kill: the keys are then exactly those
+    // the rules give for it (its value is what the score gained).
+    std::string how = "as last checked";
+    const RaceRound round = m_raceRound;
+    m_raceRound = {};
+    if (round.mode >= 0) {
+        int pkg = m_raceCards.front().package;
+        for (const RaceCard& c : m_raceCards) {
+            if (!round.local && c.mode == round.mode)
+                pkg = c.package;
+        }
+        RaceKeys& model = round.local ? m_report.raceLocal : m_report.raceOnline[round.mode];
+        RaceKeys found;
+        if (!readRaceKeys(round.mode, pkg, round.local, found))
+            return m_game.alive() ? false : raceRestart();
+        if (!(found == model)) {
+            RaceKeys scored = model;
+            const int value = found.score - model.score;
+            raceResult(scored, round.level, round.won, value);
+            if (!(found == scored) || (round.won && (value < 0 || value > 1000))) {
+                checkRaceKeys("after kill " + std::to_string(firstKill) + " (during " + phase + ")",
+                              round.mode, pkg, round.local, model);
+                return false;
+            }
+            model = scored;
+            if (!round.won)
+                m_raceLost.insert(round.mode);
+            else if (model.over && !round.local)
+                ++m_report.raceModes;
+            how = "after the round the kill interrupted had been scored";
+        }
+    }
+    // Every other key is as last checked.
+    for (const RaceCard& c : m_raceCards) {
+        if (!checkRaceKeys("after kill " + std::to_string(firstKill) + " (during " + phase + ")", c.mode,
+                           c.package, false, m_report.raceOnline[c.mode]))
+            return m_game.alive() ? false : raceRestart();
+    }
+    if (m_raceOffline &&
+        !checkRaceKeys("after kill " + std::to_string(firstKill) + " (during " + phase + ")",
+                       m_raceCards.front().mode, m_raceCards.front().package, true, m_report.raceLocal))
+        return m_game.alive() ? false : raceRestart();
+    // A save the kill interrupted either stands or is not there at all.
+    if (!m_raceSaved && !m_raceOffline) {
+        SteeredGame::Reply r;
+        if (command("get race_model", &r) != Step::Ok)
+            return m_game.alive() ? false : raceRestart();
+        const std::string saved = r.lines.empty() ? "" : r.lines.front();
+        if (saved == "race_model=" + std::to_string(m_raceCards.front().mode) + "-100-100-100-100")
+            m_raceSaved = true;
+        else if (saved != "race_model=" && saved != "race_model=100-100-100-100-100") {
+            fail("after kill " + std::to_string(firstKill) + " the saved list reads " + saved);
+            return false;
+        }
+    }
+    m_report.resumes.push_back("kill " + std::to_string(firstKill) + " at " + seconds(killTime) +
+                               " s, during " + phase + ": resumed " + how);
+    note(m_report.resumes.back());
+    return true;
 }
 
 SoakPlayer::Step SoakPlayer::race(const std::vector<RaceCard>& cards)
 {
-    m_phase = "the race entry";
-    if (Step s = command(std::string("press ") + kRaceButton); s != Step::Ok)
-        return s;
-    if (Step s = expectScene("WeekRaceScene", 20); s != Step::Ok)
-        return s;
-    if (Step s = command("wait until shown sp_dot1.png 10"); s != Step::Ok)
-        return s;
-    if (Step s = command("wait 1"); s != Step::Ok)
-        return s;
     m_raceCards = cards;
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        if (Step s = raceMode(static_cast<int>(i), cards[i], false); s != Step::Ok)
+    for (;;) {
+        const Step s = raceOnce();
+        if (s == Step::Ok || m_game.alive() || !m_game.wasKilledOnPurpose() || !m_report.failures.empty())
             return s;
-    }
-    // No mode touched another's keys.
-    for (const RaceCard& c : cards) {
-        if (!checkRaceKeys("at the end of the race", c.mode, c.package, false, m_raceOnline[c.mode]))
+        if (!raceRestart())
             return Step::Failed;
     }
-    if (Step s = raceSave(cards.front()); s != Step::Ok)
-        return s;
-    if (Step s = raceOffline(cards.front()); s != Step::Ok)
-        return s;
-    m_screen = Screen::Done;
-    return Step::Ok;
 }

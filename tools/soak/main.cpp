@@ -1,7 +1,9 @@
 // kelvane-soak: plays the normal game headless from a fresh install to the clearance of level 600
 // through its real screens, over the game's own server, checking the progress keys after every
 // round; with --kills N it first plays an uninterrupted run, then the same game killed N times at
-// random moments and started again on the same data folder, and compares where both end.
+// random moments and started again on the same data folder, and compares where both end; with
+// --race it plays the weekly race instead (every mode of the server's activity, then a saved pack
+// offline), also with --kills.
 // See docs/soak.md.
 #include "SoakPlayer.h"
 
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <string>
 
 namespace {
@@ -38,15 +41,45 @@ void print(const char* title, const SoakReport& r)
         std::printf("  after %d rounds: %s level-pictures=%d\n", m.rounds, m.line.c_str(), m.levelPictures);
     for (const std::string& line : r.resumes)
         std::printf("  %s\n", line.c_str());
+    for (const auto& [mode, k] : r.raceOnline)
+        std::printf("  mode %d: currentlevle %d highest_level %d score %d over %d\n", mode, k.level,
+                    k.highest, k.score, k.over ? 1 : 0);
+    if (!r.raceOnline.empty()) {
+        std::printf("  saved pack: currentlevle %d highest_level %d score %d\n", r.raceLocal.level,
+                    r.raceLocal.highest, r.raceLocal.score);
+    }
     const Progress& p = r.final;
-    std::printf(
-        "  end: iStart_1=%d currentlevle_1=%d highest_level_1=%d score_1=%d old_score_1=%d game_manguan_1=%d "
-        "game_manguan_600_1=%d bool_manguan_1=%d\n",
-        p.chapter, p.level, p.highest, p.score, p.oldScore, p.gameDone ? 1 : 0,
-        p.packDone.count(600) && p.packDone.at(600) ? 1 : 0, p.celebrated ? 1 : 0);
+    if (r.raceOnline.empty())
+        std::printf("  end: iStart_1=%d currentlevle_1=%d highest_level_1=%d score_1=%d old_score_1=%d "
+                    "game_manguan_1=%d "
+                    "game_manguan_600_1=%d bool_manguan_1=%d\n",
+                    p.chapter, p.level, p.highest, p.score, p.oldScore, p.gameDone ? 1 : 0,
+                    p.packDone.count(600) && p.packDone.at(600) ? 1 : 0, p.celebrated ? 1 : 0);
     for (const std::string& f : r.failures)
         std::printf("  failure: %s\n", f.c_str());
     std::fflush(stdout);
+}
+
+// The race keys of two runs but the scores (a killed round is replayed with another time left).
+bool sameRaceEnd(const SoakReport& a, const SoakReport& b, std::string& why)
+{
+    auto text = [](int mode, const RaceKeys& k) {
+        return (mode < 0 ? std::string("saved pack") : "mode " + std::to_string(mode)) + ": chapter " +
+               std::to_string(k.chapter) + " level " + std::to_string(k.level) + " highest " +
+               std::to_string(k.highest) + " over " + std::to_string(k.over ? 1 : 0);
+    };
+    std::map<int, RaceKeys> x = a.raceOnline, y = b.raceOnline;
+    x[-1] = a.raceLocal;
+    y[-1] = b.raceLocal;
+    for (auto* m : {&x, &y}) {
+        for (auto& [mode, keys] : *m)
+            keys.score = 0;
+    }
+    for (const auto& [mode, keys] : x) {
+        if (!(y[mode] == keys))
+            why += "\n    " + text(mode, keys) + " / " + text(mode, y[mode]);
+    }
+    return why.empty() && x.size() == y.size();
 }
 
 // The chapter, level and clearance keys of two runs.
@@ -120,10 +153,6 @@ int main(int argc, char** argv)
         o.raceModes = 2;
         o.lastLevel = ProgressModel::kLastLevel;
     }
-    if (o.raceModes > 0 && kills > 0) {
-        std::cerr << "kelvane-soak: --race does not take --kills (see docs/soak.md)\n";
-        return 2;
-    }
     const std::string work = o.work;
     if (kills <= 0) {
         SoakReport r = SoakPlayer(o).run();
@@ -135,7 +164,7 @@ int main(int argc, char** argv)
     }
     o.work = work + "/uninterrupted";
     const SoakReport reference = SoakPlayer(o).run();
-    print("uninterrupted soak", reference);
+    print(o.raceModes > 0 ? "uninterrupted race soak" : "uninterrupted soak", reference);
     if (!reference.ok)
         return 1;
     o.work = work + "/killed";
@@ -143,10 +172,11 @@ int main(int argc, char** argv)
     o.killSpan = 0.9 * reference.seconds;
     o.memoryAfter.clear();
     const SoakReport killed = SoakPlayer(o).run();
-    print("soak with kills", killed);
+    print(o.raceModes > 0 ? "race soak with kills" : "soak with kills", killed);
     std::string why;
-    const bool same = sameEnd(reference.final, killed.final, why);
-    std::printf("chapter, level and clearance keys at the end: %s%s\n",
+    const bool same =
+        o.raceModes > 0 ? sameRaceEnd(reference, killed, why) : sameEnd(reference.final, killed.final, why);
+    std::printf("%s at the end: %s%s\n", o.raceModes > 0 ? "race keys" : "chapter, level and clearance keys",
                 same ? "the same in both runs" : "DIFFERENT", why.c_str());
     return killed.ok && same ? 0 : 1;
 }
