@@ -2,6 +2,7 @@
 #include "foundation/MyToast.h"
 
 #include "foundation/CommFunc.h"
+#include "foundation/TextFit.h"
 
 #include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
@@ -76,14 +77,28 @@ MyToast* MyToast::show(const std::string& text, const char* font, float margin)
         // Without its picture the toast still shows its text for the same time.
         background = ke::Sprite::create();
     }
-    background->setScaleX(stretch(unwrapped.width, 3.0f));
+    // Stretched as designed, but never wider than the window.
+    const ke::Size picture = background->getContentSize();
+    float scaleX = stretch(unwrapped.width, 3.0f);
+    if (picture.width > 0)
+        scaleX = std::min(scaleX, (win.width - 2 * kWindowMargin) / picture.width);
+    background->setScaleX(scaleX);
     background->setScaleY(stretch(unwrapped.height, 10.0f));
     background->setPosition(centre);
-    toast->addChild(background, 0);
+    toast->addChild(background, 0, kBackgroundTag);
 
-    const float shownWidth = background->getContentSize().width * background->getScaleX();
-    label->setWidth(std::max(0.0f, shownWidth - margin));
+    const ke::Size shown(picture.width * background->getScaleX(), picture.height * background->getScaleY());
+    label->setWidth(std::max(0.0f, shown.width - margin));
     label->setPosition(centre);
+    // A text that lies inside the rim where the design wraps it stays as it is.
+    const ke::Size box(shown.width - 2 * kTextInsetX, shown.height - 2 * kTextInsetY);
+    const ke::Rect region(centre.x - box.width / 2, centre.y - box.height / 2, box.width, box.height);
+    const ke::Rect covered = TextFit::boxInParent(label);
+    const bool inside =
+        covered.getMinX() >= region.getMinX() - 0.5f && covered.getMaxX() <= region.getMaxX() + 0.5f &&
+        covered.getMinY() >= region.getMinY() - 0.5f && covered.getMaxY() <= region.getMaxY() + 0.5f;
+    if (!text.empty() && !inside)
+        TextFit::place(label, region);
     toast->addChild(label, 1, kLabelTag);
 
     scene->addChild(toast, kZOrder);

@@ -49,13 +49,13 @@ bool BlessGetLayer::initWithInfo(const std::string& descriKey, const std::string
     ke::Sprite* panel = ke::Sprite::createWithSpriteFrameName("bless_get_mid.png");
     if (!panel) return true;
     panel->setPosition(ke::Vec2(win.width / 2, win.height / 2));
-    addChild(panel, 0);
+    addChild(panel, 0, kPanelTag);
     const ke::Size box = panel->getContentSize();
 
     if (ke::Sprite* title = ke::Sprite::createWithSpriteFrameName(CommFunc::getLocalizableBigPng("bless_get"))) {
         title->setAnchorPoint(ke::Vec2(0.5f, 0.0f));
         title->setPosition(ke::Vec2(box.width / 2, box.height - 10));
-        panel->addChild(title, 2);
+        panel->addChild(title, 2, kTitleTag);
     }
 
     if (ke::Sprite* light = ke::Sprite::createWithSpriteFrameName("bless_get_light.png")) {
@@ -74,21 +74,13 @@ bool BlessGetLayer::initWithInfo(const std::string& descriKey, const std::string
 
     if (ke::Sprite* cell = ke::Sprite::createWithSpriteFrameName("item_bg_nor.png")) {
         cell->setPosition(ke::Vec2(box.width / 2, box.height / 2));
-        panel->addChild(cell, 1);
+        panel->addChild(cell, 1, kCellTag);
         const ke::Size c = cell->getContentSize();
         if (ke::Sprite* show = ke::Sprite::createWithSpriteFrameName(picture)) {
             show->setPosition(ke::Vec2(c.width / 2, c.height / 2 + 12));
-            cell->addChild(show, 1);
+            cell->addChild(show, 1, kPictureTag);
         }
-        auto* descri = ke::LabelBMFont::create(CommFunc::getLocalizable(descriKey), "fonts/font_8.fnt");
-        descri->setPosition(ke::Vec2(c.width / 2 - 20, descri->getContentSize().height / 2 + 10));
-        cell->addChild(descri, 1);
-        auto* reward = ke::LabelBMFont::create(amount, "fonts/font_5.fnt");
-        reward->setScale(0.8f);
-        reward->setAnchorPoint(ke::Vec2(0, 0.5f));
-        reward->setPosition(
-            ke::Vec2(descri->getPositionX() + descri->getContentSize().width / 2 + 10, descri->getPositionY()));
-        cell->addChild(reward, 1);
+        BlessSprite::addPrizeTexts(cell, descriKey, amount, 10.0f, 1);
     }
 
     auto* sure = ke::MenuItemImage::create("bless_btn_clicked.png", "bless_btn_clicked1.png", this, &BlessGetLayer::doSure);
@@ -100,7 +92,7 @@ bool BlessGetLayer::initWithInfo(const std::string& descriKey, const std::string
         sure->addChild(caption, 1);
         ke::Menu* menu = ke::Menu::createWith(sure);
         menu->setPosition(ke::Vec2(0, 0));
-        addChild(menu, 3);
+        addChild(menu, 3, kMenuTag);
     }
     return true;
 }

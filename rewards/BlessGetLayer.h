@@ -18,6 +18,13 @@ class BlessGetLayer : public ke::Layer {
 public:
     static constexpr int kTag = 1000;
     static constexpr int kLightTag = 100;
+    /** The panel and the menu of its button are the layer's children, the title and the prize's
+     *  cell the panel's, the prize picture the cell's. */
+    static constexpr int kPanelTag = 200;
+    static constexpr int kMenuTag = 201;
+    static constexpr int kTitleTag = 202;
+    static constexpr int kCellTag = 203;
+    static constexpr int kPictureTag = 204;
     static constexpr int kStars = 6;
 
     /** A popup for the prize `descriKey` (a text key), `amount` (literal) and `picture` (a sprite frame). */

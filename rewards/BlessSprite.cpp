@@ -2,8 +2,12 @@
 #include "rewards/BlessSprite.h"
 
 #include "foundation/CommFunc.h"
+#include "foundation/TextFit.h"
 
 #include "engine/render/LabelBMFont.h"
+
+#include <tuple>
+#include <utility>
 
 BlessSprite* BlessSprite::create(const std::string& lbDescri, const std::string& lbReward, const std::string& lbShowSpr,
                                  const std::string& tbDescri, const std::string& tbReward, const std::string& tbShowSpr,
@@ -50,6 +54,9 @@ void BlessSprite::addPrize(const std::string& descri, const std::string& reward,
         // An empty prize: the text says so where the picture would be.
         auto* fail = ke::LabelBMFont::create(CommFunc::getLocalizable("time_bless_fail"), "fonts/font_8.fnt");
         fail->setPosition(ke::Vec2(size.width / 2, size.height / 2));
+        fail->setAlignment(ke::TextHAlignment::Center);
+        TextFit::place(fail,
+                       ke::Rect(kCardRim, kCardRim, size.width - 2 * kCardRim, size.height - 2 * kCardRim));
         addChild(fail, 2, pictureTag);
         return;
     }
@@ -57,15 +64,42 @@ void BlessSprite::addPrize(const std::string& descri, const std::string& reward,
         show->setPosition(ke::Vec2(size.width / 2, size.height / 2 + 12));
         addChild(show, 2, pictureTag);
     }
+    addPrizeTexts(this, descri, reward, 8.0f, 2, descriTag, rewardTag);
+}
+
+void BlessSprite::addPrizeTexts(ke::Node* card, const std::string& descri, const std::string& amount,
+                                float lift, int z, int descriTag, int rewardTag)
+{
+    constexpr float kSpacing = 10.0f;
+    const float width = card->getContentSize().width;
     auto* descriLabel = ke::LabelBMFont::create(CommFunc::getLocalizable(descri), "fonts/font_8.fnt");
-    descriLabel->setPosition(ke::Vec2(size.width / 2 - 20, descriLabel->getContentSize().height / 2 + 8));
-    addChild(descriLabel, 2, descriTag);
-    auto* rewardLabel = ke::LabelBMFont::create(reward, "fonts/font_5.fnt");
+    descriLabel->setPosition(ke::Vec2(width / 2 - 20, descriLabel->getContentSize().height / 2 + lift));
+    card->addChild(descriLabel, z, descriTag);
+    auto* rewardLabel = ke::LabelBMFont::create(amount, "fonts/font_5.fnt");
     rewardLabel->setScale(0.8f);
     rewardLabel->setAnchorPoint(ke::Vec2(0, 0.5f));
     rewardLabel->setPosition(
-        ke::Vec2(descriLabel->getPositionX() + descriLabel->getContentSize().width / 2 + 10, descriLabel->getPositionY()));
-    addChild(rewardLabel, 2, rewardTag);
+        ke::Vec2(descriLabel->getPositionX() + descriLabel->getContentSize().width / 2 + kSpacing,
+                 descriLabel->getPositionY()));
+    card->addChild(rewardLabel, z, rewardTag);
+
+    // The pair stays where it is designed while it keeps off the rim.
+    auto span = [&] {
+        return std::pair(TextFit::boxInParent(descriLabel).getMinX(),
+                         TextFit::boxInParent(rewardLabel).getMaxX());
+    };
+    auto [left, right] = span();
+    if (left >= kCardRim - 0.5f && right <= width - kCardRim + 0.5f)
+        return;
+    // Shrunk from the rim's left end until it ends at the rim's right end, then centred.
+    descriLabel->setAnchorPoint(ke::Vec2(0, 0.5f));
+    descriLabel->setPositionX(0);
+    descriLabel->setPositionX(kCardRim - TextFit::boxInParent(descriLabel).getMinX());
+    TextFit::fitRow({descriLabel, rewardLabel}, width - kCardRim, kSpacing);
+    std::tie(left, right) = span();
+    const float shift = width / 2 - (left + right) / 2;
+    for (ke::Node* label : {static_cast<ke::Node*>(descriLabel), static_cast<ke::Node*>(rewardLabel)})
+        label->setPositionX(label->getPositionX() + shift);
 }
 
 void BlessSprite::setSetVisible(int pictureTag, int descriTag, int rewardTag, bool visible)

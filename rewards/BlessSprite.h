@@ -25,6 +25,18 @@ public:
                                const std::string& tbDescri, const std::string& tbReward, const std::string& tbShowSpr,
                                bool login);
 
+    /** A card's rim: the prize's texts keep this far from its sides. */
+    static constexpr float kCardRim = 6.0f;
+
+    /**
+     * Adds a prize's name (the localized text of `descri`) and its amount side by side on `card`,
+     * `lift` points above its bottom, as the ring and the prize popup show them. A pair that would
+     * run over the card's rim is shrunk together (never below half) and centred.
+     */
+    static void addPrizeTexts(ke::Node* card, const std::string& descri, const std::string& amount,
+                              float lift, int z, int descriTag = ke::Node::kInvalidTag,
+                              int rewardTag = ke::Node::kInvalidTag);
+
     const std::string& getLbDescriName() const { return m_lbDescriName; }
     void setLbDescriName(const std::string& v) { m_lbDescriName = v; }
     const std::string& getLbRewardName() const { return m_lbRewardName; }

@@ -330,12 +330,13 @@ bool SettingsJournal::prepare()
             m_continues = false;
         }
         if (fd < 0) {
-            Log::warning("settings: cannot open the journal %s (%s)", m_path.c_str(), std::strerror(errno));
+            fail("cannot open");
             return false;
         }
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            Log::warning("settings: the journal %s is not a regular file", m_path.c_str());
+            errno = EINVAL;
+            fail("not a regular file");
             ::close(fd);
             return false;
         }
@@ -347,16 +348,14 @@ bool SettingsJournal::prepare()
                 const std::size_t n =
                     static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), m_capacity - at));
                 if (!pwriteAll(fd, zeros.data(), n, at)) {
-                    Log::warning("settings: cannot fill the journal %s (%s)", m_path.c_str(),
-                                 std::strerror(errno));
+                    fail("cannot fill");
                     ::close(fd);
                     return false;
                 }
                 at += n;
             }
             if (::fsync(fd) != 0) {
-                Log::warning("settings: cannot sync the journal %s (%s)", m_path.c_str(),
-                             std::strerror(errno));
+                fail("cannot sync");
                 ::close(fd);
                 return false;
             }
@@ -377,8 +376,7 @@ bool SettingsJournal::prepare()
         std::string header;
         encodeHeader(generation, m_base, header);
         if (!pwriteAll(m_fd, header.data(), header.size(), 0) || ::fdatasync(m_fd) != 0) {
-            Log::warning("settings: cannot write the journal's header %s (%s)", m_path.c_str(),
-                         std::strerror(errno));
+            fail("cannot write its header");
             return false;
         }
         m_generation = generation;
@@ -388,6 +386,17 @@ bool SettingsJournal::prepare()
         m_records = 0;
     }
     return true;
+}
+
+void SettingsJournal::fail(const char* what)
+{
+    const int error = errno;
+    // Once until it works again: meanwhile every commit writes the whole file (and says so if that fails).
+    if (!m_failing) {
+        Log::warning("settings: journal %s: %s (%s); committing whole files until it works", m_path.c_str(),
+                     what, std::strerror(error));
+    }
+    m_failing = true;
 }
 
 SettingsJournal::Append SettingsJournal::append(const Changes& changes, BeforeWrite beforeWrite)
@@ -404,9 +413,10 @@ SettingsJournal::Append SettingsJournal::append(const Changes& changes, BeforeWr
     }
     if (!pwriteAll(m_fd, m_record.data(), m_record.size(), m_end) || ::fdatasync(m_fd) != 0) {
         // Whatever part of the record reached the file fails its checksum: the journal reads as before.
-        Log::warning("settings: cannot append to the journal %s (%s)", m_path.c_str(), std::strerror(errno));
+        fail("cannot append");
         return Append::Failed;
     }
+    m_failing = false;
     m_end += m_record.size();
     ++m_nextSequence;
     ++m_records;
@@ -424,7 +434,11 @@ bool SettingsJournal::reset(const Base& base)
     if (m_fd < 0 && ::access(m_path.c_str(), F_OK) != 0) {
         return true; // made on the first append
     }
-    return prepare();
+    const bool ok = prepare();
+    if (ok) {
+        m_failing = false;
+    }
+    return ok;
 }
 
 } // namespace ke

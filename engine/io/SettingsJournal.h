@@ -123,6 +123,8 @@ private:
     // the file's records continue the current base.
     bool prepare();
     void close();
+    // Logs a failure of the journal (once while it keeps failing).
+    void fail(const char* what);
 
     std::string m_path;
     std::size_t m_capacity;
@@ -135,6 +137,7 @@ private:
     std::size_t m_end = kHeaderSize;
     std::uint64_t m_records = 0;
     std::uint64_t m_appended = 0;
+    bool m_failing = false;
     // The last record's bytes, reused so an append does not allocate.
     std::string m_record;
 };

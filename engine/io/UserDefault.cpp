@@ -108,6 +108,15 @@ void faultBeforeAppend(int fd, std::uint64_t offset, const std::string& record)
     }
 }
 
+// What the journal continues once a settings file was moved aside: no file, or (when the move
+// failed) one that cannot be read.
+SettingsJournal::Base baseLeftAt(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT ? SettingsJournal::Base::of(nullptr)
+                                                              : SettingsJournal::Base::unreadable();
+}
+
 std::string absoluteFile(const std::string& filePath)
 {
     std::error_code ec;
@@ -219,7 +228,6 @@ void UserDefault::load()
 
 void UserDefault::readFile(SettingsJournal::Base& base)
 {
-
     // A temporary file left by a flush that was cut short is never the store: drop it. Anything
     // else under that name (a folder) would make every write fail: move it out of the way.
     std::string temp = m_filePath + ".tmp";
@@ -241,6 +249,7 @@ void UserDefault::readFile(SettingsJournal::Base& base)
     // Only a regular file is a store: opening a FIFO would wait for a writer forever.
     if (!S_ISREG(st.st_mode)) {
         std::string aside = setAside(m_filePath, false);
+        base = baseLeftAt(m_filePath);
         Log::error("settings: %s is not a regular file; moved aside to %s, starting empty",
                    m_filePath.c_str(), aside.c_str());
         return;
@@ -249,6 +258,7 @@ void UserDefault::readFile(SettingsJournal::Base& base)
     std::optional<std::string> text = readWholeFile(m_filePath, error);
     if (!text) {
         std::string aside = setAside(m_filePath, false);
+        base = baseLeftAt(m_filePath);
         Log::error("settings: cannot read %s (%s); moved aside to %s, starting empty", m_filePath.c_str(),
                    std::strerror(error), aside.c_str());
         return;
@@ -257,6 +267,7 @@ void UserDefault::readFile(SettingsJournal::Base& base)
     std::optional<ValueMap> dictionary = PlistReader::dictionaryFromBuffer(text->data(), text->size());
     if (!dictionary) {
         std::string aside = setAside(m_filePath, false);
+        base = baseLeftAt(m_filePath);
         Log::error("settings: %s is damaged (not a property list with a dict at its root); moved aside to "
                    "%s, starting empty",
                    m_filePath.c_str(), aside.c_str());
@@ -505,10 +516,8 @@ bool UserDefault::flush()
         ::close(dirFd);
     }
     // The file holds everything now; the journal's records are no longer needed.
-    if (!m_journal.reset(SettingsJournal::Base::of(&m_xml))) {
-        Log::warning("settings: could not empty the journal %s; its records are not read again",
-                     m_journal.path().c_str());
-    }
+    // (A journal that cannot be emptied names the file before this one: it is not read again.)
+    m_journal.reset(SettingsJournal::Base::of(&m_xml));
     m_pending.clear();
     m_dirty = false;
     ++m_flushes;

@@ -83,21 +83,39 @@ TEST_F(ToastTest, FadesLabelAndBackgroundDuringItsLastThreeTenths)
     EXPECT_LT(label->getOpacity(), 200);
 }
 
-TEST_F(ToastTest, WrapsLongTextsToTheBackgroundWidth)
+TEST_F(ToastTest, WrapsLongTextsToTheBackgroundWidthInsideItsRim)
 {
     m_stage.runEmptyScene();
     // 40 box glyphs of 10 points are 400 points wide, more than the background.
     const std::string longText(40, 'x');
-    for (bool escaped : {false, true}) {
-        MyToast* toast = escaped ? MyToast::createWithTextS(longText) : MyToast::createWithText(longText);
+    // The background is stretched by (w + 3) / w of the unwrapped label width w = 400, at most to
+    // the window less its margins. The label wraps at that width less the caller's margin, or
+    // inside the rim where its lines would cover it (createWithText's full width).
+    const float designed = FoundationStage::kToastBgWidth * 403.0f / 400.0f;
+    const float rim = 2 * MyToast::kTextInsetX;
+    struct Case {
+        bool escaped; // createWithTextS
+        float windowWidth;
+        float wrap;
+    };
+    const Case cases[] = {
+        {false, 800, designed - rim},
+        {true, 800, designed - 20.0f},
+        {false, 320, 320 - 2 * MyToast::kWindowMargin - rim},
+        {true, 320, 320 - 2 * MyToast::kWindowMargin - 20.0f},
+    };
+    for (const Case& c : cases) {
+        ke::Director::getInstance()->setWinSize(ke::Size(c.windowWidth, 480));
+        const std::string what = std::string(c.escaped ? "createWithTextS" : "createWithText") +
+                                 " in a window " + std::to_string(static_cast<int>(c.windowWidth)) + " wide";
+        MyToast* toast = c.escaped ? MyToast::createWithTextS(longText) : MyToast::createWithText(longText);
         auto* label = static_cast<ke::LabelBMFont*>(toast->getChildByTag(MyToast::kLabelTag));
-        EXPECT_EQ(label->getLineCount(), 2u) << (escaped ? "createWithTextS" : "createWithText");
-        // The background is stretched by (w + 3) / w of the unwrapped label width w = 400.
-        EXPECT_FLOAT_EQ(label->getWidth(),
-                        FoundationStage::kToastBgWidth * 403.0f / 400.0f - (escaped ? 20.0f : 0.0f))
-            << (escaped ? "createWithTextS" : "createWithText");
-        EXPECT_EQ(label->getPosition(), ke::Vec2(400, 240));
+        EXPECT_EQ(label->getLineCount(), 2u) << what;
+        EXPECT_FLOAT_EQ(label->getWidth(), c.wrap) << what;
+        EXPECT_FLOAT_EQ(label->getScale(), 1.0f) << what;
+        EXPECT_EQ(label->getPosition(), ke::Vec2(c.windowWidth / 2, 240)) << what;
     }
+    ke::Director::getInstance()->setWinSize(ke::Size(800, 480));
 }
 
 TEST_F(ToastTest, NoSceneNoToast)

@@ -8,6 +8,7 @@
 #include "foundation/GameRandom.h"
 #include "foundation/TextFit.h"
 #include "progression/ResultScene.h"
+#include "rewards/BlessScene.h"
 
 #include "engine/base/Utf8.h"
 #include "engine/render/Sprite.h"
@@ -107,10 +108,10 @@ protected:
         if (!ProgressionStage::hasPackage()) GTEST_SKIP() << "no generated package at " KELVANE_PACKAGE_DIR;
     }
     // A fresh stage in the language under test.
-    std::unique_ptr<ProgressionStage> stage()
+    std::unique_ptr<ProgressionStage> stage(const ke::Size& visible = ke::Size(800, 480))
     {
         m_stage.reset();
-        m_stage = std::make_unique<ProgressionStage>();
+        m_stage = std::make_unique<ProgressionStage>(visible);
         ke::Device::setLanguageOverride(GetParam().type);
         return nullptr;
     }
@@ -233,6 +234,29 @@ TEST_P(DialogTextBoxTest, TheMenuTheAlbumTheLuckyDrawAndThePackDownload)
     for (const int level : {1, 580}) {
         stage();
         checkShown(ScreenCatalog::mainMenu(*m_stage, level), "main menu at level " + std::to_string(level));
+    }
+}
+
+TEST_P(DialogTextBoxTest, EveryPrizeOfTheLuckyDrawAndEveryToast)
+{
+    int empty = 0;
+    for (const bool login : {true, false}) {
+        for (int cell = 0; cell < BlessScene::kCells; ++cell) {
+            stage();
+            const ScreenCatalog::Shown shown = ScreenCatalog::prize(*m_stage, login, cell);
+            // The timed draw's two empty cells give no prize: they raise a toast, checked below.
+            if (!login && shown.groups.empty() && ++empty <= 2)
+                continue;
+            checkShown(shown,
+                       std::string(login ? "daily" : "timed") + " prize of cell " + std::to_string(cell));
+        }
+    }
+    // The design's window, a wide one and the smallest the game runs in.
+    for (const ke::Size visible : {ke::Size(800, 480), ke::Size(1024, 600), ke::Size(320, 240)}) {
+        stage(visible);
+        const std::string size = std::to_string(static_cast<int>(visible.width)) + "x" +
+                                 std::to_string(static_cast<int>(visible.height));
+        checkShown(ScreenCatalog::toasts(*m_stage), "toasts in " + size);
     }
 }
 

@@ -23,8 +23,7 @@
 #include <filesystem>
 #include <fstream>
 
-ProgressionStage::ProgressionStage()
-    : PackageStage("kelvane-progression")
+ProgressionStage::ProgressionStage(const ke::Size& visible) : PackageStage("kelvane-progression", visible)
 {
     m_writable = m_temp.file("writable");
     useGeneratedPackage(m_writable, m_temp.file("data"));

@@ -11,7 +11,8 @@ class ResultScene;
 
 class ProgressionStage : public kt::PackageStage {
 public:
-    ProgressionStage();
+    /** `visible`: the window's size in design points. */
+    explicit ProgressionStage(const ke::Size& visible = ke::Size(800, 480));
     ~ProgressionStage();
 
     const std::string& writableDir() const { return m_writable; }

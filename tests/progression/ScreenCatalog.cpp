@@ -4,24 +4,29 @@
 #include "support/StageSetup.h"
 #include "support/UnusedPort.h"
 
+#include "download/DownLoadLayer.h"
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KeyScheme.h"
+#include "foundation/LocalizedFormat.h"
+#include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/ServerAddress.h"
 #include "foundation/TextFit.h"
 #include "gameplay/GameScene.h"
+#include "menu/StartScene.h"
 #include "progression/EvaluateLayer.h"
 #include "progression/FuhuoLayer.h"
 #include "progression/PauseLayer.h"
 #include "progression/ResultScene.h"
 #include "progression/TargetLayer.h"
-#include "download/DownLoadLayer.h"
-#include "menu/StartScene.h"
+#include "rewards/BlessGetLayer.h"
 #include "rewards/BlessScene.h"
+#include "rewards/BlessSprite.h"
 #include "rewards/CollectLayer.h"
+#include "slots/SaveDataScene.h"
 
 #include "engine/app/HeadlessDriver.h"
 #include "engine/render/LabelBMFont.h"
@@ -106,6 +111,69 @@ ScreenCatalog::Shown wholeScreen(ke::Node* layer, const std::string& name)
     shown.root = layer;
     shown.groups.push_back(group);
     return shown;
+}
+
+// How a caller hands its text to the toast: a key, a localized text, a localized text filled
+// with a number or with a text.
+enum class ToastCall { Key, Text, Number, Argument };
+
+struct RaisedToast {
+    const char* key;
+    ToastCall call;
+    std::string argument; ///< the widest the caller passes
+};
+
+// Every toast text the game raises (the callers of MyToast), with the longest argument each gets.
+std::vector<RaisedToast> raisedToasts()
+{
+    const std::string slotFile = "kelvane-slot-3.json";
+    return {
+        // Offline notices: the result screen, the pack download, the race, the lucky draw.
+        {"need_net", ToastCall::Key, ""},
+        {"bless_not_net", ToastCall::Key, ""},
+        {"out_activity", ToastCall::Key, ""},
+        // The race's packs.
+        {"limit_num", ToastCall::Key, ""},
+        {"downloadfirst", ToastCall::Key, ""},
+        {"repeatSave", ToastCall::Key, ""},
+        {"save_success", ToastCall::Key, ""},
+        {"delete_success", ToastCall::Key, ""},
+        // The menu's free tools after a video.
+        {"load_fail", ToastCall::Key, ""},
+        {"noItem", ToastCall::Key, ""},
+        {"gotreword", ToastCall::Key, ""},
+        {"gotreword2", ToastCall::Key, ""},
+        // The lucky draw.
+        {"bless_not_enough", ToastCall::Key, ""},
+        {"time_bless_wait", ToastCall::Key, ""},
+        {"time_bless_fail", ToastCall::Text, ""},
+        // The album's locked page: the last page waits for level 120.
+        {"collect_warn", ToastCall::Number, "120"},
+        // The save slots' files.
+        {"slot_export_empty", ToastCall::Text, ""},
+        {"slot_transfer_failed", ToastCall::Text, ""},
+        {"slot_import_refused", ToastCall::Text, ""},
+        {"slot_export_done", ToastCall::Argument, SaveDataScene::slotFolder() + slotFile},
+        {"slot_import_none", ToastCall::Argument, SaveDataScene::slotFolder()},
+        {"slot_import_done", ToastCall::Argument, slotFile},
+    };
+}
+
+MyToast* raise(const RaisedToast& toast)
+{
+    const std::string text = CommFunc::getLocalizable(toast.key);
+    switch (toast.call) {
+    case ToastCall::Key:
+        return MyToast::createWithText(toast.key);
+    case ToastCall::Text:
+        return MyToast::createWithTextS(text);
+    case ToastCall::Number:
+        return MyToast::createWithTextS(
+            CommFunc::getLocalizableFormat(toast.key, {std::stoi(toast.argument)}));
+    case ToastCall::Argument:
+        return MyToast::createWithTextS(LocalizedFormat::fill(text, {toast.argument}).value_or(text));
+    }
+    return nullptr;
 }
 
 GameScene* startRound(ProgressionStage& stage, int level)
@@ -321,7 +389,22 @@ Shown luckyDraw(ProgressionStage& stage, bool login)
     ke::Scene* scene = BlessScene::scene(login);
     kt::showScene(scene);
     stage.driver().advance(1.0);
-    return wholeScreen(scene->getChildren().empty() ? nullptr : scene->getChildren().front(), "lucky draw");
+    auto* draw =
+        scene->getChildren().empty() ? nullptr : dynamic_cast<BlessScene*>(scene->getChildren().front());
+    Shown shown = wholeScreen(draw, "lucky draw");
+    if (!draw)
+        return shown;
+    // Each prize's texts also keep to its card in the ring.
+    const float rim = BlessSprite::kCardRim;
+    for (std::size_t i = 0; i < draw->ring().size(); ++i) {
+        const BlessSprite* cell = draw->ring()[i];
+        shown.groups.push_back({"lucky draw cell " + std::to_string(i),
+                                visibleTexts(cell),
+                                inset(worldBox(cell), rim, rim, rim, rim),
+                                {},
+                                {}});
+    }
+    return shown;
 }
 
 Shown mainMenu(ProgressionStage& stage, int level)
@@ -334,6 +417,78 @@ Shown mainMenu(ProgressionStage& stage, int level)
     Shown shown = wholeScreen(scene->getChildren().empty() ? nullptr : scene->getChildren().front(), "main menu");
     // The address goes back to the build's when the checks are done.
     shown.kept.emplace_back(static_cast<ke::Ref*>(nullptr), [](ke::Ref*) { ServerAddress::setOverride(""); });
+    return shown;
+}
+
+Shown prize(ProgressionStage& stage, bool login, int cell)
+{
+    Shown shown;
+    ke::Scene* scene = BlessScene::scene(login);
+    kt::showScene(scene);
+    stage.driver().advance(1.0);
+    auto* draw =
+        scene->getChildren().empty() ? nullptr : dynamic_cast<BlessScene*>(scene->getChildren().front());
+    if (!draw || cell < 0 || static_cast<std::size_t>(cell) >= draw->ring().size())
+        return shown;
+    const BlessSprite* won = draw->ring()[static_cast<std::size_t>(cell)];
+    const std::string& descri = login ? won->getLbDescriName() : won->getTbDescriName();
+    if (descri.empty())
+        return shown;
+    BlessGetLayer* popup =
+        login ? BlessGetLayer::createWithInfo(descri, won->getLbRewardName(), won->getLbShowSprName())
+              : BlessGetLayer::createWithInfo(descri, won->getTbRewardName(), won->getTbShowSprName());
+    if (!popup)
+        return shown;
+    draw->addChild(popup, 10, BlessGetLayer::kTag);
+    stage.driver().advance(1.0);
+    const ke::Node* panel = popup->getChildByTag(BlessGetLayer::kPanelTag);
+    const ke::Node* menu = popup->getChildByTag(BlessGetLayer::kMenuTag);
+    const ke::Node* prizeCell = panel ? panel->getChildByTag(BlessGetLayer::kCellTag) : nullptr;
+    if (!panel || !menu || !prizeCell)
+        return shown;
+    std::vector<const ke::Sprite*> pictures;
+    for (const ke::Node* picture : {panel->getChildByTag(BlessGetLayer::kTitleTag),
+                                    prizeCell->getChildByTag(BlessGetLayer::kPictureTag)})
+        if (const auto* sprite = dynamic_cast<const ke::Sprite*>(picture))
+            pictures.push_back(sprite);
+    shown.root = popup;
+    // The prize's name and amount on its card inside the panel, the caption on its button under it.
+    const float rim = BlessSprite::kCardRim;
+    shown.groups.push_back({"prize", visibleTexts(panel), inset(worldBox(prizeCell), rim, rim, rim, rim),
+                            childBoxes(menu), pictures});
+    shown.groups.push_back(
+        {"prize button", visibleTexts(menu), worldBox(menu->getChildren().front()), childBoxes(menu), {}});
+    return shown;
+}
+
+Shown toasts(ProgressionStage& stage, const std::string& only)
+{
+    Shown shown;
+    ke::Scene* scene = ke::Scene::create();
+    kt::showScene(scene);
+    stage.driver().frames(1);
+    std::vector<std::pair<std::string, const MyToast*>> raised;
+    for (const RaisedToast& toast : raisedToasts()) {
+        if (only.empty() || only == toast.key)
+            if (const MyToast* shownToast = raise(toast))
+                raised.emplace_back(toast.key, shownToast);
+    }
+    stage.driver().frames(1);
+    for (const auto& [key, toast] : raised) {
+        const ke::Node* label = toast->getChildByTag(MyToast::kLabelTag);
+        const ke::Node* backing = toast->getChildByTag(MyToast::kBackgroundTag);
+        if (!label || !backing)
+            continue;
+        // The text inside the picture's yellow rim, the picture inside the window.
+        shown.groups.push_back({"toast " + key,
+                                {label},
+                                inset(worldBox(backing), MyToast::kTextInsetX, MyToast::kTextInsetX,
+                                      MyToast::kTextInsetY, MyToast::kTextInsetY),
+                                {},
+                                {}});
+        shown.groups.push_back({"toast " + key + ", its box in the window", {backing}, window(), {}, {}});
+    }
+    shown.root = scene;
     return shown;
 }
 

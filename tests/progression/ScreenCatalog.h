@@ -81,4 +81,14 @@ Shown luckyDraw(ProgressionStage& stage, bool login);
 /** The main menu, its server out of reach, with the slot at level `level`. */
 Shown mainMenu(ProgressionStage& stage, int level);
 
+/** The prize popup of the lucky draw (the login draw's when `login`) for the prize of ring cell
+ *  `cell`, opened as the draw opens it when the light stops there; no groups for a cell whose
+ *  prize is nothing (the draw raises a toast for it). */
+Shown prize(ProgressionStage& stage, bool login, int cell);
+
+/** Every toast text the game raises, each raised as its caller raises it, together over an empty
+ *  scene: two groups each, the text in the toast's backing box and that box (the group's one
+ *  "text") in the window. `only` (a text key) raises just that one. */
+Shown toasts(ProgressionStage& stage, const std::string& only = "");
+
 } // namespace ScreenCatalog

@@ -156,6 +156,8 @@ TEST_P(ScreenReadabilityTest, TheMenuTheAlbumTheLuckyDrawAndThePackDownload)
 {
     checkScreen("album", [](ProgressionStage& s) { return ScreenCatalog::album(s, 120); });
     checkScreen("lucky-draw", [](ProgressionStage& s) { return ScreenCatalog::luckyDraw(s, true); });
+    checkScreen("lucky-draw-prize", [](ProgressionStage& s) { return ScreenCatalog::prize(s, false, 2); });
+    checkScreen("toast", [](ProgressionStage& s) { return ScreenCatalog::toasts(s, "slot_import_none"); });
     checkScreen("pack-download", [](ProgressionStage& s) { return ScreenCatalog::packDownload(s, 12); });
     checkScreen("main-menu", [](ProgressionStage& s) { return ScreenCatalog::mainMenu(s, 37); });
 }

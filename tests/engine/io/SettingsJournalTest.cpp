@@ -343,6 +343,38 @@ TEST(SettingsJournalTest, ADamagedJournalOrOneInTheWayIsMovedAsideAndCommitsWork
     }
 }
 
+// A settings file set aside at start (damaged, a FIFO, a folder): the store starts empty, and the
+// frames committed after it must come back after a kill, before any whole write.
+TEST(SettingsJournalTest, CommitsAfterTheFileWasSetAsideSurviveAKill)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+    };
+    const Case cases[] = {
+        {"damaged", [](const std::string& path) { writeBytes(path, "<plist><dict><key>a</key>"); }},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directories(path + "/inside"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir dir;
+        const std::string plist = dir.file("settings.plist");
+        LogCapture log;
+        c.make(plist);
+        inAProcessThatDies(plist, [](UserDefault& store) {
+            store.setStringForKey("first", "1");
+            bool ok = store.commit();
+            store.setStringForKey("score_1", "120");
+            return store.commit() && ok;
+        });
+        UserDefault restart(plist);
+        EXPECT_EQ(restart.getStringForKey("first"), "1") << log.all();
+        EXPECT_EQ(restart.getStringForKey("score_1"), "120");
+        EXPECT_TRUE(anyNamed(dir, "settings.plist.damaged-"));
+    }
+}
+
 TEST(SettingsJournalTest, EncodedRecordsReadBackWithEveryKindOfText)
 {
     const SettingsJournal::Base base = SettingsJournal::Base::of(nullptr);

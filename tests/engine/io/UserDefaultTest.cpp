@@ -371,6 +371,7 @@ TEST(UserDefaultTest, SharedStoreCommitsAtTheEndOfTheFrameAndBeforeLeaving)
     UserDefault::getInstance()->setStringForKey("a", "2");
     director->tick(1.0 / 60);
     EXPECT_EQ(log.count("not saved"), 2) << log.all();
+    EXPECT_EQ(log.count("committing whole files"), 1) << "the journal's failure is told once";
     EXPECT_FALSE(UserDefault::commitNow());
     UserDefault::destroyInstance();
     UserDefault::setDataDirectory("");
