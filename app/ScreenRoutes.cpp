@@ -7,7 +7,11 @@
 #include "menu/CycleHelpLayer.h"
 #include "menu/StartScene.h"
 #include "menu/WeekRaceScene.h"
+#include "progression/FuhuoLayer.h"
 #include "progression/LevelScene.h"
+#include "progression/PauseLayer.h"
+#include "progression/ResultScene.h"
+#include "progression/TargetLayer.h"
 #include "rewards/BlessScene.h"
 #include "rewards/CollectLayer.h"
 #include "slots/SaveDataScene.h"
@@ -43,4 +47,17 @@ void ScreenRoutes::install()
         }
     };
     SceneRouter::install(std::move(screens));
+
+    SceneRouter::RoundScreens round;
+    round.result = [](bool isWin, int chapterIndex, int levelInChapter, int roundValue, bool toolUsed) {
+        return ResultScene::scene(isWin, chapterIndex, levelInChapter, roundValue, toolUsed);
+    };
+    round.reviveOffer = []() -> ke::Layer* { return FuhuoLayer::create(); };
+    round.pauseMenu = []() -> ke::Layer* { return PauseLayer::create(); };
+    round.missionsList = []() -> ke::Layer* { return TargetLayer::create(); };
+    round.closeMissionsList = [](ke::Node* missions) {
+        if (auto* layer = dynamic_cast<TargetLayer*>(missions))
+            layer->doClose();
+    };
+    SceneRouter::installRoundScreens(std::move(round));
 }

@@ -18,6 +18,7 @@ int s_startLevel = 0;
 std::function<ke::Scene*()> s_startScreen;
 SceneRouter::Route s_lastRoute;
 SceneRouter::Screens s_screens;
+SceneRouter::RoundScreens s_roundScreens;
 
 // A route asked before the composition root installed its screens is a wiring fault: say so and
 // hand back an empty scene rather than nothing, so the caller's transition still has a scene.
@@ -25,6 +26,25 @@ ke::Scene* missing(const char* route)
 {
     ke::Log::error("router: no screen is installed for %s", route);
     return ke::Scene::create();
+}
+
+// A dialog route without its builder: the same wiring fault, but the caller goes on without it.
+ke::Layer* missingLayer(const char* route)
+{
+    ke::Log::error("router: no screen is installed for %s", route);
+    return nullptr;
+}
+
+// The default close of a dialog whose route has no close of its own installed.
+void closeWith(const std::function<void(ke::Node*)>& close, ke::Node* dialog)
+{
+    if (dialog == nullptr)
+        return;
+    if (close) {
+        close(dialog);
+    } else {
+        dialog->removeFromParent();
+    }
 }
 
 } // namespace
@@ -49,6 +69,11 @@ bool SceneRouter::leaveWelcome()
 }
 
 void SceneRouter::install(Screens screens) { s_screens = std::move(screens); }
+
+void SceneRouter::installRoundScreens(RoundScreens screens)
+{
+    s_roundScreens = std::move(screens);
+}
 
 ke::Scene* SceneRouter::levelScene(int resultKind, int argument)
 {
@@ -91,37 +116,51 @@ ke::Scene* SceneRouter::luckyDraw(bool loginBless)
 ke::Layer* SceneRouter::collectAlbum()
 {
     s_lastRoute = Route{Screen::CollectAlbum, 0, 0};
-    if (s_screens.collectAlbum) return s_screens.collectAlbum();
-    ke::Log::error("router: no screen is installed for the collection album");
-    return nullptr;
+    return s_screens.collectAlbum ? s_screens.collectAlbum() : missingLayer("the collection album");
 }
 
 void SceneRouter::closeCollectAlbum(ke::Node* album)
 {
-    if (album == nullptr) return;
-    if (s_screens.closeCollectAlbum) {
-        s_screens.closeCollectAlbum(album);
-    } else {
-        album->removeFromParent();
-    }
+    closeWith(s_screens.closeCollectAlbum, album);
 }
 
 ke::Layer* SceneRouter::downloadScreen()
 {
     s_lastRoute = Route{Screen::DownloadScreen, 0, 0};
-    if (s_screens.downloadScreen) return s_screens.downloadScreen();
-    ke::Log::error("router: no screen is installed for the download screen");
-    return nullptr;
+    return s_screens.downloadScreen ? s_screens.downloadScreen() : missingLayer("the download screen");
 }
 
 void SceneRouter::downloadScreenBack(ke::Node* screen)
 {
-    if (screen == nullptr) return;
-    if (s_screens.downloadScreenBack) {
-        s_screens.downloadScreenBack(screen);
-    } else {
-        screen->removeFromParent();
-    }
+    closeWith(s_screens.downloadScreenBack, screen);
+}
+
+ke::Scene* SceneRouter::resultScene(bool isWin, int chapterIndex, int levelInChapter, int roundValue,
+                                    bool toolUsed)
+{
+    return s_roundScreens.result
+               ? s_roundScreens.result(isWin, chapterIndex, levelInChapter, roundValue, toolUsed)
+               : missing("the result screen");
+}
+
+ke::Layer* SceneRouter::reviveOffer()
+{
+    return s_roundScreens.reviveOffer ? s_roundScreens.reviveOffer() : missingLayer("the revive offer");
+}
+
+ke::Layer* SceneRouter::pauseMenu()
+{
+    return s_roundScreens.pauseMenu ? s_roundScreens.pauseMenu() : missingLayer("the pause dialog");
+}
+
+ke::Layer* SceneRouter::missionsList()
+{
+    return s_roundScreens.missionsList ? s_roundScreens.missionsList() : missingLayer("the missions list");
+}
+
+void SceneRouter::closeMissionsList(ke::Node* missions)
+{
+    closeWith(s_roundScreens.closeMissionsList, missions);
 }
 
 const SceneRouter::Route& SceneRouter::lastRoute() { return s_lastRoute; }

@@ -79,6 +79,29 @@ public:
     /** The back key while a download screen made by downloadScreen is shown: it closes unless a download runs. */
     static void downloadScreenBack(ke::Node* screen);
 
+    // ---- what the play scene opens over or after its round (not recorded in lastRoute) --------
+
+    /**
+     * The result screen of a round: `chapterIndex` and `levelInChapter` as the round's, with the
+     * round's progress when won (its finds when lost) and whether a tool was used in a won round.
+     */
+    static ke::Scene* resultScene(bool isWin, int chapterIndex, int levelInChapter, int roundValue,
+                                  bool toolUsed);
+    /**
+     * The revive offer the play scene drops over itself when its time runs out; nullptr when none
+     * is installed.
+     */
+    static ke::Layer* reviveOffer();
+    /** The pause dialog the play scene drops over itself; nullptr when none is installed. */
+    static ke::Layer* pauseMenu();
+    /**
+     * The missions list the play scene adds over itself; nullptr when none is installed or it could
+     * not be made.
+     */
+    static ke::Layer* missionsList();
+    /** Closes a missions list made by missionsList (the play scene's back key). */
+    static void closeMissionsList(ke::Node* missions);
+
     /** The scene builders behind the routes; installed once at start by the composition root. */
     struct Screens {
         /** The first screen of the game, shown when the welcome screen hands over. */
@@ -98,6 +121,21 @@ public:
         std::function<void(ke::Node*)> downloadScreenBack;
     };
     static void install(Screens screens);
+
+    /**
+     * The builders behind the play scene's routes, installed apart from Screens so that swapping
+     * the screens a round leaves for keeps what the round itself opens.
+     */
+    struct RoundScreens {
+        std::function<ke::Scene*(bool isWin, int chapterIndex, int levelInChapter, int roundValue,
+                                 bool toolUsed)>
+            result;
+        std::function<ke::Layer*()> reviveOffer;
+        std::function<ke::Layer*()> pauseMenu;
+        std::function<ke::Layer*()> missionsList;
+        std::function<void(ke::Node*)> closeMissionsList;
+    };
+    static void installRoundScreens(RoundScreens screens);
 
     static const Route& lastRoute();
     static void resetLastRoute();

@@ -17,10 +17,6 @@
 #include "gameplay/LevelSource.h"
 #include "gameplay/modes/PlayModeRules.h"
 #include "host/MyShare.h"
-#include "progression/FuhuoLayer.h"
-#include "progression/PauseLayer.h"
-#include "progression/ResultScene.h"
-#include "progression/TargetLayer.h"
 
 #include "engine/actions/Actions.h"
 #include "engine/actions/Animation.h"
@@ -773,11 +769,7 @@ void GameScene::isFuhuo()
     showCovers(true);
     if (getChildByTag(kDimLayerTag) == nullptr) {
         addChild(BlackBackLayer::create(), 10, kDimLayerTag);
-        FuhuoLayer* dialog = FuhuoLayer::create();
-        const float y = winSize().height / 2 + dialog->getContentSize().height / 2;
-        dialog->setPosition(ke::Vec2(0, y));
-        addChild(dialog, 10, kDialogTag);
-        CommFunc::doDropAnim(dialog, 0.15f, y, true, 0.1f);
+        dropDialog(SceneRouter::reviveOffer(), 10);
     }
 }
 
@@ -834,7 +826,7 @@ void GameScene::showResult()
     }
     const int value = isWin ? iProgerss : foundNum;
     const bool flag = isWin && toolUsed;
-    ke::Scene* result = ResultScene::scene(isWin, iStart, curLevel, value, flag);
+    ke::Scene* result = SceneRouter::resultScene(isWin, iStart, curLevel, value, flag);
     ke::Director::getInstance()->replaceScene(ke::TransitionSlideInB::create(0.5f, result));
 }
 
@@ -900,12 +892,19 @@ void GameScene::pauseRound(bool fromBackKey)
     holdRound(fromBackKey ? "snd_pause.mp3" : "snd_btn.mp3");
     if (getChildByTag(kDimLayerTag) == nullptr) {
         addChild(BlackBackLayer::create(), 1000, kDimLayerTag);
-        PauseLayer* dialog = PauseLayer::create();
-        const float y = winSize().height / 2 + dialog->getContentSize().height / 2;
-        dialog->setPosition(ke::Vec2(0, y));
-        addChild(dialog, 1000, kDialogTag);
-        CommFunc::doDropAnim(dialog, 0.15f, y, true, 0.1f);
+        dropDialog(SceneRouter::pauseMenu(), 1000);
     }
+}
+
+void GameScene::dropDialog(ke::Node* dialog, int zOrder)
+{
+    if (dialog == nullptr) {
+        return;
+    }
+    const float y = winSize().height / 2 + dialog->getContentSize().height / 2;
+    dialog->setPosition(ke::Vec2(0, y));
+    addChild(dialog, zOrder, kDialogTag);
+    CommFunc::doDropAnim(dialog, 0.15f, y, true, 0.1f);
 }
 
 void GameScene::showMissions()
@@ -916,7 +915,7 @@ void GameScene::showMissions()
         addChild(BlackBackLayer::create(), 1000, kDimLayerTag);
     }
     if (getChildByTag(kMissionsDialogTag) == nullptr) {
-        if (TargetLayer* missions = TargetLayer::create()) {
+        if (ke::Layer* missions = SceneRouter::missionsList()) {
             addChild(missions, 1000, kMissionsDialogTag);
         }
     }
@@ -924,8 +923,8 @@ void GameScene::showMissions()
 
 void GameScene::keyBackClicked()
 {
-    if (auto* missions = dynamic_cast<TargetLayer*>(getChildByTag(kMissionsDialogTag))) {
-        missions->doClose();
+    if (ke::Node* missions = getChildByTag(kMissionsDialogTag)) {
+        SceneRouter::closeMissionsList(missions);
         return;
     }
     if (inPlay()) {

@@ -266,6 +266,11 @@ private:
     void removeMarks();
     /** Pause steps shared by the pause dialog and the missions list: sprites, state, sound, covers. */
     void holdRound(const char* soundFile);
+    /**
+     * Drops a dialog (the pause dialog, the revive offer) in from above the middle, tagged
+     * kDialogTag; nothing when it is nullptr.
+     */
+    void dropDialog(ke::Node* dialog, int zOrder);
     int timeKeyValue() const;
     void setTimeKeyValue(int value);
 

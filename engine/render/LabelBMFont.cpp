@@ -1,4 +1,5 @@
-// Bitmap-font labels: layout on change, one textured quad per glyph when drawn.
+// Bitmap-font labels: layout and the font pages it needs on change, one textured quad per glyph when
+// drawn.
 #include "engine/render/LabelBMFont.h"
 
 #include "engine/render/Renderer.h"
@@ -14,9 +15,49 @@ LabelBMFont::LabelBMFont() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
 
 LabelBMFont::~LabelBMFont()
 {
-    for (Texture2D* t : m_pages)
-        if (t)
-            t->release();
+    releasePages();
+}
+
+void LabelBMFont::releasePages()
+{
+    for (Page& p : m_pages)
+        if (p.texture)
+            p.texture->release();
+    m_pages.clear();
+}
+
+void LabelBMFont::holdPagesOfLayout()
+{
+    std::vector<bool> needed(m_pages.size(), false);
+    for (const PlacedGlyph& p : m_layout.glyphs) {
+        const BMFontGlyph* g = p.glyph;
+        if (g && g->width > 0 && g->height > 0 && g->page >= 0 &&
+            static_cast<std::size_t>(g->page) < needed.size())
+            needed[static_cast<std::size_t>(g->page)] = true;
+    }
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        Page& page = m_pages[i];
+        if (needed[i] && !page.asked) {
+            // A page that does not load is asked for once while the text needs it (one log line).
+            page.asked = true;
+            const std::string& file = m_font->pages()[i];
+            page.texture = file.empty() ? nullptr : TextureCache::getInstance()->addImage(file);
+            if (page.texture)
+                page.texture->retain();
+        } else if (!needed[i] && page.asked) {
+            // The cache keeps it until a scene change finds nothing else holding it.
+            if (page.texture)
+                page.texture->release();
+            page = Page();
+        }
+    }
+}
+
+Texture2D* LabelBMFont::pageOf(const BMFontGlyph& glyph) const
+{
+    if (glyph.page < 0 || static_cast<std::size_t>(glyph.page) >= m_pages.size())
+        return nullptr;
+    return m_pages[static_cast<std::size_t>(glyph.page)].texture;
 }
 
 LabelBMFont* LabelBMFont::create()
@@ -48,18 +89,10 @@ bool LabelBMFont::initWithString(const std::string& text, const std::string& fnt
 void LabelBMFont::setFntFile(const std::string& fntFile)
 {
     m_fntFile = fntFile;
-    for (Texture2D* t : m_pages)
-        if (t)
-            t->release();
-    m_pages.clear();
+    releasePages();
     m_font = fntFile.empty() ? nullptr : BMFontConfiguration::load(fntFile);
     if (m_font)
-        for (const std::string& page : m_font->pages()) {
-            Texture2D* t = page.empty() ? nullptr : TextureCache::getInstance()->addImage(page);
-            if (t)
-                t->retain();
-            m_pages.push_back(t);
-        }
+        m_pages.resize(m_font->pages().size());
     relayout();
 }
 
@@ -93,10 +126,10 @@ Rect LabelBMFont::getInkRect() const
             continue;
         // The glyph's visible pixels (its picture has a transparent margin around them).
         Rect seen(0, 0, static_cast<float>(g->width), static_cast<float>(g->height));
-        if (g->page >= 0 && static_cast<std::size_t>(g->page) < m_pages.size() && m_pages[g->page]) {
+        if (const Texture2D* page = pageOf(*g)) {
             const Rect area(static_cast<float>(g->x), static_cast<float>(g->y), static_cast<float>(g->width),
                             static_cast<float>(g->height));
-            const Rect found = m_pages[g->page]->opaqueBounds(area, kInkAlpha);
+            const Rect found = page->opaqueBounds(area, kInkAlpha);
             if (found.size.width <= 0)
                 continue;
             seen = Rect(found.getMinX() - area.getMinX(), found.getMinY() - area.getMinY(), found.size.width,
@@ -127,6 +160,7 @@ void LabelBMFont::relayout()
         return;
     }
     m_layout = BMFontLayout::make(*m_font, utf8ToUtf32(m_text), m_width, m_alignment, m_breakAnywhere);
+    holdPagesOfLayout();
     setContentSize(m_layout.size);
 }
 
@@ -142,7 +176,8 @@ void LabelBMFont::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
         const BMFontGlyph* glyph = g.glyph;
         if (glyph->width == 0 || glyph->height == 0)
             continue;
-        if (glyph->page < 0 || static_cast<std::size_t>(glyph->page) >= m_pages.size() || !m_pages[glyph->page])
+        Texture2D* page = pageOf(*glyph);
+        if (!page)
             continue;
         float x0 = g.left, x1 = g.left + static_cast<float>(glyph->width);
         float y1 = g.top, y0 = g.top - static_cast<float>(glyph->height);
@@ -150,7 +185,7 @@ void LabelBMFont::draw(Renderer& renderer, const AffineTransform& nodeToWorld)
                            nodeToWorld.apply(Vec2(x0, y1)), nodeToWorld.apply(Vec2(x1, y1))};
         Rect source(static_cast<float>(glyph->x), static_cast<float>(glyph->y), static_cast<float>(glyph->width),
                     static_cast<float>(glyph->height));
-        renderer.drawTexture(m_pages[glyph->page], corners, source, false, color, m_blend);
+        renderer.drawTexture(page, corners, source, false, color, m_blend);
     }
 }
 

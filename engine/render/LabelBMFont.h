@@ -18,7 +18,8 @@ class Texture2D;
 /**
  * Content size is the laid-out box (see BMFontLayout); the anchor defaults to the centre. Colour
  * and opacity tint the glyph pictures. A font that cannot be loaded leaves an empty label (logged
- * once by the font loader) that still keeps its text.
+ * once by the font loader) that still keeps its text. The label holds only the font pages its
+ * text's glyphs lie on, loading each when the text first needs it.
  */
 class LabelBMFont : public Node {
 public:
@@ -61,7 +62,18 @@ protected:
     LabelBMFont();
 
 private:
+    /** A font page as this label holds it. */
+    struct Page {
+        Texture2D* texture = nullptr; ///< retained while the text has glyphs on it
+        bool asked = false;           ///< the cache was asked for it (it may not have loaded)
+    };
+
     void relayout();
+    /** Holds the pages of the laid-out glyphs and lets the others go. */
+    void holdPagesOfLayout();
+    void releasePages();
+    /** The loaded page of a glyph, or nullptr. */
+    Texture2D* pageOf(const BMFontGlyph& glyph) const;
 
     std::string m_text;
     std::string m_fntFile;
@@ -69,7 +81,7 @@ private:
     TextHAlignment m_alignment = TextHAlignment::Left;
     bool m_breakAnywhere = false;
     const BMFontConfiguration* m_font = nullptr;
-    std::vector<Texture2D*> m_pages;
+    std::vector<Page> m_pages;
     BMFontLayout m_layout;
     BlendFunc m_blend = BlendFunc::alpha();
 };

@@ -124,7 +124,9 @@ TEST_F(GameLoaderTest, EveryBitmapFontDrawsEveryTextOfTheTables) {
         for (char32_t c : needed)
             if (!font->glyph(c)) ++missing;
         if (missing) problems.push_back(e.name + ": " + std::to_string(missing) + " characters without a glyph");
-        if (!ke::TextureCache::getInstance()->addImage(font->pages()[0])) problems.push_back(e.name + ": page not loaded");
+        for (const std::string& page : font->pages())
+            if (!ke::TextureCache::getInstance()->addImage(page))
+                problems.push_back(e.name + ": page " + page + " not loaded");
     }
     EXPECT_TRUE(problems.empty()) << joined(problems);
 }

@@ -47,10 +47,10 @@ std::string folderOf(const std::string& name) {
     return slash == std::string::npos ? "" : name.substr(0, slash + 1);
 }
 
-/** A parsed BMFont text file: its page files and character ids. */
+/** A parsed BMFont text file: its page files (by id) and character ids. */
 struct BitmapFont {
-    std::vector<std::string> pages;
-    std::map<unsigned, std::vector<int>> chars; // id -> x y width height
+    std::map<int, std::string> pages;
+    std::map<unsigned, std::vector<int>> chars; // id -> x y width height page
     int lineHeight = 0, base = 0, declaredCount = -1;
 };
 
@@ -93,12 +93,12 @@ BitmapFont parseFont(const std::vector<std::uint8_t>& bytes) {
             f.lineHeight = intOf(kv, "lineHeight");
             f.base = intOf(kv, "base");
         } else if (tag == "page") {
-            f.pages.push_back(kv.count("file") ? kv.at("file") : "");
+            f.pages[intOf(kv, "id")] = kv.count("file") ? kv.at("file") : "";
         } else if (tag == "chars") {
             f.declaredCount = intOf(kv, "count");
         } else {
-            f.chars[static_cast<unsigned>(intOf(kv, "id"))] = {intOf(kv, "x"), intOf(kv, "y"), intOf(kv, "width"),
-                                                               intOf(kv, "height")};
+            f.chars[static_cast<unsigned>(intOf(kv, "id"))] = {
+                intOf(kv, "x"), intOf(kv, "y"), intOf(kv, "width"), intOf(kv, "height"), intOf(kv, "page")};
         }
     }
     return f;
@@ -197,26 +197,42 @@ TEST(PackageResourcesTest, EveryBitmapFontHoldsEveryCharacterOfTheTextTables) {
             continue;
         }
         const BitmapFont font = parseFont(*bytes);
-        if (font.pages.size() != 1 || font.lineHeight <= 0 || font.base <= 0 || font.base > font.lineHeight)
+        if (font.pages.empty() || font.lineHeight <= 0 || font.base <= 0 || font.base > font.lineHeight)
             problems.push_back(e.name + ": bad common or page line");
         if (font.declaredCount != static_cast<int>(font.chars.size()))
             problems.push_back(e.name + ": chars count does not match its char lines");
-        PngInfo page;
-        if (!font.pages.empty()) {
-            const auto png = generatedPackage().read(folderOf(e.name) + font.pages[0]);
-            if (!png || !pngInfo(*png)) problems.push_back(e.name + ": page " + font.pages[0] + " missing");
-            else page = *pngInfo(*png);
+        std::map<int, PngInfo> pages;
+        for (const auto& [id, file] : font.pages) {
+            const auto png = generatedPackage().read(folderOf(e.name) + file);
+            if (!png || !pngInfo(*png))
+                problems.push_back(e.name + ": page " + file + " missing");
+            else
+                pages[id] = *pngInfo(*png);
         }
         int missing = 0;
         std::string firstMissing;
         for (char32_t c : needed)
             if (!font.chars.count(static_cast<unsigned>(c)) && missing++ == 0) firstMissing = std::to_string(c);
         if (missing) problems.push_back(e.name + ": " + std::to_string(missing) + " characters missing, first U+" + firstMissing);
-        for (const auto& [id, r] : font.chars)
-            if (r[0] < 0 || r[1] < 0 || r[0] + r[2] > page.width || r[1] + r[3] > page.height) {
-                problems.push_back(e.name + ": glyph " + std::to_string(id) + " outside its page");
+        // Latin text must not need the pages of the Chinese and Japanese glyphs.
+        std::set<int> latinPages;
+        for (unsigned c = 0x20; c < 0x7F; ++c)
+            if (font.chars.count(c) && font.chars.at(c)[2] > 0)
+                latinPages.insert(font.chars.at(c)[4]);
+        for (const auto& [id, r] : font.chars) {
+            const auto page = pages.find(r[4]);
+            if (r[2] > 0 && (page == pages.end() || r[0] < 0 || r[1] < 0 ||
+                             r[0] + r[2] > page->second.width || r[1] + r[3] > page->second.height)) {
+                problems.push_back(e.name + ": glyph " + std::to_string(id) + " outside its page " +
+                                   std::to_string(r[4]));
                 break;
             }
+            if (id >= 0x2E80 && r[2] > 0 && latinPages.count(r[4])) {
+                problems.push_back(e.name + ": the CJK glyph " + std::to_string(id) + " shares page " +
+                                   std::to_string(r[4]) + " with Latin glyphs");
+                break;
+            }
+        }
     }
     EXPECT_TRUE(problems.empty()) << joined(problems);
 }

@@ -1,5 +1,5 @@
-// Renders a bitmap font in the AngelCode BMFont text format: one texture page of styled glyphs and
-// the .fnt description of every character.
+// Renders a bitmap font in the AngelCode BMFont text format: texture pages of styled glyphs and the
+// .fnt description of every character.
 #include "BitmapFontWriter.h"
 
 #include "AtlasPacker.h"
@@ -205,47 +205,103 @@ void BitmapFontWriter::paint(cairo_t* cr, const Glyph& glyph, const TextStyle& s
     cairo_restore(cr);
 }
 
-bool BitmapFontWriter::write(const std::string& faceName, const TextStyle& style, const std::set<char32_t>& charset,
-                             const std::string& pageFile, Result& out, std::string& error) {
-    const std::vector<Glyph> glyphs = shape(style, charset);
-    std::vector<AtlasPacker::Rect> sizes;
-    for (const Glyph& g : glyphs) sizes.push_back({0, 0, g.cellWidth, g.cellHeight});
-    std::vector<AtlasPacker::Rect> placed;
-    if (!AtlasPacker::pack(sizes, 1, 4096, placed, out.pageWidth, out.pageHeight)) {
-        error = faceName + ": glyphs do not fit on one page";
-        return false;
-    }
+std::string BitmapFontWriter::pageFile(const std::string& stem, std::size_t id)
+{
+    return stem + "_" + std::to_string(id) + ".png";
+}
 
-    const int base = baseline(style);
-    const int height = lineHeight(style, glyphs);
-    Image page(out.pageWidth, out.pageHeight);
-    cairo_t* cr = page.cr();
-    std::string chars;
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-        const Glyph& g = glyphs[i];
-        const auto& r = placed[i];
-        if (r.w > 0) {
-            cairo_save(cr);
-            cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-            cairo_clip(cr);
-            paint(cr, g, style, r.x + g.penX, r.y + g.penY);
-            cairo_restore(cr);
-        }
-        chars += "char id=" + std::to_string(static_cast<unsigned>(g.code)) + " x=" + std::to_string(r.x) +
-                 " y=" + std::to_string(r.y) + " width=" + std::to_string(r.w) + " height=" + std::to_string(r.h) +
-                 " xoffset=" + std::to_string(g.xoffset) + " yoffset=" + std::to_string(g.yoffset) +
-                 " xadvance=" + std::to_string(g.xadvance) + " page=0 chnl=15\n";
+std::string BitmapFontWriter::Result::fnt(const std::string& faceName, const std::string& pageStem) const
+{
+    // BMFont has one page size per font: the largest page's. Each page's picture gives its own.
+    int width = 0, height = 0;
+    for (const Page& p : pages) {
+        width = std::max(width, p.width);
+        height = std::max(height, p.height);
     }
+    std::string text = "info face=\"" + faceName + "\"" + info + "\n" + common +
+                       " scaleW=" + std::to_string(width) + " scaleH=" + std::to_string(height) +
+                       " pages=" + std::to_string(pages.size()) +
+                       " packed=0 alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0\n";
+    for (std::size_t id = 0; id < pages.size(); ++id)
+        text += "page id=" + std::to_string(id) + " file=\"" + pageFile(pageStem, id) + "\"\n";
+    return text + "chars count=" + std::to_string(glyphs) + "\n" + chars + "kernings count=0\n";
+}
+
+bool BitmapFontWriter::write(const TextStyle& style, const std::set<char32_t>& charset, Result& out,
+                             std::string& error)
+{
+    const std::vector<Glyph> glyphs = shape(style, charset);
+    std::vector<std::size_t> order(glyphs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto others =
+        std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return glyphs[i].latin; });
+    const std::size_t firstOther = static_cast<std::size_t>(others - order.begin());
+
+    // Packs glyphs order[from, from + count) on one page.
+    auto packRun = [&](std::size_t from, std::size_t count, std::vector<AtlasPacker::Rect>& placed,
+                       Page& page) {
+        std::vector<AtlasPacker::Rect> sizes;
+        for (std::size_t k = from; k < from + count; ++k)
+            sizes.push_back({0, 0, glyphs[order[k]].cellWidth, glyphs[order[k]].cellHeight});
+        return AtlasPacker::pack(sizes, 1, kMaxPageSide, placed, page.width, page.height);
+    };
+    out = Result{};
+    std::vector<std::string> lines(glyphs.size());
+    for (std::size_t from = 0; from < order.size();) {
+        // The page takes the longest run of the rest of its face's glyphs that fits.
+        const std::size_t end = from < firstOther ? firstOther : order.size();
+        std::vector<AtlasPacker::Rect> placed;
+        Page page;
+        std::size_t fits = 1, fails = end - from + 1;
+        if (!packRun(from, 1, placed, page)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(glyphs[order[from]].code));
+            error = std::string("the glyph ") + code + " is larger than a page";
+            return false;
+        }
+        if (packRun(from, end - from, placed, page))
+            fits = end - from;
+        while (fails - fits > 1) {
+            const std::size_t mid = fits + (fails - fits) / 2;
+            (packRun(from, mid, placed, page) ? fits : fails) = mid;
+        }
+        packRun(from, fits, placed, page);
+
+        const std::size_t id = out.pages.size();
+        Image picture(page.width, page.height);
+        cairo_t* cr = picture.cr();
+        for (std::size_t k = 0; k < fits; ++k) {
+            const std::size_t i = order[from + k];
+            const Glyph& g = glyphs[i];
+            const auto& r = placed[k];
+            if (r.w > 0) {
+                cairo_save(cr);
+                cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+                cairo_clip(cr);
+                paint(cr, g, style, r.x + g.penX, r.y + g.penY);
+                cairo_restore(cr);
+            }
+            lines[i] = "char id=" + std::to_string(static_cast<unsigned>(g.code)) +
+                       " x=" + std::to_string(r.x) + " y=" + std::to_string(r.y) +
+                       " width=" + std::to_string(r.w) + " height=" + std::to_string(r.h) +
+                       " xoffset=" + std::to_string(g.xoffset) + " yoffset=" + std::to_string(g.yoffset) +
+                       " xadvance=" + std::to_string(g.xadvance) + " page=" + std::to_string(id) +
+                       " chnl=15\n";
+        }
+        page.png = picture.png();
+        out.pages.push_back(std::move(page));
+        from += fits;
+    }
+    for (const std::string& line : lines)
+        out.chars += line;
     out.glyphs = static_cast<int>(glyphs.size());
-    out.fnt = "info face=\"" + faceName + "\" size=" + std::to_string(static_cast<int>(std::lround(style.size))) +
-              " bold=" + (style.kind == FontKind::Bold ? "1" : "0") +
-              " italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=1,1 outline=" +
-              std::to_string(static_cast<int>(std::ceil(style.outlineWidth))) + "\n" +
-              "common lineHeight=" + std::to_string(height) + " base=" + std::to_string(base) +
-              " scaleW=" + std::to_string(out.pageWidth) + " scaleH=" + std::to_string(out.pageHeight) +
-              " pages=1 packed=0 alphaChnl=0 redChnl=0 greenChnl=0 blueChnl=0\n" +
-              "page id=0 file=\"" + pageFile + "\"\n" + "chars count=" + std::to_string(glyphs.size()) + "\n" + chars +
-              "kernings count=0\n";
-    out.png = page.png();
+    out.info =
+        " size=" + std::to_string(static_cast<int>(std::lround(style.size))) +
+        " bold=" + (style.kind == FontKind::Bold ? "1" : "0") +
+        " italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=1,1 outline=" +
+        std::to_string(static_cast<int>(std::ceil(style.outlineWidth)));
+    out.common = "common lineHeight=" + std::to_string(lineHeight(style, glyphs)) +
+                 " base=" + std::to_string(baseline(style));
     return true;
 }

@@ -1,5 +1,5 @@
-// Renders a bitmap font in the AngelCode BMFont text format: one texture page of styled glyphs and
-// the .fnt description of every character.
+// Renders a bitmap font in the AngelCode BMFont text format: texture pages of styled glyphs and the
+// .fnt description of every character.
 #pragma once
 
 #include "TextPainter.h"
@@ -12,12 +12,31 @@
 
 class BitmapFontWriter final {
 public:
-    struct Result {
-        std::string fnt;
+    /** One texture page: the smallest power-of-two picture that holds its glyphs. */
+    struct Page {
         std::vector<std::uint8_t> png;
-        int glyphs = 0;
-        int pageWidth = 0, pageHeight = 0;
+        int width = 0, height = 0;
     };
+
+    /** A rendered font: its pages and everything of its .fnt text but the names. */
+    struct Result {
+        std::vector<Page> pages;
+        int glyphs = 0;
+        /** The .fnt text of the face `faceName` whose pages are named pageFile(pageStem, id). */
+        std::string fnt(const std::string& faceName, const std::string& pageStem) const;
+
+        std::string info;   ///< the "info" line's fields after the face name
+        std::string common; ///< the "common" line's fields after the page sizes
+        std::string chars;  ///< the "char" lines, in character order
+    };
+
+    /**
+     * No page is wider or taller than this: a label loads only the pages its glyphs lie on, so a
+     * font of many large glyphs costs the memory of the pages a screen's texts need.
+     */
+    static constexpr int kMaxPageSide = 512;
+    /** The picture of page `id` of a font whose pages are named after `stem` ("font_1" -> "font_1_0.png"). */
+    static std::string pageFile(const std::string& stem, std::size_t id);
 
     /**
      * One character shaped for a font: its outline relative to the pen (y down), the size of its
@@ -51,7 +70,11 @@ public:
     /** Paints a shaped glyph (shadow, outline, fill) with its pen at (x, y); clips nothing. */
     static void paint(cairo_t* cr, const Glyph& glyph, const TextStyle& style, double x, double y);
 
-    /** `pageFile` is the page picture's name relative to the .fnt's folder. */
-    static bool write(const std::string& faceName, const TextStyle& style, const std::set<char32_t>& charset,
-                      const std::string& pageFile, Result& out, std::string& error);
+    /**
+     * Shapes and paints every character of `charset` onto pages of at most kMaxPageSide. The Latin
+     * glyphs come first and start no page they share with the others, so Latin text needs only the
+     * Latin pages; each face's glyphs fill the pages in character order.
+     */
+    static bool write(const TextStyle& style, const std::set<char32_t>& charset, Result& out,
+                      std::string& error);
 };

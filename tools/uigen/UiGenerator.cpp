@@ -171,28 +171,25 @@ int UiGenerator::run() {
     }
     for (const auto& [style, names] : looks) {
         tasks.push_back({names.front(), [&, style = style, names = names] {
-            BitmapFontWriter::Result font;
-            std::string err;
-            for (const auto& name : names) {
-                const std::string page = replaceExtension(name, ".png");
-                // Only the face name and the page file differ between fonts of one look.
-                if (name == names.front() || font.png.empty()) {
-                    if (!BitmapFontWriter::write(baseName(replaceExtension(name, "")), style, charset, baseName(page), font, err))
-                        return report(err);
-                    if (font.glyphs != static_cast<int>(charset.size()))
-                        return report(name + ": " + std::to_string(charset.size() - static_cast<std::size_t>(font.glyphs)) +
-                                      " characters have no glyph in the bundled fonts");
-                }
-                std::string fnt = font.fnt;
-                const std::string firstFace = "info face=\"" + baseName(replaceExtension(names.front(), "")) + "\"";
-                const std::string firstPage = "file=\"" + baseName(replaceExtension(names.front(), ".png")) + "\"";
-                fnt.replace(fnt.find(firstFace), firstFace.size(), "info face=\"" + baseName(replaceExtension(name, "")) + "\"");
-                fnt.replace(fnt.find(firstPage), firstPage.size(), "file=\"" + baseName(page) + "\"");
-                pack(name, bytesOf(fnt));
-                if (!out.write(page, font.png)) return false;
-            }
-            return true;
-        }});
+                             // Fonts of one look differ only in the face name and the names of the pages.
+                             BitmapFontWriter::Result font;
+                             std::string err;
+                             if (!BitmapFontWriter::write(style, charset, font, err))
+                                 return report(names.front() + ": " + err);
+                             if (font.glyphs != static_cast<int>(charset.size()))
+                                 return report(
+                                     names.front() + ": " +
+                                     std::to_string(charset.size() - static_cast<std::size_t>(font.glyphs)) +
+                                     " characters have no glyph in the bundled fonts");
+                             for (const auto& name : names) {
+                                 const std::string stem = replaceExtension(name, "");
+                                 pack(name, bytesOf(font.fnt(baseName(stem), baseName(stem))));
+                                 for (std::size_t id = 0; id < font.pages.size(); ++id)
+                                     if (!out.write(BitmapFontWriter::pageFile(stem, id), font.pages[id].png))
+                                         return false;
+                             }
+                             return true;
+                         }});
     }
     // Sprite sheets: every frame of a sheet is drawn, packed on one page, the property list packed.
     for (const auto& sheet : manifest.ofKind("sheet")) {
