@@ -54,13 +54,17 @@ LoopbackHttpServer::Reply reply(int status, std::string body, int delayMs = 0)
     return r;
 }
 
-std::string loc(const char* key) { return CommFunc::getLocalizable(key); }
+std::string loc(const char* key)
+{
+    return CommFunc::getLocalizable(key);
+}
 
 class WeekRaceSceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!MenuStage::hasPackage()) GTEST_SKIP() << "no generated package at " KELVANE_PACKAGE_DIR;
+        if (!MenuStage::hasPackage())
+            GTEST_SKIP() << "no generated package at " KELVANE_PACKAGE_DIR;
         m_stage = std::make_unique<RaceStage>();
         SceneRouter::resetLastRoute();
     }
@@ -68,13 +72,15 @@ protected:
     RaceStage& stage() { return *m_stage; }
 
     // Serves the generated server content; `override` answers first when it returns a status.
-    void serveContent(std::function<std::optional<LoopbackHttpServer::Reply>(const LoopbackHttpServer::Request&)>
-                          override = nullptr)
+    void serveContent(
+        std::function<std::optional<LoopbackHttpServer::Reply>(const LoopbackHttpServer::Request&)> override =
+            nullptr)
     {
         auto files = LoopbackHttpServer::fileHandler(KELVANE_SERVER_DIR);
         stage().menu().serve([files, override](const LoopbackHttpServer::Request& r) {
             if (override) {
-                if (auto answer = override(r)) return *answer;
+                if (auto answer = override(r))
+                    return *answer;
             }
             return files(r);
         });
@@ -82,7 +88,8 @@ protected:
     int requestsFor(const std::string& part) const
     {
         int n = 0;
-        for (const auto& r : m_stage->server().requests()) n += r.target.find(part) != std::string::npos ? 1 : 0;
+        for (const auto& r : m_stage->server().requests())
+            n += r.target.find(part) != std::string::npos ? 1 : 0;
         return n;
     }
     static std::size_t netChecks() { return HostCallLog::count("TransJNI.doReactive"); }
@@ -141,7 +148,8 @@ TEST_F(WeekRaceSceneTest, TheLocalViewShowsTheSavedPacksWithTheirPackageNumbers)
         if (n == 0) {
             // No card: nothing is read for card -1 and the card on show stays 0.
             EXPECT_EQ(race->iCurRace, 0);
-            EXPECT_EQ(empty->getString(), "No saved packs yet.\nDownload one in the online tab\nand save it to play offline.");
+            EXPECT_EQ(empty->getString(),
+                      "No saved packs yet.\nDownload one in the online tab\nand save it to play offline.");
             // A tap where a card would be does nothing; the delete button is not there to press.
             stage().menu().driver().tap(ke::Vec2(400, 200));
             stage().wait(1);
@@ -190,7 +198,8 @@ TEST_F(WeekRaceSceneTest, TheOnlineViewShowsTheActivitysModesAndAStoredCardBeyon
     stage().menu().driver().drag(ke::Vec2(200, 200), ke::Vec2(700, 200), 20);
     stage().wait(2);
     EXPECT_LT(race->iCurRace, 2);
-    EXPECT_EQ(AppState::shared().iCurMode, AppState::shared().mode_num_arr[static_cast<std::size_t>(race->iCurRace)]);
+    EXPECT_EQ(AppState::shared().iCurMode,
+              AppState::shared().mode_num_arr[static_cast<std::size_t>(race->iCurRace)]);
 }
 
 TEST_F(WeekRaceSceneTest, ClockTextsAreDaysHoursMinutesSecondsAndNeverNegative)
@@ -200,8 +209,12 @@ TEST_F(WeekRaceSceneTest, ClockTextsAreDaysHoursMinutesSecondsAndNeverNegative)
         const char* race;
         const char* card;
     } cases[] = {
-        {90061, "01:01:01:01", "25:01:01"}, {3725, "00:01:02:05", "01:02:05"}, {41400, "00:11:30:00", "11:30:00"},
-        {59, "00:00:00:59", "00:00:59"},    {1, "00:00:00:01", "00:00:01"},    {0, "00:00:00:00", ""},
+        {90061, "01:01:01:01", "25:01:01"},
+        {3725, "00:01:02:05", "01:02:05"},
+        {41400, "00:11:30:00", "11:30:00"},
+        {59, "00:00:00:59", "00:00:59"},
+        {1, "00:00:00:01", "00:00:01"},
+        {0, "00:00:00:00", ""},
         {-1, "00:00:00:00", ""},
     };
     for (const Case& c : cases) {
@@ -227,8 +240,8 @@ TEST_F(WeekRaceSceneTest, AClearedModeStaysLockedWhileItsClockRunsThenOpensWithI
             RaceStage::setOffline();
             RaceStage::setSaved("0-0-100-100-100", "2-5-0-0-0");
         }
-        const int cleared = online ? 2 : 2;   // the "_local" number of the cleared card
-        const int other = online ? 0 : 5;     // ... and of the other card
+        const int cleared = online ? 2 : 2; // the "_local" number of the cleared card
+        const int other = online ? 0 : 5;   // ... and of the other card
         const auto key = [online](KeyScheme::Family f, int levelNum) {
             return KeyScheme::progress(f, 0, 1, online, levelNum);
         };
@@ -236,7 +249,8 @@ TEST_F(WeekRaceSceneTest, AClearedModeStaysLockedWhileItsClockRunsThenOpensWithI
         for (KeyScheme::Family f : {KeyScheme::Family::currentlevle, KeyScheme::Family::iStart,
                                     KeyScheme::Family::score, KeyScheme::Family::highest_level}) {
             MenuStage::setInt(key(f, cleared), 9);
-            if (!online) MenuStage::setInt(key(f, other), 4);
+            if (!online)
+                MenuStage::setInt(key(f, other), 4);
         }
         MenuStage::setInt(KeyScheme::lastindex(1, online, cleared), 1);
         AppState::shared().raceLvTime[0][0] = 3;
@@ -258,7 +272,8 @@ TEST_F(WeekRaceSceneTest, AClearedModeStaysLockedWhileItsClockRunsThenOpensWithI
         for (KeyScheme::Family f : {KeyScheme::Family::currentlevle, KeyScheme::Family::iStart,
                                     KeyScheme::Family::score, KeyScheme::Family::highest_level}) {
             EXPECT_EQ(MenuStage::get(key(f, cleared)), "0");
-            if (!online) EXPECT_EQ(MenuStage::get(key(f, other)), "4") << "the other pack keeps its progress";
+            if (!online)
+                EXPECT_EQ(MenuStage::get(key(f, other)), "4") << "the other pack keeps its progress";
         }
         EXPECT_EQ(MenuStage::get(KeyScheme::lastindex(1, online, cleared)), "2");
         EXPECT_EQ(race->raceScore(), online ? 0 : 4);
@@ -285,7 +300,8 @@ TEST_F(WeekRaceSceneTest, ACardTapOnALockedModeShowsOneNoticeThatFollowsTheClock
     stage().menu().driver().tap(ke::Vec2(400, 290));
     stage().wait(0.9);
     int notices = 0;
-    for (ke::Node* child : race->getChildren()) notices += dynamic_cast<RaceWarnLayer*>(child) != nullptr ? 1 : 0;
+    for (ke::Node* child : race->getChildren())
+        notices += dynamic_cast<RaceWarnLayer*>(child) != nullptr ? 1 : 0;
     EXPECT_EQ(notices, 1);
     // It follows the clock (a tick shows the time before its count-down) ...
     stage().wait(2.05);
@@ -306,9 +322,11 @@ TEST_F(WeekRaceSceneTest, ACardTapOnALockedModeShowsOneNoticeThatFollowsTheClock
     AppState::shared().raceLvTime[0][2] = -1;
     RaceWarnLayer* fresh = RaceWarnLayer::createWithIndex(2);
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(fresh->getChildByTag(RaceWarnLayer::kTipTag)->getString(), "Cleared! Play again in 0 h 0 min 0 s");
+    EXPECT_EQ(fresh->getChildByTag(RaceWarnLayer::kTipTag)->getString(),
+              "Cleared! Play again in 0 h 0 min 0 s");
     race->addChild(fresh, 5, WeekRaceScene::kWarnTag);
-    stage().menu().tapNode(fresh->getChildByTag(RaceWarnLayer::kMenuTag)->getChildByTag(RaceWarnLayer::kOkTag));
+    stage().menu().tapNode(
+        fresh->getChildByTag(RaceWarnLayer::kMenuTag)->getChildByTag(RaceWarnLayer::kOkTag));
     stage().wait(0.1);
     EXPECT_EQ(race->getChildByTag(WeekRaceScene::kWarnTag), nullptr);
 }
@@ -330,6 +348,54 @@ TEST_F(WeekRaceSceneTest, ADragThatStartsOnTheCardTurnsThePageAndDownloadsNothin
     EXPECT_EQ(progressLabel(race), nullptr);
 }
 
+// A tap that stops the strip between two cards (a fling stopped by the finger): the strip settles
+// on the nearer card, and the tap opens a card only when it lies on the card on show; the pack
+// fetched is always that card's.
+TEST_F(WeekRaceSceneTest, ATapThatStopsTheStripBetweenCardsOpensOnlyTheCardOnShow)
+{
+    struct Case {
+        float towardsCard1; // how far the strip stands from card 0 towards card 1
+        int fingerOn;       // the card under the finger
+        int settlesOn;
+        bool opens;
+    };
+    const Case cases[] = {
+        {0.4f, 0, 0, true},
+        {0.4f, 1, 0, false},
+        {0.6f, 0, 1, false},
+        {0.6f, 1, 1, false}, // card 1 was not on show when the finger came down
+    };
+    serveContent();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.towardsCard1 << " of the way, finger on card " << c.fingerOn);
+        RaceStage::setActivity({0, 1, 2});
+        WeekRaceScene* race = stage().showRace();
+        ASSERT_NE(race, nullptr);
+        ASSERT_EQ(race->iCurRace, 0);
+        const int zipsBefore = requestsFor(".zip");
+        MyScrollView* pager = race->pager();
+        const ke::Vec2 rest = pager->getContentOffset();
+        pager->setContentOffset(ke::Vec2(rest.x - c.towardsCard1 * pager->pageSize.width, rest.y));
+        ke::Sprite* under = race->card(c.fingerOn);
+        // Near the card's edge that lies towards the middle of the view.
+        const float x = c.fingerOn == 0 ? 0.9f : 0.1f;
+        stage().driver().tap(under->convertToWorldSpace(
+            ke::Vec2(under->getContentSize().width * x, under->getContentSize().height / 2)));
+        stage().wait(1.0);
+        RaceStage::answerNetwork(true);
+        stage().wait(2.0);
+        EXPECT_EQ(race->iCurRace, c.settlesOn);
+        EXPECT_EQ(AppState::shared().iCurMode,
+                  AppState::shared().mode_num_arr[static_cast<std::size_t>(c.settlesOn)]);
+        EXPECT_EQ(requestsFor(".zip") - zipsBefore, c.opens ? 1 : 0);
+        if (c.opens) {
+            EXPECT_EQ(requestsFor(RacePacks::packName(AppState::shared().iCurMode, 0)), 1);
+        }
+        m_stage = std::make_unique<RaceStage>();
+        serveContent();
+    }
+}
+
 // ---- buttons and dialogs -----------------------------------------------------------------------
 
 TEST_F(WeekRaceSceneTest, TheHeaderButtonsHelpShareAndRank)
@@ -340,7 +406,9 @@ TEST_F(WeekRaceSceneTest, TheHeaderButtonsHelpShareAndRank)
     MenuStage::setInt("score_mode_4_1", 99999); // not a card of this race
     WeekRaceScene* race = stage().showRace();
     ASSERT_NE(race, nullptr);
-    EXPECT_EQ(race->getChildByTag(WeekRaceScene::kScoreFrameTag)->getChildByTag(WeekRaceScene::kScoreLabelTag)->getString(),
+    EXPECT_EQ(race->getChildByTag(WeekRaceScene::kScoreFrameTag)
+                  ->getChildByTag(WeekRaceScene::kScoreLabelTag)
+                  ->getString(),
               "1540");
     stage().pressButton(WeekRaceScene::kRankTag);
     EXPECT_EQ(HostCallLog::last("doRanking").value_or(""), "1540 1");
@@ -369,7 +437,8 @@ TEST_F(WeekRaceSceneTest, TheHeaderButtonsHelpShareAndRank)
     stage().pressButton(WeekRaceScene::kHelpTag);
     help = dynamic_cast<CycleHelpLayer*>(race->getChildByTag(WeekRaceScene::kHelpLayerTag));
     ASSERT_NE(help, nullptr);
-    stage().menu().tapNode(help->getChildByTag(CycleHelpLayer::kMenuTag)->getChildByTag(CycleHelpLayer::kBackTag));
+    stage().menu().tapNode(
+        help->getChildByTag(CycleHelpLayer::kMenuTag)->getChildByTag(CycleHelpLayer::kBackTag));
     stage().wait(0.1);
     EXPECT_EQ(race->getChildByTag(WeekRaceScene::kHelpLayerTag), nullptr);
 
@@ -398,7 +467,8 @@ TEST_F(WeekRaceSceneTest, SaveAndDeleteAskFirstAndTheirTitlesNameTheMode)
     stage().wait(1.0);
     SaveOrDltLayer* dialog = nullptr;
     for (ke::Node* child : race->getChildren()) {
-        if (auto* d = dynamic_cast<SaveOrDltLayer*>(child)) dialog = d;
+        if (auto* d = dynamic_cast<SaveOrDltLayer*>(child))
+            dialog = d;
     }
     ASSERT_NE(dialog, nullptr);
     EXPECT_NE(dynamic_cast<BlackBackLayer*>(race->getChildByTag(WeekRaceScene::kDimTag)), nullptr);
@@ -420,9 +490,11 @@ TEST_F(WeekRaceSceneTest, SaveAndDeleteAskFirstAndTheirTitlesNameTheMode)
     stage().pressButton(WeekRaceScene::kSaveTag);
     stage().wait(1.0);
     for (ke::Node* child : race->getChildren()) {
-        if (auto* d = dynamic_cast<SaveOrDltLayer*>(child)) dialog = d;
+        if (auto* d = dynamic_cast<SaveOrDltLayer*>(child))
+            dialog = d;
     }
-    stage().menu().tapNode(dialog->getChildByTag(SaveOrDltLayer::kMenuTag)->getChildByTag(SaveOrDltLayer::kOkTag));
+    stage().menu().tapNode(
+        dialog->getChildByTag(SaveOrDltLayer::kMenuTag)->getChildByTag(SaveOrDltLayer::kOkTag));
     stage().wait(0.5);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(MenuStage::get("race_model"), "3-100-100-100-100");
@@ -437,12 +509,16 @@ TEST_F(WeekRaceSceneTest, SaveAndDeleteAskFirstAndTheirTitlesNameTheMode)
     stage().pressButton(WeekRaceScene::kDeleteTag);
     stage().wait(1.0);
     for (ke::Node* child : race->getChildren()) {
-        if (auto* d = dynamic_cast<SaveOrDltLayer*>(child)) dialog = d;
+        if (auto* d = dynamic_cast<SaveOrDltLayer*>(child))
+            dialog = d;
     }
     ASSERT_EQ(dialog->index(), 1);
-    EXPECT_EQ(dialog->getChildByTag(SaveOrDltLayer::kPanelTag)->getChildByTag(SaveOrDltLayer::kTitleTag)->getString(),
+    EXPECT_EQ(dialog->getChildByTag(SaveOrDltLayer::kPanelTag)
+                  ->getChildByTag(SaveOrDltLayer::kTitleTag)
+                  ->getString(),
               loc("delete") + " " + loc("jx"));
-    stage().menu().tapNode(dialog->getChildByTag(SaveOrDltLayer::kMenuTag)->getChildByTag(SaveOrDltLayer::kOkTag));
+    stage().menu().tapNode(
+        dialog->getChildByTag(SaveOrDltLayer::kMenuTag)->getChildByTag(SaveOrDltLayer::kOkTag));
     stage().wait(0.5);
     EXPECT_EQ(deletes, 1);
     EXPECT_EQ(MenuStage::get("race_model"), "100-100-100-100-100");
@@ -497,7 +573,8 @@ TEST_F(WeekRaceSceneTest, TheOnlineTabAsksTheServerAndTheLocalTabSwitchesAtOnce)
         {"three bytes", 200, "{ }", false, "out_activity", false},
         {"not JSON", 200, "<html>maintenance</html>", false, "out_activity", false},
         {"no activity", 200, R"({"inTime":0,"mode_count":"1","mode_num":"4"})", false, "out_activity", false},
-        {"running", 200, R"({"inTime":1,"mode_count":"2","mode_num":"8,5","mode_fruite":"3"})", false, "", true},
+        {"running", 200, R"({"inTime":1,"mode_count":"2","mode_num":"8,5","mode_fruite":"3"})", false, "",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -558,7 +635,8 @@ TEST_F(WeekRaceSceneTest, ASavedPackPlaysItsOwnPicturesAndRecords)
     ASSERT_NE(race, nullptr);
     EXPECT_EQ(race->card(0)->getChildByTag(WeekRaceScene::kBadgeTag), nullptr) << "its own pack is there";
     stage().tapCard();
-    ASSERT_EQ(SceneRouter::lastRoute().asked, Screen::LevelSelect) << "a mode never played opens level select";
+    ASSERT_EQ(SceneRouter::lastRoute().asked, Screen::LevelSelect)
+        << "a mode never played opens level select";
     EXPECT_EQ(SceneRouter::lastRoute().argument, 0);
     const AppState& st = AppState::shared();
     EXPECT_EQ(st.iCurMode, 5);
@@ -608,7 +686,8 @@ TEST_F(WeekRaceSceneTest, APackWithoutItsListFetchesItAndPlaysOnlyAWholeOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stage().menu().serve([&c](const LoopbackHttpServer::Request& r) {
-            if (r.target == "/quillbrook/game_qq.plist") return reply(c.status, c.body, 600);
+            if (r.target == "/quillbrook/game_qq.plist")
+                return reply(c.status, c.body, 600);
             return reply(404, "");
         });
         stage().wait(2.5);
@@ -616,7 +695,8 @@ TEST_F(WeekRaceSceneTest, APackWithoutItsListFetchesItAndPlaysOnlyAWholeOne)
         stage().tapCard();
         EXPECT_EQ(race->iChooseToolIndex, 0) << "locked while the list comes";
         ASSERT_TRUE(stage().pumpUntil([&] {
-            return requestsFor("game_qq.plist") > before && (race->iChooseToolIndex == -1 || SceneRouter::lastRoute().asked != Screen::None);
+            return requestsFor("game_qq.plist") > before &&
+                   (race->iChooseToolIndex == -1 || SceneRouter::lastRoute().asked != Screen::None);
         }));
         EXPECT_EQ(RacePacks::hasPlist("game_qq.plist"), c.plays);
         if (c.plays) {
@@ -641,21 +721,25 @@ TEST_F(WeekRaceSceneTest, EveryDownloadOutcomeFreesTheCardAndSaysWhatHappened)
     } cases[] = {
         {"no version file", nullptr,
          [](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Reply> {
-             if (r.target == "/kelvane/file.txt") return reply(500, "down");
+             if (r.target == "/kelvane/file.txt")
+                 return reply(500, "down");
              return std::nullopt;
          },
          "network err"},
         {"no archive", nullptr,
          [](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Reply> {
-             if (r.target.find(".zip") != std::string::npos) return reply(404, "gone");
+             if (r.target.find(".zip") != std::string::npos)
+                 return reply(404, "gone");
              return std::nullopt;
          },
          "network err"},
         {"a damaged archive", nullptr,
          [zip](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Reply> {
-             if (r.target.find(".zip") == std::string::npos) return std::nullopt;
+             if (r.target.find(".zip") == std::string::npos)
+                 return std::nullopt;
              std::string broken = zip;
-             for (std::size_t i = 200; i < broken.size(); i += 997) broken[i] = static_cast<char>(broken[i] ^ 0x5a);
+             for (std::size_t i = 200; i < broken.size(); i += 997)
+                 broken[i] = static_cast<char>(broken[i] ^ 0x5a);
              return reply(200, broken);
          },
          "unzip err"},
@@ -671,7 +755,8 @@ TEST_F(WeekRaceSceneTest, EveryDownloadOutcomeFreesTheCardAndSaysWhatHappened)
         m_stage.reset();
         m_stage = std::make_unique<RaceStage>();
         RaceStage::setActivity({1});
-        if (c.prepare) c.prepare(stage());
+        if (c.prepare)
+            c.prepare(stage());
         serveContent(c.serve);
         WeekRaceScene* race = stage().showRace();
         ASSERT_NE(race, nullptr);
@@ -683,7 +768,8 @@ TEST_F(WeekRaceSceneTest, EveryDownloadOutcomeFreesTheCardAndSaysWhatHappened)
         ASSERT_TRUE(stage().pumpUntil([&] {
             ke::Node* label = progressLabel(race);
             return label != nullptr && label->getString() == c.label;
-        })) << "label: " << (progressLabel(race) ? progressLabel(race)->getString() : "<none>");
+        })) << "label: "
+            << (progressLabel(race) ? progressLabel(race)->getString() : "<none>");
         EXPECT_EQ(race->iProgress, 0);
         EXPECT_EQ(race->iChooseToolIndex, -1);
         // The back key works again, and so does the card: a second tap asks for the network again.
@@ -703,7 +789,8 @@ TEST_F(WeekRaceSceneTest, ADownloadShowsItsProgressAndBackAsksWhetherToStop)
     ASSERT_GT(zip.size(), 100000u);
     // Half the archive, then the server holds the connection: the download stays under way.
     serveContent([zip](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Reply> {
-        if (r.target != "/quillbrook/png_xpc_1_10.zip") return std::nullopt;
+        if (r.target != "/quillbrook/png_xpc_1_10.zip")
+            return std::nullopt;
         LoopbackHttpServer::Reply out = reply(200, zip);
         out.sendBodyBytes = static_cast<long long>(zip.size() / 2);
         out.stallAfterPartMs = 20000;
@@ -729,12 +816,17 @@ TEST_F(WeekRaceSceneTest, ADownloadShowsItsProgressAndBackAsksWhetherToStop)
     stage().wait(1.0);
     auto* dialog = dynamic_cast<SaveOrDltLayer*>(race->getChildByTag(WeekRaceScene::kStopDialogTag));
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->getChildByTag(SaveOrDltLayer::kPanelTag)->getChildByTag(SaveOrDltLayer::kTitleTag)->getString(),
+    EXPECT_EQ(dialog->getChildByTag(SaveOrDltLayer::kPanelTag)
+                  ->getChildByTag(SaveOrDltLayer::kTitleTag)
+                  ->getString(),
               loc("tishi"));
-    EXPECT_EQ(dialog->getChildByTag(SaveOrDltLayer::kPanelTag)->getChildByTag(SaveOrDltLayer::kBodyTag)->getString(),
+    EXPECT_EQ(dialog->getChildByTag(SaveOrDltLayer::kPanelTag)
+                  ->getChildByTag(SaveOrDltLayer::kBodyTag)
+                  ->getString(),
               "A download is running.\nDo you want to stop it?");
     // Stopping leaves for the main menu; nothing of the download reaches anyone afterwards.
-    stage().menu().tapNode(dialog->getChildByTag(SaveOrDltLayer::kMenuTag)->getChildByTag(SaveOrDltLayer::kOkTag));
+    stage().menu().tapNode(
+        dialog->getChildByTag(SaveOrDltLayer::kMenuTag)->getChildByTag(SaveOrDltLayer::kOkTag));
     stage().wait(0.5);
     EXPECT_EQ(SceneRouter::lastRoute().asked, Screen::MainMenu);
     ASSERT_NE(WeekRaceScene::assetManager(), nullptr);
@@ -755,7 +847,8 @@ TEST_F(WeekRaceSceneTest, ARaceLeftWhileItsDownloadWaitsHearsNothingOfIt)
         m_stage = std::make_unique<RaceStage>();
         // The archive's headers come, then nothing: the download is under way at 0 %.
         serveContent([zip](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Reply> {
-            if (r.target.find(".zip") == std::string::npos) return std::nullopt;
+            if (r.target.find(".zip") == std::string::npos)
+                return std::nullopt;
             LoopbackHttpServer::Reply out = reply(200, zip);
             out.stallAfterHeadersMs = 20000;
             return out;
