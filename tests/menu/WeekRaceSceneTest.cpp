@@ -382,11 +382,12 @@ TEST_F(WeekRaceSceneTest, ATapThatStopsTheStripBetweenCardsOpensOnlyTheCardOnSho
         stage().driver().tap(under->convertToWorldSpace(
             ke::Vec2(under->getContentSize().width * x, under->getContentSize().height / 2)));
         stage().wait(1.0);
-        RaceStage::answerNetwork(true);
-        stage().wait(2.0);
         EXPECT_EQ(race->iCurRace, c.settlesOn);
         EXPECT_EQ(AppState::shared().iCurMode,
                   AppState::shared().mode_num_arr[static_cast<std::size_t>(c.settlesOn)]);
+        // A card that opens leaves the race for its round once its pack is there.
+        RaceStage::answerNetwork(true);
+        stage().wait(2.0);
         EXPECT_EQ(requestsFor(".zip") - zipsBefore, c.opens ? 1 : 0);
         if (c.opens) {
             EXPECT_EQ(requestsFor(RacePacks::packName(AppState::shared().iCurMode, 0)), 1);
