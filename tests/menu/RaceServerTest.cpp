@@ -4,6 +4,7 @@
 // deleting, and a saved pack played with the server stopped.
 #include "RaceServer.h"
 #include "RaceStage.h"
+#include "support/AnsweringHost.h"
 
 #include "download/MyAssetsManager.h"
 #include "foundation/AppState.h"
@@ -11,7 +12,6 @@
 #include "foundation/SceneRouter.h"
 #include "foundation/ServerAddress.h"
 #include "gameplay/GameScene.h"
-#include "host/HostBridge.h"
 #include "host/MyShare.h"
 #include "menu/RacePacks.h"
 #include "menu/SaveOrDltLayer.h"
@@ -32,23 +32,6 @@ namespace {
 using Screen = SceneRouter::Screen;
 
 std::string loc(const char* key) { return CommFunc::getLocalizable(key); }
-
-// A host whose application key and device id are of the forms the server accepts.
-class ServerHost final : public HostBridge {
-public:
-    void showShare(int) override {}
-    void doRanking(int, int) override {}
-    void doOpenUrl(int) override {}
-    void doReactive(int) override {}
-    void transDoReactive(int) override {}
-    void umStatistics(int) override {}
-    void resultInfo(const std::string&) override {}
-    void toQuitGame() override {}
-    void doOpenMark() override {}
-    std::string getAPPKEY() override { return "kelvanehd"; }
-    std::string getUDID() override { return "race-test-device-1"; }
-    int getGooglePay() override { return 1; }
-};
 
 class RaceServerTest : public ::testing::Test {
 protected:
@@ -79,7 +62,8 @@ protected:
     {
         m_stage.reset();
         m_stage = std::make_unique<RaceStage>();
-        MyShare::setHost(std::make_shared<ServerHost>());
+        // An application key and device id of the forms the server accepts.
+        MyShare::setHost(std::make_shared<kt::AnsweringHost>("kelvanehd", "race-test-device-1"));
         if (m_server && m_server->port() != 0) ServerAddress::setOverride(m_server->url());
         SceneRouter::resetLastRoute();
     }
