@@ -247,8 +247,10 @@ void CollectLayer::build()
     m_scroll->setTouchEnabled(false);
     m_scroll->setPosition(ke::Vec2(left->getPositionX() - picture.width / 2, left->getPositionY() - picture.height / 2));
     addChild(m_scroll, 2);
-    m_scroll->setContentOffset(ke::Vec2(-static_cast<float>(m_page) * picture.width, 0));
+    // The strip's page is set before its offset: moving the offset reports a scroll, and the
+    // report takes the strip's page as the page shown and acted on.
     m_scroll->setiCurPosition(m_page);
+    m_scroll->setContentOffset(ke::Vec2(-static_cast<float>(m_page) * picture.width, 0));
 
     ke::Menu* arrows = ke::Menu::create();
     arrows->setPosition(m_scroll->getPosition());

@@ -164,3 +164,38 @@ TEST_F(CollectLayerTest, ALockedPageWarnsAndTheStripTurnsByArrowAndBySwipe)
     EXPECT_EQ(layer->pageShown(), 1);
     EXPECT_EQ(strip->getiCurPosition(), 1);
 }
+
+// Opened on a later page, the album shows and acts on that page from its first frame: the strip,
+// the dot and the claim all belong to it.
+TEST_F(CollectLayerTest, OpenedOnALaterPageClaimsThePageShown)
+{
+    atLevel(25);
+    ProgressionStage::setBool("collected_1_0", true);
+    CollectLayer* layer = open();
+    ASSERT_EQ(CollectLayer::firstPage(25), 1);
+    EXPECT_EQ(layer->pageShown(), 1);
+    auto* scroll = [&]() -> ke::ScrollView* {
+        std::vector<ke::Node*> todo{layer};
+        while (!todo.empty()) {
+            ke::Node* n = todo.back();
+            todo.pop_back();
+            if (auto* s = dynamic_cast<ke::ScrollView*>(n)) return s;
+            for (ke::Node* c : n->getChildren()) todo.push_back(c);
+        }
+        return nullptr;
+    }();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->getiCurPosition(), 1);
+    for (int p = 0; p < 12; ++p) {
+        const ke::Node* dot = layer->getChildByTag(CollectLayer::kDotTag + p);
+        for (ke::Node* c : layer->getChildren())
+            if (!dot) dot = c->getChildByTag(CollectLayer::kDotTag + p);
+        ASSERT_NE(dot, nullptr) << "dot " << p;
+        EXPECT_EQ(dot->isVisible(), p == 1) << "dot " << p;
+    }
+
+    HostCallLog::clear();
+    press(layer, CollectLayer::kClaimTag);
+    EXPECT_EQ(ProgressionStage::get("collected_1_1"), "1");
+    EXPECT_FALSE(HostCallLog::last("showShare").has_value()) << "page 0 was shared instead of page 1 claimed";
+}
