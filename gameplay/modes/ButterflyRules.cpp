@@ -2,7 +2,7 @@
 #include "gameplay/modes/ButterflyRules.h"
 
 #include "foundation/GameRandom.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/modes/ModeRandom.h"
 
 #include "engine/actions/Actions.h"

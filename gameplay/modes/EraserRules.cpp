@@ -2,7 +2,7 @@
 #include "gameplay/modes/EraserRules.h"
 
 #include "foundation/AppState.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/RoundAssists.h"
 #include "gameplay/modes/EraserSprite.h"
 

@@ -6,9 +6,11 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/RoundTools.h"
 #include "host/MyShare.h"
+
+#include "engine/scene/Node.h"
 
 RoundPlace NormalRules::readRound()
 {

@@ -5,7 +5,7 @@
 #include "foundation/AppState.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/RoundAssists.h"
 #include "gameplay/modes/BalloonRules.h"
 #include "gameplay/modes/ButterflyRules.h"

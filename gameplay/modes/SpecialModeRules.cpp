@@ -2,7 +2,7 @@
 #include "gameplay/modes/SpecialModeRules.h"
 
 #include "foundation/AppState.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "host/MyShare.h"
 
 #include "engine/actions/Animation.h"

@@ -3,7 +3,7 @@
 
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/RoundAssists.h"
 
 #include "engine/actions/Actions.h"

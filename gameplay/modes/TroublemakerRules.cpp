@@ -3,7 +3,7 @@
 
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/modes/DdgSprite.h"
 #include "gameplay/modes/ModeRandom.h"
 
