@@ -38,7 +38,9 @@ protected:
         m_stage->driver().advance(5.0);
         GameScene* game = GameScene::running();
         EXPECT_NE(game, nullptr);
-        if (game) EXPECT_EQ(game->roundState(), GameScene::kPlaying);
+        if (game) {
+            EXPECT_EQ(game->roundState(), GameScene::kPlaying);
+        }
         return game;
     }
     void tapButton(ke::Node* dialog, int tag)
