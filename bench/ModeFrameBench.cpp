@@ -48,7 +48,7 @@ public:
         m_driver->advance(3.2); // the count-in
         m_round = GameScene::running();
         if (m_round != nullptr) {
-            m_round->isFrozen = true; // the clock holds however long the benchmark runs
+            m_round->setFrozen(true); // the clock holds however long the benchmark runs
         }
     }
     ~Stage()
@@ -153,16 +153,16 @@ void BM_FruitFrame(benchmark::State& state)
     stage.driver().advance(1.0); // both streams falling
     // A finger sweeps back and forth across the right picture: the trail follows, fruit it
     // crosses is cut and its halves fly.
-    const float y = round->picTop - 170;
-    stage.driver().touchDown(ke::Vec2(round->rightX + 20, y));
+    const float y = round->picTop() - 170;
+    stage.driver().touchDown(ke::Vec2(round->rightX() + 20, y));
     double t = 0;
     for (auto _ : state) {
         t += 1.0 / 60.0;
-        const float x = round->rightX + 180 + 160 * static_cast<float>(std::sin(t * 4));
+        const float x = round->rightX() + 180 + 160 * static_cast<float>(std::sin(t * 4));
         stage.driver().touchMove(ke::Vec2(x, y + 120 * static_cast<float>(std::sin(t * 1.3))));
         Stage::frame();
     }
-    stage.driver().touchUp(ke::Vec2(round->rightX + 20, y));
+    stage.driver().touchUp(ke::Vec2(round->rightX() + 20, y));
     state.counters["draw_calls"] = static_cast<double>(stage.renderer().drawCalls());
 }
 BENCHMARK(BM_FruitFrame)->Unit(benchmark::kMillisecond);

@@ -164,7 +164,12 @@ void GameScene::Clear()
 void GameScene::readRound()
 {
     m_rules = PlayModeRules::create(AppState::shared().iCurMode);
-    m_rules->readRound(*this);
+    const RoundPlace place = m_rules->readRound();
+    m_iStart = place.iStart;
+    m_curLevel = place.curLevel;
+    m_levelBase = place.levelBase;
+    m_curScore = place.curScore;
+    m_iProgerss = place.iProgerss;
 }
 
 bool GameScene::init()
@@ -187,7 +192,7 @@ bool GameScene::init()
     setTouchEnabled(true);
     setTouchPriority(0);
     setSwallowsTouches(true);
-    roundState = kReady;
+    m_roundState = kReady;
     initView();
     initMenu();
     initData();
@@ -210,10 +215,10 @@ void GameScene::initView()
         head->setScaleX(k);
         addChild(head, 1);
     }
-    levelIndex = m_rules->roundLevel(*this);
+    m_levelIndex = m_rules->roundLevel(*this);
     std::vector<ke::Node*> header;
     if (m_rules->showsHeader()) {
-        state.playLevelNo = levelIndex + 1;
+        state.playLevelNo = m_levelIndex + 1;
         float x = 10.0f;
         const float y = win.height - 15.0f;
         auto addHeaderLabel = [&](const std::string& text, int tag) {
@@ -229,7 +234,7 @@ void GameScene::initView()
         };
         addHeaderLabel("Lv ", ke::Node::kInvalidTag);
         addHeaderLabel(printInt("%ld", state.playLevelNo), kLevelLabelTag);
-        addHeaderLabel(printInt("(%ld)", curScore), kScoreLabelTag);
+        addHeaderLabel(printInt("(%ld)", m_curScore), kScoreLabelTag);
     }
 
     m_frame = ke::Sprite::create(m_rules->framePicture());
@@ -280,7 +285,7 @@ void GameScene::initTimeBar()
         plate->setPosition(win.width / 2, barY - 18);
         addChild(plate, 2);
     }
-    if (ke::LabelBMFont* time = ke::LabelBMFont::create(printInt("%ld", iProgerss), kFont)) {
+    if (ke::LabelBMFont* time = ke::LabelBMFont::create(printInt("%ld", m_iProgerss), kFont)) {
         time->setPosition(win.width / 2, barY - 18);
         addChild(time, 3, kTimeLabelTag);
     }
@@ -289,7 +294,7 @@ void GameScene::initTimeBar()
         addChild(shine, 3, kShineTag);
         schedule(&GameScene::playShine, 3.0f);
     }
-    changePro(iProgerss);
+    changePro(m_iProgerss);
 }
 
 void GameScene::playShine(float)
@@ -340,7 +345,7 @@ void GameScene::initData()
 {
     AppState& state = AppState::shared();
     if (m_rules->savesRound()) {
-        foundNum = store()->getSecureIntForKey(KeyScheme::progress(Family::hasfound, state));
+        m_foundNum = store()->getSecureIntForKey(KeyScheme::progress(Family::hasfound, state));
         const std::string saved = store()->getSecureStringForKey(KeyScheme::progress(Family::key_point_arr, state));
         for (const std::string& part : CommFunc::stringSplit(saved, "-")) {
             char* end = nullptr;
@@ -349,14 +354,13 @@ void GameScene::initData()
                 ke::Log::warning("play: saved find \"%s\" is no difference index, skipped", part.c_str());
                 continue;
             }
-            foundIdxVec.push_back(static_cast<int>(index));
+            m_foundIdxVec.push_back(static_cast<int>(index));
         }
-        if (foundNum < 0) {
-            foundNum = 0;
+        if (m_foundNum < 0) {
+            m_foundNum = 0;
         }
     }
-    iChooseToolIndex = -1;
-    nextLevel(levelIndex);
+    nextLevel(m_levelIndex);
     m_rules->levelLoaded(*this);
     m_assists = std::make_unique<RoundAssists>(*this, [this] { m_rules->zoomChanged(*this); });
 }
@@ -368,18 +372,18 @@ void GameScene::nextLevel(int level)
 {
     AppState& state = AppState::shared();
     SecureUserDefaults* s = store();
-    levelIndex = level;
+    m_levelIndex = level;
 
     // 1. The variant: a resumed round keeps the stored one (saved with the round, so the saved
     //    marks come back on the pictures they were found on); a fresh round draws one.
-    if (foundNum > 0) {
-        variant = s->getSecureIntForKey(KeyScheme::lastindex(state));
-        if (variant < 0 || variant > 2) {
-            ke::Log::warning("play: stored picture variant %d is no variant, variant 0 is shown", variant);
-            variant = 0;
+    if (m_foundNum > 0) {
+        m_variant = s->getSecureIntForKey(KeyScheme::lastindex(state));
+        if (m_variant < 0 || m_variant > 2) {
+            ke::Log::warning("play: stored picture variant %d is no variant, variant 0 is shown", m_variant);
+            m_variant = 0;
         }
     } else {
-        variant = static_cast<int>(GameRandom::next() % 3u);
+        m_variant = static_cast<int>(GameRandom::next() % 3u);
     }
 
     // 2. Downloaded picture packs lie in the writable folder.
@@ -393,7 +397,7 @@ void GameScene::nextLevel(int level)
     }
 
     // 3. The records.
-    initMap(level, variant);
+    initMap(level, m_variant);
 
     // 4.-6. Both pictures inside the frame, and the geometry of the round.
     const ke::Size win = winSize();
@@ -413,7 +417,7 @@ void GameScene::nextLevel(int level)
         m_base->setPosition(baseX, y);
         addChild(m_base, 1, kBaseTag);
     }
-    m_altered = pictureSprite(LevelSource::pictureFile(modeNumber(m_rules->mode()), level, variant + 1, state));
+    m_altered = pictureSprite(LevelSource::pictureFile(modeNumber(m_rules->mode()), level, m_variant + 1, state));
     const float alteredWidth = m_altered != nullptr ? m_altered->getContentSize().width : kPictureWidth;
     const float alteredX = fx + fw * k / 2 - 13 * k - alteredWidth * state.scaleX;
     if (m_altered != nullptr) {
@@ -424,9 +428,9 @@ void GameScene::nextLevel(int level)
         m_altered->setFlipX(m_rules->mirrorsRight());
         addChild(m_altered, 1, kAlteredTag);
     }
-    leftX = baseX;
-    rightX = alteredX;
-    picTop = y + kPictureHeight * state.scaleY;
+    m_leftX = baseX;
+    m_rightX = alteredX;
+    m_picTop = y + kPictureHeight * state.scaleY;
 
     // 7. The modes whose sprites cross the right picture draw them in a view clipped to it.
     if (m_rules->usesClipView()) {
@@ -459,10 +463,10 @@ void GameScene::nextLevel(int level)
 void GameScene::initMap(int level, int variant_)
 {
     const AppState& state = AppState::shared();
-    arrStartXPos.clear();
-    arrStartYPos.clear();
-    arrEndXPos.clear();
-    arrEndYPos.clear();
+    m_arrStartXPos.clear();
+    m_arrStartYPos.clear();
+    m_arrEndXPos.clear();
+    m_arrEndYPos.clear();
     const int mode = modeNumber(m_rules->mode());
     const std::string file = LevelSource::recordFile(mode, state);
     const std::string key = LevelSource::recordKey(mode, level, variant_, state);
@@ -472,13 +476,13 @@ void GameScene::initMap(int level, int variant_)
         return;
     }
     const std::vector<std::string> lists = CommFunc::stringSplit(record, "|");
-    std::vector<std::string>* targets[4] = {&arrStartXPos, &arrStartYPos, &arrEndXPos, &arrEndYPos};
+    std::vector<std::string>* targets[4] = {&m_arrStartXPos, &m_arrStartYPos, &m_arrEndXPos, &m_arrEndYPos};
     for (std::size_t i = 0; i < 4 && i < lists.size(); ++i) {
         *targets[i] = CommFunc::stringSplit(lists[i], ",");
     }
     // Entry i needs all four edges: a list that runs short limits the differences.
-    const std::size_t n = std::min({arrStartXPos.size(), arrStartYPos.size(), arrEndXPos.size(), arrEndYPos.size()});
-    if (n != arrStartXPos.size() || n != arrEndYPos.size() || n != arrStartYPos.size() || n != arrEndXPos.size()) {
+    const std::size_t n = std::min({m_arrStartXPos.size(), m_arrStartYPos.size(), m_arrEndXPos.size(), m_arrEndYPos.size()});
+    if (n != m_arrStartXPos.size() || n != m_arrEndYPos.size() || n != m_arrStartYPos.size() || n != m_arrEndXPos.size()) {
         ke::Log::warning("play: record \"%s\" has lists of different lengths, %zu differences kept", key.c_str(), n);
         for (std::vector<std::string>* list : targets) {
             list->resize(n);
@@ -488,7 +492,7 @@ void GameScene::initMap(int level, int variant_)
 
 void GameScene::checkPointArr()
 {
-    for (int index : foundIdxVec) {
+    for (int index : m_foundIdxVec) {
         showCircle_init(getParent(), index);
     }
 }
@@ -499,16 +503,26 @@ bool GameScene::differenceRect(int index, int& x0, int& y0, int& x1, int& y1) co
         return false;
     }
     const auto i = static_cast<std::size_t>(index);
-    x0 = toInt(arrStartXPos[i]);
-    y0 = toInt(arrStartYPos[i]);
-    x1 = toInt(arrEndXPos[i]);
-    y1 = toInt(arrEndYPos[i]);
+    x0 = toInt(m_arrStartXPos[i]);
+    y0 = toInt(m_arrStartYPos[i]);
+    x1 = toInt(m_arrEndXPos[i]);
+    y1 = toInt(m_arrEndYPos[i]);
     return true;
+}
+
+bool GameScene::toolUsed() const
+{
+    return m_tools && m_tools->toolUsed();
+}
+
+int GameScene::iChooseToolIndex() const
+{
+    return m_tools ? m_tools->iChooseToolIndex() : -1;
 }
 
 bool GameScene::isFound(int index) const
 {
-    return std::find(foundIdxVec.begin(), foundIdxVec.end(), index) != foundIdxVec.end();
+    return std::find(m_foundIdxVec.begin(), m_foundIdxVec.end(), index) != m_foundIdxVec.end();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -523,16 +537,16 @@ void GameScene::onEnter()
                                 store()->getSecureIntForKey(KeyScheme::kStartLevelCount) + 1);
     if (m_rules->savesRound()) {
         // The saved time wins over the bonus of the restored marks.
-        iProgerss = timeKeyValue();
-        if (iProgerss <= 0 || iProgerss > kFullTime) {
-            iProgerss = kFullTime;
+        m_iProgerss = timeKeyValue();
+        if (m_iProgerss <= 0 || m_iProgerss > kFullTime) {
+            m_iProgerss = kFullTime;
         }
-        changePro(iProgerss);
+        changePro(m_iProgerss);
     }
     state.curSceneTag = 1002;
     ke::Director::getInstance()->getGestureDispatcher()->addDelegate(this);
     // A mode's first level waits for its help page; the page starts the round when it is touched.
-    if (m_rules->showsModeHelp() && curLevel == 0 && iStart == 0 && getChildByTag(kModeHelpTag) == nullptr) {
+    if (m_rules->showsModeHelp() && m_curLevel == 0 && m_iStart == 0 && getChildByTag(kModeHelpTag) == nullptr) {
         if (ke::Layer* help = SceneRouter::modeHelp()) {
             addChild(help, 50, kModeHelpTag);
             return;
@@ -551,7 +565,7 @@ void GameScene::onExit()
 
 void GameScene::saveUnfinishedRound()
 {
-    if ((roundState == kPlaying || roundState == kPaused) && m_rules->savesRound()) {
+    if ((m_roundState == kPlaying || m_roundState == kPaused) && m_rules->savesRound()) {
         saveRound();
     }
 }
@@ -560,12 +574,12 @@ void GameScene::saveRound()
 {
     const AppState& state = AppState::shared();
     SecureUserDefaults* s = store();
-    s->setSecureIntForKey(KeyScheme::progress(Family::hasfound, state), foundNum);
-    s->setSecureIntForKey(KeyScheme::lastindex(state), variant);
-    setTimeKeyValue(iProgerss);
+    s->setSecureIntForKey(KeyScheme::progress(Family::hasfound, state), m_foundNum);
+    s->setSecureIntForKey(KeyScheme::lastindex(state), m_variant);
+    setTimeKeyValue(m_iProgerss);
     std::string joined;
-    for (std::size_t i = 0; i < foundIdxVec.size(); ++i) {
-        joined += printInt(i + 1 < foundIdxVec.size() ? "%ld-" : "%ld", foundIdxVec[i]);
+    for (std::size_t i = 0; i < m_foundIdxVec.size(); ++i) {
+        joined += printInt(i + 1 < m_foundIdxVec.size() ? "%ld-" : "%ld", m_foundIdxVec[i]);
     }
     s->setSecureStringForKey(KeyScheme::progress(Family::key_point_arr, state), joined);
 }
@@ -629,7 +643,7 @@ void GameScene::lodingGo(int step)
 
 void GameScene::lodingGoBack()
 {
-    roundState = kPlaying;
+    m_roundState = kPlaying;
     schedule(&GameScene::updateTime, m_rules->tickInterval(*this));
     showCovers(false);
     sound()->playBgMusic("bg_scene.mp3", true);
@@ -641,7 +655,7 @@ void GameScene::flashScreen()
 {
     const ke::Size win = winSize();
     const AppState& state = AppState::shared();
-    if (iProgerss <= 250) {
+    if (m_iProgerss <= 250) {
         sound()->playSound("snd_ekg.mp3", true);
     }
     const float k = win.width / 800.0f;
@@ -677,23 +691,23 @@ void GameScene::update(float dt)
 void GameScene::updateTime(float)
 {
     AppState& state = AppState::shared();
-    if (isFrozen) {
+    if (m_isFrozen) {
         return;
     }
     if (state.restartAfterShare) {
         state.restartAfterShare = false;
-        roundState = kPlaying;
+        m_roundState = kPlaying;
         ke::Log::info("update bRestart");
         onPauseForeground();
         return;
     }
-    if (roundState == kPlaying && m_rules->hasCountdown()) {
-        if (iProgerss >= 1) {
-            --iProgerss;
-            changePro(iProgerss);
-        } else if (timeUpArmed) {
+    if (m_roundState == kPlaying && m_rules->hasCountdown()) {
+        if (m_iProgerss >= 1) {
+            --m_iProgerss;
+            changePro(m_iProgerss);
+        } else if (m_timeUpArmed) {
             // Once the time is up the bar stays empty while the time-up picture plays.
-            timeUpArmed = false;
+            m_timeUpArmed = false;
             runTimeUp();
         }
     }
@@ -759,12 +773,12 @@ void GameScene::isFuhuo()
     AppState& state = AppState::shared();
     // The next variant in the cycle 0, 1, 2, 0 after the one just played (which is what the
     // slot stores while a round of it is saved).
-    store()->setSecureIntForKey(KeyScheme::lastindex(state), variant > 1 ? 0 : variant + 1);
-    if (state.payType == 0 || curLevel <= 0) {
+    store()->setSecureIntForKey(KeyScheme::lastindex(state), m_variant > 1 ? 0 : m_variant + 1);
+    if (state.payType == 0 || m_curLevel <= 0) {
         fail();
         return;
     }
-    roundState = kReviveOffered;
+    m_roundState = kReviveOffered;
     sound()->playSound("snd_pause.mp3");
     showCovers(true);
     if (getChildByTag(kDimLayerTag) == nullptr) {
@@ -775,11 +789,11 @@ void GameScene::isFuhuo()
 
 void GameScene::fail()
 {
-    roundState = kFailed;
+    m_roundState = kFailed;
     clearSavedRound(true);
     m_rules->roundEnd(*this, false);
     unschedule(&GameScene::updateTime);
-    isWin = false;
+    m_isWin = false;
     // The review of what was missed, when the assists are on, comes before the result.
     scheduleOnce(
         [this](float) {
@@ -793,8 +807,8 @@ void GameScene::fail()
 void GameScene::runWin()
 {
     clearSavedRound(false);
-    changePro(iProgerss);
-    roundState = kRoundOver;
+    changePro(m_iProgerss);
+    m_roundState = kRoundOver;
     sound()->stopBgMusic();
     sound()->stopSound();
     sound()->playSound("snd_got.mp3");
@@ -808,12 +822,12 @@ void GameScene::runWin()
 void GameScene::showWin()
 {
     ke::Log::info("play: round won");
-    roundState = kRoundOver;
-    foundNum = 0;
+    m_roundState = kRoundOver;
+    m_foundNum = 0;
     store()->setSecureIntForKey(KeyScheme::progress(Family::hasfound, AppState::shared()), 0);
     m_rules->roundEnd(*this, true);
-    foundIdxVec.clear();
-    isWin = true;
+    m_foundIdxVec.clear();
+    m_isWin = true;
     unschedule(&GameScene::updateTime);
     scheduleOnce([this](float) { showResult(); }, 1.0f, "showResult");
     setTimeKeyValue(0);
@@ -821,12 +835,12 @@ void GameScene::showWin()
 
 void GameScene::showResult()
 {
-    if (isWin) {
+    if (m_isWin) {
         removeMarks();
     }
-    const int value = isWin ? iProgerss : foundNum;
-    const bool flag = isWin && toolUsed;
-    ke::Scene* result = SceneRouter::resultScene(isWin, iStart, curLevel, value, flag);
+    const int value = m_isWin ? m_iProgerss : m_foundNum;
+    const bool flag = m_isWin && toolUsed();
+    ke::Scene* result = SceneRouter::resultScene(m_isWin, m_iStart, m_curLevel, value, flag);
     ke::Director::getInstance()->replaceScene(ke::TransitionSlideInB::create(0.5f, result));
 }
 
@@ -836,6 +850,26 @@ void GameScene::dismissDimLayer()
         dim->disappear();
         dim->setTag(ke::Node::kInvalidTag);
     }
+}
+
+void GameScene::resumeRound()
+{
+    m_roundState = kPlaying;
+    liftDialog();
+}
+
+void GameScene::liftDialog()
+{
+    showCovers(false);
+    dismissDimLayer();
+}
+
+void GameScene::resumeWithCountIn()
+{
+    // The count-in of the foreground step holds the round again and ends in play.
+    m_roundState = kPlaying;
+    dismissDimLayer();
+    onPauseForeground();
 }
 
 void GameScene::showCovers(bool shown)
@@ -880,7 +914,7 @@ void GameScene::doMenu(ke::Ref* sender)
 void GameScene::holdRound(const char* soundFile)
 {
     removeModeSp();
-    roundState = kPaused;
+    m_roundState = kPaused;
     sound()->pauseBgMusic();
     sound()->stopSound();
     sound()->playSound(soundFile);
@@ -938,11 +972,11 @@ void GameScene::onPauseForeground()
     if (getChildByTag(kModeHelpTag) != nullptr) {
         return;
     }
-    if (roundState == kPaused || roundState == kReviveOffered || roundState == kFailed ||
-        roundState == kRoundOver) {
+    if (m_roundState == kPaused || m_roundState == kReviveOffered || m_roundState == kFailed ||
+        m_roundState == kRoundOver) {
         return;
     }
-    roundState = kPaused;
+    m_roundState = kPaused;
     showCovers(true);
     removeModeSp();
     // A count-in still running is replaced by the new one.
@@ -1031,37 +1065,26 @@ void GameScene::tapAt(const ke::Vec2& screen)
         index = findDifference(p.x, p.y, isLeft, inside, RoundAssists::tapSlack());
     }
     if (index >= 0) {
-        foundIdxVec.push_back(index);
-        ++foundNum;
-        showCircle(getParent(), index, isLeft);
+        markFind(index, isLeft);
     } else if (inside) {
         m_rules->missed(*this, screen);
     }
-}
-
-bool GameScene::inPictureBand(float ty)
-{
-    // The band starts at the pictures' bottom edge and is as tall as the pictures are drawn (on the
-    // 800 x 480 design size exactly 340 points), so on any window size every point of a picture
-    // takes taps.
-    const float bottom = winSize().height / 2 - 192;
-    return ty >= bottom && ty <= bottom + kPictureHeight * AppState::shared().scaleY;
 }
 
 int GameScene::findDifference(float tx, float ty, bool& isLeft, bool& inside, int slack) const
 {
     const AppState& state = AppState::shared();
     const float width = kPictureWidth * state.scaleX;
-    const bool onLeft = tx >= leftX && tx <= leftX + width && !leftLocked;
-    const bool onRight = tx >= rightX && tx <= rightX + width && !rightLocked;
+    const bool onLeft = tx >= m_leftX && tx <= m_leftX + width && !m_leftLocked;
+    const bool onRight = tx >= m_rightX && tx <= m_rightX + width && !m_rightLocked;
     inside = onLeft || onRight;
     isLeft = false;
     if (!inside) {
         ke::Log::debug("====出界了====");
         return -1;
     }
-    const int dy = std::abs(static_cast<int>(ty - picTop));
-    const float dx = onLeft ? tx - leftX : tx - rightX;
+    const int dy = std::abs(static_cast<int>(ty - m_picTop));
+    const float dx = onLeft ? tx - m_leftX : tx - m_rightX;
     for (int i = 0; i < differenceCount(); ++i) {
         if (isFound(i)) {
             continue;
@@ -1095,12 +1118,12 @@ void GameScene::wrongTap()
 {
     ke::Log::debug("点错了。。。。。。。。");
     sound()->playSound("Chester_bounce_4.mp3");
-    if (roundState == kAutoSolving || roundState == kFrozen) {
+    if (m_roundState == kAutoSolving || m_roundState == kFrozen) {
         return;
     }
-    iProgerss -= 100;
-    if (iProgerss <= 0) {
-        iProgerss = 1;
+    m_iProgerss -= 100;
+    if (m_iProgerss <= 0) {
+        m_iProgerss = 1;
     }
 }
 
@@ -1108,13 +1131,34 @@ void GameScene::showCircle(ke::Node* scene, int index, bool isLeft)
 {
     static const char* const kSounds[5] = {"snd_right1.mp3", "snd_right2.mp3", "snd_right3.mp3", "snd_right4.mp3",
                                            "snd_right5.mp3"};
-    sound()->playSound(kSounds[std::clamp(foundNum, 1, 5) - 1]);
+    sound()->playSound(kSounds[std::clamp(m_foundNum, 1, 5) - 1]);
     placeMarks(index, m_rules->markFrame(isLeft));
     (void)scene;
     if (m_assists) {
         m_assists->refreshCounter();
     }
     m_rules->scoreFind(*this, index, isLeft);
+}
+
+void GameScene::markFind(int index, bool isLeft)
+{
+    m_foundIdxVec.push_back(index);
+    ++m_foundNum;
+    showCircle(getParent(), index, isLeft);
+}
+
+void GameScene::addTime(int steps)
+{
+    m_iProgerss = std::min(kFullTime, m_iProgerss + steps);
+    if (m_roundState == kFrozen) {
+        changePro(m_iProgerss);
+    }
+}
+
+void GameScene::restoreFinds(std::vector<int> found)
+{
+    m_foundIdxVec = std::move(found);
+    m_foundNum = static_cast<int>(m_foundIdxVec.size());
 }
 
 void GameScene::showCircle_init(ke::Node*, int index)
@@ -1132,11 +1176,8 @@ void GameScene::placeMarks(int index, const char* frame)
         ke::Log::warning("play: found difference %d is not in the record", index);
         return;
     }
-    if (roundState != kAutoSolving) {
-        iProgerss = std::min(kFullTime, iProgerss + 150);
-        if (roundState == kFrozen) {
-            changePro(iProgerss);
-        }
+    if (m_roundState != kAutoSolving) {
+        addTime(150);
     }
     const float cx = static_cast<float>((x0 + x1) / 2);
     const float cy = kPictureHeight - static_cast<float>((y0 + y1) / 2);
@@ -1168,23 +1209,4 @@ void GameScene::removeMarks()
             picture->removeAllChildren();
         }
     }
-}
-
-bool GameScene::isInside(ke::Node* node, float x, float y)
-{
-    const float w = node->getContentSize().width * node->getScaleX();
-    const float h = node->getContentSize().height * node->getScaleY();
-    return std::abs(x - node->getPositionX()) <= w / 2 && std::abs(y - node->getPositionY()) <= h / 2;
-}
-
-bool GameScene::isInside2(ke::Node* node, float x, float y)
-{
-    const float w = node->getContentSize().width * node->getScaleX();
-    const float h = node->getContentSize().height * node->getScaleY();
-    return std::abs(x - node->getPositionX()) <= w / 2 && std::abs(y - node->getPositionY()) <= h / 2 + 10;
-}
-
-bool GameScene::isInsideNode(ke::Node* node, float x, float y)
-{
-    return std::abs(x - node->getPositionX()) <= 100 && std::abs(y - node->getPositionY()) <= 100;
 }

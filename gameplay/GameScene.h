@@ -5,6 +5,7 @@
 
 #include "foundation/ForegroundPausable.h"
 #include "foundation/SceneMusic.h"
+#include "gameplay/PlayRound.h"
 
 #include "engine/input/GestureDelegate.h"
 #include "engine/scene/Layer.h"
@@ -28,27 +29,28 @@ class Touch;
 } // namespace ke
 
 /**
- * The layer (tag 2223) of the play scene (tag 2222). Round state is public: the pause, revive and
- * missions dialogs read and set it, and they find the covers (3011, 3012) and the dim layer (90000)
- * by tag. Geometry is in design points of the visible size; record coordinates are picture units
- * (360 x 340, origin top left, y down). What differs per play mode is asked of the round's
- * PlayModeRules (gameplay/modes/) at fixed points; the scene never tests the mode's number.
+ * The layer (tag 2223) of the play scene (tag 2222). The round's state is the scene's own: the
+ * pause, revive and missions dialogs read it and change it through the methods named for what they
+ * do (pauseRound, resumeRound, liftDialog, fail, resumeWithCountIn). Geometry is in design points of
+ * the visible size; record coordinates are picture units (360 x 340, origin top left, y down). What
+ * differs per play mode is asked of the round's PlayModeRules (gameplay/modes/) at fixed points,
+ * which see the round as a PlayRound; the scene never tests the mode's number.
  */
-class GameScene : public ke::Layer, public ForegroundPausable, public SceneMusic, public ke::GestureDelegate {
+class GameScene : public ke::Layer,
+                  public PlayRound,
+                  public ForegroundPausable,
+                  public SceneMusic,
+                  public ke::GestureDelegate {
 public:
     // ---- tags (the contract with the dialogs and the application's foreground step) ----------
     static constexpr int kSceneTag = 2222;
     static constexpr int kLayerTag = 2223;
+    // (the score label, the menu, the low-time frame, the covers and the mode's buttons: PlayRound)
     static constexpr int kLevelLabelTag = 1000;
-    static constexpr int kScoreLabelTag = 1001;
-    static constexpr int kMenuTag = 2000;
     static constexpr int kFrameTag = 2002;
-    static constexpr int kLowTimeFrameTag = 555;
     static constexpr int kShineTag = 666;
     static constexpr int kBaseTag = 3001;
     static constexpr int kAlteredTag = 3002;
-    static constexpr int kLeftCoverTag = 3011;
-    static constexpr int kRightCoverTag = 3012;
     static constexpr int kTimeLabelTag = 3100;
     static constexpr int kFirstBarPieceTag = 4000; ///< 4000 .. 4030
     static constexpr int kBarPieces = 31;
@@ -56,29 +58,11 @@ public:
     static constexpr int kDialogTag = 7109;
     static constexpr int kMissionsDialogTag = 22222;
     static constexpr int kPauseButtonTag = 2001;
-    static constexpr int kShareButtonTag = 666888;
-    static constexpr int kMissionsButtonTag = 168168;
-    static constexpr int kRankButtonTag = 1500;
     /** The mode help page over a mode's first level (z-order 50). */
     static constexpr int kModeHelpTag = 2100;
-    static constexpr int kReplayCommand = 104;
-    static constexpr int kHomeCommand = 105;
 
-    // ---- round states -----------------------------------------------------------------------
-    static constexpr int kReady = 0;
-    static constexpr int kPlaying = 1;
-    static constexpr int kPaused = 2;
-    static constexpr int kReviveOffered = 3;
-    static constexpr int kFrozen = 4;
-    static constexpr int kRoundOver = 5;
-    static constexpr int kFailed = 6;
-    static constexpr int kAutoSolving = 9;
-
-    static constexpr int kFullTime = 1000;
-    static constexpr int kWinCount = 5;
+    // (the round states, the full time and the picture size: PlayRound)
     static constexpr int kLowTime = 249;
-    static constexpr float kPictureWidth = 360.0f;
-    static constexpr float kPictureHeight = 340.0f;
 
     // ---- the head-to-head match, shared by its rounds ------------------------------------------
     /** Rounds played so far. */
@@ -129,29 +113,39 @@ public:
     /** Time ran out: the revive offer or the loss. */
     void isFuhuo();
     /** The win sequence (five finds): saved round cleared, the win picture, then showWin. */
-    void runWin();
-    /** Ends the round as lost. */
+    void runWin() override;
+    /** Ends the round as lost (also the revive dialog's answer when the player declines). */
     void fail();
     /** After the win picture: clears the saved round and shows the result after 1 s. */
     void showWin();
     /** Hands the outcome to the result screen. */
     void showResult();
     /** Menu buttons: the mode's own first (share, missions, rank), then pause and the end-of-match commands. */
-    void doMenu(ke::Ref* sender);
+    void doMenu(ke::Ref* sender) override;
     /** Pauses the round (`fromBackKey` picks the sound) and shows the pause dialog. */
     void pauseRound(bool fromBackKey);
     /** Pauses the round and shows the missions list over it (tag 22222). */
-    void showMissions();
+    void showMissions() override;
     /** Shows or hides both covers. */
-    void showCovers(bool shown);
+    void showCovers(bool shown) override;
     /** Fades out the dim layer under a closing dialog and frees its tag for the next dialog. */
     void dismissDimLayer();
+
+    // ---- what the dialogs over the round do -------------------------------------------------------
+    /** The pause dialog closes to play on: state 1, covers off, its dim layer gone (the flash follows). */
+    void resumeRound();
+    /** A dialog closes without changing the round state: covers off, its dim layer gone. */
+    void liftDialog();
+    /**
+     * The missions list closed over a held round: its dim layer goes and the count-in runs again,
+     * ending in play as after the background (nothing while the mode's help page waits).
+     */
+    void resumeWithCountIn();
+
     /** Starts or continues the play mode's sprites (after every flash). */
     void selectMode();
     /** Takes the play mode's sprites away (pause, background, the round's end). */
     void removeModeSp();
-    /** True while the round is in play: playing or frozen. */
-    bool inPlay() const { return roundState == kPlaying || roundState == kFrozen; }
     /**
      * Stores a round that is in play or paused (finds, variant, time), so that it can be resumed.
      * Runs when the scene leaves the stage, and before a dialog builds the screen that replaces
@@ -174,72 +168,71 @@ public:
      * `slack` grows every rectangle by that many design points on each side (the tap slack assist).
      */
     int findDifference(float tx, float ty, bool& isLeft, bool& inside, int slack = 0) const;
-    /** True when a touch at height ty lies in the band of the pictures (touches outside are ignored). */
-    static bool inPictureBand(float ty);
     /** A wrong tap: sound and the time penalty. */
-    void wrongTap();
+    void wrongTap() override;
     /** A new find: sound, time bonus, the two marks and the win check. */
     void showCircle(ke::Node* scene, int index, bool isLeft);
     /** The marks of a saved find, without sound or win check. */
     void showCircle_init(ke::Node* scene, int index);
-    /** Box tests for mode sprites (point in the sprite's parent space). */
-    static bool isInside(ke::Node* node, float x, float y);
-    static bool isInside2(ke::Node* node, float x, float y);
-    static bool isInsideNode(ke::Node* node, float x, float y);
 
-    /** Number of differences in the record. */
-    int differenceCount() const { return static_cast<int>(arrStartXPos.size()); }
-    /** Rectangle of difference i in picture units; false when i is out of range. */
-    bool differenceRect(int index, int& x0, int& y0, int& x1, int& y1) const;
-    bool isFound(int index) const;
+    // ---- the round as its mode and tools see it (PlayRound) ----------------------------------------
+    ke::Node& stage() override { return *this; }
+    const ke::Node& stage() const override { return *this; }
+    ke::Sprite* frame() const override { return m_frame; }
+    ke::Sprite* basePicture() const override { return m_base; }
+    ke::Sprite* alteredPicture() const override { return m_altered; }
+    /** The container of the view clipped to the right picture, or nullptr when the mode has none. */
+    ke::Node* modeLayer() const override { return m_modeLayer; }
+    float leftX() const override { return m_leftX; }
+    float rightX() const override { return m_rightX; }
+    float picTop() const override { return m_picTop; }
+    /** The round's tools, or nullptr when the mode has none. */
+    RoundTools* tools() const override { return m_tools.get(); }
+    /** The round's assists (made with the level; nullptr before). */
+    RoundAssists* assists() const override { return m_assists.get(); }
+    int curLevel() const override { return m_curLevel; }
+    int iStart() const override { return m_iStart; }
+    int levelBase() const override { return m_levelBase; }
+    int differenceCount() const override { return static_cast<int>(m_arrStartXPos.size()); }
+    bool differenceRect(int index, int& x0, int& y0, int& x1, int& y1) const override;
+    bool isFound(int index) const override;
+    int roundState() const override { return m_roundState; }
+    int foundNum() const override { return m_foundNum; }
+    int iProgerss() const override { return m_iProgerss; }
+    bool timeUpArmed() const override { return m_timeUpArmed; }
+    bool isFrozen() const override { return m_isFrozen; }
+    bool leftLocked() const override { return m_leftLocked; }
+    bool rightLocked() const override { return m_rightLocked; }
+    void setRoundState(int state) override { m_roundState = state; }
+    void setFrozen(bool frozen) override { m_isFrozen = frozen; }
+    void setSideLocked(bool leftSide, bool locked) override { (leftSide ? m_leftLocked : m_rightLocked) = locked; }
+    void markFind(int index, bool isLeft) override;
+    void addTime(int steps) override;
+    void addMenuButton(const char* stem, int tag, float offset) override;
+    void installTools() override;
 
-    // ---- what the play mode builds on --------------------------------------------------------
+    // ---- what else the round shows ---------------------------------------------------------------
     /** The rules of this round's play mode (made from AppState::iCurMode with the scene). */
     const PlayModeRules& rules() const { return *m_rules; }
-    /**
-     * A button of the menu in the band above the pictures, `offset` design points right of the
-     * window centre (scaled with the window width); pictures stem + "1.png" / stem + "2.png".
-     */
-    void addMenuButton(const char* stem, int tag, float offset);
-    ke::Sprite* frame() const { return m_frame; }
-    ke::Sprite* basePicture() const { return m_base; }
-    ke::Sprite* alteredPicture() const { return m_altered; }
-    /** The container of the view clipped to the right picture, or nullptr when the mode has none. */
-    ke::Node* modeLayer() const { return m_modeLayer; }
-    /** Gives the round its four tool buttons (normal levels). */
-    void installTools();
-    /** The round's tools, or nullptr when the mode has none. */
-    RoundTools* tools() const { return m_tools.get(); }
-    /** The round's assists (made with the level; nullptr before). */
-    RoundAssists* assists() const { return m_assists.get(); }
-
-    // ---- round state (read and set by the dialogs) ------------------------------------------
-    int roundState = kReady;
-    int foundNum = 0;
-    int iProgerss = kFullTime;
-    std::vector<std::string> arrStartXPos;
-    std::vector<std::string> arrStartYPos;
-    std::vector<std::string> arrEndXPos;
-    std::vector<std::string> arrEndYPos;
-    std::vector<int> foundIdxVec;
-    int curLevel = 0;
-    int iStart = 0;
-    int levelBase = 0;
-    int curScore = 0;
-    bool toolUsed = false;
-    bool isWin = false;
-    int iChooseToolIndex = -1;
-    bool timeUpArmed = true;
-    bool isFrozen = false;
-    float leftX = 0.0f;
-    float rightX = 0.0f;
-    float picTop = 0.0f;
+    /** The slot's score shown in the header. */
+    int curScore() const { return m_curScore; }
+    /** The round was won (selects the result shown). */
+    bool isWin() const { return m_isWin; }
+    /** A tool was used in this round. */
+    bool toolUsed() const;
+    /** The tool being applied, -1 when none (always -1 in a round without tools). */
+    int iChooseToolIndex() const;
     /** Level index (0-based) and picture variant (0..2) of the round. */
-    int levelIndex = 0;
-    int variant = 0;
-    /** Sides that ignore taps (the head-to-head freeze). */
-    bool leftLocked = false;
-    bool rightLocked = false;
+    int levelIndex() const { return m_levelIndex; }
+    int variant() const { return m_variant; }
+    /** Indices of the found differences, in finding order. */
+    const std::vector<int>& foundIdxVec() const { return m_foundIdxVec; }
+
+    // ---- setting a round up as a check or a script wants it ---------------------------------------
+    /** Sets the time left; the label and the bar show it at the next tick. */
+    void setTimeLeft(int steps) { m_iProgerss = steps; }
+    /** Sets the finds as a restored round has them: no marks, no sound, no win check. */
+    void restoreFinds(std::vector<int> found);
 
 protected:
     GameScene();
@@ -273,6 +266,30 @@ private:
     void dropDialog(ke::Node* dialog, int zOrder);
     int timeKeyValue() const;
     void setTimeKeyValue(int value);
+
+    int m_roundState = kReady;
+    int m_foundNum = 0;
+    int m_iProgerss = kFullTime;
+    /** The four lists of the difference record. */
+    std::vector<std::string> m_arrStartXPos;
+    std::vector<std::string> m_arrStartYPos;
+    std::vector<std::string> m_arrEndXPos;
+    std::vector<std::string> m_arrEndYPos;
+    std::vector<int> m_foundIdxVec;
+    int m_curLevel = 0;
+    int m_iStart = 0;
+    int m_levelBase = 0;
+    int m_curScore = 0;
+    bool m_isWin = false;
+    bool m_timeUpArmed = true;
+    bool m_isFrozen = false;
+    float m_leftX = 0.0f;
+    float m_rightX = 0.0f;
+    float m_picTop = 0.0f;
+    int m_levelIndex = 0;
+    int m_variant = 0;
+    bool m_leftLocked = false;
+    bool m_rightLocked = false;
 
     std::unique_ptr<PlayModeRules> m_rules;
     std::unique_ptr<RoundTools> m_tools;

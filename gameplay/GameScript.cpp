@@ -32,8 +32,8 @@ bool drawnCentre(const GameScene& round, int index, ke::Vec2& at)
         return false;
     }
     const AppState& state = AppState::shared();
-    at = ke::Vec2(round.leftX + static_cast<float>(x0 + x1) / 2 * state.scaleX,
-                  round.picTop - static_cast<float>(y0 + y1) / 2 * state.scaleY);
+    at = ke::Vec2(round.leftX() + static_cast<float>(x0 + x1) / 2 * state.scaleX,
+                  round.picTop() - static_cast<float>(y0 + y1) / 2 * state.scaleY);
     if (const RoundAssists* assists = round.assists(); assists != nullptr && assists->zoom().zoomed()) {
         at = assists->zoom().toScreen(0, at);
     }
@@ -59,9 +59,9 @@ std::string GameScript::roundLine(const GameScene& round)
     char line[256];
     std::snprintf(line, sizeof line,
                   "round level=%d variant=%d state=%d found=%d progress=%d left=%g right=%g top=%g sx=%g sy=%g",
-                  round.levelIndex, round.variant, round.roundState, round.foundNum, round.iProgerss,
-                  static_cast<double>(round.leftX), static_cast<double>(round.rightX),
-                  static_cast<double>(round.picTop), static_cast<double>(state.scaleX),
+                  round.levelIndex(), round.variant(), round.roundState(), round.foundNum(), round.iProgerss(),
+                  static_cast<double>(round.leftX()), static_cast<double>(round.rightX()),
+                  static_cast<double>(round.picTop()), static_cast<double>(state.scaleX),
                   static_cast<double>(state.scaleY));
     return line;
 }
@@ -84,10 +84,10 @@ void GameScript::registerCommands(ke::ScriptRunner& runner)
             now = "the play scene is not shown";
             return false;
         }
-        if (round->roundState == std::atoi(args[0].c_str())) {
+        if (round->roundState() == std::atoi(args[0].c_str())) {
             return true;
         }
-        now = "round state " + std::to_string(round->roundState);
+        now = "round state " + std::to_string(round->roundState());
         return false;
     };
     runner.registerWaitCondition("round", std::move(roundState));
@@ -168,8 +168,8 @@ void GameScript::registerCommands(ke::ScriptRunner& runner)
                 }
                 targets.push_back(at);
             }
-            if (round->roundState != GameScene::kPlaying && round->roundState != GameScene::kFrozen) {
-                message = "the round is not in play (state " + std::to_string(round->roundState) + ")";
+            if (round->roundState() != GameScene::kPlaying && round->roundState() != GameScene::kFrozen) {
+                message = "the round is not in play (state " + std::to_string(round->roundState()) + ")";
                 return Result::Failed;
             }
             ke::ScriptDriver& driver = r.driver();

@@ -17,9 +17,9 @@ PictureZoom::PictureZoom(GameScene& scene, std::function<void()> changed)
     const AppState& state = AppState::shared();
     const float width = GameScene::kPictureWidth * state.scaleX;
     const float height = GameScene::kPictureHeight * state.scaleY;
-    const float bottom = scene.picTop - height;
-    m_places[0] = ke::Rect(scene.leftX, bottom, width, height);
-    m_places[1] = ke::Rect(scene.rightX, bottom, width, height);
+    const float bottom = scene.picTop() - height;
+    m_places[0] = ke::Rect(scene.leftX(), bottom, width, height);
+    m_places[1] = ke::Rect(scene.rightX(), bottom, width, height);
     ke::Sprite* sprites[2] = {scene.basePicture(), scene.alteredPicture()};
     for (int i = 0; i < 2; ++i) {
         if (sprites[i] != nullptr) {

@@ -60,7 +60,7 @@ void RoundAssists::refreshCounter()
         return;
     }
     char text[32];
-    std::snprintf(text, sizeof text, "%d/%d", std::clamp(m_scene.foundNum, 0, GameScene::kWinCount),
+    std::snprintf(text, sizeof text, "%d/%d", std::clamp(m_scene.foundNum(), 0, GameScene::kWinCount),
                   GameScene::kWinCount);
     if (auto* label = dynamic_cast<ke::LabelBMFont*>(existing)) {
         label->setString(text);

@@ -1,7 +1,7 @@
 // The tools of a normal round (see RoundTools.h).
 #include "gameplay/RoundTools.h"
 
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
@@ -73,7 +73,7 @@ SecureUserDefaults* store() { return SecureUserDefaults::sharedUserDefault(); }
 
 } // namespace
 
-RoundTools::RoundTools(GameScene& scene) : m_scene(scene) {}
+RoundTools::RoundTools(PlayRound& round) : m_round(round) {}
 
 ke::MenuItem* RoundTools::button(int tool) const
 {
@@ -82,8 +82,8 @@ ke::MenuItem* RoundTools::button(int tool) const
 
 void RoundTools::initMenu()
 {
-    auto* menu = dynamic_cast<ke::Menu*>(m_scene.getChildByTag(GameScene::kMenuTag));
-    ke::Sprite* frame = m_scene.frame();
+    auto* menu = dynamic_cast<ke::Menu*>(m_round.stage().getChildByTag(PlayRound::kMenuTag));
+    ke::Sprite* frame = m_round.frame();
     if (!menu || !frame) return;
     const float k = ke::Director::getInstance()->getWinSize().width / 800.0f;
     const float frameHeight = frame->getContentSize().height * frame->getScaleY();
@@ -94,7 +94,7 @@ void RoundTools::initMenu()
             ke::Log::warning("play: the tool buttons' pictures are missing");
             return;
         }
-        auto* item = ke::MenuItemSprite::create(normal, pressed, &m_scene, &GameScene::doMenu);
+        auto* item = ke::MenuItemSprite::create(normal, pressed, [this](ke::Ref* sender) { m_round.doMenu(sender); });
         item->setScale(k);
         const float w = item->getContentSize().width * k;
         const float h = item->getContentSize().height * k;
@@ -107,27 +107,27 @@ void RoundTools::initMenu()
 
 void RoundTools::roundStart()
 {
-    m_scene.schedule([this](float dt) { toolsAnim(dt); }, kHopKey, 4.0f);
+    m_round.stage().schedule([this](float dt) { toolsAnim(dt); }, kHopKey, 4.0f);
 }
 
 void RoundTools::release(float delay)
 {
-    m_scene.scheduleOnce([this](float) { m_scene.iChooseToolIndex = -1; }, delay, kReleaseKey);
+    m_round.stage().scheduleOnce([this](float) { m_chosen = -1; }, delay, kReleaseKey);
 }
 
 void RoundTools::press(int tool, ke::Node* button)
 {
     if (tool < 0 || tool >= kTools) return;
-    if (!m_scene.timeUpArmed || m_scene.foundNum >= GameScene::kWinCount || m_scene.iProgerss <= 0) return;
+    if (!m_round.timeUpArmed() || m_round.foundNum() >= PlayRound::kWinCount || m_round.iProgerss() <= 0) return;
     SoundManager::sharedSoundManager()->playSound("snd_tools.mp3");
-    if (m_scene.roundState != GameScene::kPlaying && m_scene.roundState != GameScene::kFrozen) return;
+    if (m_round.roundState() != PlayRound::kPlaying && m_round.roundState() != PlayRound::kFrozen) return;
     // One freeze at a time, whatever the round's state says (a pause mid-freeze changes the state).
-    if (tool == kFreeze && m_scene.isFrozen) return;
-    if (m_scene.iChooseToolIndex != -1) return;
-    m_scene.iChooseToolIndex = tool;
+    if (tool == kFreeze && m_round.isFrozen()) return;
+    if (m_chosen != -1) return;
+    m_chosen = tool;
     AppState& st = AppState::shared();
     if (st.toolNum[static_cast<size_t>(tool)] > 0) {
-        m_scene.toolUsed = true;
+        m_used = true;
         doUseTools(button);
         return;
     }
@@ -137,19 +137,19 @@ void RoundTools::press(int tool, ke::Node* button)
 
 void RoundTools::doUseTools(ke::Node* button)
 {
-    const int tool = m_scene.iChooseToolIndex;
+    const int tool = m_chosen;
     if (tool == kReveal || tool == kSkip) {
         toolsEffect();
         return;
     }
-    ke::Node* target = m_scene.getChildByTag(GameScene::kLowTimeFrameTag);
+    ke::Node* target = m_round.stage().getChildByTag(PlayRound::kLowTimeFrameTag);
     ke::Sprite* icon = ke::Sprite::create(kIcons[tool]);
     if (!icon || !button || !target) {
         PopStar(nullptr);
         return;
     }
     icon->setPosition(button->getPosition() - ke::Vec2(50, 0));
-    m_scene.addChild(icon, 11);
+    m_round.stage().addChild(icon, 11);
     icon->runAction(ke::Sequence::createWith(ke::MoveTo::create(0.3f, target->getPosition()),
                                              ke::CallFuncN::create([this](ke::Node* n) { PopStar(n); })));
 }
@@ -159,14 +159,14 @@ void RoundTools::PopStar(ke::Node* icon)
     if (!toolsEffect()) {
         // No effect (the time ran out during the flight): nothing is taken, the tool is free again.
         if (icon) icon->removeFromParentAndCleanup(true);
-        m_scene.iChooseToolIndex = -1;
+        m_chosen = -1;
         return;
     }
     takeUnit();
-    if (ke::Node* bar = m_scene.getChildByTag(GameScene::kLowTimeFrameTag)) {
+    if (ke::Node* bar = m_round.stage().getChildByTag(PlayRound::kLowTimeFrameTag)) {
         if (ke::Sprite* burst = ke::Sprite::create("img_tools_end1.png")) {
             burst->setPosition(bar->getPosition() + ke::Vec2(0, 20));
-            m_scene.addChild(burst, 11);
+            m_round.stage().addChild(burst, 11);
             burst->runAction(ke::Sequence::createWith(
                 CommFunc::createAnimateWithFrameName2("img_tools_end", 6, 0.08f, false, 1), ke::RemoveSelf::create()));
         }
@@ -176,12 +176,12 @@ void RoundTools::PopStar(ke::Node* icon)
             ke::EaseIn::create(ke::Spawn::createWith(ke::ScaleTo::create(0.25f, 2.5f), ke::FadeOut::create(0.25f)), 2.0f),
             ke::RemoveSelf::create()));
     }
-    m_scene.iChooseToolIndex = -1;
+    m_chosen = -1;
 }
 
 void RoundTools::takeUnit()
 {
-    const int tool = m_scene.iChooseToolIndex;
+    const int tool = m_chosen;
     if (tool < 0 || tool >= kTools) return;
     int& count = AppState::shared().toolNum[static_cast<size_t>(tool)];
     count = std::max(0, count - 1);
@@ -191,19 +191,18 @@ void RoundTools::takeUnit()
 bool RoundTools::toolsEffect()
 {
     AppState& st = AppState::shared();
-    switch (m_scene.iChooseToolIndex) {
+    switch (m_chosen) {
     case kAddTime:
         ++st.toolUseArr[kAddTime];
-        if (m_scene.iProgerss < 1) return false;
-        m_scene.iProgerss = std::min(GameScene::kFullTime, m_scene.iProgerss + 250);
-        if (m_scene.roundState == GameScene::kFrozen) m_scene.changePro(m_scene.iProgerss);
+        if (m_round.iProgerss() < 1) return false;
+        m_round.addTime(250);
         return true;
     case kReveal:
         if (reveal()) {
             ++st.toolUseArr[kReveal];
             takeUnit();
         }
-        m_scene.iChooseToolIndex = -1;
+        m_chosen = -1;
         return true;
     case kFreeze:
         ++st.toolUseArr[kFreeze];
@@ -211,7 +210,7 @@ bool RoundTools::toolsEffect()
         return true;
     case kSkip:
         skip();
-        m_scene.iChooseToolIndex = -1;
+        m_chosen = -1;
         return true;
     default:
         return false;
@@ -221,11 +220,9 @@ bool RoundTools::toolsEffect()
 bool RoundTools::reveal()
 {
     // Only the differences the record has; a short record has fewer than five.
-    for (int i = 0; i < m_scene.differenceCount(); ++i) {
-        if (m_scene.isFound(i)) continue;
-        ++m_scene.foundNum;
-        m_scene.showCircle(m_scene.getParent(), i, true);
-        m_scene.foundIdxVec.push_back(i);
+    for (int i = 0; i < m_round.differenceCount(); ++i) {
+        if (m_round.isFound(i)) continue;
+        m_round.markFind(i, true);
         return true;
     }
     ke::Log::info("play: nothing left to reveal; no unit taken");
@@ -234,26 +231,26 @@ bool RoundTools::reveal()
 
 void RoundTools::freeze()
 {
-    m_scene.isFrozen = true;
-    m_scene.roundState = GameScene::kFrozen;
-    m_scene.scheduleOnce([this](float) { disFrozen(); }, kFreezeSeconds, kUnfreezeKey);
-    ke::Node* bar = m_scene.getChildByTag(GameScene::kLowTimeFrameTag);
+    m_round.setFrozen(true);
+    m_round.setRoundState(PlayRound::kFrozen);
+    m_round.stage().scheduleOnce([this](float) { disFrozen(); }, kFreezeSeconds, kUnfreezeKey);
+    ke::Node* bar = m_round.stage().getChildByTag(PlayRound::kLowTimeFrameTag);
     if (!bar) return;
     const float sx = ke::Director::getInstance()->getWinSize().width / 800.0f;
-    if (!m_scene.getChildByTag(kFreezeCoverTag)) {
+    if (!m_round.stage().getChildByTag(kFreezeCoverTag)) {
         if (ke::Sprite* cover = ke::Sprite::create("iv_freeze_cover_bg.png")) {
             cover->setAnchorPoint(ke::Vec2(0.5f, 0));
             cover->setPosition(bar->getPosition());
             cover->setScaleX(sx);
-            m_scene.addChild(cover, 5, kFreezeCoverTag);
+            m_round.stage().addChild(cover, 5, kFreezeCoverTag);
         }
     }
-    if (!m_scene.getChildByTag(kIceTag)) {
+    if (!m_round.stage().getChildByTag(kIceTag)) {
         if (ke::Sprite* ice = ke::Sprite::create("img_game_freeze0.png")) {
             ice->setAnchorPoint(ke::Vec2(0.5f, 0));
             ice->setPosition(bar->getPosition());
             ice->setScaleX(sx);
-            m_scene.addChild(ice, 6, kIceTag);
+            m_round.stage().addChild(ice, 6, kIceTag);
             ice->runAction(ke::RepeatForever::create(ke::Sequence::createWith(
                 ke::DelayTime::create(1.5f), CommFunc::createAnimateWithFrameName1("img_game_freeze", 7, 0.08f, false, 0))));
         }
@@ -263,31 +260,29 @@ void RoundTools::freeze()
 void RoundTools::skip()
 {
     std::vector<int> left;
-    for (int i = 0; i < m_scene.differenceCount(); ++i) {
-        if (!m_scene.isFound(i)) left.push_back(i);
+    for (int i = 0; i < m_round.differenceCount(); ++i) {
+        if (!m_round.isFound(i)) left.push_back(i);
     }
     if (left.empty()) {
         ke::Log::info("play: nothing left to skip to; no unit taken");
         return;
     }
     AppState& st = AppState::shared();
-    m_scene.roundState = GameScene::kAutoSolving;
+    m_round.setRoundState(PlayRound::kAutoSolving);
     ++st.toolUseArr[kSkip];
     for (size_t n = 0; n < left.size(); ++n) {
         const int index = left[n];
         const bool last = n + 1 == left.size();
         auto revealOne = [this, index, last](float) {
-            if (m_scene.roundState != GameScene::kAutoSolving || m_scene.isFound(index)) return;
-            ++m_scene.foundNum;
-            m_scene.foundIdxVec.push_back(index);
-            m_scene.showCircle(m_scene.getParent(), index, true);
+            if (m_round.roundState() != PlayRound::kAutoSolving || m_round.isFound(index)) return;
+            m_round.markFind(index, true);
             // A record of fewer than five differences ends here as well.
-            if (last && m_scene.roundState == GameScene::kAutoSolving) m_scene.runWin();
+            if (last && m_round.roundState() == PlayRound::kAutoSolving) m_round.runWin();
         };
         if (n == 0) {
             revealOne(0);
         } else {
-            m_scene.scheduleOnce(revealOne, kSkipStepSeconds * static_cast<float>(n), "tools-skip-" + std::to_string(n));
+            m_round.stage().scheduleOnce(revealOne, kSkipStepSeconds * static_cast<float>(n), "tools-skip-" + std::to_string(n));
         }
     }
     takeUnit();
@@ -296,7 +291,7 @@ void RoundTools::skip()
 void RoundTools::refreshToolNum(int tool)
 {
     const AppState& st = AppState::shared();
-    const int chosen = m_scene.iChooseToolIndex;
+    const int chosen = m_chosen;
     if (chosen >= 0 && chosen < kTools)
         store()->setSecureIntForKey(KeyScheme::toolNum(chosen, st.cundangIndex), st.toolNum[static_cast<size_t>(chosen)]);
     if (tool < 0 || tool >= kTools) return;
@@ -318,7 +313,7 @@ void RoundTools::buyResult(int tool, bool granted)
     if (granted && tool >= 0 && tool < kTools) {
         st.toolNum[static_cast<size_t>(tool)] += kPurchaseUnits;
         store()->setSecureIntForKey(KeyScheme::toolNum(tool, st.cundangIndex), st.toolNum[static_cast<size_t>(tool)]);
-        m_scene.iChooseToolIndex = -1;
+        m_chosen = -1;
         refreshToolNum(tool);
     }
 }
@@ -346,13 +341,13 @@ void RoundTools::toolsAnim(float)
 void RoundTools::disFrozen()
 {
     // Back to play only from the freeze itself: a won round or a skip keeps its state.
-    if (m_scene.roundState == GameScene::kFrozen) m_scene.roundState = GameScene::kPlaying;
-    m_scene.isFrozen = false;
-    if (ke::Node* ice = m_scene.getChildByTag(kIceTag)) {
+    if (m_round.roundState() == PlayRound::kFrozen) m_round.setRoundState(PlayRound::kPlaying);
+    m_round.setFrozen(false);
+    if (ke::Node* ice = m_round.stage().getChildByTag(kIceTag)) {
         ice->stopAllActions();
         ice->removeFromParentAndCleanup(true);
     }
-    if (ke::Node* cover = m_scene.getChildByTag(kFreezeCoverTag)) {
+    if (ke::Node* cover = m_round.stage().getChildByTag(kFreezeCoverTag)) {
         cover->setTag(-1);
         cover->runAction(ke::Sequence::createWith(CommFunc::createAnimateWithFrameName2("img_game_broke", 4, 0.08f, false, 0),
                                                   ke::RemoveSelf::create()));

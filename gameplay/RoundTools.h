@@ -4,7 +4,7 @@
 
 #include <array>
 
-class GameScene;
+class PlayRound;
 
 namespace ke {
 class MenuItem;
@@ -15,7 +15,7 @@ class Sprite;
 /**
  * Made by the normal levels' rules when the play scene builds its menu; lives with the scene. The
  * scene's menu (tag 2000) holds the buttons (tags 4100 + tool). At most one tool is applied at a
- * time (GameScene::iChooseToolIndex); every use is written to the slot's stock at once.
+ * time (iChooseToolIndex); every use is written to the slot's stock at once.
  */
 class RoundTools final {
 public:
@@ -33,7 +33,7 @@ public:
     static constexpr float kFreezeSeconds = 10.0f;
     static constexpr float kSkipStepSeconds = 0.5f;
 
-    explicit RoundTools(GameScene& scene);
+    explicit RoundTools(PlayRound& round);
     RoundTools(const RoundTools&) = delete;
     RoundTools& operator=(const RoundTools&) = delete;
 
@@ -61,6 +61,10 @@ public:
     void roundStart();
 
     ke::MenuItem* button(int tool) const;
+    /** The tool being applied, -1 when none. */
+    int iChooseToolIndex() const { return m_chosen; }
+    /** A tool was used in this round. */
+    bool toolUsed() const { return m_used; }
 
 private:
     void freeze();
@@ -69,6 +73,8 @@ private:
     void takeUnit();
     void release(float delay);
 
-    GameScene& m_scene;
+    PlayRound& m_round;
+    int m_chosen = -1;
+    bool m_used = false;
     std::array<ke::MenuItem*, kTools> m_buttons{};
 };

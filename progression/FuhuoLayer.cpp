@@ -189,10 +189,7 @@ void FuhuoLayer::PauseRemove()
                                   ? KeyScheme::modeProgress(F::hasfound, st.iCurMode, st.cundangIndex)
                                   : KeyScheme::slotProgress(F::hasfound, st.cundangIndex);
     SecureUserDefaults::sharedUserDefault()->setSecureIntForKey(found, 0);
-    if (GameScene* game = GameScene::running()) {
-        game->showCovers(false);
-        game->dismissDimLayer();
-    }
+    if (GameScene* game = GameScene::running()) game->liftDialog();
     const float height = getContentSize().height;
     retain();
     CommFunc::doUpAnim(this, 0.05f, height / 2 + height / 2, 1.0f, [this](ke::Node*) {

@@ -202,9 +202,11 @@ void PauseLayer::close(bool resume)
 {
     m_closing = true;
     if (GameScene* game = GameScene::running()) {
-        if (resume) game->roundState = GameScene::kPlaying;
-        game->showCovers(false);
-        game->dismissDimLayer();
+        if (resume) {
+            game->resumeRound();
+        } else {
+            game->liftDialog();
+        }
     }
     const float height = getContentSize().height;
     retain();

@@ -263,17 +263,13 @@ void TargetLayer::TargetRemove()
     const float height = getContentSize().height;
     // Over a round in play: the round runs again and its dim layer goes; the count-in follows.
     GameScene* round = AppState::shared().curSceneTag == 1002 ? dynamic_cast<GameScene*>(getParent()) : nullptr;
-    if (round != nullptr) {
-        round->roundState = GameScene::kPlaying;
-        round->dismissDimLayer();
-    }
     retain();
     CommFunc::doUpAnim(this, 0.05f, height / 2 + height / 2, 1.0f, [this](ke::Node*) {
         TargetRemoveCallback();
         release();
     });
     if (round != nullptr) {
-        round->onPauseForeground();
+        round->resumeWithCountIn();
     }
 }
 

@@ -5,7 +5,7 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/modes/ModeRandom.h"
 
 #include "engine/actions/Actions.h"
@@ -20,18 +20,18 @@ BalloonRules::~BalloonRules()
     forgetAll();
 }
 
-void BalloonRules::flashScreen(GameScene&)
+void BalloonRules::flashScreen(PlayRound&)
 {
     SecureUserDefaults::sharedUserDefault()->setSecureBoolForKey(KeyScheme::kTagQiqiu, false);
     forgetAll();
 }
 
-void BalloonRules::selectMode(GameScene& scene)
+void BalloonRules::selectMode(PlayRound& round)
 {
-    if (!feedsSprites(scene) || scene.modeLayer() == nullptr) {
+    if (!feedsSprites(round) || round.modeLayer() == nullptr) {
         return;
     }
-    launch(scene, kStreamATag, 6.0f, false);
+    launch(round, kStreamATag, 6.0f, false);
     SecureUserDefaults* store = SecureUserDefaults::sharedUserDefault();
     if (!store->getSecureBoolForKey(KeyScheme::kTagQiqiu)) {
         store->setSecureBoolForKey(KeyScheme::kTagQiqiu, true);
@@ -41,25 +41,25 @@ void BalloonRules::selectMode(GameScene& scene)
         const float h = first != nullptr ? first->getContentSize().height : 0.0f;
         const float viewHeight = clipViewSize().height;
         const float delay = (viewHeight + h / 2) / ((viewHeight + h) / 5);
-        scene.modeLayer()->runAction(ke::Sequence::createWith(ke::DelayTime::create(delay), ke::CallFunc::create([this, &scene] {
-            if (feedsSprites(scene)) {
-                createQiQiu(scene);
+        round.modeLayer()->runAction(ke::Sequence::createWith(ke::DelayTime::create(delay), ke::CallFunc::create([this, &round] {
+            if (feedsSprites(round)) {
+                createQiQiu(round);
             }
         })));
     }
 }
 
-void BalloonRules::createQiQiu(GameScene& scene)
+void BalloonRules::createQiQiu(PlayRound& round)
 {
-    if (scene.modeLayer() == nullptr) {
+    if (round.modeLayer() == nullptr) {
         return;
     }
-    launch(scene, kStreamBTag, 5.0f, true);
+    launch(round, kStreamBTag, 5.0f, true);
 }
 
-void BalloonRules::launch(GameScene& scene, int tag, float seconds, bool easeIn)
+void BalloonRules::launch(PlayRound& round, int tag, float seconds, bool easeIn)
 {
-    ke::Node* layer = scene.modeLayer();
+    ke::Node* layer = round.modeLayer();
     if (ke::Node* previous = layer->getChildByTag(tag)) {
         forget(dynamic_cast<ke::Sprite*>(previous));
         previous->removeFromParentAndCleanup(true);
@@ -78,18 +78,18 @@ void BalloonRules::launch(GameScene& scene, int tag, float seconds, bool easeIn)
     if (easeIn) {
         rise = ke::EaseIn::create(rise, 3.0f);
     }
-    balloon->runAction(ke::Sequence::createWith(rise, ke::CallFunc::create([this, &scene, tag] {
-        continueStream(scene, tag);
+    balloon->runAction(ke::Sequence::createWith(rise, ke::CallFunc::create([this, &round, tag] {
+        continueStream(round, tag);
     })));
     balloon->retain();
     m_balloons.push_back(balloon);
 }
 
-void BalloonRules::continueStream(GameScene& scene, int tag)
+void BalloonRules::continueStream(PlayRound& round, int tag)
 {
-    if (!feedsSprites(scene)) {
+    if (!feedsSprites(round)) {
         // A paused or finished round feeds no new balloon; a popped one does not stay on show.
-        if (ke::Node* layer = scene.modeLayer()) {
+        if (ke::Node* layer = round.modeLayer()) {
             if (ke::Node* old = layer->getChildByTag(tag)) {
                 forget(dynamic_cast<ke::Sprite*>(old));
                 old->removeFromParentAndCleanup(true);
@@ -98,22 +98,22 @@ void BalloonRules::continueStream(GameScene& scene, int tag)
         return;
     }
     if (tag == kStreamATag) {
-        selectMode(scene);
+        selectMode(round);
     } else {
-        createQiQiu(scene);
+        createQiQiu(round);
     }
 }
 
-bool BalloonRules::touchBegan(GameScene& scene, ke::Touch* touch)
+bool BalloonRules::touchBegan(PlayRound& round, ke::Touch* touch)
 {
-    ke::Node* layer = scene.modeLayer();
+    ke::Node* layer = round.modeLayer();
     if (layer == nullptr) {
         return true;
     }
     const ke::Vec2 p = layer->convertToNodeSpace(touch->getLocation());
     for (auto it = m_balloons.rbegin(); it != m_balloons.rend(); ++it) {
         ke::Sprite* balloon = *it;
-        if (!GameScene::isInside(balloon, p.x, p.y)) {
+        if (!PlayRound::isInside(balloon, p.x, p.y)) {
             continue;
         }
         SoundManager::sharedSoundManager()->playSound("snd_qiqiu.mp3");
@@ -127,17 +127,17 @@ bool BalloonRules::touchBegan(GameScene& scene, ke::Touch* touch)
         if (burst != nullptr) {
             steps.push_back(ke::Animate::create(burst));
         }
-        steps.push_back(ke::CallFunc::create([this, &scene, tag] { continueStream(scene, tag); }));
+        steps.push_back(ke::CallFunc::create([this, &round, tag] { continueStream(round, tag); }));
         balloon->runAction(ke::Sequence::create(steps));
         return false;
     }
     return true;
 }
 
-void BalloonRules::removeModeSp(GameScene& scene)
+void BalloonRules::removeModeSp(PlayRound& round)
 {
     forgetAll();
-    if (ke::Node* layer = scene.modeLayer()) {
+    if (ke::Node* layer = round.modeLayer()) {
         layer->removeAllChildren();
     }
 }

@@ -22,24 +22,24 @@ public:
     PlayMode mode() const override { return PlayMode::kBalloon; }
     bool usesClipView() const override { return true; }
     /** Every (re)start of play starts the second stream anew ("tag_qiqiu" false) and forgets the list. */
-    void flashScreen(GameScene& scene) override;
+    void flashScreen(PlayRound& round) override;
     /** Stream A: the next balloon (6 s from the bottom to the top); the first call also starts stream B. */
-    void selectMode(GameScene& scene) override;
+    void selectMode(PlayRound& round) override;
     /** A balloon under the finger pops and the touch is used up (newest balloon first). */
-    bool touchBegan(GameScene& scene, ke::Touch* touch) override;
+    bool touchBegan(PlayRound& round, ke::Touch* touch) override;
     /** Pause, background and the round's end: every balloon stops and goes. */
-    void removeModeSp(GameScene& scene) override;
+    void removeModeSp(PlayRound& round) override;
 
     /** Stream B: the next balloon (5 s, easing in). */
-    void createQiQiu(GameScene& scene);
+    void createQiQiu(PlayRound& round);
     /** The balloons on screen that a touch can pop, oldest first. */
     const std::vector<ke::Sprite*>& balloons() const { return m_balloons; }
 
 private:
     /** Replaces the balloon of stream `tag` by a new one rising in `seconds`. */
-    void launch(GameScene& scene, int tag, float seconds, bool easeIn);
+    void launch(PlayRound& round, int tag, float seconds, bool easeIn);
     /** Continues the stream a balloon belonged to (its rise ended or it popped). */
-    void continueStream(GameScene& scene, int tag);
+    void continueStream(PlayRound& round, int tag);
     void forget(ke::Sprite* balloon);
     void forgetAll();
 

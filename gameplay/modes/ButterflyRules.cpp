@@ -2,7 +2,7 @@
 #include "gameplay/modes/ButterflyRules.h"
 
 #include "foundation/GameRandom.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/modes/ModeRandom.h"
 
 #include "engine/actions/Actions.h"
@@ -12,16 +12,16 @@
 #include "engine/render/SkeletonNode.h"
 #include "engine/render/Sprite.h"
 
-void ButterflyRules::initView(GameScene&)
+void ButterflyRules::initView(PlayRound&)
 {
     if (ke::SkeletonData::find(kFigure) == nullptr) {
         ke::SkeletonData::load(kFigureFile);
     }
 }
 
-ke::SkeletonNode* ButterflyRules::butterfly(const GameScene& scene, int i)
+ke::SkeletonNode* ButterflyRules::butterfly(const PlayRound& round, int i)
 {
-    ke::Sprite* picture = scene.alteredPicture();
+    ke::Sprite* picture = round.alteredPicture();
     return picture != nullptr ? dynamic_cast<ke::SkeletonNode*>(picture->getChildByTag(kFirstTag + i)) : nullptr;
 }
 
@@ -31,7 +31,7 @@ ke::Vec2 ButterflyRules::nextPlace(const ke::Vec2& figureSize)
         const std::size_t pick = GameRandom::next() % m_places.size();
         const std::array<int, 4> r = m_places[pick];
         m_places.erase(m_places.begin() + static_cast<std::ptrdiff_t>(pick));
-        return {static_cast<float>((r[0] + r[2]) / 2), GameScene::kPictureHeight - static_cast<float>((r[1] + r[3]) / 2)};
+        return {static_cast<float>((r[0] + r[2]) / 2), PlayRound::kPictureHeight - static_cast<float>((r[1] + r[3]) / 2)};
     }
     return randomPlace(figureSize);
 }
@@ -41,24 +41,24 @@ ke::Vec2 ButterflyRules::randomPlace(const ke::Vec2& figureSize)
     // In the picture's own units: the butterflies are its children, so its scale applies to them.
     const int bw = static_cast<int>(figureSize.x);
     const int bh = static_cast<int>(figureSize.y);
-    const int width = static_cast<int>(GameScene::kPictureWidth);
-    const int height = static_cast<int>(GameScene::kPictureHeight);
+    const int width = static_cast<int>(PlayRound::kPictureWidth);
+    const int height = static_cast<int>(PlayRound::kPictureHeight);
     const int x = ModeRandom::within(bw / 2, width - bw - bw / 2, width / 2);
     const int y = ModeRandom::within(bh / 2, height - bh, height / 2);
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
-void ButterflyRules::levelLoaded(GameScene& scene)
+void ButterflyRules::levelLoaded(PlayRound& round)
 {
-    ke::Sprite* picture = scene.alteredPicture();
+    ke::Sprite* picture = round.alteredPicture();
     if (picture == nullptr) {
         return;
     }
     // The record's last difference stays free of butterflies.
     m_places.clear();
-    for (int i = 0; i + 1 < scene.differenceCount(); ++i) {
+    for (int i = 0; i + 1 < round.differenceCount(); ++i) {
         std::array<int, 4> r{};
-        if (scene.differenceRect(i, r[0], r[1], r[2], r[3])) {
+        if (round.differenceRect(i, r[0], r[1], r[2], r[3])) {
             m_places.push_back(r);
         }
     }
@@ -75,31 +75,31 @@ void ButterflyRules::levelLoaded(GameScene& scene)
     }
 }
 
-void ButterflyRules::roundStart(GameScene& scene)
+void ButterflyRules::roundStart(PlayRound& round)
 {
-    scene.schedule([this, &scene](float) { update_mhd(scene); }, "update_mhd", 8.0f);
+    round.stage().schedule([this, &round](float) { update_mhd(round); }, "update_mhd", 8.0f);
 }
 
-void ButterflyRules::update_mhd(GameScene& scene)
+void ButterflyRules::update_mhd(PlayRound& round)
 {
     for (int i = 0; i < kButterflies; ++i) {
-        if (ke::SkeletonNode* figure = butterfly(scene, i)) {
+        if (ke::SkeletonNode* figure = butterfly(round, i)) {
             figure->stopAllActions();
             figure->play("daiji");
         }
     }
 }
 
-bool ButterflyRules::touchBegan(GameScene& scene, ke::Touch* touch)
+bool ButterflyRules::touchBegan(PlayRound& round, ke::Touch* touch)
 {
-    ke::Sprite* picture = scene.alteredPicture();
+    ke::Sprite* picture = round.alteredPicture();
     if (picture == nullptr) {
         return true;
     }
     const ke::Vec2 p = picture->convertToNodeSpace(touch->getLocation());
     for (int i = 0; i < kButterflies; ++i) {
-        ke::SkeletonNode* figure = butterfly(scene, i);
-        if (figure != nullptr && GameScene::isInside2(figure, p.x, p.y)) {
+        ke::SkeletonNode* figure = butterfly(round, i);
+        if (figure != nullptr && PlayRound::isInside2(figure, p.x, p.y)) {
             flyOff(figure);
             return false;
         }

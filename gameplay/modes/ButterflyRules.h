@@ -27,20 +27,20 @@ public:
 
     PlayMode mode() const override { return PlayMode::kButterfly; }
     /** The skeletal figure is loaded with the scene. */
-    void initView(GameScene& scene) override;
+    void initView(PlayRound& round) override;
     /** The butterflies: three on differences (never the record's last one), two at random places. */
-    void levelLoaded(GameScene& scene) override;
+    void levelLoaded(PlayRound& round) override;
     /** Every 8 s all butterflies stop and idle. */
-    void roundStart(GameScene& scene) override;
+    void roundStart(PlayRound& round) override;
     /** A touch on a butterfly sends it flying (2 s along a curve) and is used up. */
-    bool touchBegan(GameScene& scene, ke::Touch* touch) override;
+    bool touchBegan(PlayRound& round, ke::Touch* touch) override;
 
     /** The butterfly of tag 4921 + i on the right picture, or nullptr. */
-    static ke::SkeletonNode* butterfly(const GameScene& scene, int i);
+    static ke::SkeletonNode* butterfly(const PlayRound& round, int i);
     /** Differences still free for a butterfly to land on. */
     std::size_t placesLeft() const { return m_places.size(); }
     /** All butterflies stop what they do and idle ("daiji"). */
-    void update_mhd(GameScene& scene);
+    void update_mhd(PlayRound& round);
 
 private:
     /**

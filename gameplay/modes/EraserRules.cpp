@@ -2,7 +2,7 @@
 #include "gameplay/modes/EraserRules.h"
 
 #include "foundation/AppState.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/RoundAssists.h"
 #include "gameplay/modes/EraserSprite.h"
 
@@ -10,50 +10,50 @@
 
 #include <cstdlib>
 
-EraserSprite* EraserRules::cover(const GameScene& scene)
+EraserSprite* EraserRules::cover(const PlayRound& round)
 {
-    return dynamic_cast<EraserSprite*>(scene.getChildByTag(kCoverTag));
+    return dynamic_cast<EraserSprite*>(round.stage().getChildByTag(kCoverTag));
 }
 
-void EraserRules::selectMode(GameScene& scene)
+void EraserRules::selectMode(PlayRound& round)
 {
-    if (!feedsSprites(scene) || cover(scene) != nullptr) {
+    if (!feedsSprites(round) || cover(round) != nullptr) {
         return;
     }
     EraserSprite* sprite = EraserSprite::create(kCoverPicture, true, EraserSprite::kEraseWithBrush);
     if (sprite == nullptr) {
         return;
     }
-    sprite->setPosition(coverHome(scene));
+    sprite->setPosition(coverHome(round));
     const AppState& state = AppState::shared();
     sprite->setScaleX(state.scaleX);
     sprite->setScaleY(state.scaleY);
-    scene.addChild(sprite, 3, kCoverTag);
+    round.stage().addChild(sprite, 3, kCoverTag);
 }
 
-ke::Vec2 EraserRules::coverHome(const GameScene& scene)
+ke::Vec2 EraserRules::coverHome(const PlayRound& round)
 {
     const AppState& state = AppState::shared();
-    return ke::Vec2(scene.rightX + 180 * state.scaleX, scene.picTop - 170 * state.scaleY);
+    return ke::Vec2(round.rightX() + 180 * state.scaleX, round.picTop() - 170 * state.scaleY);
 }
 
-void EraserRules::zoomChanged(GameScene& scene)
+void EraserRules::zoomChanged(PlayRound& round)
 {
-    SpecialModeRules::zoomChanged(scene);
-    if (RoundAssists* assists = scene.assists()) {
+    SpecialModeRules::zoomChanged(round);
+    if (RoundAssists* assists = round.assists()) {
         const AppState& state = AppState::shared();
-        assists->zoom().follow(cover(scene), 1, coverHome(scene), state.scaleX, state.scaleY);
+        assists->zoom().follow(cover(round), 1, coverHome(round), state.scaleX, state.scaleY);
     }
 }
 
-bool EraserRules::touchBegan(GameScene&, ke::Touch*)
+bool EraserRules::touchBegan(PlayRound&, ke::Touch*)
 {
     return false;
 }
 
-bool EraserRules::touchEnded(GameScene& scene, ke::Touch* touch)
+bool EraserRules::touchEnded(PlayRound& round, ke::Touch* touch)
 {
-    if (!releaseInPlay(scene, touch)) {
+    if (!releaseInPlay(round, touch)) {
         return false;
     }
     const ke::Vec2 start = touch->getStartLocation();
@@ -61,9 +61,9 @@ bool EraserRules::touchEnded(GameScene& scene, ke::Touch* touch)
     if (std::abs(static_cast<int>(p.x - start.x)) > 10 || std::abs(static_cast<int>(p.y - start.y)) > 10) {
         return false;
     }
-    const float width = GameScene::kPictureWidth * AppState::shared().scaleX;
-    const bool onRight = p.x >= scene.rightX && p.x <= scene.rightX + width && !scene.rightLocked;
-    if (EraserSprite* sprite = cover(scene); onRight && sprite != nullptr && !sprite->isScratchedAt(p)) {
+    const float width = PlayRound::kPictureWidth * AppState::shared().scaleX;
+    const bool onRight = p.x >= round.rightX() && p.x <= round.rightX() + width && !round.rightLocked();
+    if (EraserSprite* sprite = cover(round); onRight && sprite != nullptr && !sprite->isScratchedAt(p)) {
         return false;
     }
     return true;

@@ -19,21 +19,21 @@ public:
 
     PlayMode mode() const override { return PlayMode::kEraser; }
     /** The cover, laid over the right picture once per round. */
-    void selectMode(GameScene& scene) override;
+    void selectMode(PlayRound& round) override;
     /** The test waits for the release. */
-    bool touchBegan(GameScene& scene, ke::Touch* touch) override;
+    bool touchBegan(PlayRound& round, ke::Touch* touch) override;
     /**
      * A release that moved more than 10 points from its start was a scratch stroke, not a tap; a tap
      * on the right picture where the cover still lies is neither a find nor a wrong tap.
      */
-    bool touchEnded(GameScene& scene, ke::Touch* touch) override;
+    bool touchEnded(PlayRound& round, ke::Touch* touch) override;
     /** A drag scratches: it never pans the zoomed pictures. */
     bool dragPansZoom() const override { return false; }
     /** The cover lies over the right picture: it is drawn where that picture is. */
-    void zoomChanged(GameScene& scene) override;
+    void zoomChanged(PlayRound& round) override;
 
     /** The round's cover, or nullptr before play started. */
-    static EraserSprite* cover(const GameScene& scene);
+    static EraserSprite* cover(const PlayRound& round);
     /** Where the cover's centre lies at 1x: the right picture's centre. */
-    static ke::Vec2 coverHome(const GameScene& scene);
+    static ke::Vec2 coverHome(const PlayRound& round);
 };

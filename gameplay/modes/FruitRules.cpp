@@ -6,7 +6,7 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/modes/FruiteSprite.h"
 #include "gameplay/modes/ModeRandom.h"
 
@@ -41,15 +41,15 @@ FruitRules::~FruitRules()
     forgetAll();
 }
 
-void FruitRules::flashScreen(GameScene&)
+void FruitRules::flashScreen(PlayRound&)
 {
     SecureUserDefaults::sharedUserDefault()->setSecureBoolForKey(KeyScheme::kTagFruite, false);
     forgetAll();
 }
 
-FruiteSprite* FruitRules::dropFruit(GameScene& scene, int tag, bool easeIn)
+FruiteSprite* FruitRules::dropFruit(PlayRound& round, int tag, bool easeIn)
 {
-    ke::Node* layer = scene.modeLayer();
+    ke::Node* layer = round.modeLayer();
     if (ke::Node* previous = layer->getChildByTag(tag)) {
         forget(dynamic_cast<FruiteSprite*>(previous));
         previous->removeFromParentAndCleanup(true);
@@ -62,7 +62,7 @@ FruiteSprite* FruitRules::dropFruit(GameScene& scene, int tag, bool easeIn)
     const ke::Size size = fruit->getContentSize();
     const float x = static_cast<float>(ModeRandom::spriteX(static_cast<int>(view.width), static_cast<int>(size.width)));
     // From just inside the top of the picture down to the bottom, where it bursts.
-    fruit->setPosition(x, size.height / 2 + GameScene::kPictureHeight * AppState::shared().scaleY - 10);
+    fruit->setPosition(x, size.height / 2 + PlayRound::kPictureHeight * AppState::shared().scaleY - 10);
     layer->addChild(fruit, 1, tag);
     ke::ActionInterval* fall = ke::MoveTo::create(2.0f, ke::Vec2(x, size.height / 2));
     if (easeIn) {
@@ -84,43 +84,43 @@ FruiteSprite* FruitRules::dropFruit(GameScene& scene, int tag, bool easeIn)
     }
     steps.push_back(ke::FadeOut::create(1.4f));
     steps.push_back(ke::DelayTime::create(2.0f));
-    steps.push_back(ke::CallFunc::create([this, &scene, tag] { continueStream(scene, tag); }));
+    steps.push_back(ke::CallFunc::create([this, &round, tag] { continueStream(round, tag); }));
     fruit->runAction(ke::Sequence::create(steps));
     fruit->retain();
     m_fruits.push_back(fruit);
     return fruit;
 }
 
-void FruitRules::selectMode(GameScene& scene)
+void FruitRules::selectMode(PlayRound& round)
 {
-    if (!feedsSprites(scene) || scene.modeLayer() == nullptr) {
+    if (!feedsSprites(round) || round.modeLayer() == nullptr) {
         return;
     }
-    if (dropFruit(scene, kStreamATag, false) == nullptr) {
+    if (dropFruit(round, kStreamATag, false) == nullptr) {
         return;
     }
     SecureUserDefaults* store = SecureUserDefaults::sharedUserDefault();
     if (!store->getSecureBoolForKey(KeyScheme::kTagFruite)) {
         store->setSecureBoolForKey(KeyScheme::kTagFruite, true);
-        scene.modeLayer()->runAction(ke::Sequence::createWith(ke::DelayTime::create(0.2f), ke::CallFunc::create([this, &scene] {
-            if (feedsSprites(scene)) {
-                createFruite(scene);
+        round.modeLayer()->runAction(ke::Sequence::createWith(ke::DelayTime::create(0.2f), ke::CallFunc::create([this, &round] {
+            if (feedsSprites(round)) {
+                createFruite(round);
             }
         })));
     }
     bCanCut = true;
 }
 
-void FruitRules::createFruite(GameScene& scene)
+void FruitRules::createFruite(PlayRound& round)
 {
-    ke::Node* layer = scene.modeLayer();
+    ke::Node* layer = round.modeLayer();
     if (layer == nullptr) {
         return;
     }
     const unsigned r = GameRandom::next();
     ke::Log::debug("===切水果=%u===", r % 3u);
     if (r % 3u != 0) {
-        if (dropFruit(scene, kStreamBTag, true) != nullptr) {
+        if (dropFruit(round, kStreamBTag, true) != nullptr) {
             bCanCut = true;
         }
         return;
@@ -130,32 +130,32 @@ void FruitRules::createFruite(GameScene& scene)
         previous->removeFromParentAndCleanup(true);
     }
     layer->runAction(ke::Sequence::createWith(ke::DelayTime::create(4.0f), ke::DelayTime::create(2.0f),
-                                              ke::CallFunc::create([this, &scene] { continueStream(scene, kStreamBTag); })));
+                                              ke::CallFunc::create([this, &round] { continueStream(round, kStreamBTag); })));
 }
 
-void FruitRules::continueStream(GameScene& scene, int tag)
+void FruitRules::continueStream(PlayRound& round, int tag)
 {
-    if (!feedsSprites(scene)) {
+    if (!feedsSprites(round)) {
         return;
     }
     if (tag == kStreamATag) {
-        selectMode(scene);
+        selectMode(round);
     } else {
-        createFruite(scene);
+        createFruite(round);
     }
 }
 
-bool FruitRules::onRightPicture(const GameScene& scene, const ke::Vec2& p) const
+bool FruitRules::onRightPicture(const PlayRound& round, const ke::Vec2& p) const
 {
-    return p.x >= scene.rightX && p.x <= scene.rightX + GameScene::kPictureWidth * AppState::shared().scaleX &&
-           !scene.rightLocked;
+    return p.x >= round.rightX() && p.x <= round.rightX() + PlayRound::kPictureWidth * AppState::shared().scaleX &&
+           !round.rightLocked();
 }
 
-bool FruitRules::touchBegan(GameScene& scene, ke::Touch* touch)
+bool FruitRules::touchBegan(PlayRound& round, ke::Touch* touch)
 {
-    ke::Node* layer = scene.modeLayer();
+    ke::Node* layer = round.modeLayer();
     const ke::Vec2 p = touch->getLocation();
-    if (layer == nullptr || m_fruits.empty() || !onRightPicture(scene, p)) {
+    if (layer == nullptr || m_fruits.empty() || !onRightPicture(round, p)) {
         return true;
     }
     SoundManager::sharedSoundManager()->playSound("snd_qiexigua.mp3");
@@ -171,11 +171,11 @@ bool FruitRules::touchBegan(GameScene& scene, ke::Touch* touch)
     return false;
 }
 
-void FruitRules::touchMoved(GameScene& scene, ke::Touch* touch)
+void FruitRules::touchMoved(PlayRound& round, ke::Touch* touch)
 {
-    ke::Node* layer = scene.modeLayer();
+    ke::Node* layer = round.modeLayer();
     const ke::Vec2 p = touch->getLocation();
-    if (layer == nullptr || !m_cutting || !onRightPicture(scene, p)) {
+    if (layer == nullptr || !m_cutting || !onRightPicture(round, p)) {
         return;
     }
     const ke::Vec2 point = layer->convertToNodeSpace(p);
@@ -187,12 +187,12 @@ void FruitRules::touchMoved(GameScene& scene, ke::Touch* touch)
     // Newest first; a cut takes the fruit out of the list, so walk a copy.
     const std::vector<FruiteSprite*> candidates(m_fruits.rbegin(), m_fruits.rend());
     for (FruiteSprite* fruit : candidates) {
-        if (!fruit->isCuttable() || !GameScene::isInside(fruit, point.x, point.y)) {
+        if (!fruit->isCuttable() || !PlayRound::isInside(fruit, point.x, point.y)) {
             continue;
         }
         hit = true;
         if (cut.cuts) {
-            cutFruit(scene, fruit, point, cut);
+            cutFruit(round, fruit, point, cut);
         }
     }
     if (!hit) {
@@ -201,9 +201,9 @@ void FruitRules::touchMoved(GameScene& scene, ke::Touch* touch)
     m_lastPoint = point;
 }
 
-void FruitRules::cutFruit(GameScene& scene, FruiteSprite* fruit, const ke::Vec2& point, const Cut& cut)
+void FruitRules::cutFruit(PlayRound& round, FruiteSprite* fruit, const ke::Vec2& point, const Cut& cut)
 {
-    ke::Node* layer = scene.modeLayer();
+    ke::Node* layer = round.modeLayer();
     const int streamTag = fruit->getTag();
     const ke::RefGuard<FruiteSprite> keep(fruit);
     forget(fruit);
@@ -229,17 +229,17 @@ void FruitRules::cutFruit(GameScene& scene, FruiteSprite* fruit, const ke::Vec2&
         if (i == 1) {
             steps.push_back(ke::CallFunc::create([this] { bCanCut = false; }));
             steps.push_back(ke::DelayTime::create(2.0f));
-            steps.push_back(ke::CallFunc::create([this, &scene, streamTag] { continueStream(scene, streamTag); }));
+            steps.push_back(ke::CallFunc::create([this, &round, streamTag] { continueStream(round, streamTag); }));
         }
         steps.push_back(ke::RemoveSelf::create());
         half->runAction(ke::Sequence::create(steps));
     }
 }
 
-bool FruitRules::touchEnded(GameScene& scene, ke::Touch*)
+bool FruitRules::touchEnded(PlayRound& round, ke::Touch*)
 {
     m_cutting = false;
-    if (ke::Node* layer = scene.modeLayer()) {
+    if (ke::Node* layer = round.modeLayer()) {
         if (ke::Node* trail = layer->getChildByTag(kTrailTag)) {
             trail->removeFromParentAndCleanup(true);
         }
@@ -247,11 +247,11 @@ bool FruitRules::touchEnded(GameScene& scene, ke::Touch*)
     return false;
 }
 
-void FruitRules::removeModeSp(GameScene& scene)
+void FruitRules::removeModeSp(PlayRound& round)
 {
     forgetAll();
     m_cutting = false;
-    if (ke::Node* layer = scene.modeLayer()) {
+    if (ke::Node* layer = round.modeLayer()) {
         layer->stopAllActions();
         layer->removeAllChildren();
     }

@@ -35,23 +35,23 @@ public:
     PlayMode mode() const override { return PlayMode::kFruit; }
     bool usesClipView() const override { return true; }
     /** Every (re)start of play starts the second stream anew ("tag_fruite" false) and forgets the list. */
-    void flashScreen(GameScene& scene) override;
+    void flashScreen(PlayRound& round) override;
     /** Stream A: the next fruit falls (2 s, turning twice); the first call also starts stream B. */
-    void selectMode(GameScene& scene) override;
+    void selectMode(PlayRound& round) override;
     /** With fruit on screen, a touch on the right picture starts a cut (a trail) instead of a tap. */
-    bool touchBegan(GameScene& scene, ke::Touch* touch) override;
+    bool touchBegan(PlayRound& round, ke::Touch* touch) override;
     /** The trail follows the finger over the right picture and cuts the fruit it crosses. */
-    void touchMoved(GameScene& scene, ke::Touch* touch) override;
+    void touchMoved(PlayRound& round, ke::Touch* touch) override;
     /** The cutting trail (tag 4900) goes when the finger lifts. */
-    bool touchEnded(GameScene& scene, ke::Touch* touch) override;
+    bool touchEnded(PlayRound& round, ke::Touch* touch) override;
     bool rightFindIsLeft() const override { return true; }
     /** A drag cuts: it never pans the zoomed pictures. */
     bool dragPansZoom() const override { return false; }
     /** Pause, background and the round's end: every fruit stops and goes. */
-    void removeModeSp(GameScene& scene) override;
+    void removeModeSp(PlayRound& round) override;
 
     /** Stream B: two times in three a fruit falls (easing in), else it waits 6 s and tries again. */
-    void createFruite(GameScene& scene);
+    void createFruite(PlayRound& round);
     /** The fruit that may still be cut, oldest first. */
     const std::vector<FruiteSprite*>& fruits() const { return m_fruits; }
     /** Set while a stream's fruit falls, cleared when it lands or once a cut fruit's halves have flown. */
@@ -59,11 +59,11 @@ public:
 
 private:
     /** Replaces stream `tag`'s fruit by a new falling one; once it has landed and burst the stream goes on. */
-    FruiteSprite* dropFruit(GameScene& scene, int tag, bool easeIn);
-    void continueStream(GameScene& scene, int tag);
+    FruiteSprite* dropFruit(PlayRound& round, int tag, bool easeIn);
+    void continueStream(PlayRound& round, int tag);
     /** Cuts `fruit` at `point` (layer space) into the halves of `cut`. */
-    void cutFruit(GameScene& scene, FruiteSprite* fruit, const ke::Vec2& point, const Cut& cut);
-    bool onRightPicture(const GameScene& scene, const ke::Vec2& p) const;
+    void cutFruit(PlayRound& round, FruiteSprite* fruit, const ke::Vec2& point, const Cut& cut);
+    bool onRightPicture(const PlayRound& round, const ke::Vec2& p) const;
     void forget(FruiteSprite* fruit);
     void forgetAll();
 

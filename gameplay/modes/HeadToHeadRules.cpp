@@ -66,28 +66,24 @@ int HeadToHeadRules::levelPoolFor(int a)
     return ((a - 17) >> 2) * 40 + 200;
 }
 
-void HeadToHeadRules::readRound(GameScene& scene)
+RoundPlace HeadToHeadRules::readRound()
 {
     AppState& state = AppState::shared();
     state.isConnect = true;
     MyShare::UMTongJi(HostCodes::kEventTwoPlayers);
-    scene.iProgerss = GameScene::kFullTime;
-    scene.curScore = 0;
-    scene.curLevel = 0;
-    scene.levelBase = 0;
-    scene.iStart = 0;
     const int a = SecureUserDefaults::sharedUserDefault()->getSecureIntForKey(
         KeyScheme::slotProgress(KeyScheme::Family::iStart, state.cundangIndex));
     levelPool = std::min(levelPoolFor(a), 600);
     m_level = static_cast<int>(GameRandom::next() % static_cast<unsigned>(levelPool));
     ke::Log::info("===========m_nOpenLevle = %d================", m_level);
+    return RoundPlace{}; // a match keeps no progress: chapter 0, level 0, a full bar
 }
 
-int HeadToHeadRules::roundLevel(const GameScene&) const { return m_level; }
+int HeadToHeadRules::roundLevel(const PlayRound&) const { return m_level; }
 
-float HeadToHeadRules::tickInterval(const GameScene&) const { return 0.05f; }
+float HeadToHeadRules::tickInterval(const PlayRound&) const { return 0.05f; }
 
-void HeadToHeadRules::initView(GameScene& scene)
+void HeadToHeadRules::initView(PlayRound& round)
 {
     ke::AnimationCache* cache = ke::AnimationCache::getInstance();
     if (!cache->getAnimation("snow")) {
@@ -99,34 +95,34 @@ void HeadToHeadRules::initView(GameScene& scene)
         }
         if (!frames.empty()) cache->addAnimation(ke::Animation::createWithSpriteFrames(frames, 0.07f), "snow");
     }
-    scene.addChild(ke::Node::create(), 20, kBloodTag);
-    scene.addChild(ke::Node::create(), 20, kDotsTag);
-    DrawBlood(scene);
-    DrawRoundPoint(scene);
+    round.stage().addChild(ke::Node::create(), 20, kBloodTag);
+    round.stage().addChild(ke::Node::create(), 20, kDotsTag);
+    DrawBlood(round);
+    DrawRoundPoint(round);
 }
 
-bool HeadToHeadRules::claimsTouch(const GameScene& scene) const
+bool HeadToHeadRules::claimsTouch(const PlayRound& round) const
 {
-    const ke::Node* cover = scene.getChildByTag(GameScene::kLeftCoverTag);
-    return !((cover != nullptr && cover->isVisible()) || roundOver || scene.roundState == GameScene::kRoundOver);
+    const ke::Node* cover = round.stage().getChildByTag(PlayRound::kLeftCoverTag);
+    return !((cover != nullptr && cover->isVisible()) || roundOver || round.roundState() == PlayRound::kRoundOver);
 }
 
-void HeadToHeadRules::tick(GameScene& scene)
+void HeadToHeadRules::tick(PlayRound& round)
 {
-    if (roundOver || !scene.inPlay()) return;
+    if (roundOver || !round.inPlay()) return;
     if (!snowShown) {
         ++snowTicks;
-        if (snowTicks > kSnowEveryTicks) showSnow(scene);
+        if (snowTicks > kSnowEveryTicks) showSnow(round);
     }
-    if (scene.leftLocked || scene.rightLocked) {
+    if (round.leftLocked() || round.rightLocked()) {
         ++freezeCount;
-        if (snowTicks > kFreezeTicks) SetFreeze(scene, false, true);
+        if (snowTicks > kFreezeTicks) SetFreeze(round, false, true);
     }
 }
 
-void HeadToHeadRules::showSnow(GameScene& scene)
+void HeadToHeadRules::showSnow(PlayRound& round)
 {
-    ke::Sprite* pictures[2] = {scene.basePicture(), scene.alteredPicture()};
+    ke::Sprite* pictures[2] = {round.basePicture(), round.alteredPicture()};
     const int tags[2] = {kLeftSnowTag, kRightSnowTag};
     bool shown = false;
     for (int i = 0; i < 2; ++i) {
@@ -142,10 +138,10 @@ void HeadToHeadRules::showSnow(GameScene& scene)
     if (!shown) snowTicks = 0;
 }
 
-bool HeadToHeadRules::touchBegan(GameScene& scene, ke::Touch* touch)
+bool HeadToHeadRules::touchBegan(PlayRound& round, ke::Touch* touch)
 {
     if (!snowShown) return true;
-    ke::Sprite* pictures[2] = {scene.basePicture(), scene.alteredPicture()};
+    ke::Sprite* pictures[2] = {round.basePicture(), round.alteredPicture()};
     const int tags[2] = {kLeftSnowTag, kRightSnowTag};
     for (int i = 0; i < 2; ++i) {
         if (!pictures[i]) continue;
@@ -153,27 +149,27 @@ bool HeadToHeadRules::touchBegan(GameScene& scene, ke::Touch* touch)
         if (!flake) continue;
         const ke::Vec2 p = pictures[i]->convertToNodeSpace(touch->getLocation());
         if (flake->getBoundingBox().containsPoint(p)) {
-            takeSnow(scene, flake, i == 0);
+            takeSnow(round, flake, i == 0);
             return false;
         }
     }
     return true;
 }
 
-void HeadToHeadRules::takeSnow(GameScene& scene, ke::Node* flake, bool leftFlake)
+void HeadToHeadRules::takeSnow(PlayRound& round, ke::Node* flake, bool leftFlake)
 {
     const ke::Vec2 at = flake->getParent()->convertToWorldSpace(flake->getPosition());
     if (ke::Sprite* burst = ke::Sprite::create("snow_ani_1.png")) {
         burst->setScale(0.7f);
-        burst->setPosition(scene.convertToNodeSpace(at));
-        scene.addChild(burst, 255);
+        burst->setPosition(round.stage().convertToNodeSpace(at));
+        round.stage().addChild(burst, 255);
         if (ke::Animation* snow = ke::AnimationCache::getInstance()->getAnimation("snow")) {
             burst->runAction(ke::Sequence::createWith(ke::Animate::create(snow), ke::RemoveSelf::create()));
         } else {
             burst->runAction(ke::Sequence::createWith(ke::DelayTime::create(0.7f), ke::RemoveSelf::create()));
         }
     }
-    for (ke::Sprite* picture : {scene.basePicture(), scene.alteredPicture()}) {
+    for (ke::Sprite* picture : {round.basePicture(), round.alteredPicture()}) {
         if (!picture) continue;
         picture->removeChildByTag(kLeftSnowTag, true);
         picture->removeChildByTag(kRightSnowTag, true);
@@ -181,74 +177,74 @@ void HeadToHeadRules::takeSnow(GameScene& scene, ke::Node* flake, bool leftFlake
     snowShown = false;
     snowTicks = 0;
     // The left flake freezes the right player, the right flake the left.
-    SetFreeze(scene, true, !leftFlake);
+    SetFreeze(round, true, !leftFlake);
 }
 
-void HeadToHeadRules::SetFreeze(GameScene& scene, bool on, bool leftSide)
+void HeadToHeadRules::SetFreeze(PlayRound& round, bool on, bool leftSide)
 {
     if (!on) {
-        scene.removeChildByTag(kIceTag, true);
-        scene.leftLocked = false;
-        scene.rightLocked = false;
+        round.stage().removeChildByTag(kIceTag, true);
+        round.setSideLocked(true, false);
+        round.setSideLocked(false, false);
         freezeCount = 0;
         return;
     }
     SoundManager::sharedSoundManager()->playSound("pond_freeze_2.mp3");
     freezeCount = 3;
     if (leftSide) {
-        scene.leftLocked = true;
+        round.setSideLocked(true, true);
     } else {
-        scene.rightLocked = true;
+        round.setSideLocked(false, true);
     }
-    ke::Sprite* picture = leftSide ? scene.basePicture() : scene.alteredPicture();
+    ke::Sprite* picture = leftSide ? round.basePicture() : round.alteredPicture();
     ke::Sprite* ice = ke::Sprite::create("ice.png");
     if (!picture || !ice) return;
     const AppState& st = AppState::shared();
     ice->setAnchorPoint(ke::Vec2(0, 0));
-    ice->setPosition(ke::Vec2(leftSide ? scene.leftX : scene.rightX, picture->getPositionY() -
+    ice->setPosition(ke::Vec2(leftSide ? round.leftX() : round.rightX(), picture->getPositionY() -
                                                                           picture->getContentSize().height *
                                                                               picture->getAnchorPoint().y * st.scaleY));
     ice->setScaleX(st.scaleX);
     ice->setScaleY(st.scaleY);
     ice->setOpacity(0);
-    scene.removeChildByTag(kIceTag, true);
-    scene.addChild(ice, 125, kIceTag);
+    round.stage().removeChildByTag(kIceTag, true);
+    round.stage().addChild(ice, 125, kIceTag);
     ice->runAction(ke::Sequence::createWith(ke::FadeIn::create(0.4f), ke::DelayTime::create(1.2f), ke::FadeOut::create(0.4f)));
 }
 
-void HeadToHeadRules::missed(GameScene& scene, const ke::Vec2& p)
+void HeadToHeadRules::missed(PlayRound& round, const ke::Vec2& p)
 {
     SoundManager::sharedSoundManager()->playSound("Chester_bounce_4.mp3");
-    const float width = GameScene::kPictureWidth * AppState::shared().scaleX;
-    if (p.x >= scene.rightX && p.x <= scene.rightX + width) {
+    const float width = PlayRound::kPictureWidth * AppState::shared().scaleX;
+    if (p.x >= round.rightX() && p.x <= round.rightX() + width) {
         --rightBlood;
     } else {
         --leftBlood;
     }
     leftBlood = std::max(0, leftBlood);
     rightBlood = std::max(0, rightBlood);
-    DrawBlood(scene);
-    if (RoundAssists* assists = scene.assists()) {
+    DrawBlood(round);
+    if (RoundAssists* assists = round.assists()) {
         assists->showMiss(p);
     }
 }
 
-void HeadToHeadRules::scoreFind(GameScene& scene, int, bool isLeft)
+void HeadToHeadRules::scoreFind(PlayRound& round, int, bool isLeft)
 {
     if (isLeft) {
         ++leftFound;
     } else {
         ++rightFound;
     }
-    if (scene.roundState == GameScene::kRoundOver || roundOver) return;
+    if (round.roundState() == PlayRound::kRoundOver || roundOver) return;
     if (leftFound >= kFindsToWin) {
-        endRound(scene, -1);
+        endRound(round, -1);
     } else if (rightFound >= kFindsToWin) {
-        endRound(scene, 1);
+        endRound(round, 1);
     }
 }
 
-void HeadToHeadRules::endRound(GameScene& scene, int winner)
+void HeadToHeadRules::endRound(PlayRound& round, int winner)
 {
     if (roundOver) return;
     roundWinner = winner;
@@ -257,16 +253,16 @@ void HeadToHeadRules::endRound(GameScene& scene, int winner)
     } else {
         ++GameScene::m_nRightRoundScore;
     }
-    scene.roundState = GameScene::kRoundOver;
+    round.setRoundState(PlayRound::kRoundOver);
     SoundManager* sound = SoundManager::sharedSoundManager();
     sound->stopBgMusic();
     sound->stopSound();
-    RoundOver(scene);
+    RoundOver(round);
 }
 
-void HeadToHeadRules::DrawBlood(GameScene& scene)
+void HeadToHeadRules::DrawBlood(PlayRound& round)
 {
-    if (ke::Node* container = scene.getChildByTag(kBloodTag)) {
+    if (ke::Node* container = round.stage().getChildByTag(kBloodTag)) {
         container->removeAllChildren();
         const ke::Size visible = ke::Director::getInstance()->getVisibleSize();
         const float ratio = visible.height > 0 ? visible.width / visible.height : 1.0f;
@@ -286,15 +282,15 @@ void HeadToHeadRules::DrawBlood(GameScene& scene)
     }
     if (roundOver) return;
     if (leftBlood <= 0) {
-        endRound(scene, 1);
+        endRound(round, 1);
     } else if (rightBlood <= 0) {
-        endRound(scene, -1);
+        endRound(round, -1);
     }
 }
 
-void HeadToHeadRules::DrawRoundPoint(GameScene& scene)
+void HeadToHeadRules::DrawRoundPoint(PlayRound& round)
 {
-    ke::Node* dots = scene.getChildByTag(kDotsTag);
+    ke::Node* dots = round.stage().getChildByTag(kDotsTag);
     if (!dots) return;
     dots->removeAllChildren();
     const float y = ke::Director::getInstance()->getVisibleSize().height * 9.5f / 10.0f;
@@ -309,25 +305,25 @@ void HeadToHeadRules::DrawRoundPoint(GameScene& scene)
     }
 }
 
-void HeadToHeadRules::recordRound(GameScene& scene)
+void HeadToHeadRules::recordRound(PlayRound& round)
 {
     roundOver = true;
-    scene.leftLocked = true;
-    scene.rightLocked = true;
+    round.setSideLocked(true, true);
+    round.setSideLocked(false, true);
     GameScene::g_nRound = std::clamp(GameScene::m_nLeftRoundScore + GameScene::m_nRightRoundScore, 0, 5);
     if (GameScene::g_nRound >= 1) GameScene::g_nRecord[GameScene::g_nRound - 1] = roundWinner;
-    DrawRoundPoint(scene);
+    DrawRoundPoint(round);
 }
 
-void HeadToHeadRules::RoundOver(GameScene& scene)
+void HeadToHeadRules::RoundOver(PlayRound& round)
 {
-    recordRound(scene);
-    scene.unscheduleAllSelectors();
+    recordRound(round);
+    round.stage().unscheduleAllSelectors();
     if (GameScene::m_nLeftRoundScore > 2 || GameScene::m_nRightRoundScore > 2) {
-        GameOver(scene);
+        GameOver(round);
         return;
     }
-    ke::Sprite* picture = roundWinner < 0 ? scene.basePicture() : scene.alteredPicture();
+    ke::Sprite* picture = roundWinner < 0 ? round.basePicture() : round.alteredPicture();
     if (picture) {
         if (ke::Sprite* good = ke::Sprite::create("good.png")) {
             good->setPosition(ke::Vec2(picture->getContentSize().width / 2, picture->getContentSize().height / 2));
@@ -337,55 +333,55 @@ void HeadToHeadRules::RoundOver(GameScene& scene)
             good->runAction(ke::Spawn::createWith(ke::ScaleTo::create(0.3f, 1.0f), ke::FadeIn::create(0.3f)));
         }
     }
-    const int round = GameScene::g_nRound;
-    scene.runAction(ke::Sequence::createWith(ke::DelayTime::create(2.0f), ke::CallFunc::create([round] {
-        if (ke::Scene* next = SceneRouter::levelScene(2, round - 1))
+    const int played = GameScene::g_nRound;
+    round.stage().runAction(ke::Sequence::createWith(ke::DelayTime::create(2.0f), ke::CallFunc::create([played] {
+        if (ke::Scene* next = SceneRouter::levelScene(2, played - 1))
             ke::Director::getInstance()->replaceScene(ke::TransitionSlideInT::create(0.6f, next));
     })));
 }
 
-void HeadToHeadRules::GameOver(GameScene& scene)
+void HeadToHeadRules::GameOver(PlayRound& round)
 {
-    recordRound(scene);
+    recordRound(round);
     for (int& r : GameScene::g_nRecord) r = 0;
     const ke::Size win = ke::Director::getInstance()->getWinSize();
     ke::LayerColor* shade = ke::LayerColor::create(ke::Color4B(0, 0, 0, 100));
-    scene.addChild(shade, 2, kMatchLayerTag);
+    round.stage().addChild(shade, 2, kMatchLayerTag);
     ke::Menu* menu = ke::Menu::create();
     menu->setPosition(ke::Vec2(win.width / 2, win.height / 2));
-    if (auto* replay = ke::MenuItemImage::create("replay.png", "replay_click.png", &scene, &GameScene::doMenu)) {
-        replay->setTag(GameScene::kReplayCommand);
+    if (auto* replay = ke::MenuItemImage::create("replay.png", "replay_click.png", [&round](ke::Ref* sender) { round.doMenu(sender); })) {
+        replay->setTag(PlayRound::kReplayCommand);
         replay->setPosition(ke::Vec2(-90, -150));
         menu->addChild(replay);
     }
-    if (auto* home = ke::MenuItemImage::create("home.png", "home_click.png", &scene, &GameScene::doMenu)) {
-        home->setTag(GameScene::kHomeCommand);
+    if (auto* home = ke::MenuItemImage::create("home.png", "home_click.png", [&round](ke::Ref* sender) { round.doMenu(sender); })) {
+        home->setTag(PlayRound::kHomeCommand);
         home->setPosition(ke::Vec2(90, -150));
         menu->addChild(home);
     }
-    scene.addChild(menu, 3);
+    round.stage().addChild(menu, 3);
 
     const std::string suffix = languageSuffix();
     const bool leftWon = GameScene::m_nLeftRoundScore > GameScene::m_nRightRoundScore;
-    ke::Sprite* winner = leftWon ? scene.basePicture() : scene.alteredPicture();
-    ke::Sprite* loser = leftWon ? scene.alteredPicture() : scene.basePicture();
+    ke::Sprite* winner = leftWon ? round.basePicture() : round.alteredPicture();
+    ke::Sprite* loser = leftWon ? round.alteredPicture() : round.basePicture();
     auto place = [&](ke::Sprite* picture) {
         const AppState& st = AppState::shared();
-        const float x = (picture == scene.basePicture() ? scene.leftX : scene.rightX) +
-                        GameScene::kPictureWidth * st.scaleX / 2;
+        const float x = (picture == round.basePicture() ? round.leftX() : round.rightX()) +
+                        PlayRound::kPictureWidth * st.scaleX / 2;
         const float bottom = picture->getPositionY() - picture->getContentSize().height * picture->getAnchorPoint().y * st.scaleY;
-        return ke::Vec2(x, bottom + GameScene::kPictureHeight * st.scaleY / 1.7f);
+        return ke::Vec2(x, bottom + PlayRound::kPictureHeight * st.scaleY / 1.7f);
     };
     if (loser) {
         if (ke::Sprite* word = ke::Sprite::create("lose_word_" + suffix + ".png")) {
             word->setPosition(place(loser));
-            scene.addChild(word, 4);
+            round.stage().addChild(word, 4);
         }
     }
     if (winner) {
         if (ke::Sprite* light = ke::Sprite::create("win_light.png")) {
             light->setPosition(place(winner));
-            scene.addChild(light, 4);
+            round.stage().addChild(light, 4);
             light->runAction(ke::Sequence::createWith(
                 ke::ScaleTo::create(0.2f, 0.8f), ke::ScaleTo::create(0.4f, 1.2f), ke::ScaleTo::create(0.4f, 0.8f),
                 ke::ScaleTo::create(0.2f, 1.0f), ke::CallFuncN::create([](ke::Node* n) {
@@ -396,7 +392,7 @@ void HeadToHeadRules::GameOver(GameScene& scene)
             word->setPosition(place(winner));
             word->setScale(4.0f);
             word->setOpacity(0);
-            scene.addChild(word, 5, kWinWordTag);
+            round.stage().addChild(word, 5, kWinWordTag);
             word->runAction(ke::Sequence::createWith(
                 ke::Spawn::createWith(ke::FadeIn::create(0.3f), ke::ScaleTo::create(0.24f, 1.1f)),
                 ke::ScaleTo::create(0.03f, 1.2f), ke::ScaleTo::create(0.02f, 1.0f)));
@@ -407,9 +403,9 @@ void HeadToHeadRules::GameOver(GameScene& scene)
     GameScene::Clear();
 }
 
-bool HeadToHeadRules::doMenu(GameScene&, int tag)
+bool HeadToHeadRules::doMenu(PlayRound&, int tag)
 {
     // Leaving for the menu ends the match; the scene goes on to the menu.
-    if (tag == GameScene::kHomeCommand) GameScene::Clear();
+    if (tag == PlayRound::kHomeCommand) GameScene::Clear();
     return false;
 }

@@ -28,36 +28,36 @@ public:
 
     PlayMode mode() const override { return PlayMode::kHeadToHead; }
     /** A fresh round: full time, online keys, the level pool from the slot's progress, event 17000. */
-    void readRound(GameScene& scene) override;
+    RoundPlace readRound() override;
     /** A random normal level of the pool. */
-    int roundLevel(const GameScene& scene) const override;
+    int roundLevel(const PlayRound& round) const override;
     bool showsHeader() const override { return false; }
     const char* framePicture() const override { return "new_bg.png"; }
     bool hasCountdown() const override { return false; }
     bool savesRound() const override { return false; }
     /** The snow animation, the blood and the round dots. */
-    void initView(GameScene& scene) override;
+    void initView(PlayRound& round) override;
     /** The tick drives the snow and the freeze, not a clock. */
-    float tickInterval(const GameScene& scene) const override;
-    void tick(GameScene& scene) override;
+    float tickInterval(const PlayRound& round) const override;
+    void tick(PlayRound& round) override;
     /** Touches pass through while the pictures are covered or once the round is over. */
-    bool claimsTouch(const GameScene& scene) const override;
+    bool claimsTouch(const PlayRound& round) const override;
     /** A snowflake takes the touch; otherwise the difference test follows. */
-    bool touchBegan(GameScene& scene, ke::Touch* touch) override;
+    bool touchBegan(PlayRound& round, ke::Touch* touch) override;
     /** A wrong tap costs that side one unit of blood; no time. */
-    void missed(GameScene& scene, const ke::Vec2& p) override;
+    void missed(PlayRound& round, const ke::Vec2& p) override;
     const char* markFrame(bool isLeft) const override { return isLeft ? "circle_red.png" : "circle_blue.png"; }
     /** Three finds win the round for that side. */
-    void scoreFind(GameScene& scene, int index, bool isLeft) override;
+    void scoreFind(PlayRound& round, int index, bool isLeft) override;
     /** Leaving for the menu (105) ends the match. */
-    bool doMenu(GameScene& scene, int tag) override;
+    bool doMenu(PlayRound& round, int tag) override;
 
     /** Freezes (or with `on` false unfreezes) a side: `leftSide` true locks the left picture. */
-    void SetFreeze(GameScene& scene, bool on, bool leftSide);
-    void DrawBlood(GameScene& scene);
-    void DrawRoundPoint(GameScene& scene);
-    void RoundOver(GameScene& scene);
-    void GameOver(GameScene& scene);
+    void SetFreeze(PlayRound& round, bool on, bool leftSide);
+    void DrawBlood(PlayRound& round);
+    void DrawRoundPoint(PlayRound& round);
+    void RoundOver(PlayRound& round);
+    void GameOver(PlayRound& round);
 
     /** The normal levels a match draws from, by the slot's chapter `a`. */
     static int levelPoolFor(int chapter);
@@ -75,9 +75,9 @@ public:
     bool roundOver = false;
 
 private:
-    void showSnow(GameScene& scene);
-    void takeSnow(GameScene& scene, ke::Node* flake, bool leftFlake);
-    void endRound(GameScene& scene, int winner);
-    void recordRound(GameScene& scene);
+    void showSnow(PlayRound& round);
+    void takeSnow(PlayRound& round, ke::Node* flake, bool leftFlake);
+    void endRound(PlayRound& round, int winner);
+    void recordRound(PlayRound& round);
     int m_level = 0;
 };

@@ -6,67 +6,70 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/RoundTools.h"
 #include "host/MyShare.h"
 
-void NormalRules::readRound(GameScene& scene)
+#include "engine/scene/Node.h"
+
+RoundPlace NormalRules::readRound()
 {
     AppState& state = AppState::shared();
     state.isConnect = true;
-    readStoredRound(scene);
+    const RoundPlace place = readStoredRound();
     for (int t = 0; t < 4; ++t) {
         state.toolNum[static_cast<std::size_t>(t)] =
             SecureUserDefaults::sharedUserDefault()->getSecureIntForKey(KeyScheme::toolNum(t, state.cundangIndex));
     }
+    return place;
 }
 
-void NormalRules::initMenu(GameScene& scene)
+void NormalRules::initMenu(PlayRound& round)
 {
-    scene.addMenuButton("btn_game_share", GameScene::kShareButtonTag, 290);
-    scene.addMenuButton("btn_game_target", GameScene::kMissionsButtonTag, 235);
-    scene.installTools();
+    round.addMenuButton("btn_game_share", PlayRound::kShareButtonTag, 290);
+    round.addMenuButton("btn_game_target", PlayRound::kMissionsButtonTag, 235);
+    round.installTools();
 }
 
-void NormalRules::roundStart(GameScene& scene)
+void NormalRules::roundStart(PlayRound& round)
 {
-    if (RoundTools* tools = scene.tools()) tools->roundStart();
+    if (RoundTools* tools = round.tools()) tools->roundStart();
 }
 
-void NormalRules::update(GameScene& scene, float dt)
+void NormalRules::update(PlayRound& round, float dt)
 {
-    if (RoundTools* tools = scene.tools()) tools->update_buyDaoJu(dt);
+    if (RoundTools* tools = round.tools()) tools->update_buyDaoJu(dt);
 }
 
-float NormalRules::tickInterval(const GameScene& scene) const
+float NormalRules::tickInterval(const PlayRound& round) const
 {
-    return AppState::shared().timeStepArr[static_cast<std::size_t>(scene.iStart)] / 1000.0f;
+    return AppState::shared().timeStepArr[static_cast<std::size_t>(round.iStart())] / 1000.0f;
 }
 
-bool NormalRules::doMenu(GameScene& scene, int tag)
+bool NormalRules::doMenu(PlayRound& round, int tag)
 {
     if (tag >= RoundTools::kButtonTag && tag < RoundTools::kButtonTag + RoundTools::kTools) {
-        ke::Node* menu = scene.getChildByTag(GameScene::kMenuTag);
-        if (RoundTools* tools = scene.tools())
+        ke::Node* menu = round.stage().getChildByTag(PlayRound::kMenuTag);
+        if (RoundTools* tools = round.tools())
             tools->press(tag - RoundTools::kButtonTag, menu ? menu->getChildByTag(tag) : nullptr);
         return true;
     }
     switch (tag) {
-    case GameScene::kMissionsButtonTag:
-        if (scene.inPlay()) {
-            scene.showMissions();
+    case PlayRound::kMissionsButtonTag:
+        if (round.inPlay()) {
+            round.showMissions();
         }
         return true;
-    case GameScene::kShareButtonTag:
-        if (scene.roundState == GameScene::kPlaying) {
+    case PlayRound::kShareButtonTag:
+        if (round.roundState() == PlayRound::kPlaying) {
             SoundManager* sound = SoundManager::sharedSoundManager();
-            scene.roundState = GameScene::kPaused;
+            round.setRoundState(PlayRound::kPaused);
             sound->pauseBgMusic();
             sound->stopSound();
             sound->playSound("snd_btn.mp3");
             CommFunc::ScreenShootAndroid();
             MyShare::sendMsgToShowShare(500);
-            scene.showCovers(true);
+            round.showCovers(true);
         }
         return true;
     default:
@@ -74,7 +77,7 @@ bool NormalRules::doMenu(GameScene& scene, int tag)
     }
 }
 
-bool NormalRules::touchBegan(GameScene& scene, ke::Touch*)
+bool NormalRules::touchBegan(PlayRound& round, ke::Touch*)
 {
-    return scene.iProgerss > 0;
+    return round.iProgerss() > 0;
 }

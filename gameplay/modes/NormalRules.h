@@ -10,16 +10,16 @@ public:
 
     PlayMode mode() const override { return PlayMode::kNormal; }
     /** Normal keys always take their online form; the slot's tool counts are read again. */
-    void readRound(GameScene& scene) override;
-    void initMenu(GameScene& scene) override;
+    RoundPlace readRound() override;
+    void initMenu(PlayRound& round) override;
     /** One tick per `timeStepArr[chapter]` ms. */
-    float tickInterval(const GameScene& scene) const override;
+    float tickInterval(const PlayRound& round) const override;
     /** The missions and share buttons. */
-    bool doMenu(GameScene& scene, int tag) override;
+    bool doMenu(PlayRound& round, int tag) override;
     /** The tools' hop timer. */
-    void roundStart(GameScene& scene) override;
+    void roundStart(PlayRound& round) override;
     /** The host's purchase answers. */
-    void update(GameScene& scene, float dt) override;
+    void update(PlayRound& round, float dt) override;
     /** Once the clock has run out a touch does nothing. */
-    bool touchBegan(GameScene& scene, ke::Touch* touch) override;
+    bool touchBegan(PlayRound& round, ke::Touch* touch) override;
 };

@@ -3,7 +3,7 @@
 
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/RoundAssists.h"
 #include "gameplay/modes/ModeRandom.h"
 
@@ -27,7 +27,7 @@ std::string ballFrame(int color)
 
 } // namespace
 
-ke::Sprite* PinballRules::createBall(GameScene& scene)
+ke::Sprite* PinballRules::createBall(PlayRound& round)
 {
     m_color = static_cast<int>(GameRandom::next() % 5u);
     ke::Sprite* ball = ke::Sprite::create(ballFrame(m_color));
@@ -37,14 +37,14 @@ ke::Sprite* PinballRules::createBall(GameScene& scene)
     const AppState& state = AppState::shared();
     const float w = ball->getContentSize().width;
     const float h = ball->getContentSize().height;
-    const float pictureHeight = GameScene::kPictureHeight * state.scaleY;
-    const int bottom = static_cast<int>(scene.picTop - pictureHeight + h / 2);
+    const float pictureHeight = PlayRound::kPictureHeight * state.scaleY;
+    const int bottom = static_cast<int>(round.picTop() - pictureHeight + h / 2);
     const int y = ModeRandom::within(bottom, static_cast<int>(pictureHeight - h),
-                                     static_cast<int>(scene.picTop - pictureHeight / 2));
-    m_at = ke::Vec2(scene.rightX + w / 2, static_cast<float>(y));
+                                     static_cast<int>(round.picTop() - pictureHeight / 2));
+    m_at = ke::Vec2(round.rightX() + w / 2, static_cast<float>(y));
     ball->setPosition(m_at);
-    scene.addChild(ball, 3, kBallTag);
-    placeBall(scene, ball);
+    round.stage().addChild(ball, 3, kBallTag);
+    placeBall(round, ball);
     ball->runAction(ke::RepeatForever::create(ke::Sequence::createWith(
         ke::DelayTime::create(2.0f), ke::FadeTo::create(4.0f, 30),
         ke::CallFuncN::create([this](ke::Node* node) { nextColor(dynamic_cast<ke::Sprite*>(node)); }),
@@ -65,14 +65,14 @@ void PinballRules::nextColor(ke::Sprite* ball)
     ball->setOpacity(30);
 }
 
-void PinballRules::selectMode(GameScene& scene)
+void PinballRules::selectMode(PlayRound& round)
 {
-    if (!feedsSprites(scene)) {
+    if (!feedsSprites(round)) {
         return;
     }
-    auto* ball = dynamic_cast<ke::Sprite*>(scene.getChildByTag(kBallTag));
+    auto* ball = dynamic_cast<ke::Sprite*>(round.stage().getChildByTag(kBallTag));
     if (ball == nullptr) {
-        ball = createBall(scene);
+        ball = createBall(round);
         if (ball == nullptr) {
             return;
         }
@@ -82,52 +82,52 @@ void PinballRules::selectMode(GameScene& scene)
     const float w = ball->getContentSize().width;
     const float h = ball->getContentSize().height;
     const ke::Vec2 p = m_at;
-    if (p.x < scene.rightX + w / 2 || p.x > scene.rightX + GameScene::kPictureWidth * state.scaleX - w / 2) {
+    if (p.x < round.rightX() + w / 2 || p.x > round.rightX() + PlayRound::kPictureWidth * state.scaleX - w / 2) {
         m_vx = -m_vx;
     }
-    if (p.y > scene.picTop - h / 2 || p.y < scene.picTop - GameScene::kPictureHeight * state.scaleY + h / 2) {
+    if (p.y > round.picTop() - h / 2 || p.y < round.picTop() - PlayRound::kPictureHeight * state.scaleY + h / 2) {
         m_vy = -m_vy;
     }
     ball->stopActionByTag(kStepActionTag);
     // One step of 0.01 s: it ends in the frame it starts, the ball at its new place.
     ke::Action* step = ke::Sequence::createWith(ke::DelayTime::create(0.01f),
-                                                ke::CallFuncN::create([this, &scene](ke::Node* node) {
+                                                ke::CallFuncN::create([this, &round](ke::Node* node) {
                                                     m_at = m_at + ke::Vec2(m_vx, m_vy);
-                                                    placeBall(scene, node);
-                                                    selectMode(scene);
+                                                    placeBall(round, node);
+                                                    selectMode(round);
                                                 }));
     step->setTag(kStepActionTag);
     ball->runAction(step);
 }
 
-bool PinballRules::touchBegan(GameScene& scene, ke::Touch* touch)
+bool PinballRules::touchBegan(PlayRound& round, ke::Touch* touch)
 {
-    ke::Node* ball = scene.getChildByTag(kBallTag);
+    ke::Node* ball = round.stage().getChildByTag(kBallTag);
     if (ball == nullptr || !ball->isVisible()) {
         return true;
     }
     const ke::Vec2 p = touch->getLocation();
-    return !GameScene::isInside(ball, p.x, p.y);
+    return !PlayRound::isInside(ball, p.x, p.y);
 }
 
-void PinballRules::placeBall(GameScene& scene, ke::Node* ball) const
+void PinballRules::placeBall(PlayRound& round, ke::Node* ball) const
 {
-    if (RoundAssists* assists = scene.assists()) {
+    if (RoundAssists* assists = round.assists()) {
         assists->zoom().follow(ball, 1, m_at);
     } else {
         ball->setPosition(m_at);
     }
 }
 
-void PinballRules::zoomChanged(GameScene& scene)
+void PinballRules::zoomChanged(PlayRound& round)
 {
-    SpecialModeRules::zoomChanged(scene);
-    if (ke::Node* ball = scene.getChildByTag(kBallTag)) {
-        placeBall(scene, ball);
+    SpecialModeRules::zoomChanged(round);
+    if (ke::Node* ball = round.stage().getChildByTag(kBallTag)) {
+        placeBall(round, ball);
     }
 }
 
-void PinballRules::removeModeSp(GameScene& scene)
+void PinballRules::removeModeSp(PlayRound& round)
 {
-    scene.removeChildByTag(kBallTag);
+    round.stage().removeChildByTag(kBallTag);
 }

@@ -5,7 +5,7 @@
 #include "foundation/AppState.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/RoundAssists.h"
 #include "gameplay/modes/BalloonRules.h"
 #include "gameplay/modes/ButterflyRules.h"
@@ -53,21 +53,21 @@ std::unique_ptr<PlayModeRules> PlayModeRules::create(int number)
     return std::make_unique<NormalRules>();
 }
 
-int PlayModeRules::roundLevel(const GameScene& scene) const
+int PlayModeRules::roundLevel(const PlayRound& round) const
 {
-    return scene.levelBase + scene.curLevel;
+    return round.levelBase() + round.curLevel();
 }
 
-void PlayModeRules::removeModeSp(GameScene& scene)
+void PlayModeRules::removeModeSp(PlayRound& round)
 {
-    if (ke::Node* layer = scene.modeLayer()) {
+    if (ke::Node* layer = round.modeLayer()) {
         layer->removeAllChildren();
     }
 }
 
-void PlayModeRules::roundEnd(GameScene& scene, bool)
+void PlayModeRules::roundEnd(PlayRound& round, bool)
 {
-    removeModeSp(scene);
+    removeModeSp(round);
 }
 
 bool PlayModeRules::hitsRight(float dx, float, int x0s, int x1s) const
@@ -75,18 +75,18 @@ bool PlayModeRules::hitsRight(float dx, float, int x0s, int x1s) const
     return dx >= static_cast<float>(x0s) && dx <= static_cast<float>(x1s);
 }
 
-void PlayModeRules::missed(GameScene& scene, const ke::Vec2& p)
+void PlayModeRules::missed(PlayRound& round, const ke::Vec2& p)
 {
-    scene.wrongTap();
-    if (RoundAssists* assists = scene.assists()) {
+    round.wrongTap();
+    if (RoundAssists* assists = round.assists()) {
         assists->showMiss(p);
     }
 }
 
-void PlayModeRules::zoomChanged(GameScene& scene)
+void PlayModeRules::zoomChanged(PlayRound& round)
 {
-    ke::Node* layer = scene.modeLayer();
-    RoundAssists* assists = scene.assists();
+    ke::Node* layer = round.modeLayer();
+    RoundAssists* assists = round.assists();
     if (layer == nullptr || assists == nullptr) {
         return;
     }
@@ -96,41 +96,43 @@ void PlayModeRules::zoomChanged(GameScene& scene)
     layer->setPosition(-zoom.viewOrigin() * zoom.scale() + zoom.shakeOffset());
 }
 
-void PlayModeRules::scoreFind(GameScene& scene, int, bool)
+void PlayModeRules::scoreFind(PlayRound& round, int, bool)
 {
-    if (scene.foundNum >= GameScene::kWinCount && scene.roundState != GameScene::kRoundOver) {
-        scene.runWin();
+    if (round.foundNum() >= PlayRound::kWinCount && round.roundState() != PlayRound::kRoundOver) {
+        round.runWin();
     }
 }
 
-void PlayModeRules::readStoredRound(GameScene& scene) const
+RoundPlace PlayModeRules::readStoredRound() const
 {
     using Family = KeyScheme::Family;
     const AppState& state = AppState::shared();
     SecureUserDefaults* s = SecureUserDefaults::sharedUserDefault();
-    scene.iProgerss = s->getSecureIntForKey(KeyScheme::progress(Family::PLAY_TIME, state));
-    scene.curScore = s->getSecureIntForKey(KeyScheme::progress(Family::score, state));
-    scene.iStart = s->getSecureIntForKey(KeyScheme::progress(Family::iStart, state));
-    scene.curLevel = s->getSecureIntForKey(KeyScheme::progress(Family::currentlevle, state));
-    if (scene.iStart < 0 || scene.iStart >= static_cast<int>(state.startSizeArr.size())) {
-        ke::Log::warning("play: stored chapter %d is no chapter, chapter 0 is played", scene.iStart);
-        scene.iStart = 0;
+    RoundPlace place;
+    place.iProgerss = s->getSecureIntForKey(KeyScheme::progress(Family::PLAY_TIME, state));
+    place.curScore = s->getSecureIntForKey(KeyScheme::progress(Family::score, state));
+    place.iStart = s->getSecureIntForKey(KeyScheme::progress(Family::iStart, state));
+    place.curLevel = s->getSecureIntForKey(KeyScheme::progress(Family::currentlevle, state));
+    if (place.iStart < 0 || place.iStart >= static_cast<int>(state.startSizeArr.size())) {
+        ke::Log::warning("play: stored chapter %d is no chapter, chapter 0 is played", place.iStart);
+        place.iStart = 0;
     }
     // A stored position outside its chapter is repaired to the chapter's start, so the slot plays
     // (and keeps) a level that exists instead of a number past every chapter.
     const int chapterSize = KeyScheme::isSpecialMode(state.iCurMode)
                                 ? state.modeStartSize
-                                : state.startSizeArr[static_cast<std::size_t>(scene.iStart)];
-    if (scene.curLevel < 0 || scene.curLevel >= chapterSize) {
+                                : state.startSizeArr[static_cast<std::size_t>(place.iStart)];
+    if (place.curLevel < 0 || place.curLevel >= chapterSize) {
         ke::Log::warning("play: stored level %d lies outside chapter %d (%d levels); repaired to its first level",
-                         scene.curLevel, scene.iStart, chapterSize);
-        scene.curLevel = 0;
+                         place.curLevel, place.iStart, chapterSize);
+        place.curLevel = 0;
         s->setSecureIntForKey(KeyScheme::progress(Family::currentlevle, state), 0);
     }
-    scene.levelBase = levelsBefore(scene.iStart);
-    if (scene.iProgerss <= 0 || scene.iProgerss > GameScene::kFullTime) {
-        scene.iProgerss = GameScene::kFullTime;
+    place.levelBase = levelsBefore(place.iStart);
+    if (place.iProgerss <= 0 || place.iProgerss > PlayRound::kFullTime) {
+        place.iProgerss = PlayRound::kFullTime;
     }
+    return place;
 }
 
 int PlayModeRules::levelsBefore(int chapter) const
@@ -143,7 +145,7 @@ int PlayModeRules::levelsBefore(int chapter) const
     return levels;
 }
 
-bool PlayModeRules::releaseInPlay(const GameScene& scene, ke::Touch* touch)
+bool PlayModeRules::releaseInPlay(const PlayRound& round, ke::Touch* touch)
 {
-    return scene.inPlay() && GameScene::inPictureBand(touch->getStartLocation().y);
+    return round.inPlay() && PlayRound::inPictureBand(touch->getStartLocation().y);
 }

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "gameplay/PlayMode.h"
+#include "gameplay/PlayRound.h"
 
 #include <memory>
-
-class GameScene;
 
 namespace ke {
 class Ref;
@@ -17,10 +16,10 @@ struct Vec2;
 /**
  * One object per round (GameScene keeps it for its life), made from AppState::iCurMode when the
  * scene is built. The defaults are those of a plain round; a mode overrides what it changes. Hooks
- * get the scene and may read and set its public round state and add nodes to it (the mode's own
- * sprites belong in GameScene::modeLayer() when the mode asks for the clipping view); they never
- * replace the scene. Queries are asked again whenever needed, so they must not change their answer
- * during a round.
+ * get the round as a PlayRound: they read it, change it through its methods and add nodes to its
+ * stage (the mode's own sprites belong in PlayRound::modeLayer() when the mode asks for the
+ * clipping view); they never replace the scene. Queries are asked again whenever needed, so they
+ * must not change their answer during a round.
  */
 class PlayModeRules {
 public:
@@ -35,12 +34,12 @@ public:
 
     // ---- building the round -----------------------------------------------------------------
     /**
-     * In the scene's constructor: fills curLevel, iStart, levelBase, curScore and iProgerss (from
-     * the store, or fresh) and whatever AppState the mode's keys need (isConnect).
+     * In the scene's constructor: where the round stands (from the store, or fresh), after setting
+     * whatever AppState the mode's keys need (isConnect).
      */
-    virtual void readRound(GameScene& scene) = 0;
+    virtual RoundPlace readRound() = 0;
     /** The level index the round plays; asked once by initView. Default levelBase + curLevel. */
-    virtual int roundLevel(const GameScene& scene) const;
+    virtual int roundLevel(const PlayRound& round) const;
     /** Whether the header shows "Lv", the level number and the score. */
     virtual bool showsHeader() const { return true; }
     /** The picture frame around both pictures (tag 2002). */
@@ -48,9 +47,9 @@ public:
     /** Whether the round runs a countdown: time bar, time-up, revive offer. */
     virtual bool hasCountdown() const { return true; }
     /** End of initView: the mode's fixed view parts (the frame, header and time bar stand). */
-    virtual void initView(GameScene&) {}
-    /** End of initMenu: the mode's buttons beside pause (GameScene::addMenuButton). */
-    virtual void initMenu(GameScene&) {}
+    virtual void initView(PlayRound&) {}
+    /** End of initMenu: the mode's buttons beside pause (PlayRound::addMenuButton). */
+    virtual void initMenu(PlayRound&) {}
     /** Whether the mode's help page is shown before its first level (the round starts when it closes). */
     virtual bool showsModeHelp() const { return false; }
     /** Whether an unfinished round is saved when the scene leaves and restored when one is built. */
@@ -60,41 +59,41 @@ public:
     /** Whether the mode's sprites live in a view clipped to the right picture (modeLayer()). */
     virtual bool usesClipView() const { return false; }
     /** End of initData: pictures, records and restored marks stand (sprites that sit on differences). */
-    virtual void levelLoaded(GameScene&) {}
+    virtual void levelLoaded(PlayRound&) {}
 
     // ---- round flow -------------------------------------------------------------------------
     /** helpCallBack, as the count-in starts: timers that run for the whole round. */
-    virtual void roundStart(GameScene&) {}
+    virtual void roundStart(PlayRound&) {}
     /** Seconds between two countdown ticks, asked when play starts (and again after each count-in). */
-    virtual float tickInterval(const GameScene& scene) const = 0;
+    virtual float tickInterval(const PlayRound& round) const = 0;
     /** flashScreen, before selectMode: what a (re)start of play resets (the streams' flags). */
-    virtual void flashScreen(GameScene&) {}
+    virtual void flashScreen(PlayRound&) {}
     /** GameScene::selectMode: starts or continues the mode's sprites (after every flash). */
-    virtual void selectMode(GameScene&) {}
+    virtual void selectMode(PlayRound&) {}
     /** Each countdown tick while not frozen, after the countdown's own step. */
-    virtual void tick(GameScene&) {}
+    virtual void tick(PlayRound&) {}
     /** Every frame while the scene is on stage, whatever the round state. */
-    virtual void update(GameScene&, float) {}
+    virtual void update(PlayRound&, float) {}
     /** Pause, missions, background and the round's end: take the mode's sprites away. */
-    virtual void removeModeSp(GameScene& scene);
+    virtual void removeModeSp(PlayRound& round);
     /** The round ended (showWin with won true, fail with won false). Default removeModeSp. */
-    virtual void roundEnd(GameScene& scene, bool won);
+    virtual void roundEnd(PlayRound& round, bool won);
     /** A button of the menu; true when it is the mode's own and was handled here. */
-    virtual bool doMenu(GameScene&, int) { return false; }
+    virtual bool doMenu(PlayRound&, int) { return false; }
 
     // ---- touches and finds ------------------------------------------------------------------
     /** A new touch: false leaves it unclaimed for the handlers below the scene. */
-    virtual bool claimsTouch(const GameScene&) const { return true; }
+    virtual bool claimsTouch(const PlayRound&) const { return true; }
     /**
      * A claimed touch began in play (state 1 or 4) inside the picture band: the mode's sprites take
      * it first. True runs the difference test at the touch point now; false means the mode used the
      * touch (no find, no penalty) or tests it at release.
      */
-    virtual bool touchBegan(GameScene&, ke::Touch*) { return true; }
+    virtual bool touchBegan(PlayRound&, ke::Touch*) { return true; }
     /** A claimed touch moved (any state). */
-    virtual void touchMoved(GameScene&, ke::Touch*) {}
+    virtual void touchMoved(PlayRound&, ke::Touch*) {}
     /** A claimed touch ended (any state); true runs the difference test at the release point. */
-    virtual bool touchEnded(GameScene&, ke::Touch*) { return false; }
+    virtual bool touchEnded(PlayRound&, ke::Touch*) { return false; }
     /**
      * The right picture's part of the difference test: whether x offset dx (design points from the
      * picture's left edge; the picture is `width` wide) lies in the scaled edges x0s..x1s.
@@ -104,11 +103,11 @@ public:
     virtual bool rightFindIsLeft() const { return false; }
     /** A test on a picture found nothing at screen point p. Default: the wrong-tap sound and time
      *  penalty, and the miss marker of the assists. */
-    virtual void missed(GameScene& scene, const ke::Vec2& p);
+    virtual void missed(PlayRound& round, const ke::Vec2& p);
     /** The mark of a new find (showCircle). */
     virtual const char* markFrame(bool /*isLeft*/) const { return "circle_red.png"; }
     /** After a new find is marked: the win check (default: five finds win the round). */
-    virtual void scoreFind(GameScene& scene, int index, bool isLeft);
+    virtual void scoreFind(PlayRound& round, int index, bool isLeft);
 
     // ---- the zoom assist (gameplay/PictureZoom) -----------------------------------------------
     /** Whether a finger dragged over the zoomed pictures pans them (false: the mode's drags are play). */
@@ -118,15 +117,15 @@ public:
      * pictures now draw their layout. Default: the clipped view of the right picture (modeLayer())
      * takes the right picture's view; sprites that are children of the pictures follow by themselves.
      */
-    virtual void zoomChanged(GameScene& scene);
+    virtual void zoomChanged(PlayRound& round);
 
 protected:
     PlayModeRules() = default;
 
     /** The stored progress of the slot in this mode's keys (shared by normal and special modes). */
-    void readStoredRound(GameScene& scene) const;
+    RoundPlace readStoredRound() const;
     /** Levels before `chapter` in this mode (readStoredRound's levelBase). */
     virtual int levelsBefore(int chapter) const;
     /** For release-testing modes: the touch ended in play and began inside the picture band. */
-    static bool releaseInPlay(const GameScene& scene, ke::Touch* touch);
+    static bool releaseInPlay(const PlayRound& round, ke::Touch* touch);
 };

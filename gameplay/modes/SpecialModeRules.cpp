@@ -2,7 +2,7 @@
 #include "gameplay/modes/SpecialModeRules.h"
 
 #include "foundation/AppState.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "host/MyShare.h"
 
 #include "engine/actions/Animation.h"
@@ -12,27 +12,27 @@
 #include <cstdio>
 #include <vector>
 
-void SpecialModeRules::readRound(GameScene& scene)
+RoundPlace SpecialModeRules::readRound()
 {
-    readStoredRound(scene);
+    return readStoredRound();
 }
 
-void SpecialModeRules::initMenu(GameScene& scene)
+void SpecialModeRules::initMenu(PlayRound& round)
 {
-    scene.addMenuButton("btn_game_rank", GameScene::kRankButtonTag, 290);
+    round.addMenuButton("btn_game_rank", PlayRound::kRankButtonTag, 290);
 }
 
-float SpecialModeRules::tickInterval(const GameScene&) const
+float SpecialModeRules::tickInterval(const PlayRound&) const
 {
     return AppState::shared().modeTimeStep / 1000.0f;
 }
 
-bool SpecialModeRules::doMenu(GameScene& scene, int tag)
+bool SpecialModeRules::doMenu(PlayRound& round, int tag)
 {
-    if (tag != GameScene::kRankButtonTag) {
+    if (tag != PlayRound::kRankButtonTag) {
         return false;
     }
-    if (scene.roundState == GameScene::kPlaying) {
+    if (round.roundState() == PlayRound::kPlaying) {
         MyShare::sendMsgToOpenUrl(1);
     }
     return true;
@@ -43,16 +43,16 @@ int SpecialModeRules::levelsBefore(int chapter) const
     return AppState::shared().modeStartSize * chapter;
 }
 
-bool SpecialModeRules::feedsSprites(const GameScene& scene)
+bool SpecialModeRules::feedsSprites(const PlayRound& round)
 {
-    return scene.roundState == GameScene::kPlaying || scene.roundState == GameScene::kFrozen ||
-           scene.roundState == GameScene::kAutoSolving;
+    return round.roundState() == PlayRound::kPlaying || round.roundState() == PlayRound::kFrozen ||
+           round.roundState() == PlayRound::kAutoSolving;
 }
 
 ke::Size SpecialModeRules::clipViewSize()
 {
     const AppState& state = AppState::shared();
-    return {GameScene::kPictureWidth * state.scaleX + 4, GameScene::kPictureHeight * state.scaleY + 2};
+    return {PlayRound::kPictureWidth * state.scaleX + 4, PlayRound::kPictureHeight * state.scaleY + 2};
 }
 
 ke::Animation* SpecialModeRules::frameAnimation(const char* name, const char* format, int first, int count,

@@ -14,12 +14,12 @@ class Animation;
 class SpecialModeRules : public PlayModeRules {
 public:
     /** The mode's stored progress; isConnect stays as the race left it (it picks the key form). */
-    void readRound(GameScene& scene) override;
-    void initMenu(GameScene& scene) override;
+    RoundPlace readRound() override;
+    void initMenu(PlayRound& round) override;
     /** One tick per `modeTimeStep` ms (37 s a level). */
-    float tickInterval(const GameScene& scene) const override;
+    float tickInterval(const PlayRound& round) const override;
     /** The rank button. */
-    bool doMenu(GameScene& scene, int tag) override;
+    bool doMenu(PlayRound& round, int tag) override;
     /** The race modes explain themselves before their first level. */
     bool showsModeHelp() const override { return true; }
 
@@ -27,7 +27,7 @@ public:
      * Whether the mode's sprites may be created or continued: playing, frozen or auto-solving. The
      * sprites' completion callbacks ask this, so a paused or finished round feeds no new sprites.
      */
-    static bool feedsSprites(const GameScene& scene);
+    static bool feedsSprites(const PlayRound& round);
     /** W x H of the view clipped to the right picture: 360 x scaleX + 4 by 340 x scaleY + 2. */
     static ke::Size clipViewSize();
     /**

@@ -3,7 +3,7 @@
 
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/RoundAssists.h"
 
 #include "engine/actions/Actions.h"
@@ -31,10 +31,10 @@ SpotlightRules::~SpotlightRules()
     }
 }
 
-void SpotlightRules::selectMode(GameScene& scene)
+void SpotlightRules::selectMode(PlayRound& round)
 {
-    ke::Node* layer = scene.modeLayer();
-    if (!feedsSprites(scene) || layer == nullptr || layer->getChildByTag(kClipTag) != nullptr) {
+    ke::Node* layer = round.modeLayer();
+    if (!feedsSprites(round) || layer == nullptr || layer->getChildByTag(kClipTag) != nullptr) {
         return;
     }
     const AppState& state = AppState::shared();
@@ -53,8 +53,8 @@ void SpotlightRules::selectMode(GameScene& scene)
 
     ke::ClippingNode* clip = ke::ClippingNode::create(light);
     clip->setInverted(true);
-    clip->addChild(ke::LayerColor::create(ke::Color4B(0, 0, 0, 255), GameScene::kPictureWidth * state.scaleX + 5,
-                                          GameScene::kPictureHeight * state.scaleY + 5));
+    clip->addChild(ke::LayerColor::create(ke::Color4B(0, 0, 0, 255), PlayRound::kPictureWidth * state.scaleX + 5,
+                                          PlayRound::kPictureHeight * state.scaleY + 5));
     layer->addChild(clip, 1, kClipTag);
 
     if (ke::LabelBMFont* hint = ke::LabelBMFont::create(CommFunc::getLocalizable("spotlight_game_tip"), state.fontZs13)) {
@@ -67,24 +67,24 @@ void SpotlightRules::selectMode(GameScene& scene)
     }
 }
 
-bool SpotlightRules::onRightPicture(const GameScene& scene, const ke::Vec2& p) const
+bool SpotlightRules::onRightPicture(const PlayRound& round, const ke::Vec2& p) const
 {
-    return p.x >= scene.rightX && p.x <= scene.rightX + GameScene::kPictureWidth * AppState::shared().scaleX &&
-           !scene.rightLocked;
+    return p.x >= round.rightX() && p.x <= round.rightX() + PlayRound::kPictureWidth * AppState::shared().scaleX &&
+           !round.rightLocked();
 }
 
-bool SpotlightRules::lightPlace(const GameScene& scene, const ke::Vec2& screen, ke::Vec2& place) const
+bool SpotlightRules::lightPlace(const PlayRound& round, const ke::Vec2& screen, ke::Vec2& place) const
 {
     // The light lives in the right picture's layout: a zoomed view shows it where it is.
-    const ke::Vec2 p = layoutPoint(scene, screen);
-    place = ke::Vec2(p.x - scene.rightX,
-                     GameScene::kPictureHeight * AppState::shared().scaleY - std::abs(p.y - scene.picTop));
+    const ke::Vec2 p = layoutPoint(round, screen);
+    place = ke::Vec2(p.x - round.rightX(),
+                     PlayRound::kPictureHeight * AppState::shared().scaleY - std::abs(p.y - round.picTop()));
     return place.x >= 1 && place.y >= 1;
 }
 
-void SpotlightRules::removeHints(GameScene& scene)
+void SpotlightRules::removeHints(PlayRound& round)
 {
-    ke::Node* layer = scene.modeLayer();
+    ke::Node* layer = round.modeLayer();
     for (int tag : {kHintTag, kFigureTag}) {
         if (ke::Node* node = layer != nullptr ? layer->getChildByTag(tag) : nullptr) {
             node->removeFromParentAndCleanup(true);
@@ -92,31 +92,31 @@ void SpotlightRules::removeHints(GameScene& scene)
     }
 }
 
-bool SpotlightRules::touchBegan(GameScene& scene, ke::Touch* touch)
+bool SpotlightRules::touchBegan(PlayRound& round, ke::Touch* touch)
 {
-    ke::Node* layer = scene.modeLayer();
+    ke::Node* layer = round.modeLayer();
     const ke::Vec2 p = touch->getLocation();
     m_touchStart = p;
     ke::Node* square = layer != nullptr ? layer->getChildByTag(kDarkSquareTag) : nullptr;
-    if (m_light == nullptr || square == nullptr || !onRightPicture(scene, p)) {
+    if (m_light == nullptr || square == nullptr || !onRightPicture(round, p)) {
         m_inLight = false;
         return false;
     }
     const ke::Vec2 local = layer->convertToNodeSpace(p);
-    m_inLight = GameScene::isInsideNode(m_light, local.x, local.y);
+    m_inLight = PlayRound::isInsideNode(m_light, local.x, local.y);
     layer->removeChild(square, true);
     m_light->setVisible(true);
     m_light->stopAllActions();
     return false;
 }
 
-void SpotlightRules::touchMoved(GameScene& scene, ke::Touch* touch)
+void SpotlightRules::touchMoved(PlayRound& round, ke::Touch* touch)
 {
     const ke::Vec2 p = touch->getLocation();
-    if (!scene.inPlay() || m_light == nullptr || !onRightPicture(scene, p)) {
+    if (!round.inPlay() || m_light == nullptr || !onRightPicture(round, p)) {
         return;
     }
-    removeHints(scene);
+    removeHints(round);
     if (m_inLight) {
         if (std::abs(static_cast<int>(p.x - m_touchStart.x)) > 9 || std::abs(static_cast<int>(p.y - m_touchStart.y)) > 9) {
             m_inLight = false;
@@ -124,45 +124,45 @@ void SpotlightRules::touchMoved(GameScene& scene, ke::Touch* touch)
         return;
     }
     ke::Vec2 place;
-    if (lightPlace(scene, p, place)) {
+    if (lightPlace(round, p, place)) {
         m_light->setVisible(true);
         m_light->setPosition(place);
     }
 }
 
-bool SpotlightRules::touchEnded(GameScene& scene, ke::Touch* touch)
+bool SpotlightRules::touchEnded(PlayRound& round, ke::Touch* touch)
 {
-    if (!releaseInPlay(scene, touch)) {
+    if (!releaseInPlay(round, touch)) {
         return false;
     }
     const ke::Vec2 p = touch->getLocation();
-    ke::Node* layer = scene.modeLayer();
-    if (m_light == nullptr || layer == nullptr || !onRightPicture(scene, p)) {
+    ke::Node* layer = round.modeLayer();
+    if (m_light == nullptr || layer == nullptr || !onRightPicture(round, p)) {
         return true; // the left picture is tested as usual
     }
-    removeHints(scene);
+    removeHints(round);
     if (ke::Node* square = layer->getChildByTag(kDarkSquareTag)) {
         square->removeFromParentAndCleanup(true);
     }
     if (!m_inLight) {
         ke::Vec2 place;
-        if (lightPlace(scene, p, place)) {
+        if (lightPlace(round, p, place)) {
             m_light->setPosition(place);
         }
         m_light->setScale(1.0f);
         m_light->setVisible(true);
         m_light->stopAllActions();
-        setVisibleCallBack(scene);
+        setVisibleCallBack(round);
         return false;
     }
-    setVisibleCallBack(scene);
+    setVisibleCallBack(round);
     const ke::Vec2 start = touch->getStartLocation();
     return std::abs(static_cast<int>(p.x - start.x)) <= 9 && std::abs(static_cast<int>(p.y - start.y)) <= 9;
 }
 
-void SpotlightRules::setVisibleCallBack(GameScene& scene)
+void SpotlightRules::setVisibleCallBack(PlayRound& round)
 {
-    ke::Node* layer = scene.modeLayer();
+    ke::Node* layer = round.modeLayer();
     if (layer == nullptr || m_light == nullptr) {
         return;
     }
@@ -173,17 +173,17 @@ void SpotlightRules::setVisibleCallBack(GameScene& scene)
     square->runAction(ke::Sequence::createWith(ke::DelayTime::create(3.0f), ke::FadeIn::create(3.0f)));
 }
 
-ke::Vec2 SpotlightRules::layoutPoint(const GameScene& scene, const ke::Vec2& screen)
+ke::Vec2 SpotlightRules::layoutPoint(const PlayRound& round, const ke::Vec2& screen)
 {
-    return scene.assists() != nullptr ? scene.assists()->layoutPoint(screen) : screen;
+    return round.assists() != nullptr ? round.assists()->layoutPoint(screen) : screen;
 }
 
-void SpotlightRules::missed(GameScene& scene, const ke::Vec2& p)
+void SpotlightRules::missed(PlayRound& round, const ke::Vec2& p)
 {
-    if (onRightPicture(scene, p) &&
-        layoutPoint(scene, m_touchStart).distance(layoutPoint(scene, p)) > kLightRadius) {
+    if (onRightPicture(round, p) &&
+        layoutPoint(round, m_touchStart).distance(layoutPoint(round, p)) > kLightRadius) {
         ke::Log::debug("=====探照灯=====");
         return;
     }
-    SpecialModeRules::missed(scene, p);
+    SpecialModeRules::missed(round, p);
 }

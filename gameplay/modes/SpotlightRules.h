@@ -28,17 +28,17 @@ public:
     PlayMode mode() const override { return PlayMode::kSpotlight; }
     bool usesClipView() const override { return true; }
     /** Once per round: the dark cover with its (hidden) light, the hint and the figure. */
-    void selectMode(GameScene& scene) override;
+    void selectMode(PlayRound& round) override;
     /** A touch on the right picture notes whether it began inside the light; the test waits for the release. */
-    bool touchBegan(GameScene& scene, ke::Touch* touch) override;
+    bool touchBegan(PlayRound& round, ke::Touch* touch) override;
     /** The light follows a finger that did not begin inside it (or left its start by more than 9 units). */
-    void touchMoved(GameScene& scene, ke::Touch* touch) override;
+    void touchMoved(PlayRound& round, ke::Touch* touch) override;
     /** On the right picture: a tap inside the light is tested, any other release moves the light there. */
-    bool touchEnded(GameScene& scene, ke::Touch* touch) override;
+    bool touchEnded(PlayRound& round, ke::Touch* touch) override;
     /** A release on the right picture more than 100 units from the light's centre costs nothing. */
-    void missed(GameScene& scene, const ke::Vec2& p) override;
+    void missed(PlayRound& round, const ke::Vec2& p) override;
     /** The dark cover stays through pauses. */
-    void removeModeSp(GameScene&) override {}
+    void removeModeSp(PlayRound&) override {}
     /** A drag moves the light: it never pans the zoomed pictures. */
     bool dragPansZoom() const override { return false; }
 
@@ -46,14 +46,14 @@ public:
     ke::DrawNode* light() const { return m_light; }
 
 private:
-    bool onRightPicture(const GameScene& scene, const ke::Vec2& p) const;
+    bool onRightPicture(const PlayRound& round, const ke::Vec2& p) const;
     /** The light's place under a screen point (the clipped view's space); false too near its left or bottom edge. */
-    bool lightPlace(const GameScene& scene, const ke::Vec2& p, ke::Vec2& place) const;
+    bool lightPlace(const PlayRound& round, const ke::Vec2& p, ke::Vec2& place) const;
     /** The black square over the light that fades in after 3 s idle. */
-    void setVisibleCallBack(GameScene& scene);
-    void removeHints(GameScene& scene);
+    void setVisibleCallBack(PlayRound& round);
+    void removeHints(PlayRound& round);
     /** The 1x layout point under a screen point (the zoom assist's mapping; the point itself at 1x). */
-    static ke::Vec2 layoutPoint(const GameScene& scene, const ke::Vec2& screen);
+    static ke::Vec2 layoutPoint(const PlayRound& round, const ke::Vec2& screen);
 
     ke::DrawNode* m_light = nullptr; // retained
     ke::Vec2 m_touchStart;            // screen space

@@ -3,7 +3,7 @@
 
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
-#include "gameplay/GameScene.h"
+#include "gameplay/PlayRound.h"
 #include "gameplay/modes/DdgSprite.h"
 #include "gameplay/modes/ModeRandom.h"
 
@@ -41,9 +41,9 @@ TroublemakerRules::~TroublemakerRules()
     }
 }
 
-void TroublemakerRules::levelLoaded(GameScene& scene)
+void TroublemakerRules::levelLoaded(PlayRound& round)
 {
-    if (scene.modeLayer() == nullptr) {
+    if (round.modeLayer() == nullptr) {
         return;
     }
     DdgSprite* first = DdgSprite::createDdgSprite("ddg0.png", DdgSprite::kRight, DdgSprite::kUp, 0, 0.5f, 0.2f);
@@ -51,13 +51,13 @@ void TroublemakerRules::levelLoaded(GameScene& scene)
         return;
     }
     first->setPosition(first->getContentSize().width / 2, first->getContentSize().height / 2);
-    add(scene, first, 4, kFirstTag);
+    add(round, first, 4, kFirstTag);
     m_moving = true;
 }
 
-void TroublemakerRules::add(GameScene& scene, DdgSprite* sprite, int zOrder, int tag)
+void TroublemakerRules::add(PlayRound& round, DdgSprite* sprite, int zOrder, int tag)
 {
-    scene.modeLayer()->addChild(sprite, zOrder, tag);
+    round.modeLayer()->addChild(sprite, zOrder, tag);
     if (ke::Action* walk = walkAnimation()) {
         sprite->runAction(walk);
     }
@@ -97,26 +97,26 @@ void TroublemakerRules::step(DdgSprite& sprite, float pictureWidth, float pictur
                        p.y + (sprite.dirY == DdgSprite::kUp ? sprite.speedY : -sprite.speedY));
 }
 
-void TroublemakerRules::update(GameScene&, float)
+void TroublemakerRules::update(PlayRound&, float)
 {
     if (!m_moving) {
         return;
     }
     const AppState& state = AppState::shared();
     for (DdgSprite* sprite : m_sprites) {
-        step(*sprite, GameScene::kPictureWidth * state.scaleX, GameScene::kPictureHeight * state.scaleY);
+        step(*sprite, PlayRound::kPictureWidth * state.scaleX, PlayRound::kPictureHeight * state.scaleY);
     }
 }
 
-bool TroublemakerRules::touchBegan(GameScene& scene, ke::Touch* touch)
+bool TroublemakerRules::touchBegan(PlayRound& round, ke::Touch* touch)
 {
-    ke::Node* layer = scene.modeLayer();
+    ke::Node* layer = round.modeLayer();
     if (layer == nullptr) {
         return true;
     }
     const ke::Vec2 p = layer->convertToNodeSpace(touch->getLocation());
     for (DdgSprite* sprite : m_sprites) {
-        if (!GameScene::isInside(sprite, p.x, p.y)) {
+        if (!PlayRound::isInside(sprite, p.x, p.y)) {
             continue;
         }
         if (sprite->generation < DdgSprite::kLastGeneration && m_touchAble) {
@@ -128,7 +128,7 @@ bool TroublemakerRules::touchBegan(GameScene& scene, ke::Touch* touch)
                 steps.push_back(ke::Animate::create(puff));
             }
             steps.push_back(ke::CallFuncN::create(
-                [this, &scene](ke::Node* node) { fenlie(scene, dynamic_cast<DdgSprite*>(node)); }));
+                [this, &round](ke::Node* node) { fenlie(round, dynamic_cast<DdgSprite*>(node)); }));
             sprite->runAction(ke::Sequence::create(steps));
         }
         return false;
@@ -136,9 +136,9 @@ bool TroublemakerRules::touchBegan(GameScene& scene, ke::Touch* touch)
     return true;
 }
 
-void TroublemakerRules::fenlie(GameScene& scene, DdgSprite* parent)
+void TroublemakerRules::fenlie(PlayRound& round, DdgSprite* parent)
 {
-    if (parent == nullptr || scene.modeLayer() == nullptr) {
+    if (parent == nullptr || round.modeLayer() == nullptr) {
         m_moving = true;
         m_touchAble = true;
         return;
@@ -165,13 +165,13 @@ void TroublemakerRules::fenlie(GameScene& scene, DdgSprite* parent)
         const float sign = i == 0 ? 1.0f : -1.0f;
         child->setPosition(p.x + sign * static_cast<float>(ModeRandom::offset(g)),
                            p.y + sign * static_cast<float>(ModeRandom::offset(v)));
-        add(scene, child, 4 - generation, ke::Node::kInvalidTag);
+        add(round, child, 4 - generation, ke::Node::kInvalidTag);
     }
     m_moving = true;
     m_touchAble = true;
 }
 
-void TroublemakerRules::roundEnd(GameScene&, bool won)
+void TroublemakerRules::roundEnd(PlayRound&, bool won)
 {
     if (!won) {
         return;

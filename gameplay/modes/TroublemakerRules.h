@@ -20,15 +20,15 @@ public:
     PlayMode mode() const override { return PlayMode::kTroublemaker; }
     bool usesClipView() const override { return true; }
     /** The first troublemaker, in the view's bottom-left corner, walking right and up. */
-    void levelLoaded(GameScene& scene) override;
+    void levelLoaded(PlayRound& round) override;
     /** Every frame: each troublemaker walks and turns at the picture's edges (unless one splits). */
-    void update(GameScene& scene, float dt) override;
+    void update(PlayRound& round, float dt) override;
     /** A touch on a troublemaker is taken (no test); one of a splitting generation splits. */
-    bool touchBegan(GameScene& scene, ke::Touch* touch) override;
+    bool touchBegan(PlayRound& round, ke::Touch* touch) override;
     /** Troublemakers stay through pauses and a lost round. */
-    void removeModeSp(GameScene&) override {}
+    void removeModeSp(PlayRound&) override {}
     /** A won round lets every troublemaker burst and go. */
-    void roundEnd(GameScene& scene, bool won) override;
+    void roundEnd(PlayRound& round, bool won) override;
 
     /** The troublemakers on screen, in the order a touch asks them. */
     const std::vector<DdgSprite*>& troublemakers() const { return m_sprites; }
@@ -41,8 +41,8 @@ public:
 
 private:
     /** The split's end: the parent goes, two children of the next generation come. */
-    void fenlie(GameScene& scene, DdgSprite* parent);
-    void add(GameScene& scene, DdgSprite* sprite, int zOrder, int tag);
+    void fenlie(PlayRound& round, DdgSprite* parent);
+    void add(PlayRound& round, DdgSprite* sprite, int zOrder, int tag);
     void forget(DdgSprite* sprite);
 
     std::vector<DdgSprite*> m_sprites; // retained

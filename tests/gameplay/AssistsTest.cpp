@@ -37,7 +37,7 @@ const Box kBoxes[5] = {
 // A design point on a picture at picture offset (x from the left, y from the top), at 1x.
 ke::Vec2 onPicture(const GameScene& round, bool right, float x, float yFromTop)
 {
-    return ke::Vec2((right ? round.rightX : round.leftX) + x, round.picTop - yFromTop);
+    return ke::Vec2((right ? round.rightX() : round.leftX()) + x, round.picTop() - yFromTop);
 }
 
 ke::Vec2 centreOf(const GameScene& round, int index, bool right = false)
@@ -86,8 +86,8 @@ protected:
             return nullptr;
         m_stage.driver().tap(centreOf(*round, 0));
         m_stage.driver().tap(centreOf(*round, 3, true));
-        round->iProgerss = 3;
-        for (int i = 0; i < 200 && round->roundState == GameScene::kPlaying; ++i)
+        round->setTimeLeft(3);
+        for (int i = 0; i < 200 && round->roundState() == GameScene::kPlaying; ++i)
             m_stage.driver().frames(1);
         return round;
     }
@@ -113,7 +113,7 @@ TEST_F(AssistsTest, ALossByTimeOutlinesExactlyTheUnfoundRectanglesOnBothPictures
 {
     GameScene* round = loseWithTwoFinds();
     ASSERT_NE(round, nullptr);
-    ASSERT_EQ(round->roundState, GameScene::kFailed);
+    ASSERT_EQ(round->roundState(), GameScene::kFailed);
     ASSERT_TRUE(waitForReview(round, 1.0)) << "no review after the time-up sequence";
     for (ke::Node* picture :
          {static_cast<ke::Node*>(round->basePicture()), static_cast<ke::Node*>(round->alteredPicture())}) {
@@ -149,10 +149,10 @@ TEST_F(AssistsTest, ATapSkipsTheReview)
     ASSERT_NE(round, nullptr);
     ASSERT_TRUE(waitForReview(round, 1.0));
     m_stage.driver().advance(0.2);
-    const int before = round->iProgerss;
+    const int before = round->iProgerss();
     m_stage.tap(400, 20); // anywhere
     EXPECT_FALSE(round->assists()->reviewing());
-    EXPECT_EQ(round->iProgerss, before);
+    EXPECT_EQ(round->iProgerss(), before);
     m_stage.driver().advance(0.6); // the slide-in of the result screen
     EXPECT_TRUE(resultShown());
 }
@@ -163,7 +163,7 @@ TEST_F(AssistsTest, TheReviveOfferComesFirstAndTheReviewFollowsItsRefusal)
     GameScene* round = loseWithTwoFinds(1);
     ASSERT_NE(round, nullptr);
     m_stage.driver().advance(1.0);
-    ASSERT_EQ(round->roundState, GameScene::kReviveOffered);
+    ASSERT_EQ(round->roundState(), GameScene::kReviveOffered);
     auto* offer = dynamic_cast<FuhuoLayer*>(round->getChildByTag(GameScene::kDialogTag));
     ASSERT_NE(offer, nullptr);
     EXPECT_FALSE(round->assists()->reviewing());
@@ -204,13 +204,13 @@ TEST_F(AssistsTest, AWrongTapShowsAFadingCrossWhereItLandedAndShakesThePicturesB
 {
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true; // the clock holds: the time seen is the taps' alone
+    round->setFrozen(true); // the clock holds: the time seen is the taps' alone
     ke::Sprite* pictures[2] = {round->basePicture(), round->alteredPicture()};
     const ke::Vec2 home[2] = {pictures[0]->getPosition(), pictures[1]->getPosition()};
-    const int before = round->iProgerss;
+    const int before = round->iProgerss();
     const ke::Vec2 miss = onPicture(*round, true, 300, 50);
     m_stage.tap(miss.x, miss.y);
-    EXPECT_EQ(round->iProgerss, before - 100) << "the penalty is the design's";
+    EXPECT_EQ(round->iProgerss(), before - 100) << "the penalty is the design's";
     ke::Node* cross = round->getChildByTag(RoundAssists::kMissMarkerTag);
     ASSERT_NE(cross, nullptr);
     EXPECT_EQ(cross->getPosition(), miss);
@@ -274,7 +274,7 @@ TEST_F(AssistsTest, ZoomedTwiceAroundAPointTapsFindWhatIsDrawnUnderThemAndMisses
     for (const Case& c : cases) {
         GameScene* round = m_stage.startRound();
         ASSERT_NE(round, nullptr);
-        round->isFrozen = true; // the clock holds: the time seen is the taps' alone
+        round->setFrozen(true); // the clock holds: the time seen is the taps' alone
         const ke::Vec2 pointer = centreOf(*round, 0);
         m_stage.driver().wheel(pointer, 4);
         RoundAssists* assists = round->assists();
@@ -284,13 +284,13 @@ TEST_F(AssistsTest, ZoomedTwiceAroundAPointTapsFindWhatIsDrawnUnderThemAndMisses
         EXPECT_NEAR(assists->layoutPoint(pointer).y, pointer.y, 0.01) << c.name;
         const ke::Vec2 at =
             assists->zoom().toScreen(c.right ? 1 : 0, onPicture(*round, c.right, c.x, c.yFromTop));
-        const int progress = round->iProgerss;
+        const int progress = round->iProgerss();
         m_stage.driver().tap(at);
         std::ostringstream where;
         where << c.name << " (tapped at " << at.x << ", " << at.y << ")";
         if (c.found >= 0) {
-            EXPECT_EQ(round->foundIdxVec, std::vector<int>{c.found}) << where.str();
-            EXPECT_EQ(round->iProgerss, std::min(1000, progress + 150)) << where.str();
+            EXPECT_EQ(round->foundIdxVec(), std::vector<int>{c.found}) << where.str();
+            EXPECT_EQ(round->iProgerss(), std::min(1000, progress + 150)) << where.str();
             // The marks are drawn over the difference where the zoomed picture shows it.
             ke::Sprite* picture = c.right ? round->alteredPicture() : round->basePicture();
             ASSERT_FALSE(picture->getChildren().empty()) << where.str();
@@ -301,8 +301,8 @@ TEST_F(AssistsTest, ZoomedTwiceAroundAPointTapsFindWhatIsDrawnUnderThemAndMisses
             EXPECT_NEAR(drawn.x, expected.x, 0.6) << where.str();
             EXPECT_NEAR(drawn.y, expected.y, 0.6) << where.str();
         } else {
-            EXPECT_TRUE(round->foundIdxVec.empty()) << where.str();
-            EXPECT_EQ(round->iProgerss, progress - 100) << where.str();
+            EXPECT_TRUE(round->foundIdxVec().empty()) << where.str();
+            EXPECT_EQ(round->iProgerss(), progress - 100) << where.str();
         }
         m_stage.leaveRound();
     }
@@ -315,24 +315,24 @@ TEST(AssistsSizeTest, OnALargerWindowTheZoomedTapsFindWhatIsDrawnUnderThemToo)
     const AppState& state = AppState::shared();
     GameScene* round = stage.startRound();
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     // Centres in design points of the scaled pictures.
     auto centre = [&](int index, bool right) {
         const Box& b = kBoxes[index];
-        return ke::Vec2((right ? round->rightX : round->leftX) + (b.x0 + b.x1) / 2.0f * state.scaleX,
-                        round->picTop - (b.y0 + b.y1) / 2.0f * state.scaleY);
+        return ke::Vec2((right ? round->rightX() : round->leftX()) + (b.x0 + b.x1) / 2.0f * state.scaleX,
+                        round->picTop() - (b.y0 + b.y1) / 2.0f * state.scaleY);
     };
     stage.driver().wheel(centre(0, false), 4);
     PictureZoom& zoom = round->assists()->zoom();
     ASSERT_FLOAT_EQ(zoom.scale(), 2.0f);
     EXPECT_FLOAT_EQ(zoom.place(0).size.width, 360 * state.scaleX);
     stage.driver().tap(zoom.toScreen(1, centre(4, true)));
-    EXPECT_EQ(round->foundIdxVec, std::vector<int>{4});
-    const int progress = round->iProgerss;
+    EXPECT_EQ(round->foundIdxVec(), std::vector<int>{4});
+    const int progress = round->iProgerss();
     stage.driver().tap(
         zoom.toScreen(0, centre(4, false) + ke::Vec2(0, 30 * state.scaleY))); // just above difference 4
-    EXPECT_EQ(round->foundIdxVec, std::vector<int>{4});
-    EXPECT_EQ(round->iProgerss, progress - 100);
+    EXPECT_EQ(round->foundIdxVec(), std::vector<int>{4});
+    EXPECT_EQ(round->iProgerss(), progress - 100);
     Assists::setClassicRun(true);
 }
 
@@ -340,7 +340,7 @@ TEST_F(AssistsTest, ZoomStaysInsideThePicturesPansByDraggingAndGoesBackOnPause)
 {
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true; // the clock holds: the time seen is the taps' alone
+    round->setFrozen(true); // the clock holds: the time seen is the taps' alone
     ke::Sprite* base = round->basePicture();
     const ke::Vec2 home = base->getPosition();
     const float homeScale = base->getScaleX();
@@ -371,12 +371,12 @@ TEST_F(AssistsTest, ZoomStaysInsideThePicturesPansByDraggingAndGoesBackOnPause)
     EXPECT_FLOAT_EQ(base->getScaleX(), homeScale * 2);
 
     // A drag pans both pictures (no tap, no penalty); it never shows past the picture's edge.
-    const int progress = round->iProgerss;
+    const int progress = round->iProgerss();
     m_stage.driver().drag(onPicture(*round, false, 200, 200), onPicture(*round, false, 100, 200), 10);
     EXPECT_FLOAT_EQ(zoom.viewOrigin().x, 50.0f);
-    EXPECT_EQ(round->iProgerss, progress);
-    EXPECT_TRUE(round->foundIdxVec.empty());
-    EXPECT_EQ(round->alteredPicture()->getPositionX() - round->rightX, base->getPositionX() - round->leftX);
+    EXPECT_EQ(round->iProgerss(), progress);
+    EXPECT_TRUE(round->foundIdxVec().empty());
+    EXPECT_EQ(round->alteredPicture()->getPositionX() - round->rightX(), base->getPositionX() - round->leftX());
     m_stage.driver().drag(onPicture(*round, false, 100, 200), onPicture(*round, false, 350, 300), 10);
     EXPECT_FLOAT_EQ(zoom.viewOrigin().x, 0.0f);
     EXPECT_FLOAT_EQ(zoom.viewOrigin().y, 170.0f);
@@ -402,10 +402,10 @@ TEST_F(AssistsTest, ZoomedTapsCountWhereTheFingerWentDownOnceItLifts)
     const ke::Vec2 at = centreOf(*round, 0);
     m_stage.driver().touchDown(at);
     m_stage.driver().frames(1);
-    EXPECT_TRUE(round->foundIdxVec.empty()) << "tested before the finger lifted";
+    EXPECT_TRUE(round->foundIdxVec().empty()) << "tested before the finger lifted";
     m_stage.driver().touchMove(at + ke::Vec2(6, -6)); // within the tap's slack of 10 points
     m_stage.driver().touchUp(at + ke::Vec2(6, -6));
-    EXPECT_EQ(round->foundIdxVec, std::vector<int>{0});
+    EXPECT_EQ(round->foundIdxVec(), std::vector<int>{0});
 }
 
 TEST_F(AssistsTest, TheGameAsDesignedDoesNotZoom)
@@ -455,13 +455,13 @@ TEST_F(AssistsTest, TapSlackFindsATapFivePointsOutsideAndNotSeven)
         Assists::setStoredTapSlack(c.slackStored);
         GameScene* round = m_stage.startRound();
         ASSERT_NE(round, nullptr) << c.name;
-        round->isFrozen = true; // the clock holds: the time seen is the tap's alone
+        round->setFrozen(true); // the clock holds: the time seen is the tap's alone
         const bool right = std::string(c.name).find("right picture") != std::string::npos;
         const ke::Vec2 at = onPicture(*round, right, c.x, c.yFromTop);
-        const int progress = round->iProgerss;
+        const int progress = round->iProgerss();
         m_stage.tap(at.x, at.y);
-        EXPECT_EQ(round->foundIdxVec, c.found ? std::vector<int>{0} : std::vector<int>{}) << c.name;
-        EXPECT_EQ(round->iProgerss, c.found ? std::min(1000, progress + 150) : progress - 100) << c.name;
+        EXPECT_EQ(round->foundIdxVec(), c.found ? std::vector<int>{0} : std::vector<int>{}) << c.name;
+        EXPECT_EQ(round->iProgerss(), c.found ? std::min(1000, progress + 150) : progress - 100) << c.name;
         m_stage.leaveRound();
     }
     Assists::setStoredTapSlack(false);

@@ -85,12 +85,12 @@ TEST_F(GameSceneTest, FirstLevelPlacesBothPicturesInTheFrameAndStartsAfterTheCou
     ASSERT_NE(round, nullptr);
     EXPECT_EQ(round->getTag(), GameScene::kLayerTag);
     EXPECT_EQ(round->getParent()->getTag(), GameScene::kSceneTag);
-    EXPECT_EQ(round->levelIndex, 0);
+    EXPECT_EQ(round->levelIndex(), 0);
     EXPECT_EQ(AppState::shared().playLevelNo, 1);
     EXPECT_EQ(round->differenceCount(), 5);
-    EXPECT_FLOAT_EQ(round->leftX, 23);
-    EXPECT_FLOAT_EQ(round->rightX, 417);
-    EXPECT_FLOAT_EQ(round->picTop, 388);
+    EXPECT_FLOAT_EQ(round->leftX(), 23);
+    EXPECT_FLOAT_EQ(round->rightX(), 417);
+    EXPECT_FLOAT_EQ(round->picTop(), 388);
     ke::Node* base = round->getChildByTag(GameScene::kBaseTag);
     ke::Node* altered = round->getChildByTag(GameScene::kAlteredTag);
     ASSERT_NE(base, nullptr);
@@ -104,12 +104,12 @@ TEST_F(GameSceneTest, FirstLevelPlacesBothPicturesInTheFrameAndStartsAfterTheCou
     EXPECT_EQ(leftCover->getPosition(), ke::Vec2(21, 47));
     EXPECT_EQ(rightCover->getPosition(), ke::Vec2(415, 47));
 
-    EXPECT_EQ(round->roundState, GameScene::kReady);
+    EXPECT_EQ(round->roundState(), GameScene::kReady);
     EXPECT_TRUE(leftCover->isVisible());
     m_stage.driver().advance(3.0);
-    EXPECT_EQ(round->roundState, GameScene::kReady) << "the count-in takes 3.1 s";
+    EXPECT_EQ(round->roundState(), GameScene::kReady) << "the count-in takes 3.1 s";
     m_stage.driver().advance(0.2);
-    EXPECT_EQ(round->roundState, GameScene::kPlaying);
+    EXPECT_EQ(round->roundState(), GameScene::kPlaying);
     EXPECT_FALSE(leftCover->isVisible());
     EXPECT_FALSE(rightCover->isVisible());
     const std::vector<std::string> sounds = m_stage.effects();
@@ -193,7 +193,7 @@ TEST(GameSceneSourceTest, PicturesAndRecordsComeFromTheRightPlaces)
                 }
             }
             ASSERT_NE(view, nullptr);
-            EXPECT_EQ(view->getPosition(), ke::Vec2(round->rightX, 48));
+            EXPECT_EQ(view->getPosition(), ke::Vec2(round->rightX(), 48));
             EXPECT_EQ(view->getViewSize(), ke::Size(364, 342));
             EXPECT_FALSE(view->isTouchEnabled());
         }
@@ -213,11 +213,11 @@ TEST_F(GameSceneTest, MissingRecordAndPicturesLeaveARoundThatOnlyTimeEnds)
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
     EXPECT_EQ(round->getChildByTag(GameScene::kBaseTag), nullptr);
-    EXPECT_EQ(round->roundState, GameScene::kPlaying);
-    if (round->variant != 0) {
+    EXPECT_EQ(round->roundState(), GameScene::kPlaying);
+    if (round->variant() != 0) {
         EXPECT_EQ(round->differenceCount(), 0);
-        m_stage.tap(round->leftX + 120, round->picTop - 70);
-        EXPECT_EQ(round->foundNum, 0);
+        m_stage.tap(round->leftX() + 120, round->picTop() - 70);
+        EXPECT_EQ(round->foundNum(), 0);
     }
 }
 
@@ -248,15 +248,15 @@ void checkTaps(GameStage& stage, const TapCase* cases, std::size_t n, int mode =
         AppState::shared().iCurMode = mode;
         GameScene* round = stage.startRound();
         ASSERT_NE(round, nullptr);
-        round->iProgerss = 500;
-        round->isFrozen = true; // no countdown tick during the tap's frame
-        const float x = (c.onRight ? round->rightX : round->leftX) + c.dx;
-        const float y = round->picTop - c.dyDown;
+        round->setTimeLeft(500);
+        round->setFrozen(true); // no countdown tick during the tap's frame
+        const float x = (c.onRight ? round->rightX() : round->leftX()) + c.dx;
+        const float y = round->picTop() - c.dyDown;
         stage.tap(x, y);
-        const int found = round->foundIdxVec.empty() ? -1 : round->foundIdxVec.front();
+        const int found = round->foundIdxVec().empty() ? -1 : round->foundIdxVec().front();
         EXPECT_EQ(found, c.found) << describe(c) << " at (" << x << ", " << y << ")";
-        EXPECT_EQ(round->foundNum, c.found >= 0 ? 1 : 0) << describe(c);
-        EXPECT_EQ(round->iProgerss - 500, c.timeChange) << describe(c);
+        EXPECT_EQ(round->foundNum(), c.found >= 0 ? 1 : 0) << describe(c);
+        EXPECT_EQ(round->iProgerss() - 500, c.timeChange) << describe(c);
     }
 }
 
@@ -310,7 +310,7 @@ TEST_F(GameSceneTest, MirrorModeFindsTheRightPictureFlipped)
     auto* altered = dynamic_cast<ke::Sprite*>(round->getChildByTag(GameScene::kAlteredTag));
     ASSERT_NE(altered, nullptr);
     EXPECT_TRUE(altered->isFlipX());
-    m_stage.tap(round->rightX + 330, round->picTop - 220);
+    m_stage.tap(round->rightX() + 330, round->picTop() - 220);
     const std::vector<Mark> left = marksOn(round->getChildByTag(GameScene::kBaseTag));
     const std::vector<Mark> right = marksOn(altered);
     ASSERT_EQ(left.size(), 1u);
@@ -325,7 +325,7 @@ TEST_F(GameSceneTest, AFindIsMarkedOnBothPicturesAsAnEllipseOverItsRectangle)
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
     m_stage.clearSounds();
-    m_stage.tap(round->leftX + 120, round->picTop - 70);
+    m_stage.tap(round->leftX() + 120, round->picTop() - 70);
     for (int tag : {GameScene::kBaseTag, GameScene::kAlteredTag}) {
         const std::vector<Mark> marks = marksOn(round->getChildByTag(tag));
         ASSERT_EQ(marks.size(), 1u) << "picture " << tag;
@@ -337,10 +337,10 @@ TEST_F(GameSceneTest, AFindIsMarkedOnBothPicturesAsAnEllipseOverItsRectangle)
     EXPECT_EQ(m_stage.effects(), std::vector<std::string>{"snd_right1.mp3"});
 
     // The same difference again is a wrong tap.
-    const int before = round->iProgerss;
-    m_stage.tap(round->leftX + 120, round->picTop - 70);
-    EXPECT_EQ(round->foundNum, 1);
-    EXPECT_EQ(round->iProgerss, before - 100);
+    const int before = round->iProgerss();
+    m_stage.tap(round->leftX() + 120, round->picTop() - 70);
+    EXPECT_EQ(round->foundNum(), 1);
+    EXPECT_EQ(round->iProgerss(), before - 100);
     EXPECT_TRUE(contains(m_stage.effects(), "Chester_bounce_4.mp3"));
 }
 
@@ -348,19 +348,19 @@ TEST_F(GameSceneTest, PenaltiesNeverEmptyTheClockAndCostNothingWhileFrozen)
 {
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
-    const float wrongX = round->leftX + 300;
-    const float wrongY = round->picTop - 30;
-    round->iProgerss = 60;
+    const float wrongX = round->leftX() + 300;
+    const float wrongY = round->picTop() - 30;
+    round->setTimeLeft(60);
     m_stage.tap(wrongX, wrongY);
-    EXPECT_EQ(round->iProgerss, 1);
+    EXPECT_EQ(round->iProgerss(), 1);
 
-    round->roundState = GameScene::kFrozen;
-    round->isFrozen = true;
-    round->iProgerss = 400;
+    round->setRoundState(GameScene::kFrozen);
+    round->setFrozen(true);
+    round->setTimeLeft(400);
     m_stage.tap(wrongX, wrongY);
-    EXPECT_EQ(round->iProgerss, 400);
-    m_stage.tap(round->leftX + 120, round->picTop - 70);
-    EXPECT_EQ(round->iProgerss, 550) << "finds still add time while frozen";
+    EXPECT_EQ(round->iProgerss(), 400);
+    m_stage.tap(round->leftX() + 120, round->picTop() - 70);
+    EXPECT_EQ(round->iProgerss(), 550) << "finds still add time while frozen";
     auto* time = dynamic_cast<ke::LabelBMFont*>(round->getChildByTag(GameScene::kTimeLabelTag));
     if (time != nullptr) {
         EXPECT_EQ(time->getString(), "550") << "the bar is redrawn at once while frozen";
@@ -375,19 +375,19 @@ TEST_F(GameSceneTest, FifthFindPlaysItsSoundWinsAndHandsTheTimeLeftToTheResult)
     const std::pair<float, float> centres[5] = {{120, 70}, {220, 40}, {30, 220}, {320, 275}, {170, 140}};
     m_stage.clearSounds();
     for (const auto& [x, y] : centres) {
-        m_stage.tap(round->leftX + x, round->picTop - y);
+        m_stage.tap(round->leftX() + x, round->picTop() - y);
     }
-    EXPECT_EQ(round->foundNum, 5);
+    EXPECT_EQ(round->foundNum(), 5);
     const std::vector<std::string> sounds = m_stage.effects();
     const std::vector<std::string> finds(sounds.begin(), sounds.begin() + std::min<std::size_t>(5, sounds.size()));
     EXPECT_EQ(finds, (std::vector<std::string>{"snd_right1.mp3", "snd_right2.mp3", "snd_right3.mp3",
                                                "snd_right4.mp3", "snd_right5.mp3"}));
     EXPECT_TRUE(contains(sounds, "snd_got.mp3"));
-    EXPECT_EQ(round->roundState, GameScene::kRoundOver);
+    EXPECT_EQ(round->roundState(), GameScene::kRoundOver);
     EXPECT_EQ(store()->getSecureIntForKey(slotKey(Family::PLAY_TIME)), 0);
-    const int timeLeft = round->iProgerss;
+    const int timeLeft = round->iProgerss();
     round->onPauseForeground(); // back from the background during the win: the win goes on
-    EXPECT_EQ(round->roundState, GameScene::kRoundOver);
+    EXPECT_EQ(round->roundState(), GameScene::kRoundOver);
 
     m_stage.driver().advance(4.0);
     ResultScene* result = resultLayer();
@@ -417,12 +417,12 @@ TEST(GameSceneClockTest, ALevelLastsAThousandTicksOfItsChapter)
         ASSERT_NE(round, nullptr);
         // startRound ran 0.1 s past the count-in.
         stage.driver().advance(c.seconds - 0.3);
-        EXPECT_EQ(round->roundState, GameScene::kPlaying);
-        EXPECT_GT(round->iProgerss, 0);
-        EXPECT_TRUE(round->timeUpArmed);
+        EXPECT_EQ(round->roundState(), GameScene::kPlaying);
+        EXPECT_GT(round->iProgerss(), 0);
+        EXPECT_TRUE(round->timeUpArmed());
         stage.driver().advance(0.5);
-        EXPECT_EQ(round->iProgerss, 0);
-        EXPECT_FALSE(round->timeUpArmed) << "the time-up sequence has started";
+        EXPECT_EQ(round->iProgerss(), 0);
+        EXPECT_FALSE(round->timeUpArmed()) << "the time-up sequence has started";
         EXPECT_TRUE(contains(stage.effects(), "snd_timesup.mp3"));
     }
 }
@@ -433,13 +433,13 @@ TEST_F(GameSceneTest, LowTimeFrameAndWarningAppearAt249)
     ASSERT_NE(round, nullptr);
     ke::Node* lowTime = round->getChildByTag(GameScene::kLowTimeFrameTag);
     ASSERT_NE(lowTime, nullptr);
-    round->iProgerss = 252;
+    round->setTimeLeft(252);
     m_stage.clearSounds();
     int shownAt = -1;
     for (int i = 0; i < 60 && shownAt < 0; ++i) {
         m_stage.driver().frames(1);
         if (lowTime->isVisible()) {
-            shownAt = round->iProgerss;
+            shownAt = round->iProgerss();
         }
     }
     EXPECT_EQ(shownAt, 249);
@@ -447,7 +447,7 @@ TEST_F(GameSceneTest, LowTimeFrameAndWarningAppearAt249)
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "snd_ekg.mp3"), 1);
 
     // Time bonus above the line hides it again.
-    m_stage.tap(round->leftX + 120, round->picTop - 70);
+    m_stage.tap(round->leftX() + 120, round->picTop() - 70);
     m_stage.driver().advance(0.15);
     EXPECT_FALSE(lowTime->isVisible());
 }
@@ -487,12 +487,12 @@ TEST_F(GameSceneTest, RunningOutOfTimeLosesWithTheFindsAndAdvancesTheVariant)
     const std::string variantKey = KeyScheme::lastindex(AppState::shared());
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
-    const int variant = round->variant;
-    m_stage.tap(round->leftX + 120, round->picTop - 70);
-    m_stage.tap(round->leftX + 220, round->picTop - 40);
-    round->iProgerss = 3;
+    const int variant = round->variant();
+    m_stage.tap(round->leftX() + 120, round->picTop() - 70);
+    m_stage.tap(round->leftX() + 220, round->picTop() - 40);
+    round->setTimeLeft(3);
     m_stage.driver().advance(1.2);
-    EXPECT_EQ(round->roundState, GameScene::kFailed);
+    EXPECT_EQ(round->roundState(), GameScene::kFailed);
     EXPECT_EQ(store()->getSecureIntForKey(variantKey), variant > 1 ? 0 : variant + 1);
     EXPECT_EQ(store()->getSecureIntForKey(slotKey(Family::hasfound)), 0);
     EXPECT_EQ(store()->getSecureIntForKey(slotKey(Family::PLAY_TIME)), 0);
@@ -511,10 +511,10 @@ TEST_F(GameSceneTest, LeavingAfterTwoFindsAndResumingRestoresMarksTimeAndVariant
 {
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
-    const int variant = round->variant;
-    m_stage.tap(round->leftX + 320, round->picTop - 275);
-    m_stage.tap(round->leftX + 120, round->picTop - 70);
-    round->iProgerss = 640;
+    const int variant = round->variant();
+    m_stage.tap(round->leftX() + 320, round->picTop() - 275);
+    m_stage.tap(round->leftX() + 120, round->picTop() - 70);
+    round->setTimeLeft(640);
     ke::Director::getInstance()->replaceScene(ke::Scene::create());
     m_stage.driver().frames(2);
     EXPECT_EQ(store()->getSecureIntForKey(slotKey(Family::hasfound)), 2);
@@ -526,10 +526,10 @@ TEST_F(GameSceneTest, LeavingAfterTwoFindsAndResumingRestoresMarksTimeAndVariant
     for (int attempt = 0; attempt < 3; ++attempt) {
         GameScene* resumed = m_stage.openRound();
         ASSERT_NE(resumed, nullptr);
-        EXPECT_EQ(resumed->variant, variant);
-        EXPECT_EQ(resumed->foundNum, 2);
-        EXPECT_EQ(resumed->foundIdxVec, (std::vector<int>{3, 0}));
-        EXPECT_EQ(resumed->iProgerss, 640) << "the saved time wins over the bonus of the restored marks";
+        EXPECT_EQ(resumed->variant(), variant);
+        EXPECT_EQ(resumed->foundNum(), 2);
+        EXPECT_EQ(resumed->foundIdxVec(), (std::vector<int>{3, 0}));
+        EXPECT_EQ(resumed->iProgerss(), 640) << "the saved time wins over the bonus of the restored marks";
         EXPECT_EQ(marksOn(resumed->getChildByTag(GameScene::kBaseTag)).size(), 2u);
         EXPECT_EQ(marksOn(resumed->getChildByTag(GameScene::kAlteredTag)).size(), 2u);
         ke::Director::getInstance()->replaceScene(ke::Scene::create());
@@ -545,8 +545,8 @@ TEST_F(GameSceneTest, ADamagedSavedRoundIsPlayedWithoutItsBadParts)
     store()->setSecureIntForKey(slotKey(Family::PLAY_TIME), 5000);
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
-    EXPECT_EQ(round->variant, 0);
-    EXPECT_LE(round->iProgerss, GameScene::kFullTime);
+    EXPECT_EQ(round->variant(), 0);
+    EXPECT_LE(round->iProgerss(), GameScene::kFullTime);
     EXPECT_EQ(marksOn(round->getChildByTag(GameScene::kBaseTag)).size(), 1u) << "only index 1 is a difference";
 }
 
@@ -558,14 +558,14 @@ TEST_F(GameSceneTest, BackKeyPausesUnderCoversAndStopsTheClock)
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
     m_stage.driver().pressBack();
-    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    EXPECT_EQ(round->roundState(), GameScene::kPaused);
     EXPECT_TRUE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
     EXPECT_NE(round->getChildByTag(GameScene::kDimLayerTag), nullptr);
-    const int progress = round->iProgerss;
+    const int progress = round->iProgerss();
     m_stage.driver().advance(2.0);
-    EXPECT_EQ(round->iProgerss, progress);
-    m_stage.tap(round->leftX + 120, round->picTop - 70);
-    EXPECT_EQ(round->foundNum, 0) << "no taps while paused";
+    EXPECT_EQ(round->iProgerss(), progress);
+    m_stage.tap(round->leftX() + 120, round->picTop() - 70);
+    EXPECT_EQ(round->foundNum(), 0) << "no taps while paused";
 }
 
 TEST_F(GameSceneTest, PauseButtonPausesAfterItsPopAndThePauseDialogResumes)
@@ -576,21 +576,21 @@ TEST_F(GameSceneTest, PauseButtonPausesAfterItsPopAndThePauseDialogResumes)
     ASSERT_NE(button, nullptr);
     const ke::Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
     m_stage.tap(at.x, at.y);
-    EXPECT_EQ(round->roundState, GameScene::kPlaying) << "the pop animation runs first";
+    EXPECT_EQ(round->roundState(), GameScene::kPlaying) << "the pop animation runs first";
     m_stage.driver().advance(0.4);
-    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    EXPECT_EQ(round->roundState(), GameScene::kPaused);
     EXPECT_TRUE(contains(m_stage.effects(), "snd_btn.mp3"));
     // The pause dialog lies over the round and takes every touch: the pause button is covered.
     m_stage.tap(at.x, at.y);
     m_stage.driver().advance(0.4);
-    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    EXPECT_EQ(round->roundState(), GameScene::kPaused);
     auto* dialog = dynamic_cast<PauseLayer*>(round->getChildByTag(GameScene::kDialogTag));
     ASSERT_NE(dialog, nullptr);
     ke::Node* resume = dialog->getChildByTag(PauseLayer::kButtonsTag)->getChildByTag(PauseLayer::kResumeTag);
     const ke::Vec2 resumeAt = resume->getParent()->convertToWorldSpace(resume->getPosition());
     m_stage.tap(resumeAt.x, resumeAt.y);
     m_stage.driver().advance(0.6);
-    EXPECT_EQ(round->roundState, GameScene::kPlaying);
+    EXPECT_EQ(round->roundState(), GameScene::kPlaying);
     EXPECT_FALSE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
 }
 
@@ -599,7 +599,7 @@ TEST_F(GameSceneTest, MissionsListPausesTheRoundAndClosingItReplaysTheCountIn)
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
     round->doMenu(round->getChildByTag(GameScene::kMenuTag)->getChildByTag(GameScene::kMissionsButtonTag));
-    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    EXPECT_EQ(round->roundState(), GameScene::kPaused);
     ASSERT_NE(round->getChildByTag(GameScene::kMissionsDialogTag), nullptr);
     EXPECT_EQ(round->getChildByTag(GameScene::kDialogTag), nullptr) << "no pause dialog under the list";
     EXPECT_NE(round->getChildByTag(GameScene::kDimLayerTag), nullptr);
@@ -609,9 +609,9 @@ TEST_F(GameSceneTest, MissionsListPausesTheRoundAndClosingItReplaysTheCountIn)
     m_stage.driver().pressBack();
     m_stage.driver().advance(1.0);
     EXPECT_EQ(round->getChildByTag(GameScene::kMissionsDialogTag), nullptr);
-    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    EXPECT_EQ(round->roundState(), GameScene::kPaused);
     m_stage.driver().advance(2.5);
-    EXPECT_EQ(round->roundState, GameScene::kPlaying);
+    EXPECT_EQ(round->roundState(), GameScene::kPlaying);
     EXPECT_FALSE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
 }
 
@@ -620,10 +620,10 @@ TEST_F(GameSceneTest, ReturningFromTheBackgroundReplaysTheCountIn)
     GameScene* round = m_stage.startRound();
     ASSERT_NE(round, nullptr);
     round->onPauseForeground();
-    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    EXPECT_EQ(round->roundState(), GameScene::kPaused);
     EXPECT_TRUE(round->getChildByTag(GameScene::kRightCoverTag)->isVisible());
     m_stage.driver().advance(3.2);
-    EXPECT_EQ(round->roundState, GameScene::kPlaying);
+    EXPECT_EQ(round->roundState(), GameScene::kPlaying);
     EXPECT_FALSE(round->getChildByTag(GameScene::kRightCoverTag)->isVisible());
 }
 
@@ -633,20 +633,20 @@ TEST_F(GameSceneTest, SharingPausesUnderCoversAndTheHostsAnswerReplaysTheCountIn
     ASSERT_NE(round, nullptr);
     HostCallLog::clear();
     round->doMenu(round->getChildByTag(GameScene::kMenuTag)->getChildByTag(GameScene::kShareButtonTag));
-    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    EXPECT_EQ(round->roundState(), GameScene::kPaused);
     EXPECT_TRUE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
     EXPECT_EQ(HostCallLog::count("showShare"), 1u);
-    const int progress = round->iProgerss;
+    const int progress = round->iProgerss();
     m_stage.driver().advance(1.0);
-    EXPECT_EQ(round->iProgerss, progress) << "the clock waits while the host shares";
+    EXPECT_EQ(round->iProgerss(), progress) << "the clock waits while the host shares";
 
     // The host's answer is seen by the next tick, which replays the count-in.
     AppState::shared().restartAfterShare = true;
     m_stage.driver().advance(0.2);
     EXPECT_FALSE(AppState::shared().restartAfterShare);
-    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    EXPECT_EQ(round->roundState(), GameScene::kPaused);
     m_stage.driver().advance(3.2);
-    EXPECT_EQ(round->roundState, GameScene::kPlaying);
+    EXPECT_EQ(round->roundState(), GameScene::kPlaying);
     EXPECT_FALSE(round->getChildByTag(GameScene::kLeftCoverTag)->isVisible());
 }
 
@@ -700,16 +700,16 @@ TEST(GameSceneSizeTest, LargerWindowScalesHitTestingAndMarks)
 
     GameScene* round = stage.startRound();
     ASSERT_NE(round, nullptr);
-    EXPECT_FLOAT_EQ(round->leftX, 512 - 390 * 1.28f + 13 * 1.28f);
-    EXPECT_FLOAT_EQ(round->picTop, 108 + 340 * 1.25f);
-    stage.tap(round->leftX + 150, round->picTop - 80);
+    EXPECT_FLOAT_EQ(round->leftX(), 512 - 390 * 1.28f + 13 * 1.28f);
+    EXPECT_FLOAT_EQ(round->picTop(), 108 + 340 * 1.25f);
+    stage.tap(round->leftX() + 150, round->picTop() - 80);
     ke::Node* base = round->getChildByTag(GameScene::kBaseTag);
     ASSERT_EQ(base->getChildren().size(), 1u);
     ke::Node* mark = base->getChildren().front();
     EXPECT_FLOAT_EQ(mark->getScaleX(), 0.4f);
     const ke::Vec2 world = base->convertToWorldSpace(mark->getPosition());
-    EXPECT_NEAR(world.x, round->leftX + 120 * 1.28f, 0.01);
-    EXPECT_NEAR(world.y, round->picTop - 70 * 1.25f, 0.01);
+    EXPECT_NEAR(world.x, round->leftX() + 120 * 1.28f, 0.01);
+    EXPECT_NEAR(world.y, round->picTop() - 70 * 1.25f, 0.01);
 }
 
 } // namespace

@@ -80,6 +80,6 @@ TEST(GameScript, PrintDifferencesAndSolveFollowTheZoomedPictures)
     EXPECT_NE(text.find("difference 4 rect=150,120,190,160 found=0 x=243 y=178\n"), std::string::npos)
         << text;
     // In view at 2x: differences 0, 1 and 4 of the left picture; 2 and 3 lie outside it.
-    EXPECT_EQ(round->foundIdxVec, (std::vector<int>{0, 1, 4}));
+    EXPECT_EQ(round->foundIdxVec(), (std::vector<int>{0, 1, 4}));
     EXPECT_NE(text.find(" found=3 "), std::string::npos) << text;
 }

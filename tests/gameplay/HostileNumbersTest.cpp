@@ -50,7 +50,7 @@ TEST(HostileNumbersTest, AStoredLevelOutsideItsChapterIsRepairedToTheChaptersSta
         LogCapture log;
         GameScene* round = stage.openRound();
         ASSERT_NE(round, nullptr);
-        EXPECT_EQ(round->curLevel, 0);
+        EXPECT_EQ(round->curLevel(), 0);
         EXPECT_EQ(AppState::shared().playLevelNo, 1);
         EXPECT_EQ(store()->getSecureIntForKey(levelKey), 0) << "the slot keeps the repaired position";
         EXPECT_TRUE(log.contains("outside chapter 0")) << log.all();

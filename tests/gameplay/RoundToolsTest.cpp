@@ -59,31 +59,28 @@ TEST_F(RoundToolsTest, EachToolWithStockDoesItsWorkAndTakesOneUnit)
 {
     // Add time: +250, at most 1000.
     GameScene* round = start();
-    round->iProgerss = 500;
+    round->setTimeLeft(500);
     pressTool(round, RoundTools::kAddTime);
     m_stage.driver().advance(0.5);
-    EXPECT_NEAR(round->iProgerss, 750, 8); // the clock ticks during the icon's flight
+    EXPECT_NEAR(round->iProgerss(), 750, 8); // the clock ticks during the icon's flight
     EXPECT_EQ(stock(RoundTools::kAddTime), 2);
     EXPECT_EQ(AppState::shared().toolUseArr[0], 1);
-    EXPECT_EQ(round->iChooseToolIndex, -1);
-    round->iProgerss = 900;
+    EXPECT_EQ(round->iChooseToolIndex(), -1);
+    round->setTimeLeft(900);
     pressTool(round, RoundTools::kAddTime);
     m_stage.driver().advance(0.5);
-    EXPECT_LE(round->iProgerss, 1000);
-    EXPECT_GE(round->iProgerss, 995);
-    EXPECT_TRUE(round->toolUsed);
+    EXPECT_LE(round->iProgerss(), 1000);
+    EXPECT_GE(round->iProgerss(), 995);
+    EXPECT_TRUE(round->toolUsed());
 
     // Reveal with four found completes the round.
     m_stage.leaveRound();
     round = start();
-    for (int i = 0; i < 4; ++i) {
-        round->foundIdxVec.push_back(i);
-        ++round->foundNum;
-    }
+    round->restoreFinds({0, 1, 2, 3});
     pressTool(round, RoundTools::kReveal);
     m_stage.driver().frames(1);
-    EXPECT_EQ(round->foundNum, 5);
-    EXPECT_EQ(round->roundState, GameScene::kRoundOver);
+    EXPECT_EQ(round->foundNum(), 5);
+    EXPECT_EQ(round->roundState(), GameScene::kRoundOver);
     EXPECT_EQ(stock(RoundTools::kReveal), 2);
     EXPECT_EQ(AppState::shared().toolUseArr[1], 1);
 }
@@ -93,44 +90,43 @@ TEST_F(RoundToolsTest, FreezeHoldsTheClockForTenSecondsAlsoAcrossAPause)
     GameScene* round = start();
     pressTool(round, RoundTools::kFreeze);
     m_stage.driver().advance(0.4);
-    ASSERT_TRUE(round->isFrozen);
-    EXPECT_EQ(round->roundState, GameScene::kFrozen);
+    ASSERT_TRUE(round->isFrozen());
+    EXPECT_EQ(round->roundState(), GameScene::kFrozen);
     EXPECT_EQ(stock(RoundTools::kFreeze), 2);
-    const int held = round->iProgerss;
+    const int held = round->iProgerss();
 
     // Paused and resumed mid-freeze: the clock still holds, and a second freeze is refused.
     round->pauseRound(false);
     m_stage.driver().advance(2.0);
-    round->roundState = GameScene::kPlaying; // the pause dialog's resume
+    round->setRoundState(GameScene::kPlaying); // the pause dialog's resume
     m_stage.driver().advance(1.0);
     pressTool(round, RoundTools::kFreeze);
     m_stage.driver().advance(0.5);
     EXPECT_EQ(stock(RoundTools::kFreeze), 2);
     m_stage.driver().advance(5.0);
-    EXPECT_TRUE(round->isFrozen);
-    EXPECT_NEAR(round->iProgerss, held, 1);
+    EXPECT_TRUE(round->isFrozen());
+    EXPECT_NEAR(round->iProgerss(), held, 1);
 
     m_stage.driver().advance(2.0);
-    EXPECT_FALSE(round->isFrozen);
-    EXPECT_EQ(round->roundState, GameScene::kPlaying);
+    EXPECT_FALSE(round->isFrozen());
+    EXPECT_EQ(round->roundState(), GameScene::kPlaying);
     m_stage.driver().advance(2.0);
-    EXPECT_LT(round->iProgerss, held - 5);
+    EXPECT_LT(round->iProgerss(), held - 5);
 }
 
 TEST_F(RoundToolsTest, SkipRevealsTheRestHalfASecondApartAndScoresTheStepsAtThePress)
 {
     GameScene* round = start();
-    round->foundIdxVec = {0, 1};
-    round->foundNum = 2;
-    const int steps = round->iProgerss;
+    round->restoreFinds({0, 1});
+    const int steps = round->iProgerss();
     pressTool(round, RoundTools::kSkip);
     m_stage.driver().frames(1);
-    EXPECT_EQ(round->roundState, GameScene::kAutoSolving);
-    EXPECT_EQ(round->foundNum, 3);
+    EXPECT_EQ(round->roundState(), GameScene::kAutoSolving);
+    EXPECT_EQ(round->foundNum(), 3);
     m_stage.driver().advance(0.5);
-    EXPECT_EQ(round->foundNum, 4);
+    EXPECT_EQ(round->foundNum(), 4);
     m_stage.driver().advance(0.5);
-    EXPECT_EQ(round->foundNum, 5);
+    EXPECT_EQ(round->foundNum(), 5);
     EXPECT_EQ(stock(RoundTools::kSkip), 0);
     EXPECT_EQ(AppState::shared().toolUseArr[3], 1);
     m_stage.driver().advance(4.0);
@@ -150,16 +146,16 @@ TEST_F(RoundToolsTest, AnEmptyStockIsBoughtThroughTheHostAndTheGrantLeavesTheRou
     pressTool(round, RoundTools::kFreeze);
     m_stage.driver().advance(0.7);
     EXPECT_EQ(HostCallLog::last("doReactive").value_or("<none>"), "2");
-    EXPECT_FALSE(round->isFrozen);
-    EXPECT_EQ(round->iChooseToolIndex, -1);
+    EXPECT_FALSE(round->isFrozen());
+    EXPECT_EQ(round->iChooseToolIndex(), -1);
 
     // The grant arrives while the round is paused: four units, still paused.
-    round->roundState = GameScene::kPaused;
+    round->setRoundState(GameScene::kPaused);
     HostEntry::buyDaoju(2);
     m_stage.driver().frames(2);
     EXPECT_EQ(stock(2), 4);
     EXPECT_EQ(AppState::shared().toolNum[2], 4);
-    EXPECT_EQ(round->roundState, GameScene::kPaused);
+    EXPECT_EQ(round->roundState(), GameScene::kPaused);
 
     // A refused purchase never answers; a tool index outside 0..3 is ignored.
     HostEntry::buyDaoju(4);
@@ -176,7 +172,7 @@ TEST_F(RoundToolsTest, AnEmptyStockIsBoughtThroughTheHostAndTheGrantLeavesTheRou
     pressTool(round, RoundTools::kSkip);
     m_stage.driver().advance(0.7);
     EXPECT_EQ(HostCallLog::count("doReactive"), 0u);
-    EXPECT_EQ(round->roundState, GameScene::kPlaying);
+    EXPECT_EQ(round->roundState(), GameScene::kPlaying);
 }
 
 TEST_F(RoundToolsTest, GuardsAgainstStatesAndRecordsTheToolsDoNotFit)
@@ -189,9 +185,9 @@ TEST_F(RoundToolsTest, GuardsAgainstStatesAndRecordsTheToolsDoNotFit)
                   {"won", GameScene::kRoundOver},   {"lost", GameScene::kFailed}};
     GameScene* round = start();
     for (const auto& g : grants) {
-        round->roundState = g.state;
+        round->setRoundState(g.state);
         round->tools()->buyResult(1, true);
-        EXPECT_EQ(round->roundState, g.state) << "grant while " << g.what;
+        EXPECT_EQ(round->roundState(), g.state) << "grant while " << g.what;
     }
 
     // The freeze's end does not undo a win that came during it.
@@ -199,9 +195,9 @@ TEST_F(RoundToolsTest, GuardsAgainstStatesAndRecordsTheToolsDoNotFit)
     round = start();
     pressTool(round, RoundTools::kFreeze);
     m_stage.driver().advance(0.5);
-    round->roundState = GameScene::kRoundOver;
+    round->setRoundState(GameScene::kRoundOver);
     round->tools()->disFrozen();
-    EXPECT_EQ(round->roundState, GameScene::kRoundOver);
+    EXPECT_EQ(round->roundState(), GameScene::kRoundOver);
 
     // A record of two differences: reveal and skip use only those, and take nothing once all are found.
     m_stage.leaveRound();
@@ -215,7 +211,7 @@ TEST_F(RoundToolsTest, GuardsAgainstStatesAndRecordsTheToolsDoNotFit)
     m_stage.driver().advance(0.7);
     pressTool(round, RoundTools::kReveal);
     m_stage.driver().advance(0.7);
-    EXPECT_EQ(round->foundNum, 2);
+    EXPECT_EQ(round->foundNum(), 2);
     EXPECT_EQ(stock(RoundTools::kReveal), reveals - 2);
     pressTool(round, RoundTools::kReveal);
     m_stage.driver().advance(0.7);

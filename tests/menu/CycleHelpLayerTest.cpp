@@ -124,7 +124,7 @@ TEST_F(CycleHelpLayerTest, AModesFirstLevelWaitsForItsHelpPageAndStartsOnceOnThe
         m_stage->wait(5);
         round->onPauseForeground();
         m_stage->wait(1);
-        EXPECT_EQ(round->roundState, GameScene::kReady);
+        EXPECT_EQ(round->roundState(), GameScene::kReady);
         EXPECT_EQ(round->getChildByTag(kCountInTag), nullptr);
         // Two fingers in one batch start the round once.
         m_stage->driver().touchDown(ke::Vec2(200, 200), 0);
@@ -137,7 +137,7 @@ TEST_F(CycleHelpLayerTest, AModesFirstLevelWaitsForItsHelpPageAndStartsOnceOnThe
         for (ke::Node* child : round->getChildren()) digits += child->getTag() == kCountInTag ? 1 : 0;
         EXPECT_EQ(digits, 1) << "one count-in";
         m_stage->wait(3.3);
-        EXPECT_EQ(round->roundState, GameScene::kPlaying);
+        EXPECT_EQ(round->roundState(), GameScene::kPlaying);
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(CycleHelpLayerTest, LaterLevelsStartWithoutHelp)
     ASSERT_NE(round, nullptr);
     EXPECT_EQ(help(round), nullptr);
     m_stage->wait(3.3);
-    EXPECT_EQ(round->roundState, GameScene::kPlaying);
+    EXPECT_EQ(round->roundState(), GameScene::kPlaying);
 }
 
 TEST_F(CycleHelpLayerTest, TheRacePageShowsTheRaceAndItsBodyUnderTheTitle)

@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(game->differenceRect(index, x0, y0, x1, y1));
         const AppState& s = AppState::shared();
         m_stage->driver().tap(
-            ke::Vec2(game->leftX + (x0 + x1) / 2.0f * s.scaleX, game->picTop - (y0 + y1) / 2.0f * s.scaleY));
+            ke::Vec2(game->leftX() + (x0 + x1) / 2.0f * s.scaleX, game->picTop() - (y0 + y1) / 2.0f * s.scaleY));
     }
     static std::string counter(GameScene* game)
     {
@@ -107,12 +107,12 @@ TEST_F(AssistsRoundTest, TheCounterBesideTheLevelLabelFollowsEveryFindAndTheResu
     // Left with two finds and played again: the restored finds count.
     game = play(12, true);
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->foundNum, 2);
+    EXPECT_EQ(game->foundNum(), 2);
     EXPECT_EQ(counter(game), "2/5");
     for (int i : {1, 3, 4})
         find(game, i);
     EXPECT_EQ(counter(game), "5/5");
-    EXPECT_EQ(game->roundState, GameScene::kRoundOver);
+    EXPECT_EQ(game->roundState(), GameScene::kRoundOver);
 }
 
 TEST_F(AssistsRoundTest, ThePauseSwitchesTurnEveryAssistOffAndOnAndTheSlackWithThem)
@@ -142,7 +142,7 @@ TEST_F(AssistsRoundTest, ThePauseSwitchesTurnEveryAssistOffAndOnAndTheSlackWithT
     pressSwitch(game, PauseLayer::kAssistsSwitchTag);
     EXPECT_FALSE(Assists::storedClassic());
     EXPECT_EQ(counter(game), "1/5");
-    EXPECT_EQ(game->roundState, GameScene::kPaused) << "a switch is no resume";
+    EXPECT_EQ(game->roundState(), GameScene::kPaused) << "a switch is no resume";
 }
 
 TEST_F(AssistsRoundTest, TheGameAsDesignedHasNoCounterAndAPauseDialogWithoutSwitches)

@@ -38,7 +38,9 @@ protected:
         m_stage->driver().advance(5.0);
         GameScene* game = GameScene::running();
         EXPECT_NE(game, nullptr);
-        if (game) EXPECT_EQ(game->roundState, GameScene::kPlaying);
+        if (game) {
+            EXPECT_EQ(game->roundState(), GameScene::kPlaying);
+        }
         return game;
     }
     void tapButton(ke::Node* dialog, int tag)
@@ -62,16 +64,16 @@ TEST_F(PauseAndReviveTest, PauseThenResumeSetsTheRoundRunningAgain)
     m_stage->driver().advance(1.0);
     auto* dialog = dynamic_cast<PauseLayer*>(game->getChildByTag(GameScene::kDialogTag));
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(game->roundState, GameScene::kPaused);
+    EXPECT_EQ(game->roundState(), GameScene::kPaused);
 
     // The back key does nothing while the dialog is open.
     m_stage->driver().pressBack();
     m_stage->driver().frames(2);
-    EXPECT_EQ(game->roundState, GameScene::kPaused);
+    EXPECT_EQ(game->roundState(), GameScene::kPaused);
 
     tapButton(dialog, PauseLayer::kResumeTag);
     m_stage->driver().advance(1.0);
-    EXPECT_EQ(game->roundState, GameScene::kPlaying);
+    EXPECT_EQ(game->roundState(), GameScene::kPlaying);
     EXPECT_EQ(game->getChildByTag(GameScene::kDialogTag), nullptr);
     EXPECT_EQ(game->getChildByTag(GameScene::kDimLayerTag), nullptr);
     EXPECT_EQ(HostCallLog::last("doReactive").value_or("<none>"), "2001");
@@ -93,10 +95,10 @@ TEST_F(PauseAndReviveTest, LeavingThroughThePauseMenuSavesTheRoundBeforeTheNextS
     for (int i = 0; i < 3; ++i) {
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         ASSERT_TRUE(game->differenceRect(i, x0, y0, x1, y1));
-        m_stage->driver().tap(ke::Vec2(game->leftX + (x0 + x1) / 2.0f * st.scaleX, game->picTop - (y0 + y1) / 2.0f * st.scaleY));
+        m_stage->driver().tap(ke::Vec2(game->leftX() + (x0 + x1) / 2.0f * st.scaleX, game->picTop() - (y0 + y1) / 2.0f * st.scaleY));
     }
     m_stage->driver().advance(3.0);
-    ASSERT_EQ(game->foundNum, 3);
+    ASSERT_EQ(game->foundNum(), 3);
 
     // What the store holds when the next screen is built (that screen reads it then).
     std::string seenFound, seenTime, seenFinds;
@@ -113,7 +115,7 @@ TEST_F(PauseAndReviveTest, LeavingThroughThePauseMenuSavesTheRoundBeforeTheNextS
     ASSERT_NE(pause, nullptr);
     m_stage->driver().tap(kt::centreOf(pause));
     m_stage->driver().advance(1.0);
-    const int progress = game->iProgerss;
+    const int progress = game->iProgerss();
     tapButton(game->getChildByTag(GameScene::kDialogTag), PauseLayer::kMenuTag);
     m_stage->driver().advance(0.5);
     EXPECT_EQ(seenFound, "3");
@@ -125,8 +127,8 @@ TEST_F(PauseAndReviveTest, LeavingThroughThePauseMenuSavesTheRoundBeforeTheNextS
     GameScene* next = GameScene::running();
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, game);
-    EXPECT_EQ(next->foundNum, 3);
-    EXPECT_EQ(next->iProgerss, progress);
+    EXPECT_EQ(next->foundNum(), 3);
+    EXPECT_EQ(next->iProgerss(), progress);
     EXPECT_EQ(ProgressionStage::get("hasfound_1"), "3");
 }
 
@@ -141,14 +143,14 @@ TEST_F(PauseAndReviveTest, AGrantedReviveAtPositionSixOfChapterFourCostsNothing)
     m_stage->driver().advance(1.0);
     auto* dialog = dynamic_cast<FuhuoLayer*>(game->getChildByTag(GameScene::kDialogTag));
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(game->roundState, GameScene::kReviveOffered);
+    EXPECT_EQ(game->roundState(), GameScene::kReviveOffered);
 
     // Asking for a revive changes nothing until the host grants it.
     tapButton(dialog, FuhuoLayer::kReviveTag);
     m_stage->driver().advance(1.0);
     EXPECT_EQ(HostCallLog::last("doReactive").value_or("<none>"), "4");
     EXPECT_EQ(game->getChildByTag(GameScene::kDialogTag), dialog);
-    EXPECT_EQ(game->roundState, GameScene::kReviveOffered);
+    EXPECT_EQ(game->roundState(), GameScene::kReviveOffered);
 
     ProgressionStage::setInt("hasfound_1", 3);
     AppState::shared().fuhuoBought = true;
@@ -199,7 +201,7 @@ TEST_F(PauseAndReviveTest, NoOfferOnTheFirstLevelOfAChapterOrWithoutPurchases)
         AppState::shared().payType = c.payType;
         game->isFuhuo();
         EXPECT_EQ(game->getChildByTag(GameScene::kDialogTag), nullptr);
-        EXPECT_EQ(game->roundState, GameScene::kFailed);
+        EXPECT_EQ(game->roundState(), GameScene::kFailed);
     }
 }
 

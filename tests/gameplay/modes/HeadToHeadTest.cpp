@@ -21,14 +21,14 @@ ke::Vec2 pointOf(const GameScene& round, int index, bool onRight)
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     EXPECT_TRUE(round.differenceRect(index, x0, y0, x1, y1)) << "difference " << index;
     const AppState& state = AppState::shared();
-    return {(onRight ? round.rightX : round.leftX) + static_cast<float>(x0 + x1) / 2 * state.scaleX,
-            round.picTop - static_cast<float>(y0 + y1) / 2 * state.scaleY};
+    return {(onRight ? round.rightX() : round.leftX()) + static_cast<float>(x0 + x1) / 2 * state.scaleX,
+            round.picTop() - static_cast<float>(y0 + y1) / 2 * state.scaleY};
 }
 
 // A point on a picture that is no difference of the fixture's record (its top left corner).
 ke::Vec2 missOn(const GameScene& round, bool onRight)
 {
-    return {(onRight ? round.rightX : round.leftX) + 3, round.picTop - 3};
+    return {(onRight ? round.rightX() : round.leftX()) + 3, round.picTop() - 3};
 }
 
 class HeadToHeadTest : public ::testing::Test {
@@ -82,7 +82,7 @@ TEST_F(HeadToHeadTest, ThreeFindsWinTheRoundAndTheIntermissionFollows)
     EXPECT_FALSE(rules(round).roundOver);
     tapAt(pointOf(*round, 4, false));
     EXPECT_TRUE(rules(round).roundOver);
-    EXPECT_EQ(round->roundState, GameScene::kRoundOver);
+    EXPECT_EQ(round->roundState(), GameScene::kRoundOver);
     EXPECT_EQ(GameScene::m_nLeftRoundScore, 1);
     EXPECT_EQ(GameScene::g_nRound, 1);
     EXPECT_EQ(GameScene::g_nRecord[0], -1);
@@ -98,7 +98,7 @@ TEST_F(HeadToHeadTest, FiveMissesLoseTheRoundForThatPlayer)
     for (int i = 0; i < 4; ++i) tapAt(missOn(*round, true));
     EXPECT_EQ(rules(round).rightBlood, 1);
     EXPECT_FALSE(rules(round).roundOver);
-    EXPECT_EQ(round->iProgerss, GameScene::kFullTime) << "no time penalty";
+    EXPECT_EQ(round->iProgerss(), GameScene::kFullTime) << "no time penalty";
     tapAt(missOn(*round, true));
     EXPECT_TRUE(rules(round).roundOver);
     EXPECT_EQ(GameScene::m_nLeftRoundScore, 1);
@@ -116,16 +116,16 @@ TEST_F(HeadToHeadTest, SnowEveryTenSecondsFreezesTheOtherSideForThreeSeconds)
     ASSERT_NE(flake, nullptr);
     tapAt(round->basePicture()->convertToWorldSpace(flake->getPosition()));
     EXPECT_FALSE(rules(round).snowShown);
-    EXPECT_TRUE(round->rightLocked);
-    EXPECT_FALSE(round->leftLocked);
+    EXPECT_TRUE(round->rightLocked());
+    EXPECT_FALSE(round->leftLocked());
 
     // A miss on the frozen picture counts for nothing; the freeze ends 60 ticks later.
     tapAt(missOn(*round, true));
     EXPECT_EQ(rules(round).rightBlood, HeadToHeadRules::kBlood);
     m_stage.driver().advance(2.8);
-    EXPECT_TRUE(round->rightLocked);
+    EXPECT_TRUE(round->rightLocked());
     m_stage.driver().advance(0.4);
-    EXPECT_FALSE(round->rightLocked);
+    EXPECT_FALSE(round->rightLocked());
     tapAt(missOn(*round, true));
     EXPECT_EQ(rules(round).rightBlood, HeadToHeadRules::kBlood - 1);
 }

@@ -146,12 +146,12 @@ TEST(EraserSpriteTest, OnAScaledScreenATouchScratchesThePixelUnderTheFinger)
     ModeStage stage(ke::Size(1000, 600));
     GameScene* round = stage.startRound(2);
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     ASSERT_FLOAT_EQ(AppState::shared().scaleX, 1.25f);
     EraserSprite* cover = EraserRules::cover(*round);
     ASSERT_NE(cover, nullptr);
     const float s = 1.25f;
-    const float bottom = round->picTop - 340 * s;
+    const float bottom = round->picTop() - 340 * s;
 
     struct Case {
         float x; // cover pixel column expected (from the left)
@@ -160,7 +160,7 @@ TEST(EraserSpriteTest, OnAScaledScreenATouchScratchesThePixelUnderTheFinger)
     const Case cases[] = {{40, 30}, {300, 60}, {180, 170}, {50, 300}, {330, 320}};
     for (const Case& c : cases) {
         // The screen point over cover pixel (x, row y from the top).
-        const ke::Vec2 screen(round->rightX + (c.x + 0.5f) * s, bottom + (340 - c.y - 0.5f) * s);
+        const ke::Vec2 screen(round->rightX() + (c.x + 0.5f) * s, bottom + (340 - c.y - 0.5f) * s);
         std::ostringstream in;
         in << "cover pixel (" << c.x << ", " << c.y << ") at screen (" << screen.x << ", " << screen.y << ")";
         const ke::Vec2 pixel = cover->canvasPixel(screen);
@@ -179,7 +179,7 @@ TEST(EraserSpriteTest, OnAScaledScreenATouchScratchesThePixelUnderTheFinger)
     for (const ke::Vec2 p : {ke::Vec2(-1, 10), ke::Vec2(10, -1), ke::Vec2(360, 10), ke::Vec2(10, 340), ke::Vec2(5000, 5000)}) {
         EXPECT_FALSE(cover->getPartEraseOk(p.x, p.y)) << "pixel (" << p.x << ", " << p.y << ")";
     }
-    EXPECT_FALSE(cover->isScratchedAt(ke::Vec2(round->leftX + 20, round->picTop - 20))) << "the left picture";
+    EXPECT_FALSE(cover->isScratchedAt(ke::Vec2(round->leftX() + 20, round->picTop() - 20))) << "the left picture";
 
     // Scratched means transparent: an opaque black pixel of the cover is still cover.
     ke::LayerColor* black = ke::LayerColor::create(ke::Color4B(0, 0, 0, 255), 10, 10);
@@ -216,7 +216,7 @@ TEST(ButterflyPlacesTest, ShortRecordsAndRepeatedFlightsKeepEveryButterflyOnTheP
             GameScene* round = stage.openRound(8, 0, 1);
             ASSERT_NE(round, nullptr);
             stage.runCountIn();
-            round->isFrozen = true;
+            round->setFrozen(true);
             const auto* rules = dynamic_cast<const ButterflyRules*>(&round->rules());
             ASSERT_NE(rules, nullptr);
             EXPECT_EQ(rules->placesLeft(), 0u) << "every free difference taken";
@@ -242,7 +242,7 @@ TEST(ButterflyPlacesTest, ShortRecordsAndRepeatedFlightsKeepEveryButterflyOnTheP
                 stage.driver().advance(2.5); // the last flight started some frames after the first
                 onPicture("after a flight");
             }
-            EXPECT_EQ(round->foundNum, 0);
+            EXPECT_EQ(round->foundNum(), 0);
         }
     }
 }

@@ -165,8 +165,8 @@ ke::Vec2 ModeStage::differencePoint(const GameScene& round, int index, bool onRi
     if (onRight && round.rules().mirrorsRight()) {
         cx = GameScene::kPictureWidth - cx;
     }
-    return {(onRight ? round.rightX : round.leftX) + cx * state.scaleX,
-            round.picTop - static_cast<float>(y0 + y1) / 2 * state.scaleY};
+    return {(onRight ? round.rightX() : round.leftX()) + cx * state.scaleX,
+            round.picTop() - static_cast<float>(y0 + y1) / 2 * state.scaleY};
 }
 
 ke::Vec2 ModeStage::toScreen(const ke::Node* node, const ke::Vec2& local)

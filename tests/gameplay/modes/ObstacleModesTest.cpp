@@ -71,7 +71,7 @@ TEST(BalloonModeTest, TwoStreamsRiseAndAPoppedBalloonUsesUpTheTouch)
     ModeStage stage;
     GameScene* round = stage.startRound(0);
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     ke::Node* layer = round->modeLayer();
     ASSERT_NE(layer, nullptr);
     const BalloonRules& rules = rulesOf<BalloonRules>(*round);
@@ -93,11 +93,11 @@ TEST(BalloonModeTest, TwoStreamsRiseAndAPoppedBalloonUsesUpTheTouch)
     balloon->stopAllActions();
     balloon->setPosition(layer->convertToNodeSpace(target));
     stage.clearSounds();
-    const int before = round->iProgerss;
+    const int before = round->iProgerss();
     stage.tap(target);
     EXPECT_TRUE(played(stage, "snd_qiqiu.mp3"));
-    EXPECT_EQ(round->foundNum, 0);
-    EXPECT_EQ(round->iProgerss, before);
+    EXPECT_EQ(round->foundNum(), 0);
+    EXPECT_EQ(round->iProgerss(), before);
     EXPECT_EQ(rules.balloons().size(), 1u) << "a popping balloon takes no second touch";
     stage.driver().advance(0.4); // the burst, then stream A's next balloon from the bottom
     ke::Node* next = layer->getChildByTag(BalloonRules::kStreamATag);
@@ -111,7 +111,7 @@ TEST(BalloonModeTest, TwoStreamsRiseAndAPoppedBalloonUsesUpTheTouch)
     round->pauseRound(false);
     EXPECT_EQ(layer->getChildrenCount(), 0u);
     EXPECT_TRUE(rules.balloons().empty());
-    round->roundState = GameScene::kPlaying;
+    round->setRoundState(GameScene::kPlaying);
     round->flashScreen();
     ASSERT_NE(layer->getChildByTag(BalloonRules::kStreamATag), nullptr);
     EXPECT_LT(layer->getChildByTag(BalloonRules::kStreamATag)->getPositionY(), 0.0f);
@@ -123,17 +123,17 @@ TEST(PinballModeTest, TheBallBouncesInsideTheRightPictureAndTakesTouches)
     ModeStage stage;
     GameScene* round = stage.startRound(1);
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     auto* ball = dynamic_cast<ke::Sprite*>(round->getChildByTag(PinballRules::kBallTag));
     ASSERT_NE(ball, nullptr);
     EXPECT_EQ(ball->getZOrder(), 3);
     const PinballRules& rules = rulesOf<PinballRules>(*round);
     const float w = ball->getContentSize().width;
     const float h = ball->getContentSize().height;
-    const float left = round->rightX + w / 2 - 2;
-    const float right = round->rightX + 360 - w / 2 + 2;
-    const float top = round->picTop - h / 2 + 2;
-    const float bottom = round->picTop - 340 + h / 2 - 2;
+    const float left = round->rightX() + w / 2 - 2;
+    const float right = round->rightX() + 360 - w / 2 + 2;
+    const float top = round->picTop() - h / 2 + 2;
+    const float bottom = round->picTop() - 340 + h / 2 - 2;
     bool bouncedX = false;
     bool bouncedY = false;
     const int firstColor = rules.colorIndex();
@@ -157,15 +157,15 @@ TEST(PinballModeTest, TheBallBouncesInsideTheRightPictureAndTakesTouches)
     EXPECT_TRUE(changedColor) << "the ball fades and takes the next colour after 6 s";
 
     // A touch on the ball is used up: no test, no penalty.
-    const int before = round->iProgerss;
+    const int before = round->iProgerss();
     stage.tap(ball->getPosition());
-    EXPECT_EQ(round->iProgerss, before);
-    EXPECT_EQ(round->foundNum, 0);
+    EXPECT_EQ(round->iProgerss(), before);
+    EXPECT_EQ(round->foundNum(), 0);
 
     // A pause takes the ball away; the next step after play resumes makes a new one.
     round->pauseRound(false);
     EXPECT_EQ(round->getChildByTag(PinballRules::kBallTag), nullptr);
-    round->roundState = GameScene::kPlaying;
+    round->setRoundState(GameScene::kPlaying);
     round->flashScreen();
     EXPECT_NE(round->getChildByTag(PinballRules::kBallTag), nullptr);
 }
@@ -176,7 +176,7 @@ TEST(FruitModeTest, FruitFallsAndAStrokeAcrossItCutsItInTwo)
     ModeStage stage;
     GameScene* round = stage.startRound(5);
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     ke::Node* layer = round->modeLayer();
     ASSERT_NE(layer, nullptr);
     const FruitRules& rules = rulesOf<FruitRules>(*round);
@@ -185,7 +185,7 @@ TEST(FruitModeTest, FruitFallsAndAStrokeAcrossItCutsItInTwo)
     EXPECT_TRUE(rules.canCut());
 
     // With fruit on screen, a touch on the right picture cuts: no test, no penalty, a trail.
-    const int before = round->iProgerss;
+    const int before = round->iProgerss();
     auto* fruit = dynamic_cast<FruiteSprite*>(layer->getChildByTag(FruitRules::kStreamATag));
     ASSERT_NE(fruit, nullptr);
     // Held in the middle of the picture for the stroke.
@@ -208,8 +208,8 @@ TEST(FruitModeTest, FruitFallsAndAStrokeAcrossItCutsItInTwo)
     EXPECT_FLOAT_EQ(first->getPositionX(), second->getPositionX());
     stage.driver().touchUp(centre);
     EXPECT_EQ(layer->getChildByTag(FruitRules::kTrailTag), nullptr);
-    EXPECT_EQ(round->foundNum, 0);
-    EXPECT_EQ(round->iProgerss, before);
+    EXPECT_EQ(round->foundNum(), 0);
+    EXPECT_EQ(round->iProgerss(), before);
 
     // The halves fly out of the bottom in a second; 2 s later the stream goes on.
     stage.driver().advance(1.1);
@@ -236,7 +236,7 @@ TEST(TroublemakerModeTest, ATappedTroublemakerSplitsIntoGenerationsThatKeepBlock
     ModeStage stage;
     GameScene* round = stage.startRound(6);
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     ke::Node* layer = round->modeLayer();
     ASSERT_NE(layer, nullptr);
     const TroublemakerRules& rules = rulesOf<TroublemakerRules>(*round);
@@ -256,11 +256,11 @@ TEST(TroublemakerModeTest, ATappedTroublemakerSplitsIntoGenerationsThatKeepBlock
         const std::size_t count = rules.troublemakers().size();
         DdgSprite* target = isolated(stage, rules, generation);
         ASSERT_NE(target, nullptr) << "generation " << generation;
-        const int before = round->iProgerss;
+        const int before = round->iProgerss();
         stage.tap(ModeStage::toScreen(layer, target->getPosition()));
         EXPECT_FALSE(rules.touchAble()) << "splitting";
         EXPECT_FALSE(rules.isMoving());
-        EXPECT_EQ(round->iProgerss, before) << "no test, no penalty";
+        EXPECT_EQ(round->iProgerss(), before) << "no test, no penalty";
         stage.driver().advance(0.4);
         EXPECT_TRUE(rules.touchAble());
         ASSERT_EQ(rules.troublemakers().size(), count + 1) << "generation " << generation;
@@ -283,12 +283,12 @@ TEST(TroublemakerModeTest, ATappedTroublemakerSplitsIntoGenerationsThatKeepBlock
     DdgSprite* last = isolated(stage, rules, DdgSprite::kLastGeneration);
     ASSERT_NE(last, nullptr);
     const std::size_t count = rules.troublemakers().size();
-    const int before = round->iProgerss;
+    const int before = round->iProgerss();
     stage.tap(ModeStage::toScreen(layer, last->getPosition()));
     EXPECT_TRUE(rules.touchAble());
     stage.driver().advance(0.4);
     EXPECT_EQ(rules.troublemakers().size(), count);
-    EXPECT_EQ(round->iProgerss, before);
+    EXPECT_EQ(round->iProgerss(), before);
 
     // They all stay on the picture as they walk.
     for (int frame = 0; frame < 600; ++frame) {

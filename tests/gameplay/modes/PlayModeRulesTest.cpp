@@ -68,8 +68,8 @@ ke::Vec2 differencePoint(const GameScene& round, int index, bool onRight)
     int y1 = 0;
     EXPECT_TRUE(round.differenceRect(index, x0, y0, x1, y1)) << "difference " << index;
     const AppState& state = AppState::shared();
-    return {(onRight ? round.rightX : round.leftX) + static_cast<float>(x0 + x1) / 2 * state.scaleX,
-            round.picTop - static_cast<float>(y0 + y1) / 2 * state.scaleY};
+    return {(onRight ? round.rightX() : round.leftX()) + static_cast<float>(x0 + x1) / 2 * state.scaleX,
+            round.picTop() - static_cast<float>(y0 + y1) / 2 * state.scaleY};
 }
 
 } // namespace
@@ -121,9 +121,9 @@ TEST(PlayModeRoundTest, EraserTestsTapsWhereTheFingerLiftsAndNeverStrokes)
     AppState::shared().iCurMode = 2;
     GameScene* round = stage.startRound();
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true; // no countdown tick between the touches
+    round->setFrozen(true); // no countdown tick between the touches
     ASSERT_EQ(round->differenceCount(), 5);
-    const int timeBefore = round->iProgerss;
+    const int timeBefore = round->iProgerss();
 
     // A stroke that ends on difference 0 scratches; it finds nothing and costs nothing.
     const ke::Vec2 target = differencePoint(*round, 0, false);
@@ -131,21 +131,21 @@ TEST(PlayModeRoundTest, EraserTestsTapsWhereTheFingerLiftsAndNeverStrokes)
     stage.driver().touchMove(ke::Vec2(target.x - 10, target.y));
     stage.driver().touchMove(target);
     stage.driver().touchUp(target);
-    EXPECT_EQ(round->foundNum, 0);
-    EXPECT_EQ(round->iProgerss, timeBefore);
+    EXPECT_EQ(round->foundNum(), 0);
+    EXPECT_EQ(round->iProgerss(), timeBefore);
 
     // A tap is tested when it lifts, not when it lands.
     stage.driver().touchDown(target);
-    EXPECT_EQ(round->foundNum, 0) << "tested as the finger landed";
+    EXPECT_EQ(round->foundNum(), 0) << "tested as the finger landed";
     stage.driver().touchUp(target);
-    EXPECT_EQ(round->foundNum, 1);
-    ASSERT_EQ(round->foundIdxVec.size(), 1u);
-    EXPECT_EQ(round->foundIdxVec[0], 0);
+    EXPECT_EQ(round->foundNum(), 1);
+    ASSERT_EQ(round->foundIdxVec().size(), 1u);
+    EXPECT_EQ(round->foundIdxVec()[0], 0);
 
     // A tap that lifts beside every difference of the left picture is a wrong tap.
-    const int timeAfterFind = round->iProgerss;
-    stage.tap(round->leftX + 5, round->picTop - 5);
-    EXPECT_EQ(round->iProgerss, timeAfterFind - 100);
+    const int timeAfterFind = round->iProgerss();
+    stage.tap(round->leftX() + 5, round->picTop() - 5);
+    EXPECT_EQ(round->iProgerss(), timeAfterFind - 100);
 }
 
 TEST(PlayModeRoundTest, HeadToHeadHasNoClockMarksEachPlayerAndStoresNothing)
@@ -167,8 +167,8 @@ TEST(PlayModeRoundTest, HeadToHeadHasNoClockMarksEachPlayerAndStoresNothing)
     EXPECT_EQ(round->getChildByTag(GameScene::kFirstBarPieceTag), nullptr) << "no time bar";
     EXPECT_EQ(round->getChildByTag(GameScene::kLevelLabelTag), nullptr) << "no header";
     stage.driver().advance(5.0);
-    EXPECT_EQ(round->roundState, GameScene::kPlaying);
-    EXPECT_EQ(round->iProgerss, GameScene::kFullTime) << "the clock does not run";
+    EXPECT_EQ(round->roundState(), GameScene::kPlaying);
+    EXPECT_EQ(round->iProgerss(), GameScene::kFullTime) << "the clock does not run";
 
     // The left player's find is red on both pictures, the right player's blue.
     ke::TextureCache* textures = ke::TextureCache::getInstance();
@@ -178,7 +178,7 @@ TEST(PlayModeRoundTest, HeadToHeadHasNoClockMarksEachPlayerAndStoresNothing)
     ASSERT_NE(blue, nullptr);
     stage.tap(differencePoint(*round, 0, false).x, differencePoint(*round, 0, false).y);
     stage.tap(differencePoint(*round, 1, true).x, differencePoint(*round, 1, true).y);
-    ASSERT_EQ(round->foundIdxVec, (std::vector<int>{0, 1}));
+    ASSERT_EQ(round->foundIdxVec(), (std::vector<int>{0, 1}));
     for (int tag : {GameScene::kBaseTag, GameScene::kAlteredTag}) {
         ke::Node* picture = round->getChildByTag(tag);
         ASSERT_NE(picture, nullptr);

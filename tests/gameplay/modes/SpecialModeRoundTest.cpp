@@ -91,8 +91,8 @@ TEST(SpecialModeRoundTest, EveryModeStartsWithItsViewWinsBySolvingAndLosesByItsC
         ModeStage stage;
         GameScene* round = stage.startRound(c.mode);
         ASSERT_NE(round, nullptr);
-        EXPECT_EQ(round->roundState, GameScene::kPlaying);
-        EXPECT_EQ(round->levelIndex, 0);
+        EXPECT_EQ(round->roundState(), GameScene::kPlaying);
+        EXPECT_EQ(round->levelIndex(), 0);
         EXPECT_NE(round->basePicture(), nullptr) << "the pack's base picture";
         EXPECT_NE(round->alteredPicture(), nullptr) << "the pack's altered picture";
         EXPECT_GE(round->differenceCount(), 5) << "the mode's record";
@@ -100,7 +100,7 @@ TEST(SpecialModeRoundTest, EveryModeStartsWithItsViewWinsBySolvingAndLosesByItsC
 
         // Solved through the touch path: the win and the result screen with the mode's keys.
         stage.solve(*round);
-        EXPECT_EQ(round->roundState, GameScene::kRoundOver);
+        EXPECT_EQ(round->roundState(), GameScene::kRoundOver);
         ASSERT_TRUE(stage.reachResult(5.0));
         EXPECT_TRUE(ModeStage::result()->isWin);
         EXPECT_EQ(ModeStage::getInt(modeKey(Family::currentlevle, c.mode)), 1) << "the next level of the mode";
@@ -113,14 +113,14 @@ TEST(SpecialModeRoundTest, EveryModeStartsWithItsViewWinsBySolvingAndLosesByItsC
         round = stage.openRound(c.mode, 0, 1);
         ASSERT_NE(round, nullptr);
         stage.runCountIn();
-        ASSERT_EQ(round->roundState, GameScene::kPlaying);
+        ASSERT_EQ(round->roundState(), GameScene::kPlaying);
         // The clock started 0.1 s before the count-in's end was waited for.
         stage.driver().advance(36.7);
-        EXPECT_EQ(round->roundState, GameScene::kPlaying) << "36.8 s into the round";
-        EXPECT_GT(round->iProgerss, 0) << "36.8 s into the round";
-        EXPECT_LE(round->iProgerss, 10) << "36.8 s into the round";
+        EXPECT_EQ(round->roundState(), GameScene::kPlaying) << "36.8 s into the round";
+        EXPECT_GT(round->iProgerss(), 0) << "36.8 s into the round";
+        EXPECT_LE(round->iProgerss(), 10) << "36.8 s into the round";
         stage.driver().advance(0.3);
-        EXPECT_EQ(round->iProgerss, 0) << "37.1 s into the round";
+        EXPECT_EQ(round->iProgerss(), 0) << "37.1 s into the round";
         ASSERT_TRUE(stage.reachResult(5.0));
         EXPECT_FALSE(ModeStage::result()->isWin);
         EXPECT_EQ(ModeStage::getInt(modeKey(Family::currentlevle, c.mode)), 0) << "a lost mode level starts over";
@@ -161,14 +161,14 @@ const SheetCase kSheet[] = {
     {2,
      [](ModeStage& s, GameScene& r) {
          // A stroke across the middle of the cover and a tap near its corner.
-         s.driver().drag(ke::Vec2(r.rightX + 60, r.picTop - 170), ke::Vec2(r.rightX + 300, r.picTop - 120), 12);
-         s.tap(ke::Vec2(r.rightX + 330, r.picTop - 310));
+         s.driver().drag(ke::Vec2(r.rightX() + 60, r.picTop() - 170), ke::Vec2(r.rightX() + 300, r.picTop() - 120), 12);
+         s.tap(ke::Vec2(r.rightX() + 330, r.picTop() - 310));
      },
      [](GameScene& r) { return std::vector<ke::Node*>{r.getChildByTag(EraserRules::kCoverTag)}; }},
     {3, [](ModeStage&, GameScene&) {}, [](GameScene&) { return std::vector<ke::Node*>{}; }},
     {4,
      [](ModeStage& s, GameScene& r) {
-         s.tap(ke::Vec2(r.rightX + 340, r.picTop - 40)); // the light, partly over the picture's corner
+         s.tap(ke::Vec2(r.rightX() + 340, r.picTop() - 40)); // the light, partly over the picture's corner
      },
      layerOnly},
     {5, [](ModeStage&, GameScene& r) { straddleCorner(r, FruitRules::kStreamATag); },
@@ -238,7 +238,7 @@ TEST(SpecialModeRoundTest, MidRoundTheModesDrawOnlyOnTheRightPicture)
         ModeStage stage;
         GameScene* round = stage.startRound(c.mode);
         ASSERT_NE(round, nullptr);
-        round->isFrozen = true; // the clock holds while the frame is set up
+        round->setFrozen(true); // the clock holds while the frame is set up
         stage.driver().advance(1.0); // past the flash that starts play
         c.setUp(stage, *round);
         const ke::Image busy = stage.harness().capture();
@@ -251,10 +251,10 @@ TEST(SpecialModeRoundTest, MidRoundTheModesDrawOnlyOnTheRightPicture)
         }
         const ke::Image plain = stage.harness().capture();
         const AppState& state = AppState::shared();
-        const float left = round->rightX - 1;
-        const float right = round->rightX + GameScene::kPictureWidth * state.scaleX + 5;
-        const float top = round->picTop + 3;
-        const float bottom = round->picTop - GameScene::kPictureHeight * state.scaleY - 2;
+        const float left = round->rightX() - 1;
+        const float right = round->rightX() + GameScene::kPictureWidth * state.scaleX + 5;
+        const float top = round->picTop() + 3;
+        const float bottom = round->picTop() - GameScene::kPictureHeight * state.scaleY - 2;
         int changed = 0;
         int outside = 0;
         for (int y = 0; y < busy.height(); ++y) {

@@ -53,7 +53,7 @@ ke::Vec2 plainPoint(const GameScene& round, bool onRight)
                 inside = x >= mx0 - 30 && x <= mx1 + 30 && y >= y0 - 30 && y <= y1 + 30;
             }
             if (!inside) {
-                return {(onRight ? round.rightX : round.leftX) + static_cast<float>(x), round.picTop - static_cast<float>(y)};
+                return {(onRight ? round.rightX() : round.leftX()) + static_cast<float>(x), round.picTop() - static_cast<float>(y)};
             }
         }
     }
@@ -69,7 +69,7 @@ TEST(EraserModeTest, ATapScratchesADiscOfRadiusTenFirstAndThenFindsWhatLiesThere
     ModeStage stage;
     GameScene* round = stage.startRound(2);
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     EraserSprite* cover = EraserRules::cover(*round);
     ASSERT_NE(cover, nullptr);
     EXPECT_EQ(cover->getCoverSize(), ke::Size(360, 340));
@@ -78,21 +78,21 @@ TEST(EraserModeTest, ATapScratchesADiscOfRadiusTenFirstAndThenFindsWhatLiesThere
     // A tap on a plain part of the cover: a disc of radius 10 goes, and the tap is a wrong one.
     const ke::Vec2 centre = plainPoint(*round, true);
     EXPECT_FALSE(cover->isScratchedAt(centre)) << "covered before the tap";
-    const int before = round->iProgerss;
+    const int before = round->iProgerss();
     stage.tap(centre);
     EXPECT_TRUE(cover->isScratchedAt(centre));
     for (int k = 0; k < 8; ++k) {
         EXPECT_TRUE(cover->isScratchedAt(around(centre, 8.5f, k))) << "radius 8.5, direction " << k;
         EXPECT_FALSE(cover->isScratchedAt(around(centre, 12.0f, k))) << "radius 12, direction " << k;
     }
-    EXPECT_EQ(round->iProgerss, before - 100) << "a tap on the scratched picture that finds nothing";
+    EXPECT_EQ(round->iProgerss(), before - 100) << "a tap on the scratched picture that finds nothing";
     EXPECT_FALSE(cover->getEraserOk());
 
     // A tap on a difference of the right picture scratches it free and finds it.
     const ke::Vec2 target = ModeStage::differencePoint(*round, 1, true);
     stage.tap(target);
     EXPECT_TRUE(cover->isScratchedAt(target));
-    EXPECT_EQ(round->foundIdxVec, (std::vector<int>{1}));
+    EXPECT_EQ(round->foundIdxVec(), (std::vector<int>{1}));
 }
 
 TEST(EraserModeTest, AStrokeScratchesABandAndALiftOnTheCoverCountsForNothing)
@@ -101,21 +101,21 @@ TEST(EraserModeTest, AStrokeScratchesABandAndALiftOnTheCoverCountsForNothing)
     ModeStage stage;
     GameScene* round = stage.startRound(2);
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     EraserSprite* cover = EraserRules::cover(*round);
     ASSERT_NE(cover, nullptr);
 
     // A stroke ending on a difference scratches a band 20 wide along its way; it is no tap.
     const ke::Vec2 to = ModeStage::differencePoint(*round, 0, true);
-    const ke::Vec2 from(to.x < round->rightX + 180 ? to.x + 120 : to.x - 120, to.y + 30);
-    const int before = round->iProgerss;
+    const ke::Vec2 from(to.x < round->rightX() + 180 ? to.x + 120 : to.x - 120, to.y + 30);
+    const int before = round->iProgerss();
     stage.driver().drag(from, to, 12);
     for (int k = 0; k < 10; ++k) {
         const ke::Vec2 p = from + (to - from) * (static_cast<float>(k) / 10);
         EXPECT_TRUE(cover->isScratchedAt(p)) << "point " << k << " of the stroke";
     }
-    EXPECT_EQ(round->foundNum, 0);
-    EXPECT_EQ(round->iProgerss, before);
+    EXPECT_EQ(round->foundNum(), 0);
+    EXPECT_EQ(round->iProgerss(), before);
 
     // A finger that lands, moves no event and lifts 8 points away lifts on a part still covered:
     // neither a find nor a wrong tap, even on a difference.
@@ -124,8 +124,8 @@ TEST(EraserModeTest, AStrokeScratchesABandAndALiftOnTheCoverCountsForNothing)
     stage.driver().frames(1);
     ASSERT_FALSE(cover->isScratchedAt(target));
     stage.driver().touchUp(target);
-    EXPECT_EQ(round->foundNum, 0);
-    EXPECT_EQ(round->iProgerss, before);
+    EXPECT_EQ(round->foundNum(), 0);
+    EXPECT_EQ(round->iProgerss(), before);
 }
 
 TEST(MirrorModeTest, TheRightPictureIsFlippedAndItsDifferencesLieAtMirroredX)
@@ -134,24 +134,23 @@ TEST(MirrorModeTest, TheRightPictureIsFlippedAndItsDifferencesLieAtMirroredX)
     ModeStage stage;
     GameScene* round = stage.startRound(3);
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     ASSERT_TRUE(round->alteredPicture()->isFlipX());
 
     // Difference 0 spans x0..x1 of the record: on the right picture it lies at 360 - x1 .. 360 - x0.
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     ASSERT_TRUE(round->differenceRect(0, x0, y0, x1, y1));
-    const float y = round->picTop - static_cast<float>(y0 + y1) / 2;
-    const int before = round->iProgerss;
+    const float y = round->picTop() - static_cast<float>(y0 + y1) / 2;
+    const int before = round->iProgerss();
     if (std::abs((x0 + x1) / 2 - 180) > (x1 - x0) / 2 + 4) {
         // Where the unflipped record says: nothing there (a wrong tap unless another difference lies there).
-        stage.tap(ke::Vec2(round->rightX + static_cast<float>(x0 + x1) / 2, y));
+        stage.tap(ke::Vec2(round->rightX() + static_cast<float>(x0 + x1) / 2, y));
         EXPECT_FALSE(round->isFound(0)) << "found at the unflipped x";
     }
     for (const int edge : {360 - x1, 360 - x0}) {
         SCOPED_TRACE("edge " + std::to_string(edge));
-        round->foundIdxVec.clear();
-        round->foundNum = 0;
-        stage.tap(ke::Vec2(round->rightX + static_cast<float>(edge), y));
+        round->restoreFinds({});
+        stage.tap(ke::Vec2(round->rightX() + static_cast<float>(edge), y));
         EXPECT_TRUE(round->isFound(0));
     }
     // The mark on the right picture sits at the mirrored centre.
@@ -166,7 +165,7 @@ TEST(SpotlightModeTest, TheLightShowsOnlyWhatIsUnderItAndATapInsideItFinds)
     ModeStage stage;
     GameScene* round = stage.startRound(4);
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     stage.driver().advance(1.0); // past the flash
     ke::Node* layer = round->modeLayer();
     ASSERT_NE(layer, nullptr);
@@ -179,22 +178,22 @@ TEST(SpotlightModeTest, TheLightShowsOnlyWhatIsUnderItAndATapInsideItFinds)
     EXPECT_EQ(kt::RenderHarness::at(dark, static_cast<int>(target.x), static_cast<int>(target.y)) & 0xffffff00u, 0u);
 
     // The first touch, on the difference, only brings the light there.
-    const int full = round->iProgerss;
+    const int full = round->iProgerss();
     stage.tap(target);
-    EXPECT_EQ(round->foundNum, 0);
-    EXPECT_EQ(round->iProgerss, full);
+    EXPECT_EQ(round->foundNum(), 0);
+    EXPECT_EQ(round->iProgerss(), full);
     EXPECT_EQ(layer->getChildByTag(SpotlightRules::kHintTag), nullptr);
     const auto* rules = dynamic_cast<const SpotlightRules*>(&round->rules());
     ASSERT_NE(rules, nullptr);
     ASSERT_NE(rules->light(), nullptr);
     EXPECT_TRUE(rules->light()->isVisible());
-    EXPECT_NEAR(rules->light()->getPositionX(), target.x - round->rightX, 1.0f);
+    EXPECT_NEAR(rules->light()->getPositionX(), target.x - round->rightX(), 1.0f);
     ASSERT_NE(layer->getChildByTag(SpotlightRules::kDarkSquareTag), nullptr);
 
     // Lit under the light, dark 150 points away.
     const ke::Image lit = stage.harness().capture();
     EXPECT_NE(kt::RenderHarness::at(lit, static_cast<int>(target.x), static_cast<int>(target.y)) & 0xffffff00u, 0u);
-    const float farX = target.x - round->rightX > 180 ? target.x - 150 : target.x + 150;
+    const float farX = target.x - round->rightX() > 180 ? target.x - 150 : target.x + 150;
     EXPECT_EQ(kt::RenderHarness::at(lit, static_cast<int>(farX), static_cast<int>(target.y)) & 0xffffff00u, 0u);
 
     // A tap inside the light is tested.
@@ -202,11 +201,11 @@ TEST(SpotlightModeTest, TheLightShowsOnlyWhatIsUnderItAndATapInsideItFinds)
     EXPECT_TRUE(round->isFound(0));
 
     // A touch outside the light moves it and costs nothing, even on a wrong spot.
-    const int before = round->iProgerss;
+    const int before = round->iProgerss();
     const ke::Vec2 away(farX, target.y);
     stage.tap(away);
-    EXPECT_EQ(round->iProgerss, before);
-    EXPECT_NEAR(rules->light()->getPositionX(), away.x - round->rightX, 1.0f);
+    EXPECT_EQ(round->iProgerss(), before);
+    EXPECT_NEAR(rules->light()->getPositionX(), away.x - round->rightX(), 1.0f);
 
     // Idle, the light darkens: the square waits 3 s, then fades in over 3 s.
     ke::Node* square = layer->getChildByTag(SpotlightRules::kDarkSquareTag);
@@ -218,7 +217,7 @@ TEST(SpotlightModeTest, TheLightShowsOnlyWhatIsUnderItAndATapInsideItFinds)
 
     // The left picture is tested as usual.
     stage.tap(plainPoint(*round, false));
-    EXPECT_EQ(round->iProgerss, before - 100);
+    EXPECT_EQ(round->iProgerss(), before - 100);
 }
 
 TEST(FindSameModeTest, ItsOwnPicturesAndRecordsAndNothingElse)
@@ -227,7 +226,7 @@ TEST(FindSameModeTest, ItsOwnPicturesAndRecordsAndNothingElse)
     ModeStage stage;
     GameScene* round = stage.startRound(7, 1);
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     const AppState& state = AppState::shared();
     EXPECT_EQ(state.packDir, "png_zxt_10_20");
     EXPECT_EQ(state.plistName, "game_zxt.plist");
@@ -235,13 +234,13 @@ TEST(FindSameModeTest, ItsOwnPicturesAndRecordsAndNothingElse)
     ke::TextureCache* textures = ke::TextureCache::getInstance();
     EXPECT_EQ(round->basePicture()->getTexture(), textures->addImage("png_zxt_10_20/zc_zxt_10_0.kpz"));
     EXPECT_EQ(round->alteredPicture()->getTexture(),
-              textures->addImage("png_zxt_10_20/zc_zxt_10_" + std::to_string(round->variant + 1) + ".kpz"));
+              textures->addImage("png_zxt_10_20/zc_zxt_10_" + std::to_string(round->variant() + 1) + ".kpz"));
     EXPECT_EQ(round->modeLayer(), nullptr);
     EXPECT_FALSE(round->alteredPicture()->isFlipX());
 
     // A find on the right picture is marked on both.
     stage.tap(ModeStage::differencePoint(*round, 3, true));
-    EXPECT_EQ(round->foundIdxVec, (std::vector<int>{3}));
+    EXPECT_EQ(round->foundIdxVec(), (std::vector<int>{3}));
     EXPECT_EQ(round->basePicture()->getChildrenCount(), 1u);
     EXPECT_EQ(round->alteredPicture()->getChildrenCount(), 1u);
 }
@@ -252,7 +251,7 @@ TEST(ButterflyModeTest, ButterfliesHideDifferencesUntilTouchedAndFlyOff)
     ModeStage stage;
     GameScene* round = stage.startRound(8);
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     ASSERT_EQ(round->differenceCount(), 6) << "the butterfly records hold six";
 
     // Three butterflies on the centres of differences 0..4 (never the last), two elsewhere.
@@ -299,15 +298,15 @@ TEST(ButterflyModeTest, ButterfliesHideDifferencesUntilTouchedAndFlyOff)
     }
     ASSERT_NE(sitter, nullptr);
     const ke::Vec2 target = ModeStage::differencePoint(*round, hidden, true);
-    const int before = round->iProgerss;
+    const int before = round->iProgerss();
     stage.tap(target);
     EXPECT_FALSE(round->isFound(hidden));
-    EXPECT_EQ(round->iProgerss, before);
+    EXPECT_EQ(round->iProgerss(), before);
     EXPECT_EQ(sitter->getCurrentMovement(), "fei");
     stage.driver().advance(2.1);
     EXPECT_EQ(sitter->getCurrentMovement(), "jingzhi");
-    EXPECT_GT(std::abs(sitter->getPositionX() - (target.x - round->rightX)) +
-                  std::abs(sitter->getPositionY() - (target.y - (round->picTop - 340))),
+    EXPECT_GT(std::abs(sitter->getPositionX() - (target.x - round->rightX())) +
+                  std::abs(sitter->getPositionY() - (target.y - (round->picTop() - 340))),
               10.0f)
         << "it rests somewhere else";
 

@@ -29,7 +29,7 @@ namespace {
 // Zoomed twice around a point of the right picture that leaves the view off both edges.
 PictureZoom& zoomIn(ModeStage& stage, GameScene& round)
 {
-    stage.driver().wheel(ke::Vec2(round.rightX + 150, round.picTop - 150), 4);
+    stage.driver().wheel(ke::Vec2(round.rightX() + 150, round.picTop() - 150), 4);
     return round.assists()->zoom();
 }
 
@@ -64,8 +64,8 @@ TEST(ZoomModesTest, TheClippedViewOfTheRightPictureTakesItsZoomAndDragsPanOnlyWh
         }
         // A drag across the right picture (its own start and end off the mode's sprites' middle).
         const ke::Vec2 view = zoom.viewOrigin();
-        stage.driver().drag(ke::Vec2(round->rightX + 300, round->picTop - 300),
-                            ke::Vec2(round->rightX + 200, round->picTop - 250), 10);
+        stage.driver().drag(ke::Vec2(round->rightX() + 300, round->picTop() - 300),
+                            ke::Vec2(round->rightX() + 200, round->picTop() - 250), 10);
         if (c.dragPans) {
             EXPECT_NE(zoom.viewOrigin(), view) << c.name << ": the drag did not pan";
         } else {
@@ -94,13 +94,13 @@ TEST(ZoomModesTest, TheEraserCoverIsDrawnAndScratchedWhereTheZoomedPictureIs)
     ASSERT_TRUE(cover->hasClipRect());
     EXPECT_EQ(cover->getClipRect().origin, zoom.place(1).origin);
     // A stroke on the zoomed cover scratches it where the finger went, and pans nothing.
-    const ke::Vec2 from(round->rightX + 80, round->picTop - 200);
-    const ke::Vec2 to(round->rightX + 280, round->picTop - 200);
+    const ke::Vec2 from(round->rightX() + 80, round->picTop() - 200);
+    const ke::Vec2 to(round->rightX() + 280, round->picTop() - 200);
     const ke::Vec2 view = zoom.viewOrigin();
     stage.driver().drag(from, to, 12);
     EXPECT_EQ(zoom.viewOrigin(), view);
     EXPECT_TRUE(cover->isScratchedAt(from.lerp(to, 0.5f)));
-    EXPECT_FALSE(cover->isScratchedAt(ke::Vec2(round->rightX + 180, round->picTop - 60)));
+    EXPECT_FALSE(cover->isScratchedAt(ke::Vec2(round->rightX() + 180, round->picTop() - 60)));
 
     round->pauseRound(false);
     stage.driver().frames(1);
@@ -116,13 +116,13 @@ TEST(ZoomModesTest, ThePinballBouncesInTheOneTimesLayoutAndIsDrawnWhereTheZoomSh
     Assists::setClassicRun(false);
     GameScene* round = stage.startRound(1);
     ASSERT_NE(round, nullptr);
-    round->isFrozen = true;
+    round->setFrozen(true);
     PictureZoom& zoom = zoomIn(stage, *round);
     auto* ball = dynamic_cast<ke::Sprite*>(round->getChildByTag(PinballRules::kBallTag));
     ASSERT_NE(ball, nullptr);
     const float w = ball->getContentSize().width;
     const float h = ball->getContentSize().height;
-    const ke::Rect bounds(round->rightX + w / 2 - 2, round->picTop - 340 + h / 2 - 2, 360 - w + 4,
+    const ke::Rect bounds(round->rightX() + w / 2 - 2, round->picTop() - 340 + h / 2 - 2, 360 - w + 4,
                           340 - h + 4);
     int seen = 0;
     for (int i = 0; i < 240; ++i) {
@@ -138,9 +138,9 @@ TEST(ZoomModesTest, ThePinballBouncesInTheOneTimesLayoutAndIsDrawnWhereTheZoomSh
     EXPECT_GT(seen, 20) << "the ball was hardly ever in the zoomed view";
     // A tap where the ball is drawn is taken by the ball (no miss).
     if (zoom.pictureAt(ball->getPosition()) == 1) {
-        const int before = round->iProgerss;
+        const int before = round->iProgerss();
         stage.tap(ball->getPosition());
-        EXPECT_EQ(round->iProgerss, before);
+        EXPECT_EQ(round->iProgerss(), before);
     }
     round->pauseRound(false);
     stage.driver().frames(1);
