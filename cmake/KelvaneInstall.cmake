@@ -51,15 +51,18 @@ set(CPACK_PACKAGE_NAME kelvane)
 set(CPACK_PACKAGE_VENDOR "Kelvane")
 set(CPACK_PACKAGE_CONTACT "Kelvane maintainers <maintainers@kelvane.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "spot-the-difference game, with its game server")
-set(CPACK_PACKAGE_DESCRIPTION "Two pictures side by side: tap the differences before the countdown runs out. \
-600 levels in chapters, nine special modes in a weekly race, a daily lucky draw, a collection album \
-and three save slots. Includes kelvane-server, the game's web services and content, as a systemd \
-service that is installed but not enabled.")
+set(CPACK_PACKAGE_DESCRIPTION "Two pictures side by side: tap the differences before the countdown runs
+out. 600 levels in chapters, nine special modes in a weekly race, a daily lucky
+draw, a collection album and three save slots.
+.
+Includes kelvane-server, the game's web services and content tree, with a
+systemd service that is installed but not enabled.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The pictures and packs are compressed already: gzip keeps the package build to seconds where xz
-# would take minutes for a few percent.
-set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+# The pictures and packs are compressed already: zstd on every core keeps the package build to
+# seconds (dpkg reads zstd since Debian 12). Most of the rest is dpkg-shlibdeps' scan of each file.
+set(CPACK_DEBIAN_COMPRESSION_TYPE zstd)
+set(CPACK_THREADS 0)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
