@@ -14,8 +14,15 @@
 # more: the developer programs (engine demo, soak, load driver, showcase, JVM bridge) stay buildable
 # by name (`cmake --build build --target kelvane-soak`) but are no part of `all`. The benchmarks, when
 # on, still pull in what they link.
+# A build that makes no content of its own (reused with KELVANE_CONTENT_DIR, or none) leaves the
+# content tools out as well.
 if(NOT KELVANE_BUILD_TESTS)
-  foreach(_t kelvane-demo kelvane_engine_demo kelvane-soak kelvane-load kelvane_server_load uishowcase kelvane_jni)
+  set(_not_in_all kelvane-demo kelvane_engine_demo kelvane-soak kelvane-load kelvane_server_load uishowcase
+    kelvane_jni)
+  if(KELVANE_CONTENT_DIR OR NOT KELVANE_BUILD_CONTENT)
+    list(APPEND _not_in_all uigen uigen_core levelgen levelgen_core levelcheck levelcheck_core levelkit)
+  endif()
+  foreach(_t ${_not_in_all})
     if(TARGET ${_t})
       set_property(TARGET ${_t} PROPERTY EXCLUDE_FROM_ALL ON)
     endif()
