@@ -59,4 +59,6 @@ head -n 1 "$work/answer" | grep -q "^HTTP/1\.[01] 200" ||
 sed '1,/^\r$/d' "$work/answer" > "$work/answer.body"
 cmp -s "$work/answer.body" "$prefix/share/kelvane/server/kelvane/file.txt" ||
   fail "GET /kelvane/file.txt did not answer the installed version file"
+# The install is a copy of the content: kept only when something failed.
+rm -rf "$prefix"
 echo "install-check: the installed game reached its menu, the installed server served its content (port $port)"
