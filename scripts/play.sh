@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build
+# Only what playing needs: the game, the server and the content (no tests, no benchmarks). The
+# test command builds in the same folder and turns them back on, so the content is made once.
+bash scripts/build.sh build -DKELVANE_BUILD_TESTS=OFF -DKELVANE_BUILD_BENCH=OFF
 
 server_pid=""
 stop_server() {

@@ -35,7 +35,8 @@ bool toInt(const std::string& text, int64_t min, int64_t max, int64_t* out)
 const char* ServerOptions::usage()
 {
     return "usage: kelvane-server [options]\n"
-           "  --content DIR        content folder served as static files (the build's content/server)\n"
+           "  --content DIR        content folder served as static files (the build's content/server;\n"
+           "                       default when installed: ../share/kelvane/server beside the program)\n"
            "  --data DIR           data folder: kelvane.db and the activity files (default kelvane-data)\n"
            "  --host ADDR          address to listen on (default 127.0.0.1)\n"
            "  --port N             port (default 8470; 0: a free port); the port is the first line printed\n"

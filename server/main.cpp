@@ -1,5 +1,6 @@
 // kelvane-server: the game's web services and content on one port. The first line on standard
 // output is the port; the log (one line per request) goes to standard error.
+#include "server/InstallLayout.h"
 #include "server/KelvaneServer.h"
 #include "server/ServerLog.h"
 #include "server/ServerOptions.h"
@@ -25,6 +26,10 @@ int main(int argc, char** argv)
     if (options.help) {
         std::fputs(ServerOptions::usage(), stdout);
         return 0;
+    }
+    // Without --content an installed server serves the content tree installed beside it.
+    if (options.contentDir.empty()) {
+        options.contentDir = InstallLayout::contentDir();
     }
 
     // SIGINT and SIGTERM end the server through one thread that waits for them; every other thread

@@ -11,6 +11,7 @@
 #include "engine/render/FrameRenderer.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/app/HeadlessScriptDriver.h"
+#include "engine/app/InstallLayout.h"
 #include "engine/net/HttpClient.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
@@ -74,8 +75,10 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config)
     director->setVisibleSizeSetting(options.size);
 
     FileUtils* files = FileUtils::getInstance();
-    if (!options.package.empty())
-        files->setPackagePath(options.package);
+    // Without --package an installed game reads the package installed beside it.
+    const std::string package = options.package.empty() ? InstallLayout::packageDir() : options.package;
+    if (!package.empty())
+        files->setPackagePath(package);
     if (!options.dataDir.empty())
         files->setWritablePath(options.dataDir);
     UserDefault::setDataDirectory(files->getWritablePath());

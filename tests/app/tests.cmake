@@ -42,3 +42,13 @@ if(TARGET kelvane-server AND TARGET kelvane-soak)
                    --content ${KELVANE_SERVER_DIR} --package ${KELVANE_PACKAGE_DIR})
   set_tests_properties(Soak.RaceShortForm PROPERTIES TIMEOUT 300)
 endif()
+
+# The installed build: `cmake --install` under a fresh prefix, then the installed game started
+# headless from a folder of its own without --package (it must reach its main menu with the
+# installed pictures) and the installed server started without --content (it must serve the
+# installed content tree).
+add_test(NAME Install.GameAndServerFromPrefix
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install-check.sh ${PROJECT_BINARY_DIR}
+                 ${CMAKE_CURRENT_BINARY_DIR}/install-check ${CMAKE_CURRENT_LIST_DIR}/scripts/installed-menu.kvs)
+set_tests_properties(Install.GameAndServerFromPrefix PROPERTIES TIMEOUT 120
+  ENVIRONMENT "CMAKE=${CMAKE_COMMAND}")
