@@ -63,7 +63,7 @@ bool EraserRules::touchEnded(PlayRound& round, ke::Touch* touch)
     }
     const float width = PlayRound::kPictureWidth * AppState::shared().scaleX;
     const bool onRight = p.x >= round.rightX() && p.x <= round.rightX() + width && !round.rightLocked();
-    if (EraserSprite* sprite = cover(round); onRight && sprite != nullptr && !sprite->isScratchedAt(p)) {
+    if (EraserSprite* sprite = cover(round); onRight && sprite != nullptr && !sprite->wasScratchedBeforeTouch(p)) {
         return false;
     }
     return true;

@@ -127,6 +127,10 @@ bool EraserSprite::onTouchBegan(ke::Touch* touch)
         return false;
     }
     const ke::Vec2 p = coverPoint(touch->getLocation());
+    // Kept before the touch's dot goes, so that the tap's own scratch does not decide the tap.
+    if (m_canvas != nullptr) {
+        m_beforeTouch = m_canvas->newImage();
+    }
     eraseByBlend(p);
     m_lastPoint = p;
     return true;
@@ -239,6 +243,20 @@ bool EraserSprite::getPartEraseOk(float x, float y)
         return false;
     }
     return true;
+}
+
+bool EraserSprite::wasScratchedBeforeTouch(const ke::Vec2& screenPoint)
+{
+    if (m_beforeTouch.width() == 0 || m_canvas == nullptr) {
+        return isScratchedAt(screenPoint);
+    }
+    const ke::Vec2 pixel = canvasPixel(screenPoint);
+    const int column = static_cast<int>(pixel.x);
+    const int row = static_cast<int>(pixel.y);
+    if (pixel.x < 0 || pixel.y < 0 || column >= m_beforeTouch.width() || row >= m_beforeTouch.height()) {
+        return false;
+    }
+    return (m_beforeTouch.pixel(column, row) & 0xffu) == 0;
 }
 
 bool EraserSprite::isScratchedAt(const ke::Vec2& screenPoint)

@@ -6,6 +6,7 @@
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 #include "engine/input/TouchDelegate.h"
+#include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
 
 #include <string>
@@ -51,6 +52,12 @@ public:
     bool getPartEraseOk(float x, float y);
     /** Whether the cover is scratched free under a screen point (false off the cover). */
     bool isScratchedAt(const ke::Vec2& screenPoint);
+    /**
+     * Whether the cover was scratched free under a screen point just before the current touch
+     * began, that is before the touch's own dot was drawn; answers isScratchedAt before any touch.
+     * A tap is judged on the cover as the player saw it when the finger landed.
+     */
+    bool wasScratchedBeforeTouch(const ke::Vec2& screenPoint);
     /** A screen point in cover coordinates (origin at the cover's bottom-left corner). */
     ke::Vec2 coverPoint(const ke::Vec2& screenPoint) const;
     /** A screen point as canvas pixel: column from the left, row from the top (may lie outside). */
@@ -90,4 +97,6 @@ private:
     ke::RenderTexture* m_canvas = nullptr; // child
     ke::DrawNode* m_brush = nullptr; // retained
     bool m_registered = false;
+    /** The canvas as it was when the current touch began (empty before the first touch). */
+    ke::Image m_beforeTouch;
 };

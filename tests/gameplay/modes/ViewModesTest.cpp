@@ -63,7 +63,7 @@ ke::Vec2 plainPoint(const GameScene& round, bool onRight)
 
 } // namespace
 
-TEST(EraserModeTest, ATapScratchesADiscOfRadiusTenFirstAndThenFindsWhatLiesThere)
+TEST(EraserModeTest, ATapScratchesADiscOfRadiusTenAndIsJudgedOnTheCoverAsItWasWhenTheFingerLanded)
 {
     SKIP_WITHOUT_CONTENT();
     ModeStage stage;
@@ -75,7 +75,8 @@ TEST(EraserModeTest, ATapScratchesADiscOfRadiusTenFirstAndThenFindsWhatLiesThere
     EXPECT_EQ(cover->getCoverSize(), ke::Size(360, 340));
     EXPECT_EQ(cover->getDrawWidth(), 10.0f);
 
-    // A tap on a plain part of the cover: a disc of radius 10 goes, and the tap is a wrong one.
+    // A tap on a plain part of the cover: a disc of radius 10 goes, and the tap costs nothing (the
+    // spot was covered when the finger landed).
     const ke::Vec2 centre = plainPoint(*round, true);
     EXPECT_FALSE(cover->isScratchedAt(centre)) << "covered before the tap";
     const int before = round->iProgerss();
@@ -85,13 +86,19 @@ TEST(EraserModeTest, ATapScratchesADiscOfRadiusTenFirstAndThenFindsWhatLiesThere
         EXPECT_TRUE(cover->isScratchedAt(around(centre, 8.5f, k))) << "radius 8.5, direction " << k;
         EXPECT_FALSE(cover->isScratchedAt(around(centre, 12.0f, k))) << "radius 12, direction " << k;
     }
+    EXPECT_EQ(round->iProgerss(), before) << "a tap on the cover is never a wrong tap";
+    // The same spot, now scratched free, tapped again: a wrong tap on the picture.
+    stage.tap(centre);
     EXPECT_EQ(round->iProgerss(), before - 100) << "a tap on the scratched picture that finds nothing";
     EXPECT_FALSE(cover->getEraserOk());
 
-    // A tap on a difference of the right picture scratches it free and finds it.
+    // A difference under the cover: the first tap only scratches it free, the second finds it.
     const ke::Vec2 target = ModeStage::differencePoint(*round, 1, true);
     stage.tap(target);
     EXPECT_TRUE(cover->isScratchedAt(target));
+    EXPECT_TRUE(round->foundIdxVec().empty());
+    EXPECT_EQ(round->iProgerss(), before - 100);
+    stage.tap(target);
     EXPECT_EQ(round->foundIdxVec(), (std::vector<int>{1}));
 }
 
