@@ -56,36 +56,12 @@ int s_liveMenus = 0;
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
 
-// The pack whose pictures a chapter needs, checked when play is pressed in the pack's first chapter.
-const char* packOfChapter(int chapter)
-{
-    struct Row {
-        int chapter;
-        const char* pack;
-    };
-    static constexpr Row kRows[] = {
-        {11, "test"},        {13, "png_120_140"}, {15, "png_140_160"}, {17, "png_160_180"}, {19, "png_180_200"},
-        {21, "png_200_240"}, {25, "png_240_280"}, {29, "png_280_320"}, {33, "png_320_360"}, {37, "png_360_400"},
-        {41, "png_400_440"}, {45, "png_440_480"}, {49, "png_480_520"}, {53, "png_520_560"}, {57, "png_560_600"},
-    };
-    for (const Row& row : kRows) {
-        if (row.chapter == chapter) return row.pack;
-    }
-    return nullptr;
-}
-
-// The clearance rows: a chapter whose picture pack (by its last level) was finished and whose
-// next pack is not there yet shows the clearance form of the result screen.
-struct ClearanceRow {
-    int chapter;
-    int pack;             // last level of the pack; 600 for the whole game
-    bool needsNoDownload; // only while "updown_is_sucess" is false
-};
-constexpr ClearanceRow kClearance[] = {
-    {10, 100, true},  {12, 120, true},  {14, 140, false}, {16, 160, false}, {18, 180, false}, {20, 200, false},
-    {24, 240, false}, {28, 280, false}, {32, 320, false}, {36, 360, false}, {40, 400, false}, {44, 440, false},
-    {48, 480, false}, {52, 520, false}, {56, 560, false}, {60, 600, false},
-};
+// The last chapter: finishing it clears the whole game ("game_manguan_%d" with its 600 levels).
+constexpr int kLastChapter = 60;
+constexpr int kAllLevels = 600;
+// The clearance form waits for the first two packs (levels 100 and 120) only while no pack
+// download has succeeded since.
+constexpr int kLastLevelWaitingForDownload = 120;
 
 // Where the star twinkles, around the title, by device language.
 struct Offsets {
@@ -848,8 +824,8 @@ void StartScene::goPlay()
 
     // 1-2. Plain keys; the chapter's picture pack must be there first.
     st.isConnect = true;
-    if (const char* pack = packOfChapter(_iScene)) {
-        if (checkDownPng(pack)) {
+    if (const LevelPacks::Pack* pack = LevelPacks::packStartingAt(_iScene)) {
+        if (checkDownPng(pack->folder)) {
             m_waitingForDownload = true;
             return;
         }
@@ -857,17 +833,19 @@ void StartScene::goPlay()
     st.hasMission = false;
 
     // 4. A finished pack whose successor is not there yet: the clearance screen.
-    for (const ClearanceRow& row : kClearance) {
-        if (row.chapter != _iScene) continue;
-        const bool done = row.pack == 600 ? secure()->getSecureBoolForKey(KeyScheme::gameManguan(slot))
-                                          : secure()->getSecureBoolForKey(KeyScheme::packManguan(row.pack, slot));
-        if (done && !(row.needsNoDownload && st.updownSuccess)) {
-            const int value = secure()->getSecureIntForKey(KeyScheme::keyPackManguan(row.pack, slot));
+    const LevelPacks::Pack* next = LevelPacks::packAfterChapter(_iScene);
+    if (next != nullptr || _iScene == kLastChapter) {
+        // The pack is named by its first level; the whole game by its level count.
+        const int finished = next != nullptr ? next->firstLevel : kAllLevels;
+        const bool done = next != nullptr ? secure()->getSecureBoolForKey(KeyScheme::packManguan(finished, slot))
+                                          : secure()->getSecureBoolForKey(KeyScheme::gameManguan(slot));
+        const bool waitsForDownload = finished <= kLastLevelWaitingForDownload;
+        if (done && !(waitsForDownload && st.updownSuccess)) {
+            const int value = secure()->getSecureIntForKey(KeyScheme::keyPackManguan(finished, slot));
             SoundManager::sharedSoundManager()->stopBgMusic();
             leaveTo(ResultScene::scene(true, _iScene, currentLevel, value, true), false, 0.6f);
             return;
         }
-        break;
     }
 
     // 5. A slot that never played, or the two-player mode: level select.

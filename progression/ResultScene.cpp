@@ -94,24 +94,6 @@ std::string formatSlot(const char* keyFormat, int slot)
     return buf;
 }
 
-const ResultScene::PackRow kPacks[] = {
-    {10, 100, "test", "/quillbrook/text.zip", 80},
-    {12, 120, "png_120_140", "/quillbrook/png_120_140.zip", 80},
-    {14, 140, "png_140_160", "/quillbrook/png_140_160.zip", 80},
-    {16, 160, "png_160_180", "/quillbrook/png_160_180.zip", 80},
-    {18, 180, "png_180_200", "/quillbrook/png_180_200.zip", 80},
-    {20, 200, "png_200_240", "/quillbrook/png_200_240.zip", 80},
-    {24, 240, "png_240_280", "/quillbrook/png_240_280.zip", 160},
-    {28, 280, "png_280_320", "/quillbrook/png_280_320.zip", 160},
-    {32, 320, "png_320_360", "/quillbrook/png_320_360.zip", 160},
-    {36, 360, "png_360_400", "/quillbrook/png_360_400.zip", 160},
-    {40, 400, "png_400_440", "/quillbrook/png_400_440.zip", 160},
-    {44, 440, "png_440_480", "/quillbrook/png_440_480.zip", 160},
-    {48, 480, "png_480_520", "/quillbrook/png_480_520.zip", 160},
-    {52, 520, "png_520_560", "/quillbrook/png_520_560.zip", 160},
-    {56, 560, "png_560_600", "/quillbrook/png_560_600.zip", 160},
-};
-
 } // namespace
 
 // ---- creation -------------------------------------------------------------------------------
@@ -313,7 +295,7 @@ void ResultScene::winChapterEnd()
         showEvaluate();
     }
 
-    const PackRow* pack = packAfterChapter(chapterIndex);
+    const LevelPacks::Pack* pack = LevelPacks::packAfterChapter(chapterIndex);
     const bool lastChapter = chapterIndex == kLastChapter;
 
     // 3.2: banking. A replay of a pack's last level (its flag set) adds nothing.
@@ -321,7 +303,7 @@ void ResultScene::winChapterEnd()
     const std::string scoreKey = KeyScheme::slotProgress(F::score, slot);
     const int old = secure()->getSecureIntForKey(oldKey);
     int total = addScore(secure()->getSecureIntForKey(scoreKey), roundValue);
-    const bool flagged = pack ? secure()->getSecureBoolForKey(KeyScheme::packManguan(pack->lastLevel, slot))
+    const bool flagged = pack ? secure()->getSecureBoolForKey(KeyScheme::packManguan(pack->firstLevel, slot))
                               : lastChapter && secure()->getSecureBoolForKey(KeyScheme::gameManguan(slot));
     if (flagged) total = addScore(total, -roundValue);
     if (old < total) {
@@ -332,10 +314,11 @@ void ResultScene::winChapterEnd()
     // 3.3: the chapter action.
     resultKind = kChapterDone;
     if (pack) {
-        const std::string roundKeyFormat = "key_game_manguan_" + std::to_string(pack->lastLevel) + "_%d";
-        const std::string flagFormat = "game_manguan_" + std::to_string(pack->lastLevel) + "_%d";
-        const bool present = doPubUpDown(roundKeyFormat.c_str(), pack->folder, flagFormat.c_str(), pack->zipUrl);
-        m_tapHintDue = present && pack->chapter == 10;
+        // The keys name the pack by the levels finished before it: "game_manguan_120_%d" opens png_120_140.
+        const std::string roundKeyFormat = "key_game_manguan_" + std::to_string(pack->firstLevel) + "_%d";
+        const std::string flagFormat = "game_manguan_" + std::to_string(pack->firstLevel) + "_%d";
+        const bool present = doPubUpDown(roundKeyFormat.c_str(), pack->folder, flagFormat.c_str(), pack->archive);
+        m_tapHintDue = present && chapterIndex == 10;
     } else if (lastChapter) {
         resultKind = kCleared;
         secure()->setSecureIntForKey(KeyScheme::keyPackManguan(600, slot), roundValue);
@@ -559,24 +542,6 @@ std::string ResultScene::rankUrl(bool specialMode)
 
 // ---- pack check -----------------------------------------------------------------------------
 
-const ResultScene::PackRow* ResultScene::packAfterChapter(int chapter)
-{
-    for (const PackRow& row : kPacks) {
-        if (row.chapter == chapter) return &row;
-    }
-    return nullptr;
-}
-
-bool ResultScene::packFolderComplete(const std::string& folder, int entries)
-{
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return false;
-    int count = 0;
-    while (::readdir(dir) != nullptr) ++count;
-    ::closedir(dir);
-    return count >= entries;
-}
-
 void ResultScene::initDownloadDir()
 {
     downloadDir = ke::FileUtils::getInstance()->getWritablePath() + "tmpDir";
@@ -606,7 +571,7 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
     const int needed = LevelPacks::entriesNeeded(chapterIndex + 1);
 
     using F = KeyScheme::Family;
-    if (packFolderComplete(folder, needed)) {
+    if (LevelPacks::hasEntries(folder, needed)) {
         secure()->setSecureIntForKey(KeyScheme::slotProgress(F::iStart, slot), chapterIndex + 1);
         secure()->setSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot), 0);
         secure()->setSecureIntForKey(KeyScheme::slotProgress(F::highest_level, slot), 0);

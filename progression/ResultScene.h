@@ -143,17 +143,6 @@ public:
     /** Whether the tap hint ("level_tag") was added. */
     bool tapHintShown() const { return getChildByTag(kTapHintTag) != nullptr; }
 
-    /** The pack that follows a chapter, or nullptr when the chapter ends no pack. */
-    struct PackRow {
-        int chapter;
-        int lastLevel;
-        const char* folder;
-        const char* zipUrl;
-        int entriesNeeded;
-    };
-    static const PackRow* packAfterChapter(int chapter);
-    /** True when the folder can be opened and lists at least `entries` entries ("." and ".." counted). */
-    static bool packFolderComplete(const std::string& folder, int entries);
     /** Whether the download offer is on the screen. */
     bool offerShown() const { return getChildByTag(kOfferMenuTag) != nullptr; }
 
