@@ -41,8 +41,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -56,8 +54,6 @@ constexpr const char* kSaveNotification = SaveOrDltLayer::kSaveNotification;
 constexpr const char* kDeleteNotification = SaveOrDltLayer::kDeleteNotification;
 constexpr const char* kStopNotification = SaveOrDltLayer::kStopNotification;
 constexpr int kPulseTag = 7002;
-// The downloader's connection time-out, as every screen sets it.
-constexpr unsigned kConnectSeconds = 30;
 
 // Race scenes alive at once (the next one may be built while the last still slides out): the
 // race sheet goes only with the last.
@@ -65,9 +61,9 @@ int s_liveScenes = 0;
 
 // The downloader the race scenes share. It lives between scenes, never past them: the last race
 // scene takes it along (and no destructor of it runs at process exit, after the engine is gone).
-std::unique_ptr<MyAssetsManager>& sharedManager()
+PackFetch::Slot& sharedManager()
 {
-    static auto* manager = new std::unique_ptr<MyAssetsManager>();
+    static auto* manager = new PackFetch::Slot();
     return *manager;
 }
 
@@ -116,6 +112,8 @@ ke::Scene* WeekRaceScene::scene()
     return scene;
 }
 
+WeekRaceScene::WeekRaceScene() : m_fetch(*this, HostCodes::kNetCheckRace, &sharedManager()) {}
+
 WeekRaceScene* WeekRaceScene::create()
 {
     auto* layer = new WeekRaceScene();
@@ -132,7 +130,7 @@ WeekRaceScene::~WeekRaceScene()
     stopRun();
     // A scene that completed a download takes the downloader with it, and so does the last race scene.
     const bool last = --s_liveScenes == 0;
-    if (m_downloadedOnce || last) sharedManager().reset();
+    if (m_downloadedOnce || last) sharedManager().destroy();
     if (last) addFrameCache(false);
 }
 
@@ -696,12 +694,8 @@ void WeekRaceScene::onExit()
 
 void WeekRaceScene::stopRun()
 {
-    m_waitingForNet = false;
-    MyAssetsManager* manager = assetManager();
-    if (manager != nullptr && manager->getDelegate() == this) {
-        manager->removeHelperUpdate();
-        manager->setDelegate(nullptr);
-    }
+    m_fetch.cancelNetworkWait();
+    if (m_fetch.ownsRun()) m_fetch.stop();
 }
 
 // ---- the card on show ----------------------------------------------------------------------------
@@ -970,29 +964,20 @@ bool WeekRaceScene::alreadyDownload(int mode, int package)
     return present;
 }
 
-void WeekRaceScene::initDownloadDir()
-{
-    m_storagePath = RacePacks::folder();
-    if (DIR* dir = ::opendir(m_storagePath.c_str())) {
-        ::closedir(dir);
-        return;
-    }
-    if (::mkdir(m_storagePath.c_str(), 0777) != 0) ke::Log::warning("race: cannot create %s", m_storagePath.c_str());
-}
+void WeekRaceScene::initDownloadDir() { m_storagePath = m_fetch.prepareFolder(); }
 
 MyAssetsManager* WeekRaceScene::assetManager() { return sharedManager().get(); }
 
+PackFetch::Pack WeekRaceScene::currentPack() const
+{
+    const AppState& st = state();
+    return PackFetch::Pack{st.packDir, st.packUrl, RacePacks::kEntriesNeeded};
+}
+
 MyAssetsManager* WeekRaceScene::getAssetManager(bool fresh)
 {
-    std::unique_ptr<MyAssetsManager>& manager = sharedManager();
-    if (!manager || fresh) {
-        // The old downloader is stopped and joined before the new one exists.
-        manager.reset();
-        const AppState& st = state();
-        manager = std::make_unique<MyAssetsManager>(st.packUrl, LevelPacks::versionFileUrl(), RacePacks::folder());
-        manager->setConnectionTimeout(kConnectSeconds);
-    }
-    return manager.get();
+    m_fetch.setPack(currentPack());
+    return m_fetch.downloader(fresh);
 }
 
 void WeekRaceScene::downPng()
@@ -1047,19 +1032,13 @@ void WeekRaceScene::downPng()
             }
         }
     }
-    MyShare::takeNetState();
-    m_waitingForNet = true;
-    MyShare::doTransReactive(HostCodes::kNetCheckRace);
+    m_fetch.askNetwork();
 }
 
-void WeekRaceScene::updateNet(float)
-{
-    const std::optional<bool> online = MyShare::takeNetState();
-    if (!online || !m_waitingForNet) return;
-    m_waitingForNet = false;
-    state().isConnectNetWork = *online;
-    doUpDown();
-}
+// A report nobody asked for (the scene asks only after a tap) is dropped.
+void WeekRaceScene::updateNet(float dt) { m_fetch.updateNet(dt); }
+
+void WeekRaceScene::onNetworkReport(bool) { doUpDown(); }
 
 void WeekRaceScene::doUpDown()
 {
@@ -1072,10 +1051,8 @@ void WeekRaceScene::doUpDown()
     }
     if (m_progressLabel != nullptr) m_progressLabel->setString("");
     updownplist();
-    MyAssetsManager* manager = getAssetManager(true);
-    manager->setDelegate(this);
-    manager->setConnectionTimeout(kConnectSeconds);
-    manager->update();
+    getAssetManager(true);
+    m_fetch.start();
 }
 
 void WeekRaceScene::removeProgressLabel()
@@ -1096,7 +1073,6 @@ void WeekRaceScene::onProgress(int percent)
 void WeekRaceScene::onError(ErrorCode code)
 {
     const int number = static_cast<int>(code);
-    ke::Log::warning("race: the download of %s failed with error %d", state().packUrl.c_str(), number);
     // Every failure says what went wrong on the card and gives the scene back to the player.
     static constexpr const char* kTexts[4] = {"file err", "network err", "no new version", "unzip err"};
     if (m_progressLabel != nullptr) m_progressLabel->setString(number >= 0 && number < 4 ? kTexts[number] : "download err");
@@ -1113,6 +1089,8 @@ void WeekRaceScene::onSuccess()
     iProgress = 0;
     checkPlist();
 }
+
+void WeekRaceScene::onIncomplete() { onSuccess(); }
 
 void WeekRaceScene::checkPlist()
 {
@@ -1233,12 +1211,7 @@ void WeekRaceScene::deletePng(ke::Ref*)
 void WeekRaceScene::stopDownload(ke::Ref*)
 {
     m_progressLabel = nullptr;
-    if (MyAssetsManager* manager = assetManager()) {
-        manager->removeupdate();
-        manager->removeHelperUpdate();
-        manager->setDelegate(nullptr);
-    }
-    m_waitingForNet = false;
+    m_fetch.stop();
     iProgress = 0;
     if (updateNode* clocks = timer()) clocks->stopWeekRateChronography();
     leaveToMenu();

@@ -41,9 +41,6 @@
 #include "engine/net/HttpResponse.h"
 #include "engine/net/UrlEncode.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -51,7 +48,7 @@
 
 ResultScene* ResultScene::instence = nullptr;
 std::string ResultScene::sUrlPK;
-std::unique_ptr<MyAssetsManager> ResultScene::s_assetManager;
+PackFetch::Slot ResultScene::s_assetManager;
 
 namespace {
 
@@ -107,6 +104,11 @@ ke::Scene* ResultScene::scene(bool isWin, int chapterIndex, int levelInChapter, 
     return scene;
 }
 
+ResultScene::ResultScene() : m_fetch(*this, HostCodes::kNetCheckResult, &s_assetManager)
+{
+    m_fetch.setAnswerTimeout(kNetAnswerSeconds);
+}
+
 ResultScene* ResultScene::create(bool isWin, int chapterIndex, int levelInChapter, int roundValue, bool toolUsed)
 {
     auto* layer = new ResultScene();
@@ -155,7 +157,7 @@ ResultScene::~ResultScene()
     if (instence == this) instence = nullptr;
     // A download that reached 100 % belongs to this screen and goes with it; a downloader that
     // still reports to this screen is stopped, so that no message reaches a destroyed screen.
-    if (s_assetManager && (ownsAssetManager || s_assetManager->getDelegate() == this)) destroyAssetManager();
+    if (s_assetManager.get() != nullptr && (ownsAssetManager || m_fetch.ownsRun())) destroyAssetManager();
 }
 
 // ---- stage ----------------------------------------------------------------------------------
@@ -542,15 +544,7 @@ std::string ResultScene::rankUrl(bool specialMode)
 
 // ---- pack check -----------------------------------------------------------------------------
 
-void ResultScene::initDownloadDir()
-{
-    downloadDir = ke::FileUtils::getInstance()->getWritablePath() + "tmpDir";
-    if (DIR* dir = ::opendir(downloadDir.c_str())) {
-        ::closedir(dir);
-        return;
-    }
-    if (::mkdir(downloadDir.c_str(), 0777) != 0) ke::Log::warning("result: cannot create %s", downloadDir.c_str());
-}
+void ResultScene::initDownloadDir() { downloadDir = m_fetch.prepareFolder(); }
 
 bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packFolder, const char* packFlagFormat,
                               const char* zipUrl)
@@ -581,6 +575,7 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
     // The pack is missing: it stays pending (the flag keeps a replay from counting twice) and the
     // chapter stays where it is until the pack is on the device.
     st.packZipUrl = LevelPacks::resourceServer() + zipUrl;
+    m_fetch.setPack(PackFetch::chapterPack(packFolder, st.packZipUrl, chapterIndex + 1));
     initDownloadDir();
     st.updownSuccess = false;
     downloadPercent = 0;
@@ -634,22 +629,15 @@ void ResultScene::showDownloadOffer()
 
 MyAssetsManager* ResultScene::sharedAssetManager() { return s_assetManager.get(); }
 
-void ResultScene::destroyAssetManager()
-{
-    // The worker is aborted and joined inside the downloader's destructor.
-    s_assetManager.reset();
-}
+void ResultScene::destroyAssetManager() { s_assetManager.destroy(); }
 
 MyAssetsManager* ResultScene::getAssetManager(bool forceNew)
 {
-    if (!s_assetManager || forceNew) {
-        destroyAssetManager();
-        s_assetManager = std::make_unique<MyAssetsManager>(AppState::shared().packZipUrl, LevelPacks::versionFileUrl(),
-                                                           downloadDir);
-        s_assetManager->setConnectionTimeout(30);
-    }
-    s_assetManager->setDelegate(this);
-    return s_assetManager.get();
+    // The archive is the one the pack check left in AppState.
+    PackFetch::Pack pack = m_fetch.pack();
+    pack.archiveUrl = AppState::shared().packZipUrl;
+    m_fetch.setPack(pack);
+    return m_fetch.downloader(forceNew);
 }
 
 void ResultScene::doMenu(ke::Ref* sender)
@@ -668,12 +656,10 @@ void ResultScene::menuCallBack(ke::Node* sender)
     pressedTag = sender->getTag() - 1020;
     if (pressedTag == 2) {
         // The host answers through netWorkStaters; no answer within the wait counts as offline.
-        MyShare::takeNetState();
-        m_netWait = 0.0f;
-        MyShare::doTransReactive(HostCodes::kNetCheckResult);
+        m_fetch.askNetwork();
     } else if (pressedTag == 3) {
         MyShare::doReactive(HostCodes::kScreenShown);
-        if (s_assetManager) s_assetManager->removeHelperUpdate();
+        m_fetch.stop();
         pressedTag = -1;
         if (leaving) return;
         leaving = true;
@@ -687,7 +673,7 @@ void ResultScene::reoffer()
     if (backButton) backButton->setVisible(true);
     pressedTag = -1;
     downloadPercent = 0;
-    m_netWait = -1.0f;
+    m_fetch.cancelNetworkWait();
 }
 
 void ResultScene::doUpDown()
@@ -700,7 +686,8 @@ void ResultScene::doUpDown()
     if (downloadPercent > 0) return;
     if (backButton) backButton->setVisible(false);
     if (progressLabel) progressLabel->setString("");
-    getAssetManager(true)->update();
+    getAssetManager(true);
+    m_fetch.start();
 }
 
 void ResultScene::onProgress(int percent)
@@ -713,6 +700,12 @@ void ResultScene::onProgress(int percent)
         return;
     }
     progressLabel->setString(LevelPacks::progressText(percent));
+}
+
+void ResultScene::onIncomplete()
+{
+    // As before the check existed: the pack counts as fetched; level select checks the folder again.
+    onSuccess();
 }
 
 void ResultScene::onSuccess()
@@ -737,7 +730,6 @@ void ResultScene::onSuccess()
 
 void ResultScene::onError(ErrorCode code)
 {
-    ke::Log::warning("result: the pack download failed with error %d", static_cast<int>(code));
     switch (code) {
     case ErrorCode::NO_NEW_VERSION:
         if (progressLabel) progressLabel->setString("no new version");
@@ -799,32 +791,21 @@ void ResultScene::postModeTongguan()
 
 void ResultScene::updateNet(float dt)
 {
-    const auto online = MyShare::takeNetState();
-    if (!online) {
-        // A host that does not answer within the wait leaves the player offline, not stuck.
-        if (m_netWait >= 0.0f && pressedTag == 2) {
-            m_netWait += dt;
-            if (m_netWait >= kNetAnswerSeconds) {
-                ke::Log::warning("result: no network report within %.0f s, taken as offline", kNetAnswerSeconds);
-                AppState::shared().isConnectNetWork = false;
-                m_netWait = -1.0f;
-                doUpDown();
-            }
-        }
-        return;
-    }
+    // The download's check (and its wait running out) is the fetch's; other reports are ours.
+    const std::optional<bool> online = m_fetch.updateNet(dt);
+    if (!online) return;
     AppState::shared().isConnectNetWork = *online;
     if (netNoticePending) {
         netNoticePending = false;
         if (!*online) MyToast::createWithText("need_net");
         return;
     }
-    if (pressedTag == 2 && m_netWait >= 0.0f) {
-        m_netWait = -1.0f;
-        doUpDown();
-        return;
-    }
     ke::Log::info("result: network report (%s) with no download to start", *online ? "online" : "offline");
+}
+
+void ResultScene::onNetworkReport(bool)
+{
+    if (pressedTag == 2) doUpDown();
 }
 
 void ResultScene::goLevel()
