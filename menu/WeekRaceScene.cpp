@@ -4,6 +4,7 @@
 #include "menu/WeekRaceScene.h"
 
 #include "menu/CycleHelpLayer.h"
+#include "menu/RaceClock.h"
 #include "menu/RaceWarnLayer.h"
 #include "menu/SaveOrDltLayer.h"
 
@@ -71,17 +72,6 @@ SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
 AppState& state() { return AppState::shared(); }
 
 bool isRaceMode(int mode) { return mode >= 0 && mode <= 8; }
-
-int& raceClock(int slot, int mode)
-{
-    static int none = 0;
-    AppState& st = state();
-    if (slot < 1 || slot > 3 || !isRaceMode(mode)) {
-        none = 0;
-        return none;
-    }
-    return st.raceLvTime[static_cast<std::size_t>(slot - 1)][static_cast<std::size_t>(mode)];
-}
 
 ke::Sprite* pictureOrEmpty(const std::string& name)
 {
@@ -392,8 +382,7 @@ bool WeekRaceScene::cardOver(int index) const
 {
     if (index < 0 || index >= itotal) return false;
     const int mode = state().mode_num_arr[static_cast<std::size_t>(index)];
-    return secure()->getSecureBoolForKey(
-        KeyScheme::raceOver(state().cundangIndex, mode, m_online, cardLevelNum(index)));
+    return RaceClock::isOver(state().cundangIndex, mode, m_online, cardLevelNum(index));
 }
 
 int WeekRaceScene::raceScore() const
@@ -529,7 +518,7 @@ void WeekRaceScene::addCard(int i, float cw, float ch, float gap)
     bar->setPosition(ke::Vec2(cw / 2, 0.16f * ch));
     cardSprite->addChild(bar, 2, kTimerBarTag + i);
     ke::LabelBMFont* time =
-        ke::LabelBMFont::create(cardTimeText(raceClock(st.cundangIndex, mode)), "fonts/font_1.fnt");
+        ke::LabelBMFont::create(cardTimeText(RaceClock::lockSecondsLeft(st.cundangIndex, mode)), "fonts/font_1.fnt");
     if (time == nullptr) time = ke::LabelBMFont::create();
     // Right of the clock drawn at the bar's left end.
     time->setPosition(bar->getPosition() + ke::Vec2(0.09f * bar->getContentSize().width, 0));
@@ -577,24 +566,9 @@ void WeekRaceScene::scrollViewProof(int page)
 
 // ---- clocks and locks ----------------------------------------------------------------------------
 
-std::string WeekRaceScene::raceTimeText(long s)
-{
-    if (s < 0) s = 0;
-    const long days = s / 86400;
-    const long hours = (s - days * 86400) / 3600;
-    const long minutes = (s - days * 86400 - hours * 3600) / 60;
-    char text[96];
-    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld:%02ld", days, hours, minutes, s % 60);
-    return text;
-}
+std::string WeekRaceScene::raceTimeText(long seconds) { return RaceClock::raceTimeText(seconds); }
 
-std::string WeekRaceScene::cardTimeText(long s)
-{
-    if (s < 1) return "";
-    char text[96];
-    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, (s - s / 3600 * 3600) / 60, s % 60);
-    return text;
-}
+std::string WeekRaceScene::cardTimeText(long seconds) { return RaceClock::cardTimeText(seconds); }
 
 void WeekRaceScene::updateTitleTimer(const std::string& text)
 {
@@ -635,21 +609,14 @@ void WeekRaceScene::updateLvTime(ke::Ref*)
     for (int i = 0; i < itotal; ++i) {
         const int mode = st.mode_num_arr[static_cast<std::size_t>(i)];
         const int levelNum = cardLevelNum(i);
-        const std::string over = KeyScheme::raceOver(slot, mode, m_online, levelNum);
-        if (secure()->getSecureBoolForKey(over)) {
-            const int left = raceClock(slot, mode);
+        if (RaceClock::isOver(slot, mode, m_online, levelNum)) {
+            const int left = RaceClock::lockSecondsLeft(slot, mode);
             if (left > 0) {
                 updateItemTimer(i, cardTimeText(left));
                 continue;
             }
             // The lock ran out: the mode opens again for a fresh run of its ten levels.
-            secure()->setSecureBoolForKey(over, false);
-            for (F family : {F::currentlevle, F::iStart, F::score, F::highest_level}) {
-                secure()->setSecureIntForKey(KeyScheme::progress(family, mode, slot, m_online, levelNum), 0);
-            }
-            const std::string last = KeyScheme::lastindex(slot, m_online, levelNum);
-            const int index = secure()->getSecureIntForKey(last);
-            secure()->setSecureIntForKey(last, index == 0 ? 1 : index == 1 ? 2 : 0);
+            RaceClock::reopen(slot, mode, m_online, levelNum);
             ke::Log::info("race: mode %d (card %d) is open again", mode, i);
             reopened = true;
         }
@@ -944,7 +911,7 @@ void WeekRaceScene::requestServerRemainTime()
             // The card of that mode shows its new time at once.
             for (int i = 0; i < itotal && m_online; ++i) {
                 if (state().mode_num_arr[static_cast<std::size_t>(i)] == request.mode && cardOver(i)) {
-                    updateItemTimer(i, cardTimeText(raceClock(request.slot, request.mode)));
+                    updateItemTimer(i, cardTimeText(RaceClock::lockSecondsLeft(request.slot, request.mode)));
                 }
             }
         });

@@ -108,9 +108,9 @@ public:
     void updateTitleScore(const std::string& text);
     void showCoverTimer(int card, bool shown);
 
-    /** "%02ld:%02ld:%02ld:%02ld": days, hours, minutes, seconds (a negative time reads 0). */
+    /** The race countdown's text (RaceClock::raceTimeText). */
     static std::string raceTimeText(long seconds);
-    /** "%02ld:%02ld:%02ld": hours, minutes, seconds; "" when no time is left. */
+    /** A card's lock text (RaceClock::cardTimeText). */
     static std::string cardTimeText(long seconds);
 
     // ---- buttons --------------------------------------------------------------------------------
