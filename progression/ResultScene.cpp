@@ -4,6 +4,7 @@
 
 #include "progression/EvaluateLayer.h"
 #include "progression/MissionRecord.h"
+#include "progression/ResultPosts.h"
 
 #include "download/LevelPacks.h"
 
@@ -36,10 +37,6 @@
 #include "engine/io/UserDefault.h"
 #include "engine/input/Menu.h"
 #include "engine/input/MenuItemImage.h"
-#include "engine/net/HttpClient.h"
-#include "engine/net/HttpRequest.h"
-#include "engine/net/HttpResponse.h"
-#include "engine/net/UrlEncode.h"
 
 #include <algorithm>
 #include <climits>
@@ -518,29 +515,7 @@ void ResultScene::showEvaluate()
 
 void ResultScene::buildRankUrl() { sUrlPK = rankUrl(KeyScheme::isSpecialMode(AppState::shared().iCurMode)); }
 
-std::string ResultScene::rankUrl(bool specialMode)
-{
-    AppState& st = AppState::shared();
-    int top = 0;
-    if (specialMode) {
-        const int count = std::clamp(st.modeCount, 0, static_cast<int>(st.mode_num_arr.size()));
-        for (int i = 0; i < count; ++i) {
-            const int mode = st.mode_num_arr[i];
-            top = addScore(top, secure()->getSecureIntForKey(KeyScheme::progress(KeyScheme::Family::score, mode,
-                                                                              st.cundangIndex, st.isConnect,
-                                                                              st.levelNum)));
-        }
-    } else {
-        top = secure()->getSecureIntForKey(KeyScheme::slotProgress(KeyScheme::Family::score, st.cundangIndex));
-    }
-    // Values from the host go into the query percent-encoded.
-    const std::string id = ke::urlEncode(MyShare::getDeviceId());
-    const std::string game = ke::urlEncode(MyShare::getAPPKEY());
-    char path[1024];
-    std::snprintf(path, sizeof path, "/service/setusernews.php?id=%s&name=%s&top=%d&difficulty=%d&game=%s&sort=desc",
-                  id.c_str(), id.c_str(), top, specialMode ? 1 : 0, game.c_str());
-    return LevelPacks::rankServer() + path;
-}
+std::string ResultScene::rankUrl(bool specialMode) { return ResultPosts::rankUrl(specialMode); }
 
 // ---- pack check -----------------------------------------------------------------------------
 
@@ -751,41 +726,17 @@ void ResultScene::threadStart()
 {
     if (m_rankPosted || sUrlPK.empty()) return;
     m_rankPosted = true;
-    // The HTTP client transfers on its own worker; the request keeps its own copy of the address.
-    auto request = std::make_shared<ke::HttpRequest>();
-    request->setUrl(sUrlPK);
-    request->setRequestType(ke::HttpRequest::Type::POST);
-    request->setResponseCallback(this, [this](ke::HttpClient* client, ke::HttpResponse* response) {
+    ResultPosts::postRank(sUrlPK, this, [this](ke::HttpClient* client, ke::HttpResponse* response) {
         onHttpRequestCompleted(client, response);
     });
-    ke::HttpClient::getInstance()->send(request);
 }
 
 void ResultScene::onHttpRequestCompleted(ke::HttpClient*, ke::HttpResponse* response)
 {
-    if (!response) return;
-    if (!response->isSucceed()) {
-        ke::Log::info("response failed: %s", response->getErrorBuffer().c_str());
-        return;
-    }
-    const std::vector<char>& data = response->getResponseData();
-    const std::string text(data.begin(), data.begin() + static_cast<long>(std::min<size_t>(data.size(), 200)));
-    ke::Log::info("ResultLayer http = %ld %s", response->getResponseCode(), text.c_str());
+    ResultPosts::logRankReply(response);
 }
 
-void ResultScene::postModeTongguan()
-{
-    AppState& st = AppState::shared();
-    const std::string id = ke::urlEncode(MyShare::getUDID());
-    const std::string game = ke::urlEncode(MyShare::getAPPKEY());
-    char path[1024];
-    std::snprintf(path, sizeof path, "/index.php?action=Kelvane.notify&game=%s&id=%s&level=%d&cundang=%d",
-                  game.c_str(), id.c_str(), st.iCurMode, st.cundangIndex);
-    auto request = std::make_shared<ke::HttpRequest>();
-    request->setUrl(LevelPacks::gameActivityServer() + path);
-    request->setRequestType(ke::HttpRequest::Type::POST);
-    ke::HttpClient::getInstance()->send(request);
-}
+void ResultScene::postModeTongguan() { ResultPosts::postModeTongguan(); }
 
 // ---- leaving and network reports ------------------------------------------------------------
 
