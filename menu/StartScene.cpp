@@ -4,6 +4,7 @@
 #include "menu/StartScene.h"
 
 #include "download/LevelPacks.h"
+#include "menu/PlayRoute.h"
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
@@ -16,7 +17,6 @@
 #include "gameplay/GameScene.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
-#include "progression/MissionRecord.h"
 #include "progression/ResultScene.h"
 #include "progression/TargetLayer.h"
 
@@ -56,12 +56,6 @@ int s_liveMenus = 0;
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
 
-// The last chapter: finishing it clears the whole game ("game_manguan_%d" with its 600 levels).
-constexpr int kLastChapter = 60;
-constexpr int kAllLevels = 600;
-// The clearance form waits for the first two packs (levels 100 and 120) only while no pack
-// download has succeeded since.
-constexpr int kLastLevelWaitingForDownload = 120;
 
 // Where the star twinkles, around the title, by device language.
 struct Offsets {
@@ -824,7 +818,7 @@ void StartScene::goPlay()
 
     // 1-2. Plain keys; the chapter's picture pack must be there first.
     st.isConnect = true;
-    if (const LevelPacks::Pack* pack = LevelPacks::packStartingAt(_iScene)) {
+    if (const LevelPacks::Pack* pack = PlayRoute::packToCheck(_iScene)) {
         if (checkDownPng(pack->folder)) {
             m_waitingForDownload = true;
             return;
@@ -833,19 +827,10 @@ void StartScene::goPlay()
     st.hasMission = false;
 
     // 4. A finished pack whose successor is not there yet: the clearance screen.
-    const LevelPacks::Pack* next = LevelPacks::packAfterChapter(_iScene);
-    if (next != nullptr || _iScene == kLastChapter) {
-        // The pack is named by its first level; the whole game by its level count.
-        const int finished = next != nullptr ? next->firstLevel : kAllLevels;
-        const bool done = next != nullptr ? secure()->getSecureBoolForKey(KeyScheme::packManguan(finished, slot))
-                                          : secure()->getSecureBoolForKey(KeyScheme::gameManguan(slot));
-        const bool waitsForDownload = finished <= kLastLevelWaitingForDownload;
-        if (done && !(waitsForDownload && st.updownSuccess)) {
-            const int value = secure()->getSecureIntForKey(KeyScheme::keyPackManguan(finished, slot));
-            SoundManager::sharedSoundManager()->stopBgMusic();
-            leaveTo(ResultScene::scene(true, _iScene, currentLevel, value, true), false, 0.6f);
-            return;
-        }
+    if (const std::optional<int> value = PlayRoute::clearanceValue(_iScene, slot, st.updownSuccess)) {
+        SoundManager::sharedSoundManager()->stopBgMusic();
+        leaveTo(ResultScene::scene(true, _iScene, currentLevel, *value, true), false, 0.6f);
+        return;
     }
 
     // 5. A slot that never played, or the two-player mode: level select.
@@ -857,16 +842,7 @@ void StartScene::goPlay()
 
     // 6. Straight into the next level, with its mission when one is due.
     const int n = total + currentLevel + 1;
-    const ke::ValueMap table = MissionRecord::loadTable();
-    const auto it = table.find("mission_nums");
-    if (it != table.end() && it->second.isString()) {
-        for (const std::string& entry : CommFunc::stringSplit(it->second.asString(), ",")) {
-            if (SecureUserDefaults::parseInt(entry) == n) {
-                st.hasMission = !secure()->getSecureBoolForKey(KeyScheme::mission(slot, n));
-                break;
-            }
-        }
-    }
+    if (PlayRoute::missionDue(slot, n)) st.hasMission = true;
     SoundManager::sharedSoundManager()->stopBgMusic();
     leaveTo(GameScene::scene(), false, 0.6f);
 }
