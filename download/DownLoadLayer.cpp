@@ -19,8 +19,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+DownLoadLayer::DownLoadLayer() : m_fetch(*this, HostCodes::kNetCheckDownload) {}
 
 DownLoadLayer* DownLoadLayer::create()
 {
@@ -33,12 +32,9 @@ DownLoadLayer* DownLoadLayer::create()
     return layer;
 }
 
-DownLoadLayer::~DownLoadLayer()
-{
-    // The downloader goes with the screen: its worker is stopped and joined, and no message of it
-    // reaches this screen afterwards.
-    m_manager.reset();
-}
+// The downloader goes with the screen's fetch: its worker is stopped and joined, and no message of
+// it reaches this screen afterwards.
+DownLoadLayer::~DownLoadLayer() = default;
 
 bool DownLoadLayer::init()
 {
@@ -108,35 +104,22 @@ void DownLoadLayer::onExit()
     ke::Layer::onExit();
 }
 
-void DownLoadLayer::initDownloadDir()
-{
-    m_storagePath = LevelPacks::downloadDir();
-    if (DIR* dir = ::opendir(m_storagePath.c_str())) {
-        ::closedir(dir);
-        return;
-    }
-    if (::mkdir(m_storagePath.c_str(), 0777) != 0) ke::Log::warning("download: cannot create %s", m_storagePath.c_str());
-}
+void DownLoadLayer::initDownloadDir() { m_storagePath = m_fetch.prepareFolder(); }
 
 void DownLoadLayer::removeToself()
 {
     MyShare::doReactive(HostCodes::kScreenShown);
     // Nothing of a download may outlive the screen.
-    if (m_manager) m_manager->removeHelperUpdate();
+    m_fetch.stop();
     if (getParent()) removeFromParentAndCleanup(true);
 }
 
 MyAssetsManager* DownLoadLayer::getAssetManager(bool fresh)
 {
-    if (!m_manager || fresh) {
-        // The old downloader (if any) is stopped and joined before the new one exists.
-        m_manager.reset();
-        m_manager = std::make_unique<MyAssetsManager>(AppState::shared().packZipUrl, LevelPacks::versionFileUrl(),
-                                                      m_storagePath);
-        m_manager->setDelegate(this);
-        m_manager->setConnectionTimeout(30);
-    }
-    return m_manager.get();
+    // The archive is whatever the opener left in AppState when the download starts; the check is
+    // that of the chapter this screen looked at.
+    m_fetch.setPack(PackFetch::chapterPack(m_folder, AppState::shared().packZipUrl, m_chapter));
+    return m_fetch.downloader(fresh);
 }
 
 void DownLoadLayer::doMenu(ke::Ref* sender)
@@ -154,20 +137,22 @@ void DownLoadLayer::menuCallBack(ke::Node* sender)
     if (sender->getTag() == kDownloadTag) {
         if (m_downloading) return;
         m_downloading = true;
-        MyShare::doTransReactive(HostCodes::kNetCheckDownload);
+        m_fetch.askNetwork();
     } else if (sender->getTag() == kBackTag) {
         if (m_back && !m_back->isEnabled()) return;
         removeToself();
     }
 }
 
-void DownLoadLayer::updateNet(float)
+void DownLoadLayer::updateNet(float dt)
 {
     if (!m_downloading || m_closed) return;
-    const auto online = MyShare::takeNetState();
-    if (!online) return;
+    m_fetch.updateNet(dt);
+}
+
+void DownLoadLayer::onNetworkReport(bool)
+{
     ke::Log::info("到了吗？====dddd===");
-    AppState::shared().isConnectNetWork = *online;
     doUpDown();
 }
 
@@ -176,7 +161,8 @@ void DownLoadLayer::doUpDown()
     if (AppState::shared().isConnectNetWork) {
         if (m_back) m_back->setEnabled(false);
         if (m_status) m_status->setString("");
-        getAssetManager(true)->update();
+        getAssetManager(true);
+        m_fetch.start();
     } else {
         m_downloading = false;
         if (m_back) m_back->setEnabled(true);
@@ -196,8 +182,6 @@ void DownLoadLayer::onProgress(int percent)
 
 void DownLoadLayer::onError(ErrorCode code)
 {
-    ke::Log::warning("download: pack %s failed with error %d", AppState::shared().packZipUrl.c_str(),
-                     static_cast<int>(code));
     if (m_status) {
         if (code == ErrorCode::NETWORK) m_status->setString("network err");
     }
@@ -209,14 +193,15 @@ void DownLoadLayer::onSuccess()
 {
     MyShare::doReactive(HostCodes::kScreenShown);
     if (m_status) m_status->setString("");
-    // The pack checked at the start must now be whole; if the archive was another pack, stay.
-    if (!LevelPacks::isComplete(m_folder, m_chapter)) {
-        ke::Log::warning("download: %s is still not complete after the download of %s", m_folder.c_str(),
-                         AppState::shared().packZipUrl.c_str());
-        m_downloading = false;
-        if (m_back) m_back->setEnabled(true);
-        return;
-    }
     m_closed = true;
     removeToself();
+}
+
+void DownLoadLayer::onIncomplete()
+{
+    MyShare::doReactive(HostCodes::kScreenShown);
+    if (m_status) m_status->setString("");
+    // The pack checked at the start is still not whole (the archive was another pack): stay.
+    m_downloading = false;
+    if (m_back) m_back->setEnabled(true);
 }

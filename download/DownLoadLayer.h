@@ -2,11 +2,10 @@
 // about to be played, runs the download and closes itself once the pack is in place.
 #pragma once
 
-#include "download/MyAssetsManager.h"
+#include "download/PackFetch.h"
 
 #include "engine/scene/Layer.h"
 
-#include <memory>
 #include <string>
 
 namespace ke {
@@ -21,7 +20,7 @@ class Ref;
  * opener sets AppState::packZipUrl to the pack it checked before opening it. While on stage it
  * checks for the host's network report every frame.
  */
-class DownLoadLayer : public ke::Layer, public MyAssetsManagerDelegateProtocol {
+class DownLoadLayer : public ke::Layer, public PackFetchListener {
 public:
     static constexpr int kMenuTag = 323112;
     static constexpr int kLevelTag = 2000;
@@ -37,7 +36,7 @@ public:
 
     /** Sends host action 2001 and removes the screen from its parent. */
     void removeToself();
-    /** The screen's downloader, made anew when there is none or `fresh` is set. */
+    /** The screen's downloader (its own), made anew when there is none or `fresh` is set. */
     MyAssetsManager* getAssetManager(bool fresh);
     void initDownloadDir();
     void doUpDown();
@@ -45,9 +44,12 @@ public:
     void doMenu(ke::Ref* sender);
     void menuCallBack(ke::Node* sender);
 
+    void onNetworkReport(bool online) override;
     void onError(ErrorCode code) override;
     void onProgress(int percent) override;
     void onSuccess() override;
+    /** The archive did not complete the checked pack: the screen stays, idle. */
+    void onIncomplete() override;
 
     bool isDownloading() const { return m_downloading; }
     ke::MenuItemImage* downloadButton() const { return m_download; }
@@ -57,7 +59,7 @@ public:
     const std::string& packFolder() const { return m_folder; }
 
 protected:
-    DownLoadLayer() = default;
+    DownLoadLayer();
     bool init();
 
 private:
@@ -69,5 +71,6 @@ private:
     std::string m_storagePath;
     std::string m_folder;
     int m_chapter = 0;
-    std::unique_ptr<MyAssetsManager> m_manager;
+    /** The screen's pack fetch, with a downloader of its own. */
+    PackFetch m_fetch;
 };

@@ -5,50 +5,50 @@
 #include "foundation/ServerAddress.h"
 #include "foundation/ServerProtocol.h"
 
-#include "engine/io/FileUtils.h"
+#include "platform/PackCatalog.h"
 
-#include <dirent.h>
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
 
 #include <algorithm>
 
 std::string LevelPacks::folderForChapter(int chapter)
 {
-    if (chapter <= 10) return "";
-    if (chapter <= 12) return "test";
-    if (chapter <= 20) {
-        // Two chapters of ten levels per pack: 13-14 png_120_140 ... 19-20 png_180_200.
-        const int first = 120 + (chapter - 13) / 2 * 20;
-        return "png_" + std::to_string(first) + "_" + std::to_string(first + 20);
-    }
-    if (chapter >= 57) return "png_560_600";
-    // Four chapters per pack from chapter 21: 21-24 png_200_240 ... 53-56 png_520_560.
-    const int first = 200 + (chapter - 21) / 4 * 40;
-    return "png_" + std::to_string(first) + "_" + std::to_string(first + 40);
+    const PackCatalog::Pack* pack = PackCatalog::forChapter(chapter);
+    return pack != nullptr ? pack->folder : "";
 }
 
 std::string LevelPacks::zipPathForFolder(const std::string& folder)
 {
-    return folder == "test" ? "/quillbrook/text.zip" : "/quillbrook/" + folder + ".zip";
+    if (const PackCatalog::Pack* pack = PackCatalog::byFolder(folder)) return pack->archive;
+    return "/quillbrook/" + folder + ".zip";
 }
 
-int LevelPacks::entriesNeeded(int chapter) { return chapter > 20 ? 160 : 80; }
+int LevelPacks::entriesNeeded(int chapter) { return PackCatalog::entriesNeeded(chapter); }
 
 std::string LevelPacks::downloadDir() { return ke::FileUtils::getInstance()->getWritablePath() + "tmpDir"; }
 
+bool LevelPacks::ensureDownloadDir()
+{
+    const std::string dir = downloadDir();
+    if (ke::FileUtils::getInstance()->isDirectoryExist(dir)) return true;
+    if (ke::FileUtils::createDirectory(dir, 0755)) return true;
+    ke::Log::warning("download: cannot create %s", dir.c_str());
+    return false;
+}
+
 int LevelPacks::countEntries(const std::string& path)
 {
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir) return -1;
-    int count = 0;
-    while (::readdir(dir) != nullptr) ++count;
-    ::closedir(dir);
-    return count;
+    const auto names = ke::FileUtils::listDirectory(path);
+    return names ? static_cast<int>(names->size()) : -1;
 }
+
+bool LevelPacks::hasEntries(const std::string& path, int needed) { return countEntries(path) >= needed; }
 
 bool LevelPacks::isComplete(const std::string& folder, int chapter)
 {
     if (folder.empty()) return true;
-    return countEntries(downloadDir() + "/" + folder) >= entriesNeeded(chapter);
+    return hasEntries(downloadDir() + "/" + folder, entriesNeeded(chapter));
 }
 
 void LevelPacks::addDownloadSearchPath()

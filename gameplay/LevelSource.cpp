@@ -3,15 +3,13 @@
 
 #include "foundation/AppState.h"
 #include "foundation/KeyScheme.h"
+#include "platform/PackCatalog.h"
 
 #include "engine/io/FileUtils.h"
 
-#include <array>
 #include <cstdio>
 
 namespace {
-
-constexpr std::array<const char*, 9> kModeCodes = {"qq", "tq", "xpc", "jx", "tzd", "qsg", "ddg", "zxt", "mhd"};
 
 std::string format(const char* fmt, int a, int b)
 {
@@ -24,31 +22,14 @@ std::string format(const char* fmt, int a, int b)
 
 const char* LevelSource::modeCode(int mode)
 {
-    return KeyScheme::isSpecialMode(mode) ? kModeCodes[static_cast<std::size_t>(mode)] : "";
+    return PackCatalog::modeCode(mode);
 }
 
 std::string LevelSource::normalFolder(int level)
 {
-    if (level < 100) {
-        return "zhaocha";
-    }
-    if (level < 120) {
-        return "test";
-    }
-    // Packs of 20 levels up to 200, then of 40 up to 560; everything above lies in the last one.
-    int first = 0;
-    int size = 0;
-    if (level < 200) {
-        first = 120 + (level - 120) / 20 * 20;
-        size = 20;
-    } else if (level < 560) {
-        first = 200 + (level - 200) / 40 * 40;
-        size = 40;
-    } else {
-        first = 560;
-        size = 40;
-    }
-    return format("png_%d_%d", first, first + size);
+    // The first 100 levels come with the game; the rest from the pack serving the level.
+    const PackCatalog::Pack* pack = PackCatalog::forLevel(level);
+    return pack != nullptr ? pack->folder : "zhaocha";
 }
 
 std::string LevelSource::pictureFile(int mode, int level, int suffix, const AppState& state)
@@ -80,14 +61,10 @@ std::string LevelSource::recordKey(int mode, int level, int variant, const AppSt
 
 std::string LevelSource::racePackName(int mode, int package)
 {
-    if (!KeyScheme::isSpecialMode(mode)) {
-        return "";
-    }
-    const int first = package == 0 ? 1 : 10 * package;
-    return std::string("png_") + modeCode(mode) + format("_%d_%d", first, 10 * package + 10);
+    return PackCatalog::racePackName(mode, package);
 }
 
 std::string LevelSource::racePlistName(int mode)
 {
-    return KeyScheme::isSpecialMode(mode) ? std::string("game_") + modeCode(mode) + ".plist" : "";
+    return PackCatalog::racePlistName(mode);
 }

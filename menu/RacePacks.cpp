@@ -7,6 +7,7 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/ServerAddress.h"
+#include "platform/PackCatalog.h"
 
 #include "engine/base/Log.h"
 #include "engine/io/PlistReader.h"
@@ -15,8 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr const char* kCodes[9] = {"qq", "tq", "xpc", "jx", "tzd", "qsg", "ddg", "zxt", "mhd"};
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
 
@@ -39,27 +38,15 @@ std::string joined(const std::array<int, RacePacks::kSlots>& values)
 
 } // namespace
 
-const char* RacePacks::modeCode(int mode) { return mode >= 0 && mode <= 8 ? kCodes[mode] : ""; }
+const char* RacePacks::modeCode(int mode) { return PackCatalog::modeCode(mode); }
 
-std::string RacePacks::packName(int mode, int package)
-{
-    if (mode < 0 || mode > 8) return "";
-    // Package numbers come from the server; the level numbers of a pack must stay ints.
-    const long long p = package < 0 ? 0 : package;
-    const long long first = p == 0 ? 1 : 10 * p;
-    char name[96];
-    std::snprintf(name, sizeof name, "png_%s_%lld_%lld", kCodes[mode], first, 10 * p + 10);
-    return name;
-}
+std::string RacePacks::packName(int mode, int package) { return PackCatalog::racePackName(mode, package); }
 
-std::string RacePacks::plistName(int mode)
-{
-    return mode >= 0 && mode <= 8 ? std::string("game_") + kCodes[mode] + ".plist" : "";
-}
+std::string RacePacks::plistName(int mode) { return PackCatalog::racePlistName(mode); }
 
-std::string RacePacks::packPath(int mode, int package) { return "/quillbrook/" + packName(mode, package) + ".zip"; }
+std::string RacePacks::packPath(int mode, int package) { return PackCatalog::racePackPath(mode, package); }
 
-std::string RacePacks::plistPath(int mode) { return "/quillbrook/" + plistName(mode); }
+std::string RacePacks::plistPath(int mode) { return PackCatalog::racePlistPath(mode); }
 
 void RacePacks::setPackFields(AppState& state, int mode, int package)
 {
@@ -81,7 +68,7 @@ std::string RacePacks::folder() { return LevelPacks::downloadDir(); }
 bool RacePacks::isPresent(const std::string& pack)
 {
     if (!isPlainName(pack)) return false;
-    return LevelPacks::countEntries(folder() + "/" + pack) >= kEntriesNeeded;
+    return LevelPacks::hasEntries(folder() + "/" + pack, kEntriesNeeded);
 }
 
 bool RacePacks::hasPlist(const std::string& plist)

@@ -3,6 +3,8 @@
 // downloaded difference list. The race scene's operations are built on these rules.
 #pragma once
 
+#include "platform/PackCatalog.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -18,7 +20,7 @@ public:
     static constexpr int kEmptyMode = 100;
     static constexpr int kEmptyPackage = 0;
     /** Entries a listing of a complete pack folder yields, "." and ".." included. */
-    static constexpr int kEntriesNeeded = 40;
+    static constexpr int kEntriesNeeded = PackCatalog::kRaceEntriesNeeded;
 
     // ---- names --------------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "menu/StartScene.h"
 
 #include "download/LevelPacks.h"
+#include "menu/PlayRoute.h"
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
@@ -16,7 +17,6 @@
 #include "gameplay/GameScene.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
-#include "progression/MissionRecord.h"
 #include "progression/ResultScene.h"
 #include "progression/TargetLayer.h"
 
@@ -56,36 +56,6 @@ int s_liveMenus = 0;
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
 
-// The pack whose pictures a chapter needs, checked when play is pressed in the pack's first chapter.
-const char* packOfChapter(int chapter)
-{
-    struct Row {
-        int chapter;
-        const char* pack;
-    };
-    static constexpr Row kRows[] = {
-        {11, "test"},        {13, "png_120_140"}, {15, "png_140_160"}, {17, "png_160_180"}, {19, "png_180_200"},
-        {21, "png_200_240"}, {25, "png_240_280"}, {29, "png_280_320"}, {33, "png_320_360"}, {37, "png_360_400"},
-        {41, "png_400_440"}, {45, "png_440_480"}, {49, "png_480_520"}, {53, "png_520_560"}, {57, "png_560_600"},
-    };
-    for (const Row& row : kRows) {
-        if (row.chapter == chapter) return row.pack;
-    }
-    return nullptr;
-}
-
-// The clearance rows: a chapter whose picture pack (by its last level) was finished and whose
-// next pack is not there yet shows the clearance form of the result screen.
-struct ClearanceRow {
-    int chapter;
-    int pack;             // last level of the pack; 600 for the whole game
-    bool needsNoDownload; // only while "updown_is_sucess" is false
-};
-constexpr ClearanceRow kClearance[] = {
-    {10, 100, true},  {12, 120, true},  {14, 140, false}, {16, 160, false}, {18, 180, false}, {20, 200, false},
-    {24, 240, false}, {28, 280, false}, {32, 320, false}, {36, 360, false}, {40, 400, false}, {44, 440, false},
-    {48, 480, false}, {52, 520, false}, {56, 560, false}, {60, 600, false},
-};
 
 // Where the star twinkles, around the title, by device language.
 struct Offsets {
@@ -848,8 +818,8 @@ void StartScene::goPlay()
 
     // 1-2. Plain keys; the chapter's picture pack must be there first.
     st.isConnect = true;
-    if (const char* pack = packOfChapter(_iScene)) {
-        if (checkDownPng(pack)) {
+    if (const LevelPacks::Pack* pack = PlayRoute::packToCheck(_iScene)) {
+        if (checkDownPng(pack->folder)) {
             m_waitingForDownload = true;
             return;
         }
@@ -857,17 +827,10 @@ void StartScene::goPlay()
     st.hasMission = false;
 
     // 4. A finished pack whose successor is not there yet: the clearance screen.
-    for (const ClearanceRow& row : kClearance) {
-        if (row.chapter != _iScene) continue;
-        const bool done = row.pack == 600 ? secure()->getSecureBoolForKey(KeyScheme::gameManguan(slot))
-                                          : secure()->getSecureBoolForKey(KeyScheme::packManguan(row.pack, slot));
-        if (done && !(row.needsNoDownload && st.updownSuccess)) {
-            const int value = secure()->getSecureIntForKey(KeyScheme::keyPackManguan(row.pack, slot));
-            SoundManager::sharedSoundManager()->stopBgMusic();
-            leaveTo(ResultScene::scene(true, _iScene, currentLevel, value, true), false, 0.6f);
-            return;
-        }
-        break;
+    if (const std::optional<int> value = PlayRoute::clearanceValue(_iScene, slot, st.updownSuccess)) {
+        SoundManager::sharedSoundManager()->stopBgMusic();
+        leaveTo(ResultScene::scene(true, _iScene, currentLevel, *value, true), false, 0.6f);
+        return;
     }
 
     // 5. A slot that never played, or the two-player mode: level select.
@@ -879,16 +842,7 @@ void StartScene::goPlay()
 
     // 6. Straight into the next level, with its mission when one is due.
     const int n = total + currentLevel + 1;
-    const ke::ValueMap table = MissionRecord::loadTable();
-    const auto it = table.find("mission_nums");
-    if (it != table.end() && it->second.isString()) {
-        for (const std::string& entry : CommFunc::stringSplit(it->second.asString(), ",")) {
-            if (SecureUserDefaults::parseInt(entry) == n) {
-                st.hasMission = !secure()->getSecureBoolForKey(KeyScheme::mission(slot, n));
-                break;
-            }
-        }
-    }
+    if (PlayRoute::missionDue(slot, n)) st.hasMission = true;
     SoundManager::sharedSoundManager()->stopBgMusic();
     leaveTo(GameScene::scene(), false, 0.6f);
 }

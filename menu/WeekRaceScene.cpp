@@ -4,6 +4,7 @@
 #include "menu/WeekRaceScene.h"
 
 #include "menu/CycleHelpLayer.h"
+#include "menu/RaceClock.h"
 #include "menu/RaceWarnLayer.h"
 #include "menu/SaveOrDltLayer.h"
 
@@ -41,8 +42,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -56,8 +55,6 @@ constexpr const char* kSaveNotification = SaveOrDltLayer::kSaveNotification;
 constexpr const char* kDeleteNotification = SaveOrDltLayer::kDeleteNotification;
 constexpr const char* kStopNotification = SaveOrDltLayer::kStopNotification;
 constexpr int kPulseTag = 7002;
-// The downloader's connection time-out, as every screen sets it.
-constexpr unsigned kConnectSeconds = 30;
 
 // Race scenes alive at once (the next one may be built while the last still slides out): the
 // race sheet goes only with the last.
@@ -65,9 +62,9 @@ int s_liveScenes = 0;
 
 // The downloader the race scenes share. It lives between scenes, never past them: the last race
 // scene takes it along (and no destructor of it runs at process exit, after the engine is gone).
-std::unique_ptr<MyAssetsManager>& sharedManager()
+PackFetch::Slot& sharedManager()
 {
-    static auto* manager = new std::unique_ptr<MyAssetsManager>();
+    static auto* manager = new PackFetch::Slot();
     return *manager;
 }
 
@@ -75,17 +72,6 @@ SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
 AppState& state() { return AppState::shared(); }
 
 bool isRaceMode(int mode) { return mode >= 0 && mode <= 8; }
-
-int& raceClock(int slot, int mode)
-{
-    static int none = 0;
-    AppState& st = state();
-    if (slot < 1 || slot > 3 || !isRaceMode(mode)) {
-        none = 0;
-        return none;
-    }
-    return st.raceLvTime[static_cast<std::size_t>(slot - 1)][static_cast<std::size_t>(mode)];
-}
 
 ke::Sprite* pictureOrEmpty(const std::string& name)
 {
@@ -116,6 +102,8 @@ ke::Scene* WeekRaceScene::scene()
     return scene;
 }
 
+WeekRaceScene::WeekRaceScene() : m_fetch(*this, HostCodes::kNetCheckRace, &sharedManager()) {}
+
 WeekRaceScene* WeekRaceScene::create()
 {
     auto* layer = new WeekRaceScene();
@@ -132,7 +120,7 @@ WeekRaceScene::~WeekRaceScene()
     stopRun();
     // A scene that completed a download takes the downloader with it, and so does the last race scene.
     const bool last = --s_liveScenes == 0;
-    if (m_downloadedOnce || last) sharedManager().reset();
+    if (m_downloadedOnce || last) sharedManager().destroy();
     if (last) addFrameCache(false);
 }
 
@@ -394,8 +382,7 @@ bool WeekRaceScene::cardOver(int index) const
 {
     if (index < 0 || index >= itotal) return false;
     const int mode = state().mode_num_arr[static_cast<std::size_t>(index)];
-    return secure()->getSecureBoolForKey(
-        KeyScheme::raceOver(state().cundangIndex, mode, m_online, cardLevelNum(index)));
+    return RaceClock::isOver(state().cundangIndex, mode, m_online, cardLevelNum(index));
 }
 
 int WeekRaceScene::raceScore() const
@@ -531,7 +518,7 @@ void WeekRaceScene::addCard(int i, float cw, float ch, float gap)
     bar->setPosition(ke::Vec2(cw / 2, 0.16f * ch));
     cardSprite->addChild(bar, 2, kTimerBarTag + i);
     ke::LabelBMFont* time =
-        ke::LabelBMFont::create(cardTimeText(raceClock(st.cundangIndex, mode)), "fonts/font_1.fnt");
+        ke::LabelBMFont::create(cardTimeText(RaceClock::lockSecondsLeft(st.cundangIndex, mode)), "fonts/font_1.fnt");
     if (time == nullptr) time = ke::LabelBMFont::create();
     // Right of the clock drawn at the bar's left end.
     time->setPosition(bar->getPosition() + ke::Vec2(0.09f * bar->getContentSize().width, 0));
@@ -579,24 +566,9 @@ void WeekRaceScene::scrollViewProof(int page)
 
 // ---- clocks and locks ----------------------------------------------------------------------------
 
-std::string WeekRaceScene::raceTimeText(long s)
-{
-    if (s < 0) s = 0;
-    const long days = s / 86400;
-    const long hours = (s - days * 86400) / 3600;
-    const long minutes = (s - days * 86400 - hours * 3600) / 60;
-    char text[96];
-    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld:%02ld", days, hours, minutes, s % 60);
-    return text;
-}
+std::string WeekRaceScene::raceTimeText(long seconds) { return RaceClock::raceTimeText(seconds); }
 
-std::string WeekRaceScene::cardTimeText(long s)
-{
-    if (s < 1) return "";
-    char text[96];
-    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, (s - s / 3600 * 3600) / 60, s % 60);
-    return text;
-}
+std::string WeekRaceScene::cardTimeText(long seconds) { return RaceClock::cardTimeText(seconds); }
 
 void WeekRaceScene::updateTitleTimer(const std::string& text)
 {
@@ -637,21 +609,14 @@ void WeekRaceScene::updateLvTime(ke::Ref*)
     for (int i = 0; i < itotal; ++i) {
         const int mode = st.mode_num_arr[static_cast<std::size_t>(i)];
         const int levelNum = cardLevelNum(i);
-        const std::string over = KeyScheme::raceOver(slot, mode, m_online, levelNum);
-        if (secure()->getSecureBoolForKey(over)) {
-            const int left = raceClock(slot, mode);
+        if (RaceClock::isOver(slot, mode, m_online, levelNum)) {
+            const int left = RaceClock::lockSecondsLeft(slot, mode);
             if (left > 0) {
                 updateItemTimer(i, cardTimeText(left));
                 continue;
             }
             // The lock ran out: the mode opens again for a fresh run of its ten levels.
-            secure()->setSecureBoolForKey(over, false);
-            for (F family : {F::currentlevle, F::iStart, F::score, F::highest_level}) {
-                secure()->setSecureIntForKey(KeyScheme::progress(family, mode, slot, m_online, levelNum), 0);
-            }
-            const std::string last = KeyScheme::lastindex(slot, m_online, levelNum);
-            const int index = secure()->getSecureIntForKey(last);
-            secure()->setSecureIntForKey(last, index == 0 ? 1 : index == 1 ? 2 : 0);
+            RaceClock::reopen(slot, mode, m_online, levelNum);
             ke::Log::info("race: mode %d (card %d) is open again", mode, i);
             reopened = true;
         }
@@ -696,12 +661,8 @@ void WeekRaceScene::onExit()
 
 void WeekRaceScene::stopRun()
 {
-    m_waitingForNet = false;
-    MyAssetsManager* manager = assetManager();
-    if (manager != nullptr && manager->getDelegate() == this) {
-        manager->removeHelperUpdate();
-        manager->setDelegate(nullptr);
-    }
+    m_fetch.cancelNetworkWait();
+    if (m_fetch.ownsRun()) m_fetch.stop();
 }
 
 // ---- the card on show ----------------------------------------------------------------------------
@@ -950,7 +911,7 @@ void WeekRaceScene::requestServerRemainTime()
             // The card of that mode shows its new time at once.
             for (int i = 0; i < itotal && m_online; ++i) {
                 if (state().mode_num_arr[static_cast<std::size_t>(i)] == request.mode && cardOver(i)) {
-                    updateItemTimer(i, cardTimeText(raceClock(request.slot, request.mode)));
+                    updateItemTimer(i, cardTimeText(RaceClock::lockSecondsLeft(request.slot, request.mode)));
                 }
             }
         });
@@ -970,29 +931,20 @@ bool WeekRaceScene::alreadyDownload(int mode, int package)
     return present;
 }
 
-void WeekRaceScene::initDownloadDir()
-{
-    m_storagePath = RacePacks::folder();
-    if (DIR* dir = ::opendir(m_storagePath.c_str())) {
-        ::closedir(dir);
-        return;
-    }
-    if (::mkdir(m_storagePath.c_str(), 0777) != 0) ke::Log::warning("race: cannot create %s", m_storagePath.c_str());
-}
+void WeekRaceScene::initDownloadDir() { m_storagePath = m_fetch.prepareFolder(); }
 
 MyAssetsManager* WeekRaceScene::assetManager() { return sharedManager().get(); }
 
+PackFetch::Pack WeekRaceScene::currentPack() const
+{
+    const AppState& st = state();
+    return PackFetch::Pack{st.packDir, st.packUrl, RacePacks::kEntriesNeeded};
+}
+
 MyAssetsManager* WeekRaceScene::getAssetManager(bool fresh)
 {
-    std::unique_ptr<MyAssetsManager>& manager = sharedManager();
-    if (!manager || fresh) {
-        // The old downloader is stopped and joined before the new one exists.
-        manager.reset();
-        const AppState& st = state();
-        manager = std::make_unique<MyAssetsManager>(st.packUrl, LevelPacks::versionFileUrl(), RacePacks::folder());
-        manager->setConnectionTimeout(kConnectSeconds);
-    }
-    return manager.get();
+    m_fetch.setPack(currentPack());
+    return m_fetch.downloader(fresh);
 }
 
 void WeekRaceScene::downPng()
@@ -1047,19 +999,13 @@ void WeekRaceScene::downPng()
             }
         }
     }
-    MyShare::takeNetState();
-    m_waitingForNet = true;
-    MyShare::doTransReactive(HostCodes::kNetCheckRace);
+    m_fetch.askNetwork();
 }
 
-void WeekRaceScene::updateNet(float)
-{
-    const std::optional<bool> online = MyShare::takeNetState();
-    if (!online || !m_waitingForNet) return;
-    m_waitingForNet = false;
-    state().isConnectNetWork = *online;
-    doUpDown();
-}
+// A report nobody asked for (the scene asks only after a tap) is dropped.
+void WeekRaceScene::updateNet(float dt) { m_fetch.updateNet(dt); }
+
+void WeekRaceScene::onNetworkReport(bool) { doUpDown(); }
 
 void WeekRaceScene::doUpDown()
 {
@@ -1072,10 +1018,8 @@ void WeekRaceScene::doUpDown()
     }
     if (m_progressLabel != nullptr) m_progressLabel->setString("");
     updownplist();
-    MyAssetsManager* manager = getAssetManager(true);
-    manager->setDelegate(this);
-    manager->setConnectionTimeout(kConnectSeconds);
-    manager->update();
+    getAssetManager(true);
+    m_fetch.start();
 }
 
 void WeekRaceScene::removeProgressLabel()
@@ -1096,7 +1040,6 @@ void WeekRaceScene::onProgress(int percent)
 void WeekRaceScene::onError(ErrorCode code)
 {
     const int number = static_cast<int>(code);
-    ke::Log::warning("race: the download of %s failed with error %d", state().packUrl.c_str(), number);
     // Every failure says what went wrong on the card and gives the scene back to the player.
     static constexpr const char* kTexts[4] = {"file err", "network err", "no new version", "unzip err"};
     if (m_progressLabel != nullptr) m_progressLabel->setString(number >= 0 && number < 4 ? kTexts[number] : "download err");
@@ -1113,6 +1056,8 @@ void WeekRaceScene::onSuccess()
     iProgress = 0;
     checkPlist();
 }
+
+void WeekRaceScene::onIncomplete() { onSuccess(); }
 
 void WeekRaceScene::checkPlist()
 {
@@ -1233,12 +1178,7 @@ void WeekRaceScene::deletePng(ke::Ref*)
 void WeekRaceScene::stopDownload(ke::Ref*)
 {
     m_progressLabel = nullptr;
-    if (MyAssetsManager* manager = assetManager()) {
-        manager->removeupdate();
-        manager->removeHelperUpdate();
-        manager->setDelegate(nullptr);
-    }
-    m_waitingForNet = false;
+    m_fetch.stop();
     iProgress = 0;
     if (updateNode* clocks = timer()) clocks->stopWeekRateChronography();
     leaveToMenu();

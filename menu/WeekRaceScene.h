@@ -4,7 +4,7 @@
 // into play.
 #pragma once
 
-#include "download/MyAssetsManager.h"
+#include "download/PackFetch.h"
 #include "menu/RacePacks.h"
 #include "widgets/MyScrollView.h"
 
@@ -34,7 +34,7 @@ class Touch;
  * asks to stop, and the strip work). The confirmation dialogs post notifications that this scene
  * observes while on stage (savePng, deletePng, stopDownload).
  */
-class WeekRaceScene : public ke::Layer, public MyScrollViewDelegate, public MyAssetsManagerDelegateProtocol {
+class WeekRaceScene : public ke::Layer, public MyScrollViewDelegate, public PackFetchListener {
 public:
     // ---- menu items (tag - 1000 is the action lock's value while one is handled) --------------
     static constexpr int kBackTag = 1000;
@@ -108,9 +108,9 @@ public:
     void updateTitleScore(const std::string& text);
     void showCoverTimer(int card, bool shown);
 
-    /** "%02ld:%02ld:%02ld:%02ld": days, hours, minutes, seconds (a negative time reads 0). */
+    /** The race countdown's text (RaceClock::raceTimeText). */
     static std::string raceTimeText(long seconds);
-    /** "%02ld:%02ld:%02ld": hours, minutes, seconds; "" when no time is left. */
+    /** A card's lock text (RaceClock::cardTimeText). */
     static std::string cardTimeText(long seconds);
 
     // ---- buttons --------------------------------------------------------------------------------
@@ -139,13 +139,16 @@ public:
     void updateNet(float dt);
     void doUpDown();
     void initDownloadDir();
-    /** The downloader shared by the race scenes; a fresh one on request. */
-    static MyAssetsManager* getAssetManager(bool fresh);
+    /** The downloader shared by the race scenes, for the pack on show; a fresh one on request. */
+    MyAssetsManager* getAssetManager(bool fresh);
     /** The shared downloader when there is one (tests look at it). */
     static MyAssetsManager* assetManager();
+    void onNetworkReport(bool online) override;
     void onProgress(int percent) override;
     void onError(ErrorCode code) override;
     void onSuccess() override;
+    /** The archive did not complete the pack: checkPlist finds it missing and says so. */
+    void onIncomplete() override;
     /** After a download: play when the difference list is there, else fetch it first. */
     void checkPlist();
     /** Fetches the current mode's difference list; with `thenPlay` play follows once it is written. */
@@ -185,7 +188,7 @@ public:
     int iProgress = 0;
 
 protected:
-    WeekRaceScene() = default;
+    WeekRaceScene();
     bool init();
 
 private:
@@ -209,11 +212,12 @@ private:
     void leaveToMenu();
     void replaceWith(ke::Scene* next, bool fromTop, float seconds);
     void stopRun();
+    /** The pack on show as AppState's pack fields name it. */
+    PackFetch::Pack currentPack() const;
     ke::Vec2 dotPosition(int index, float dotWidth) const;
 
     bool m_online = true;
     bool m_leaving = false;
-    bool m_waitingForNet = false;
     /** Difference-list requests sent, and the one play waits for (0: none). */
     int m_listSerial = 0;
     int m_playSerial = 0;
@@ -232,4 +236,5 @@ private:
     ke::MenuItemImage* m_action = nullptr;
     ke::MenuItemImage* m_rank = nullptr;
     ke::LabelBMFont* m_progressLabel = nullptr;
+    PackFetch m_fetch;
 };

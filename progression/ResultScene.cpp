@@ -4,6 +4,7 @@
 
 #include "progression/EvaluateLayer.h"
 #include "progression/MissionRecord.h"
+#include "progression/ResultPosts.h"
 
 #include "download/LevelPacks.h"
 
@@ -36,13 +37,6 @@
 #include "engine/io/UserDefault.h"
 #include "engine/input/Menu.h"
 #include "engine/input/MenuItemImage.h"
-#include "engine/net/HttpClient.h"
-#include "engine/net/HttpRequest.h"
-#include "engine/net/HttpResponse.h"
-#include "engine/net/UrlEncode.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -51,7 +45,7 @@
 
 ResultScene* ResultScene::instence = nullptr;
 std::string ResultScene::sUrlPK;
-std::unique_ptr<MyAssetsManager> ResultScene::s_assetManager;
+PackFetch::Slot ResultScene::s_assetManager;
 
 namespace {
 
@@ -94,24 +88,6 @@ std::string formatSlot(const char* keyFormat, int slot)
     return buf;
 }
 
-const ResultScene::PackRow kPacks[] = {
-    {10, 100, "test", "/quillbrook/text.zip", 80},
-    {12, 120, "png_120_140", "/quillbrook/png_120_140.zip", 80},
-    {14, 140, "png_140_160", "/quillbrook/png_140_160.zip", 80},
-    {16, 160, "png_160_180", "/quillbrook/png_160_180.zip", 80},
-    {18, 180, "png_180_200", "/quillbrook/png_180_200.zip", 80},
-    {20, 200, "png_200_240", "/quillbrook/png_200_240.zip", 80},
-    {24, 240, "png_240_280", "/quillbrook/png_240_280.zip", 160},
-    {28, 280, "png_280_320", "/quillbrook/png_280_320.zip", 160},
-    {32, 320, "png_320_360", "/quillbrook/png_320_360.zip", 160},
-    {36, 360, "png_360_400", "/quillbrook/png_360_400.zip", 160},
-    {40, 400, "png_400_440", "/quillbrook/png_400_440.zip", 160},
-    {44, 440, "png_440_480", "/quillbrook/png_440_480.zip", 160},
-    {48, 480, "png_480_520", "/quillbrook/png_480_520.zip", 160},
-    {52, 520, "png_520_560", "/quillbrook/png_520_560.zip", 160},
-    {56, 560, "png_560_600", "/quillbrook/png_560_600.zip", 160},
-};
-
 } // namespace
 
 // ---- creation -------------------------------------------------------------------------------
@@ -123,6 +99,11 @@ ke::Scene* ResultScene::scene(bool isWin, int chapterIndex, int levelInChapter, 
         scene->addChild(layer);
     }
     return scene;
+}
+
+ResultScene::ResultScene() : m_fetch(*this, HostCodes::kNetCheckResult, &s_assetManager)
+{
+    m_fetch.setAnswerTimeout(kNetAnswerSeconds);
 }
 
 ResultScene* ResultScene::create(bool isWin, int chapterIndex, int levelInChapter, int roundValue, bool toolUsed)
@@ -173,7 +154,7 @@ ResultScene::~ResultScene()
     if (instence == this) instence = nullptr;
     // A download that reached 100 % belongs to this screen and goes with it; a downloader that
     // still reports to this screen is stopped, so that no message reaches a destroyed screen.
-    if (s_assetManager && (ownsAssetManager || s_assetManager->getDelegate() == this)) destroyAssetManager();
+    if (s_assetManager.get() != nullptr && (ownsAssetManager || m_fetch.ownsRun())) destroyAssetManager();
 }
 
 // ---- stage ----------------------------------------------------------------------------------
@@ -313,7 +294,7 @@ void ResultScene::winChapterEnd()
         showEvaluate();
     }
 
-    const PackRow* pack = packAfterChapter(chapterIndex);
+    const LevelPacks::Pack* pack = LevelPacks::packAfterChapter(chapterIndex);
     const bool lastChapter = chapterIndex == kLastChapter;
 
     // 3.2: banking. A replay of a pack's last level (its flag set) adds nothing.
@@ -321,7 +302,7 @@ void ResultScene::winChapterEnd()
     const std::string scoreKey = KeyScheme::slotProgress(F::score, slot);
     const int old = secure()->getSecureIntForKey(oldKey);
     int total = addScore(secure()->getSecureIntForKey(scoreKey), roundValue);
-    const bool flagged = pack ? secure()->getSecureBoolForKey(KeyScheme::packManguan(pack->lastLevel, slot))
+    const bool flagged = pack ? secure()->getSecureBoolForKey(KeyScheme::packManguan(pack->firstLevel, slot))
                               : lastChapter && secure()->getSecureBoolForKey(KeyScheme::gameManguan(slot));
     if (flagged) total = addScore(total, -roundValue);
     if (old < total) {
@@ -332,10 +313,11 @@ void ResultScene::winChapterEnd()
     // 3.3: the chapter action.
     resultKind = kChapterDone;
     if (pack) {
-        const std::string roundKeyFormat = "key_game_manguan_" + std::to_string(pack->lastLevel) + "_%d";
-        const std::string flagFormat = "game_manguan_" + std::to_string(pack->lastLevel) + "_%d";
-        const bool present = doPubUpDown(roundKeyFormat.c_str(), pack->folder, flagFormat.c_str(), pack->zipUrl);
-        m_tapHintDue = present && pack->chapter == 10;
+        // The keys name the pack by the levels finished before it: "game_manguan_120_%d" opens png_120_140.
+        const std::string roundKeyFormat = "key_game_manguan_" + std::to_string(pack->firstLevel) + "_%d";
+        const std::string flagFormat = "game_manguan_" + std::to_string(pack->firstLevel) + "_%d";
+        const bool present = doPubUpDown(roundKeyFormat.c_str(), pack->folder, flagFormat.c_str(), pack->archive);
+        m_tapHintDue = present && chapterIndex == 10;
     } else if (lastChapter) {
         resultKind = kCleared;
         secure()->setSecureIntForKey(KeyScheme::keyPackManguan(600, slot), roundValue);
@@ -533,59 +515,11 @@ void ResultScene::showEvaluate()
 
 void ResultScene::buildRankUrl() { sUrlPK = rankUrl(KeyScheme::isSpecialMode(AppState::shared().iCurMode)); }
 
-std::string ResultScene::rankUrl(bool specialMode)
-{
-    AppState& st = AppState::shared();
-    int top = 0;
-    if (specialMode) {
-        const int count = std::clamp(st.modeCount, 0, static_cast<int>(st.mode_num_arr.size()));
-        for (int i = 0; i < count; ++i) {
-            const int mode = st.mode_num_arr[i];
-            top = addScore(top, secure()->getSecureIntForKey(KeyScheme::progress(KeyScheme::Family::score, mode,
-                                                                              st.cundangIndex, st.isConnect,
-                                                                              st.levelNum)));
-        }
-    } else {
-        top = secure()->getSecureIntForKey(KeyScheme::slotProgress(KeyScheme::Family::score, st.cundangIndex));
-    }
-    // Values from the host go into the query percent-encoded.
-    const std::string id = ke::urlEncode(MyShare::getDeviceId());
-    const std::string game = ke::urlEncode(MyShare::getAPPKEY());
-    char path[1024];
-    std::snprintf(path, sizeof path, "/service/setusernews.php?id=%s&name=%s&top=%d&difficulty=%d&game=%s&sort=desc",
-                  id.c_str(), id.c_str(), top, specialMode ? 1 : 0, game.c_str());
-    return LevelPacks::rankServer() + path;
-}
+std::string ResultScene::rankUrl(bool specialMode) { return ResultPosts::rankUrl(specialMode); }
 
 // ---- pack check -----------------------------------------------------------------------------
 
-const ResultScene::PackRow* ResultScene::packAfterChapter(int chapter)
-{
-    for (const PackRow& row : kPacks) {
-        if (row.chapter == chapter) return &row;
-    }
-    return nullptr;
-}
-
-bool ResultScene::packFolderComplete(const std::string& folder, int entries)
-{
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return false;
-    int count = 0;
-    while (::readdir(dir) != nullptr) ++count;
-    ::closedir(dir);
-    return count >= entries;
-}
-
-void ResultScene::initDownloadDir()
-{
-    downloadDir = ke::FileUtils::getInstance()->getWritablePath() + "tmpDir";
-    if (DIR* dir = ::opendir(downloadDir.c_str())) {
-        ::closedir(dir);
-        return;
-    }
-    if (::mkdir(downloadDir.c_str(), 0777) != 0) ke::Log::warning("result: cannot create %s", downloadDir.c_str());
-}
+void ResultScene::initDownloadDir() { downloadDir = m_fetch.prepareFolder(); }
 
 bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packFolder, const char* packFlagFormat,
                               const char* zipUrl)
@@ -606,7 +540,7 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
     const int needed = LevelPacks::entriesNeeded(chapterIndex + 1);
 
     using F = KeyScheme::Family;
-    if (packFolderComplete(folder, needed)) {
+    if (LevelPacks::hasEntries(folder, needed)) {
         secure()->setSecureIntForKey(KeyScheme::slotProgress(F::iStart, slot), chapterIndex + 1);
         secure()->setSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot), 0);
         secure()->setSecureIntForKey(KeyScheme::slotProgress(F::highest_level, slot), 0);
@@ -616,6 +550,7 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
     // The pack is missing: it stays pending (the flag keeps a replay from counting twice) and the
     // chapter stays where it is until the pack is on the device.
     st.packZipUrl = LevelPacks::resourceServer() + zipUrl;
+    m_fetch.setPack(PackFetch::chapterPack(packFolder, st.packZipUrl, chapterIndex + 1));
     initDownloadDir();
     st.updownSuccess = false;
     downloadPercent = 0;
@@ -669,22 +604,15 @@ void ResultScene::showDownloadOffer()
 
 MyAssetsManager* ResultScene::sharedAssetManager() { return s_assetManager.get(); }
 
-void ResultScene::destroyAssetManager()
-{
-    // The worker is aborted and joined inside the downloader's destructor.
-    s_assetManager.reset();
-}
+void ResultScene::destroyAssetManager() { s_assetManager.destroy(); }
 
 MyAssetsManager* ResultScene::getAssetManager(bool forceNew)
 {
-    if (!s_assetManager || forceNew) {
-        destroyAssetManager();
-        s_assetManager = std::make_unique<MyAssetsManager>(AppState::shared().packZipUrl, LevelPacks::versionFileUrl(),
-                                                           downloadDir);
-        s_assetManager->setConnectionTimeout(30);
-    }
-    s_assetManager->setDelegate(this);
-    return s_assetManager.get();
+    // The archive is the one the pack check left in AppState.
+    PackFetch::Pack pack = m_fetch.pack();
+    pack.archiveUrl = AppState::shared().packZipUrl;
+    m_fetch.setPack(pack);
+    return m_fetch.downloader(forceNew);
 }
 
 void ResultScene::doMenu(ke::Ref* sender)
@@ -703,12 +631,10 @@ void ResultScene::menuCallBack(ke::Node* sender)
     pressedTag = sender->getTag() - 1020;
     if (pressedTag == 2) {
         // The host answers through netWorkStaters; no answer within the wait counts as offline.
-        MyShare::takeNetState();
-        m_netWait = 0.0f;
-        MyShare::doTransReactive(HostCodes::kNetCheckResult);
+        m_fetch.askNetwork();
     } else if (pressedTag == 3) {
         MyShare::doReactive(HostCodes::kScreenShown);
-        if (s_assetManager) s_assetManager->removeHelperUpdate();
+        m_fetch.stop();
         pressedTag = -1;
         if (leaving) return;
         leaving = true;
@@ -722,7 +648,7 @@ void ResultScene::reoffer()
     if (backButton) backButton->setVisible(true);
     pressedTag = -1;
     downloadPercent = 0;
-    m_netWait = -1.0f;
+    m_fetch.cancelNetworkWait();
 }
 
 void ResultScene::doUpDown()
@@ -735,7 +661,8 @@ void ResultScene::doUpDown()
     if (downloadPercent > 0) return;
     if (backButton) backButton->setVisible(false);
     if (progressLabel) progressLabel->setString("");
-    getAssetManager(true)->update();
+    getAssetManager(true);
+    m_fetch.start();
 }
 
 void ResultScene::onProgress(int percent)
@@ -748,6 +675,12 @@ void ResultScene::onProgress(int percent)
         return;
     }
     progressLabel->setString(LevelPacks::progressText(percent));
+}
+
+void ResultScene::onIncomplete()
+{
+    // As before the check existed: the pack counts as fetched; level select checks the folder again.
+    onSuccess();
 }
 
 void ResultScene::onSuccess()
@@ -772,7 +705,6 @@ void ResultScene::onSuccess()
 
 void ResultScene::onError(ErrorCode code)
 {
-    ke::Log::warning("result: the pack download failed with error %d", static_cast<int>(code));
     switch (code) {
     case ErrorCode::NO_NEW_VERSION:
         if (progressLabel) progressLabel->setString("no new version");
@@ -794,72 +726,37 @@ void ResultScene::threadStart()
 {
     if (m_rankPosted || sUrlPK.empty()) return;
     m_rankPosted = true;
-    // The HTTP client transfers on its own worker; the request keeps its own copy of the address.
-    auto request = std::make_shared<ke::HttpRequest>();
-    request->setUrl(sUrlPK);
-    request->setRequestType(ke::HttpRequest::Type::POST);
-    request->setResponseCallback(this, [this](ke::HttpClient* client, ke::HttpResponse* response) {
+    ResultPosts::postRank(sUrlPK, this, [this](ke::HttpClient* client, ke::HttpResponse* response) {
         onHttpRequestCompleted(client, response);
     });
-    ke::HttpClient::getInstance()->send(request);
 }
 
 void ResultScene::onHttpRequestCompleted(ke::HttpClient*, ke::HttpResponse* response)
 {
-    if (!response) return;
-    if (!response->isSucceed()) {
-        ke::Log::info("response failed: %s", response->getErrorBuffer().c_str());
-        return;
-    }
-    const std::vector<char>& data = response->getResponseData();
-    const std::string text(data.begin(), data.begin() + static_cast<long>(std::min<size_t>(data.size(), 200)));
-    ke::Log::info("ResultLayer http = %ld %s", response->getResponseCode(), text.c_str());
+    ResultPosts::logRankReply(response);
 }
 
-void ResultScene::postModeTongguan()
-{
-    AppState& st = AppState::shared();
-    const std::string id = ke::urlEncode(MyShare::getUDID());
-    const std::string game = ke::urlEncode(MyShare::getAPPKEY());
-    char path[1024];
-    std::snprintf(path, sizeof path, "/index.php?action=Kelvane.notify&game=%s&id=%s&level=%d&cundang=%d",
-                  game.c_str(), id.c_str(), st.iCurMode, st.cundangIndex);
-    auto request = std::make_shared<ke::HttpRequest>();
-    request->setUrl(LevelPacks::gameActivityServer() + path);
-    request->setRequestType(ke::HttpRequest::Type::POST);
-    ke::HttpClient::getInstance()->send(request);
-}
+void ResultScene::postModeTongguan() { ResultPosts::postModeTongguan(); }
 
 // ---- leaving and network reports ------------------------------------------------------------
 
 void ResultScene::updateNet(float dt)
 {
-    const auto online = MyShare::takeNetState();
-    if (!online) {
-        // A host that does not answer within the wait leaves the player offline, not stuck.
-        if (m_netWait >= 0.0f && pressedTag == 2) {
-            m_netWait += dt;
-            if (m_netWait >= kNetAnswerSeconds) {
-                ke::Log::warning("result: no network report within %.0f s, taken as offline", kNetAnswerSeconds);
-                AppState::shared().isConnectNetWork = false;
-                m_netWait = -1.0f;
-                doUpDown();
-            }
-        }
-        return;
-    }
+    // The download's check (and its wait running out) is the fetch's; other reports are ours.
+    const std::optional<bool> online = m_fetch.updateNet(dt);
+    if (!online) return;
     AppState::shared().isConnectNetWork = *online;
     if (netNoticePending) {
         netNoticePending = false;
         if (!*online) MyToast::createWithText("need_net");
         return;
     }
-    if (pressedTag == 2 && m_netWait >= 0.0f) {
-        m_netWait = -1.0f;
-        doUpDown();
-        return;
-    }
     ke::Log::info("result: network report (%s) with no download to start", *online ? "online" : "offline");
+}
+
+void ResultScene::onNetworkReport(bool)
+{
+    if (pressedTag == 2) doUpDown();
 }
 
 void ResultScene::goLevel()

@@ -3,7 +3,7 @@
 // leaves for the next screen on a tap.
 #pragma once
 
-#include "download/MyAssetsManager.h"
+#include "download/PackFetch.h"
 
 #include "engine/scene/Layer.h"
 
@@ -25,7 +25,7 @@ class Touch;
  * Everything is decided once, in initSprite, when the screen enters the stage; afterwards the
  * screen waits for a tap and leaves through goLevel.
  */
-class ResultScene : public ke::Layer, public MyAssetsManagerDelegateProtocol {
+class ResultScene : public ke::Layer, public PackFetchListener {
 public:
     // ---- tags -------------------------------------------------------------------------------
     static constexpr int kTitleTag = 1018;
@@ -90,7 +90,7 @@ public:
                      const char* zipUrl);
     /** Fills downloadDir (writable folder + "tmpDir"), creating the folder when it cannot be opened. */
     void initDownloadDir();
-    /** The class-wide downloader, made anew when there is none or `forceNew` is set. */
+    /** The downloader the result screens share, made anew when there is none or `forceNew` is set. */
     MyAssetsManager* getAssetManager(bool forceNew);
     /** The downloader in the class-wide slot (nullptr when none). */
     static MyAssetsManager* sharedAssetManager();
@@ -104,8 +104,11 @@ public:
     /** Starts the download when the network is there; else the offer comes back with a toast. */
     void doUpDown();
 
+    void onNetworkReport(bool online) override;
     void onProgress(int percent) override;
     void onSuccess() override;
+    /** The archive did not complete the pack: the next chapter opens all the same (level select checks again). */
+    void onIncomplete() override;
     void onError(ErrorCode code) override;
 
     /** Queues the rank post (sUrlPK) with the HTTP client. */
@@ -143,22 +146,11 @@ public:
     /** Whether the tap hint ("level_tag") was added. */
     bool tapHintShown() const { return getChildByTag(kTapHintTag) != nullptr; }
 
-    /** The pack that follows a chapter, or nullptr when the chapter ends no pack. */
-    struct PackRow {
-        int chapter;
-        int lastLevel;
-        const char* folder;
-        const char* zipUrl;
-        int entriesNeeded;
-    };
-    static const PackRow* packAfterChapter(int chapter);
-    /** True when the folder can be opened and lists at least `entries` entries ("." and ".." counted). */
-    static bool packFolderComplete(const std::string& folder, int entries);
     /** Whether the download offer is on the screen. */
     bool offerShown() const { return getChildByTag(kOfferMenuTag) != nullptr; }
 
 protected:
-    ResultScene() = default;
+    ResultScene();
     bool init(bool won, int chapter, int position, int value, bool tool);
 
 private:
@@ -177,9 +169,9 @@ private:
     /** Back to "offered": both buttons work again. */
     void reoffer();
 
-    static std::unique_ptr<MyAssetsManager> s_assetManager;
-    /** Seconds since the network check was asked for (negative: none pending). */
-    float m_netWait = -1.0f;
+    /** The downloader of the result screens: a screen that follows finds the run of the one before. */
+    static PackFetch::Slot s_assetManager;
+    PackFetch m_fetch;
     bool m_rankPosted = false;
 
     bool m_tapHintDue = false;
