@@ -1,5 +1,5 @@
 // The pause dialog and the revive offer over a real round of the play scene.
-#include "ProgressionStage.h"
+#include "support/ProgressionStage.h"
 #include "support/StageSetup.h"
 
 #include "foundation/AppState.h"
@@ -38,7 +38,9 @@ protected:
         m_stage->driver().advance(5.0);
         GameScene* game = GameScene::running();
         EXPECT_NE(game, nullptr);
-        if (game) EXPECT_EQ(game->roundState, GameScene::kPlaying);
+        if (game) {
+            EXPECT_EQ(game->roundState, GameScene::kPlaying);
+        }
         return game;
     }
     void tapButton(ke::Node* dialog, int tag)
