@@ -13,6 +13,7 @@
 #include "gameplay/GameScript.h"
 #include "gameplay/ModeRoundStart.h"
 #include "host/HostRuntime.h"
+#include "host/MyShareServices.h"
 #include "platform/PackFileLoader.h"
 #include "platform/ResPackMgr.h"
 #include "progression/ResultScript.h"
@@ -89,6 +90,7 @@ ke::AppConfig gameConfig()
 int kelvaneMain(int argc, char** argv)
 {
     ScreenRoutes::install();
+    MyShareServices::install();
     // Every file read from here on asks the pack first; the pack itself is built by the first
     // read, once the runner has set the package and writable folders.
     installPack();
@@ -100,6 +102,7 @@ int kelvaneMain(int argc, char** argv)
 int kelvaneMain(const std::vector<std::string>& args)
 {
     ScreenRoutes::install();
+    MyShareServices::install();
     installPack();
     const int status = ke::runApp(args, gameConfig());
     HostRuntime::stop();

@@ -4,6 +4,7 @@
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "foundation/ForegroundPausable.h"
+#include "foundation/HostServices.h"
 #include "foundation/GameClock.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
@@ -19,7 +20,6 @@
 #include "engine/scene/Node.h"
 #include "engine/io/PlistReader.h"
 #include "engine/scene/Scene.h"
-#include "host/MyShare.h"
 
 namespace {
 
@@ -261,7 +261,7 @@ void KelvaneApplication::initSystem()
     st.evaluatedToday = CommFunc::isTheSameDay(KeyScheme::kYearMonthDay, false);
     st.showEvaluate = false;
 
-    st.payType = MyShare::getGooglePay();
+    st.payType = HostServices::get()->getPayType();
 
     st.collectRewards.clear();
     if (std::optional<ke::ValueMap> missions = ke::PlistReader::dictionaryFromFile("data/mission.plist")) {

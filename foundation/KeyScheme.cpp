@@ -254,7 +254,6 @@ std::string KeyScheme::withSlot(const std::string& key, int slot)
     if (slot < 1 || slot > 3 || !findSlot(key, at, length, current)) {
         return {};
     }
-    std::string renamed = key;
-    renamed.replace(at, length, std::to_string(slot));
-    return renamed;
+    // Built from its pieces: GCC 12 takes an in-place replace here for an overlapping copy.
+    return key.substr(0, at) + std::to_string(slot) + key.substr(at + length);
 }

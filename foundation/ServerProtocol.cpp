@@ -3,12 +3,12 @@
 
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
+#include "foundation/HostServices.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/MyToast.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/ServerAddress.h"
 #include "foundation/updateNode.h"
-#include "host/MyShare.h"
 
 #include "KelvaneBuildSettings.h"
 
@@ -149,7 +149,7 @@ void ServerProtocol::requestServerDate(ke::Ref* target, Handler handler)
 void ServerProtocol::requestActivityState(ke::Ref* target, Handler handler)
 {
     auto request = std::make_shared<ke::HttpRequest>();
-    request->setUrl(activityUrl(MyShare::getAPPKEY(), AppState::shared().useTestApi));
+    request->setUrl(activityUrl(HostServices::get()->getAppKey(), AppState::shared().useTestApi));
     request->setRequestType(ke::HttpRequest::Type::POST);
     request->setResponseCallback(target, std::move(handler));
     send(std::move(request));
@@ -159,8 +159,9 @@ int ServerProtocol::requestServerRemainTime(ke::Ref* target, CountdownHandler ha
 {
     const AppState& st = AppState::shared();
     const int buttons = std::clamp(st.modeCount, 0, static_cast<int>(st.mode_num_arr.size()));
-    const std::string appKey = MyShare::getAPPKEY();
-    const std::string deviceId = MyShare::getUDID();
+    const std::shared_ptr<HostServices> host = HostServices::get();
+    const std::string appKey = host->getAppKey();
+    const std::string deviceId = host->getDeviceId();
     auto shared = std::make_shared<CountdownHandler>(std::move(handler));
     for (int i = 0; i < buttons; ++i) {
         const CountdownRequest sent{i, st.mode_num_arr[static_cast<std::size_t>(i)], st.cundangIndex, buttons};

@@ -17,7 +17,7 @@ class Node;
  * sharp, a bitmap-font label (ke::LabelBMFont) by its scale. Sizes are in the label's parent
  * space (content size times scale) and include outline and shadow. A label is never shrunk below
  * kMinShare of the size it had; a text that does not fit even then is left at that size and a
- * warning names it, and the text-box test (tests/progression/DialogTextBoxTest) fails on it.
+ * warning names it, and the text-box test (tests/app/DialogTextBoxTest) fails on it.
  * Positions stay the caller's: fit a label, then place it (or place it first; fitting keeps its
  * anchor point where it is).
  */

@@ -19,7 +19,7 @@ class LabelTTF;
  * of the TrueType labels ("fonts/Impact", "Arial"), which the engine draws plain unless told.
  * Every text that sits on a panel uses onPanel, every text over a picture onPicture: both reach a
  * contrast of 4.5:1 against their background in every language (the CJK glyphs get the outline
- * too), which tests/progression/ScreenReadabilityTest checks on the real screens.
+ * too), which tests/app/ScreenReadabilityTest checks on the real screens.
  */
 struct TextStyle {
     std::string font = "fonts/Impact";

@@ -207,8 +207,9 @@ TEST_F(SlotTransferRunTest, SlotTwoOfOneDataFolderBecomesSlotThreeOfAnotherAndPl
     }
     for (const auto& [key, value] : after) {
         const std::string logical = key.rfind("Tarvex_", 0) == 0 ? key.substr(7) : key;
-        if (KeyScheme::slotOfKey(logical) != 3)
+        if (KeyScheme::slotOfKey(logical) != 3) {
             EXPECT_TRUE(before.count(key)) << key << " is new outside slot 3";
+        }
     }
 
     // B plays on in slot 3: the main menu's play resumes A's round of level 23 with its two finds.
@@ -291,8 +292,9 @@ TEST_F(SlotTransferRunTest, EveryAlteredFileIsRefusedWholeAndChangesNothing)
     };
     for (const Case& c : cases) {
         const std::string altered = c.alter(good);
-        if (std::string(c.name) != "empty")
+        if (std::string(c.name) != "empty") {
             ASSERT_FALSE(altered.empty()) << c.name << ": the fixture did not apply";
+        }
         ASSERT_TRUE(m_temp.write("altered.json", altered)) << c.name;
         const ProgramRun run = transfer("--import-slot", m_b, 3, m_temp.file("altered.json"));
         EXPECT_EQ(run.status, 1) << c.name << "\n" << run.output;

@@ -140,7 +140,9 @@ TEST_F(GameLoaderTest, ButterflyFigureHasItsMovementsAndPictures) {
     EXPECT_TRUE(figure->movements.at("fei").loop);
     EXPECT_GT(figure->size.width, 0);
     for (const auto& bone : figure->bones)
-        if (!bone.image.empty()) EXPECT_TRUE(ke::TextureCache::getInstance()->addImage(bone.image)) << bone.image;
+        if (!bone.image.empty()) {
+            EXPECT_TRUE(ke::TextureCache::getInstance()->addImage(bone.image)) << bone.image;
+        }
 }
 
 TEST_F(GameLoaderTest, SystemFontNamesOpenTheBundledFiles) {

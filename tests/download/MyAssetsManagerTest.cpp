@@ -47,11 +47,6 @@ std::string makeZip(const std::string& path, const std::vector<Entry>& entries, 
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::string packOf(int files)
-{
-    return std::string(static_cast<size_t>(files), 'p');
-}
-
 class Listener : public MyAssetsManagerDelegateProtocol {
 public:
     void onError(ErrorCode code) override { errors.push_back(static_cast<int>(code)); }

@@ -244,6 +244,15 @@ TEST_F(ServerDateTest, OnlyAValidDateOfAnotherDayRefillsTheLuckyDraw)
 
 // ---- requests through a loopback server -----------------------------------------------------
 
+// A reply of the loopback server with a status and a body, the rest as the server's defaults.
+LoopbackHttpServer::Reply replyOf(int status, std::string body)
+{
+    LoopbackHttpServer::Reply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    return reply;
+}
+
 class ServerProtocolRequests : public ::testing::Test {
 protected:
     void SetUp() override
@@ -301,7 +310,7 @@ protected:
 
 TEST_F(ServerProtocolRequests, DateAndActivityGoOutAsTheServicesExpectThemWithTheProtocolsTimeOuts)
 {
-    reply([](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Reply{200, "2015-03-07"}; });
+    reply([](const LoopbackHttpServer::Request&) { return replyOf(200, "2015-03-07"); });
     std::vector<std::string> tags;
     ServerProtocol::requestServerDate(nullptr, [&tags](ke::HttpClient*, ke::HttpResponse* r) {
         tags.push_back(r->getHttpRequest()->getTag());
@@ -381,8 +390,8 @@ TEST_F(ServerProtocolRequests, AFailedCountdownSaysSoAndOneThatIsNoCountdownChan
     st.modeCount = 2;
     st.mode_num_arr = {4, 5};
     reply([](const LoopbackHttpServer::Request& r) {
-        if (r.target.find("level=4") != std::string::npos) return LoopbackHttpServer::Reply{500, "oops"};
-        return LoopbackHttpServer::Reply{200, "<html>not a countdown</html>"};
+        if (r.target.find("level=4") != std::string::npos) return replyOf(500, "oops");
+        return replyOf(200, "<html>not a countdown</html>");
     });
     std::vector<ServerProtocol::CountdownResult> results;
     ServerProtocol::requestServerRemainTime(nullptr, [&](const ServerProtocol::CountdownRequest& request,

@@ -55,7 +55,7 @@ add_custom_target(jvm_host_test_classes ALL DEPENDS ${_java_stamps} ${_java_out}
 set(_jvm_env)
 if(KELVANE_SANITIZE)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    # clang's shared runtime, the one the bridge library is linked with (host/jni/CMakeLists.txt).
+    # clang's shared runtime, the one the bridge library is linked with (app/jni/CMakeLists.txt).
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
                     OUTPUT_VARIABLE _rtdir OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(_libasan "${_rtdir}/libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so")

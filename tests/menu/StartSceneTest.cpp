@@ -274,7 +274,9 @@ TEST_F(StartSceneTest, PlayLeadsToLevelSelectTheNextLevelTheClearanceScreenOrThe
             EXPECT_EQ(AppState::shared().packZipUrl, stage().server().url("/quillbrook/") + zip + ".zip");
         }
         stage().wait(0.7);
-        if (c.scene != nullptr) EXPECT_EQ(MenuStage::sceneName(), c.scene);
+        if (c.scene != nullptr) {
+            EXPECT_EQ(MenuStage::sceneName(), c.scene);
+        }
     }
 }
 
@@ -509,8 +511,12 @@ TEST_F(StartSceneTest, EachItemDoesItsOwnThing)
         StartScene* menu = stage().showMenu();
         pressItem(c.tag);
         EXPECT_EQ(SceneRouter::lastRoute().asked, c.route);
-        if (c.route == Screen::LuckyDraw) EXPECT_EQ(SceneRouter::lastRoute().kind, c.kind);
-        if (c.hostMethod != nullptr) EXPECT_EQ(host(c.hostMethod), c.hostArgs);
+        if (c.route == Screen::LuckyDraw) {
+            EXPECT_EQ(SceneRouter::lastRoute().kind, c.kind);
+        }
+        if (c.hostMethod != nullptr) {
+            EXPECT_EQ(host(c.hostMethod), c.hostArgs);
+        }
         if (c.panel != 0) {
             ke::Node* panel = menu->getChildByTag(c.panel);
             ASSERT_NE(panel, nullptr);
@@ -522,7 +528,9 @@ TEST_F(StartSceneTest, EachItemDoesItsOwnThing)
             stage().wait(0.4);
             EXPECT_EQ(MenuStage::sceneName(), c.route == Screen::LuckyDraw ? "BlessScene" : "SaveDataScene");
         }
-        if (c.panel == StartScene::kAlbumTag) EXPECT_EQ(MenuStage::sceneName(), "StartScene");
+        if (c.panel == StartScene::kAlbumTag) {
+            EXPECT_EQ(MenuStage::sceneName(), "StartScene");
+        }
     }
 }
 
@@ -549,7 +557,9 @@ TEST_F(StartSceneTest, TheBackKeyClosesThePanelOnTopOrAsksTheHostToQuit)
         }
         stage().driver().pressBack();
         stage().wait(0.5);
-        if (c.panel != 0) EXPECT_EQ(menu->getChildByTag(c.panel), nullptr) << "the panel closed";
+        if (c.panel != 0) {
+            EXPECT_EQ(menu->getChildByTag(c.panel), nullptr) << "the panel closed";
+        }
         EXPECT_EQ(HostCallLog::count("toQuitGame"), c.quits ? 1u : 0u);
         EXPECT_EQ(MenuStage::sceneName(), "StartScene");
     }

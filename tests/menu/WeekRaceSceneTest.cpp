@@ -272,8 +272,9 @@ TEST_F(WeekRaceSceneTest, AClearedModeStaysLockedWhileItsClockRunsThenOpensWithI
         for (KeyScheme::Family f : {KeyScheme::Family::currentlevle, KeyScheme::Family::iStart,
                                     KeyScheme::Family::score, KeyScheme::Family::highest_level}) {
             EXPECT_EQ(MenuStage::get(key(f, cleared)), "0");
-            if (!online)
+            if (!online) {
                 EXPECT_EQ(MenuStage::get(key(f, other)), "4") << "the other pack keeps its progress";
+            }
         }
         EXPECT_EQ(MenuStage::get(KeyScheme::lastindex(1, online, cleared)), "2");
         EXPECT_EQ(race->raceScore(), online ? 0 : 4);

@@ -1,6 +1,6 @@
 // The assists in real rounds of the generated game: the found counter beside the level label, and
 // the switches under the pause dialog that turn every assist (or the tap slack) off and on.
-#include "ProgressionStage.h"
+#include "support/ProgressionStage.h"
 
 #include "foundation/AppState.h"
 #include "foundation/Assists.h"
@@ -38,8 +38,9 @@ protected:
             director->replaceScene(ke::Scene::create());
             m_stage->driver().frames(2);
         }
-        if (!keepRound)
+        if (!keepRound) {
             EXPECT_TRUE(SceneRouter::makeCurrentLevel(levelNo));
+        }
         if (director->getRunningScene()) {
             director->replaceScene(GameScene::scene());
         } else {

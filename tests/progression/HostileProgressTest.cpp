@@ -1,6 +1,6 @@
 // Stored numbers near the ends of int with valid guards: scores are summed in 64 bits and clamped,
 // a result for a position outside its chapter is taken as the chapter's first level.
-#include "ProgressionStage.h"
+#include "support/ProgressionStage.h"
 
 #include "foundation/AppState.h"
 #include "progression/ResultScene.h"

@@ -1,6 +1,6 @@
 // Level select driven headless: the chapter and its bar for every way the screen is reached, the
 // mission line, the pack check on a tap, the buttons, the back key and the head-to-head pause.
-#include "ProgressionStage.h"
+#include "support/ProgressionStage.h"
 #include "support/StageSetup.h"
 
 #include "foundation/AppState.h"

@@ -1,6 +1,6 @@
 // Missions checked and rewarded by the result screen, the missions list, and the rating prompt
 // on its trigger levels, all through the real screens.
-#include "ProgressionStage.h"
+#include "support/ProgressionStage.h"
 #include "support/StageSetup.h"
 
 #include "foundation/AppState.h"
@@ -86,7 +86,9 @@ TEST_F(MissionAndRatingTest, TheResultScreenChecksAndRewardsTheMissionOfTheLevel
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(ProgressionStage::get("tool_num_" + std::to_string(c.tool) + "_1"), std::to_string(c.stockAfter));
         EXPECT_EQ(ProgressionStage::get("mission_1_8"), c.done ? "1" : "");
-        if (c.done) EXPECT_EQ(AppState::shared().toolNum[c.tool], c.stockAfter);
+        if (c.done) {
+            EXPECT_EQ(AppState::shared().toolNum[c.tool], c.stockAfter);
+        }
         ke::Node* reward = layer->getChildByTag(ResultScene::kRewardTag);
         EXPECT_EQ(reward ? reward->getString() : "", c.rewardText);
         EXPECT_EQ(layer->getChildByTag(ResultScene::kRewardIconTag) != nullptr, c.done);

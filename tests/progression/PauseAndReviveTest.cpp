@@ -1,5 +1,5 @@
 // The pause dialog and the revive offer over a real round of the play scene.
-#include "ProgressionStage.h"
+#include "support/ProgressionStage.h"
 #include "support/StageSetup.h"
 
 #include "foundation/AppState.h"

@@ -1,6 +1,6 @@
 // The result screen driven headless: what every outcome does to the save slot's progress, what
 // the screen shows, what the host is told and where a tap leads.
-#include "ProgressionStage.h"
+#include "support/ProgressionStage.h"
 
 #include "foundation/AppState.h"
 #include "download/LevelPacks.h"

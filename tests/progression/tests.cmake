@@ -24,7 +24,3 @@ endfunction()
 # the save-slot screen plays three levels and the first stays as it was.
 progression_script(ChaptersZeroToThreeThenASecondSlot chapters0to3.kvs
   "iStart_1=4\ncurrentlevle_1=0\nscore_1=30000\ntool_num_0_1=5\ntool_num_1_1=5\ntool_num_2_1=4\ntool_num_3_1=1\n[^#]*currentlevle_2=3\nscore_2=3000\n")
-
-# The crash test starts the real program (killed at each settings commit in turn, then restarted).
-target_compile_definitions(test_progression PRIVATE KELVANE_PROGRAM="$<TARGET_FILE:kelvane>")
-add_dependencies(test_progression kelvane)

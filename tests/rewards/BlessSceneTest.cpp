@@ -1,6 +1,6 @@
 // The lucky draw on the virtual clock: the draw button, the host's network answer, the running
 // light, the prizes and their stock keys, the timed draw's wait and the server day.
-#include "ProgressionStage.h"
+#include "support/ProgressionStage.h"
 #include "support/StageSetup.h"
 
 #include "rewards/BlessGetLayer.h"

@@ -1,6 +1,6 @@
 // The collection album over a menu-like scene: earned pages, covers, claims and their rewards,
 // the warning for a locked page, the arrows and a real swipe of the strip.
-#include "ProgressionStage.h"
+#include "support/ProgressionStage.h"
 #include "support/StageSetup.h"
 
 #include "rewards/BlessGetLayer.h"

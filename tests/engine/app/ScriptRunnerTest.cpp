@@ -266,8 +266,9 @@ TEST(ScriptRunner, WaitUntilRunsFramesUntilTheConditionOrTheLimit)
         looks = 0;
         ScriptRun r = runOnDemo(c.script, extend);
         EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
-        if (c.looks > 0)
+        if (c.looks > 0) {
             EXPECT_EQ(looks, c.looks) << c.what;
+        }
         if (*c.err)
             EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << ": got\n" << r.err;
         else

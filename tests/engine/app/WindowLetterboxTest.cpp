@@ -55,8 +55,9 @@ TEST(WindowLetterbox, DesignAreaIsCentredAndScaledInTheWindow)
         EXPECT_EQ(screen.pixel(left, bottomRow), rgba(255, 0, 0)) << c.windowW << "x" << c.windowH;
         EXPECT_EQ(screen.pixel(left + side - 1, bottomRow - side + 1), rgba(255, 0, 0)) << c.windowW << "x" << c.windowH;
         EXPECT_EQ(screen.pixel(left + side, bottomRow), rgba(0, 0, 0)) << c.windowW << "x" << c.windowH;
-        if (left > 0)
+        if (left > 0) {
             EXPECT_EQ(screen.pixel(left - 1, bottomRow), rgba(0, 0, 0));
+        }
         // The mouse at the design area's corners.
         ke::Vec2 origin = r->windowToDesign(c.offsetX, c.windowH - c.offsetY);
         EXPECT_NEAR(origin.x, 0.0f, 0.01f);

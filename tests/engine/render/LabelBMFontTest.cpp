@@ -127,8 +127,9 @@ TEST(LabelBMFont, WrapsAtItsWidth)
         label->setLineBreakWithoutSpace(c.anywhere);
         EXPECT_EQ(joined(label->getLayout().lines), c.lines) << "text \"" << c.text << "\" width " << c.width;
         for (const auto& line : label->getLayout().lines)
-            if (c.width > 0)
+            if (c.width > 0) {
                 EXPECT_LE(line.size() * 10, c.width + 2) << "text \"" << c.text << "\"";
+            }
     }
 }
 

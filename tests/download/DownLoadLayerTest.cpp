@@ -1,6 +1,6 @@
 // The level pack download screen and the result screen's download offer, without a server: pack
 // checks, the host's network answers, the buttons and the status texts.
-#include "ProgressionStage.h"
+#include "support/ProgressionStage.h"
 #include "support/StageSetup.h"
 
 #include "download/DownLoadLayer.h"
@@ -77,7 +77,9 @@ TEST_F(DownLoadLayerTest, ThePackOfTheChapterDecidesWhetherTheScreenStays)
         DownLoadLayer* layer = open(c.chapter);
         EXPECT_EQ(screenShown(), c.stays);
         EXPECT_EQ(HostCallLog::last("doReactive").value_or("<none>"), c.stays ? "2000" : "2001");
-        if (c.stays) EXPECT_EQ(layer->packFolder(), LevelPacks::folderForChapter(c.chapter));
+        if (c.stays) {
+            EXPECT_EQ(layer->packFolder(), LevelPacks::folderForChapter(c.chapter));
+        }
     }
 }
 

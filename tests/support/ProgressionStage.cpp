@@ -1,5 +1,5 @@
 // The headless stage of the progression tests (see ProgressionStage.h).
-#include "ProgressionStage.h"
+#include "support/ProgressionStage.h"
 #include "app/ScreenRoutes.h"
 #include "foundation/ServerAddress.h"
 #include "support/StageSetup.h"

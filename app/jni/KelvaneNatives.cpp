@@ -1,5 +1,5 @@
 // The native methods of the host class "cn/tarvex/game/kelvanehd/Kelvane", exported under their JNI
-// names, and the library's load hook.
+// names, and the library's load hook: the entry of the bridge library, beside the desktop main.
 #include "engine/base/Log.h"
 #include "engine/jni/JniHelper.h"
 #include "app/KelvaneMain.h"

@@ -100,9 +100,8 @@ constexpr const char* kTearRecord = "KELVANE_SETTINGS_TEAR_AT_COMMIT";
 ProgramRun start(const std::string& dataDir, const std::vector<std::string>& extra, const std::string& script,
                  const std::string& outPath, long faultAtCommit, const char* fault = kKillBefore)
 {
-    std::vector<std::string> args = {
-        KELVANE_PROGRAM, "--headless", "--classic",         "--lang",   "en",  "--seed", "7", "--data-dir",
-        dataDir,         "--package",  KELVANE_PACKAGE_DIR, "--script", script};
+    std::vector<std::string> args = {KELVANE_EXECUTABLE, "--headless", "--classic", "--lang", "en", "--seed", "7",
+                                     "--data-dir", dataDir, "--package", KELVANE_PACKAGE_DIR, "--script", script};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) {

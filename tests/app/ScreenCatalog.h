@@ -3,7 +3,7 @@
 // the pictures they must not run over.
 #pragma once
 
-#include "ProgressionStage.h"
+#include "support/ProgressionStage.h"
 
 #include "engine/base/Device.h"
 #include "engine/base/Rect.h"
