@@ -48,18 +48,14 @@ ConnectionStream::~ConnectionStream()
     if (m_fd < 0) {
         return;
     }
-    // Stop sending, then read what the client still sends (bounded), so closing with unread bytes
-    // does not reset the connection under a reply the client has not read yet. A connection that
-    // ends normally only drops what already arrived; one closed after a refused body waits a little.
+    // Stop sending, then drop what already arrived, so closing with unread bytes does not reset the
+    // connection under a reply the client has not read yet. (A connection closed after a refused
+    // body, whose client may still be sending, is released to the head reader to wait for that.)
     ::shutdown(m_fd, SHUT_WR);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_closeAfterReply ? 1000 : 0);
     size_t drained = 0;
     char sink[4096];
     while (drained < (1u << 20)) {
-        ssize_t n = ::recv(m_fd, sink, sizeof sink, MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLIN, deadline)) {
-            n = ::recv(m_fd, sink, sizeof sink, MSG_DONTWAIT);
-        }
+        const ssize_t n = ::recv(m_fd, sink, sizeof sink, MSG_DONTWAIT);
         if (n <= 0) {
             break;
         }

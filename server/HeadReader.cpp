@@ -233,10 +233,14 @@ void HeadReader::run()
                 close(e);
                 continue;
             }
-            if (handOver(e)) {
+            if (e.connection.closing) {
+                ::shutdown(e.connection.fd, SHUT_WR);
+                e.connection.buffered.clear();
+                e.state = Entry::State::Draining;
+                e.deadline = now + kDrainTime;
+            } else if (handOver(e)) {
                 continue;
-            }
-            if (e.connection.buffered.empty()) {
+            } else if (e.connection.buffered.empty()) {
                 e.state = Entry::State::Waiting;
                 e.deadline = now + std::chrono::milliseconds(e.connection.served == 0 ? m_limits.headMillis
                                                                                       : m_limits.idleMillis);

@@ -21,6 +21,7 @@ struct PendingConnection {
     std::string address;       // the peer's address, as logged
     std::string buffered;      // bytes received and not yet used (a complete head once handed over)
     int served = 0;            // requests answered on this connection so far
+    bool closing = false;      // its last reply is sent: what the client still sends is dropped, then it closes
     std::chrono::steady_clock::time_point ready; // when its head was complete
 };
 
@@ -45,7 +46,10 @@ public:
     HeadReader(const HeadReader&) = delete;
     HeadReader& operator=(const HeadReader&) = delete;
 
-    /** Takes a connection to wait for its next head (any thread); after stop() it is closed. */
+    /**
+     * Takes a connection to wait for its next head, or to be closed once the client has stopped
+     * sending (`closing`), from any thread; after stop() it is closed at once.
+     */
     void add(PendingConnection connection);
     /** Closes every connection it holds and ends its thread. */
     void stop();

@@ -310,9 +310,16 @@ void HttpServer::serve(PendingConnection c)
         // cannot read) ends the connection: whatever followed it is never read as a request.
         keep = ok && !connectionClosed && !last && !stream.closingAfterReply() && t_request.routed &&
                svr_sock_ != INVALID_SOCKET;
-        if (keep) {
+        // After a refused body the client may still be sending it: the poller drops those bytes for
+        // a moment before closing, so the refusal is not lost to a reset, and no worker waits for it.
+        c.closing = !keep && ok && stream.closingAfterReply();
+        if (keep || c.closing) {
             c.fd = stream.release(&c.buffered);
         }
+    }
+    if (c.closing) {
+        m_reader->add(std::move(c));
+        return;
     }
     if (keep) {
         m_reader->add(std::move(c));

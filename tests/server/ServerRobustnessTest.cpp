@@ -214,6 +214,35 @@ TEST(ServerRobustnessTest, SlowHeadsHoldNoWorker)
     EXPECT_TRUE(server.stop());
 }
 
+TEST(ServerRobustnessTest, ARefusedBodyHoldsNoWorker)
+{
+    // Clients that announce a body too large, send part of it and then wait, on one worker.
+    ServerUnderTest::Options o;
+    o.extraArgs = {"--threads", "1"};
+    ServerUnderTest server(o);
+    ASSERT_TRUE(server.start());
+    std::vector<int> waiting;
+    for (int i = 0; i < 5; ++i) {
+        waiting.push_back(connectTo(server.port()));
+        ASSERT_GE(waiting.back(), 0);
+        const std::string bytes =
+            "POST /service/setusernews.php HTTP/1.1\r\nContent-Length: 5000\r\n\r\n" + std::string(100, 'x');
+        ::send(waiting.back(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(server.get("/app/nowtime.php").status, 200);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.5)
+        << "a refused body held the worker";
+    for (int fd : waiting) {
+        char reply[64] = "";
+        EXPECT_GT(::recv(fd, reply, sizeof reply - 1, 0), 0);
+        EXPECT_EQ(std::string(reply).rfind("HTTP/1.1 400", 0), 0u) << reply;
+        ::close(fd);
+    }
+    EXPECT_TRUE(server.stop());
+}
+
 TEST(ServerRobustnessTest, OneAddressOpensOnlySoManyConnections)
 {
     ServerUnderTest::Options o;
