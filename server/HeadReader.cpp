@@ -63,29 +63,20 @@ struct HeadReader::Entry {
     Clock::time_point deadline;
     size_t drained = 0;
     bool done = false; // handed over or closed: removed after this round
+    // How far the head was looked at: the end of its first line, where to search on, and the end
+    // of the request once the head is complete (0 before).
+    size_t firstLine = std::string::npos;
+    size_t searched = 0;
+    size_t requestEnd = 0;
 };
 
-size_t HeadReader::completeRequest(const std::string& bytes, size_t bodyLimit, bool* bodyMissing)
+size_t HeadReader::announcedBody(const std::string& bytes, size_t headEnd, size_t bodyLimit)
 {
-    *bodyMissing = false;
-    // The request line is any first line; the head ends at the first line that is only CR LF (the
-    // HTTP library skips lines that end in a bare LF, so they never end a head).
-    const size_t firstLine = bytes.find('\n');
-    if (firstLine == std::string::npos) {
-        return 0;
-    }
-    const size_t blank = bytes.find("\n\r\n", firstLine);
-    if (blank == std::string::npos) {
-        return 0;
-    }
-    const size_t headEnd = blank + 3;
-    // A body is collected only when one Content-Length announces at most `bodyLimit` bytes; any
-    // other form is refused by the worker without reading a body.
     size_t lengths = 0;
     size_t announced = 0;
     bool readable = true;
     static const std::string kName = "content-length";
-    for (size_t at = firstLine + 1; at < blank + 1;) {
+    for (size_t at = bytes.find('\n') + 1; at < headEnd;) {
         const size_t end = bytes.find('\n', at);
         const std::string line = bytes.substr(at, end - at);
         at = end + 1;
@@ -106,12 +97,32 @@ size_t HeadReader::completeRequest(const std::string& bytes, size_t bodyLimit, b
                    std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
         announced = readable ? static_cast<size_t>(std::stoull(value)) : 0;
     }
-    const size_t body = lengths == 1 && readable && announced <= bodyLimit ? announced : 0;
-    if (bytes.size() < headEnd + body) {
-        *bodyMissing = true;
-        return 0;
+    return lengths == 1 && readable && announced <= bodyLimit ? announced : 0;
+}
+
+bool HeadReader::complete(Entry& e) const
+{
+    const std::string& bytes = e.connection.buffered;
+    if (e.requestEnd == 0) {
+        // The request line is any first line; the head ends at the first line that is only CR LF
+        // (the HTTP library skips lines that end in a bare LF, so they never end a head). Each look
+        // goes on from where the last one stopped: a client sending a byte at a time costs no more.
+        if (e.firstLine == std::string::npos) {
+            e.firstLine = bytes.find('\n', e.searched);
+            if (e.firstLine == std::string::npos) {
+                e.searched = bytes.size();
+                return false;
+            }
+            e.searched = e.firstLine;
+        }
+        const size_t blank = bytes.find("\n\r\n", e.searched);
+        if (blank == std::string::npos) {
+            e.searched = std::max(e.firstLine, bytes.size() >= 2 ? bytes.size() - 2 : 0);
+            return false;
+        }
+        e.requestEnd = blank + 3 + announcedBody(bytes, blank + 3, m_limits.bodyBytes);
     }
-    return headEnd + body;
+    return bytes.size() >= e.requestEnd;
 }
 
 HeadReader::HeadReader(Limits limits, Callbacks callbacks) : m_limits(limits), m_callbacks(std::move(callbacks))
@@ -201,20 +212,13 @@ void HeadReader::run()
     };
     // Hands the connection over when its request is complete; true when it was.
     auto handOver = [this](Entry& e) {
-        bool bodyMissing = false;
-        if (completeRequest(e.connection.buffered, m_limits.bodyBytes, &bodyMissing) == 0) {
+        if (!complete(e)) {
             return false;
         }
         e.connection.ready = Clock::now();
         e.done = true;
         m_callbacks.ready(std::move(e.connection));
         return true;
-    };
-    // A connection with too much head and no end of it yet.
-    auto overfull = [this](const Entry& e) {
-        bool bodyMissing = false;
-        completeRequest(e.connection.buffered, m_limits.bodyBytes, &bodyMissing);
-        return !bodyMissing && e.connection.buffered.size() >= m_limits.headBytes;
     };
 
     for (;;) {
@@ -303,9 +307,7 @@ void HeadReader::run()
             }
             if (n == 0) {
                 // The client sent all it will: a part of a head is refused, nothing at all is a close.
-                bool bodyMissing = false;
-                completeRequest(e.connection.buffered, m_limits.bodyBytes, &bodyMissing);
-                if (bodyMissing) {
+                if (e.requestEnd != 0) {
                     refuse(e, Refusal::Malformed, 400, "request body shorter than its Content-Length");
                 } else if (!e.connection.buffered.empty()) {
                     refuse(e, Refusal::Malformed, 400, "malformed request");
@@ -323,7 +325,7 @@ void HeadReader::run()
             if (handOver(e)) {
                 continue;
             }
-            if (overfull(e)) {
+            if (e.requestEnd == 0 && e.connection.buffered.size() >= m_limits.headBytes) {
                 refuse(e, Refusal::TooLarge, 400,
                        "request head larger than " + std::to_string(m_limits.headBytes / 1024) + " KB");
             }

@@ -57,13 +57,15 @@ public:
     size_t size() const;
 
     /**
-     * The length of the complete head at the start of `bytes` with the body it announces (0: not
-     * complete yet). `*bodyMissing` tells whether a head is complete but its body is not.
+     * The body length the head `bytes[0, headEnd)` announces if it is to be read with the head: one
+     * Content-Length of at most `bodyLimit`; 0 for any other form (the worker refuses it unread).
      */
-    static size_t completeRequest(const std::string& bytes, size_t bodyLimit, bool* bodyMissing);
+    static size_t announcedBody(const std::string& bytes, size_t headEnd, size_t bodyLimit);
 
 private:
     struct Entry;
+    // Looks at what arrived since the last look; true when the request is complete.
+    bool complete(Entry& e) const;
     void run();
     void wake();
 

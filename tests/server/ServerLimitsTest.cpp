@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <sstream>
@@ -128,16 +129,29 @@ TEST(ServerLimitsTest, MetricsCountRepliesByEndpointAndStatus)
     EXPECT_EQ(health.status, 200);
     EXPECT_EQ(health.body, "ok\n");
 
-    const auto r = server.get("/metrics");
-    ASSERT_EQ(r.status, 200);
+    // A reply is counted as its worker finishes it, which may be just after the client has it.
+    const std::vector<std::pair<std::string, double>> replies = {
+        {"kelvane_http_requests_total{endpoint=\"date\",status=\"200\"}", 2},
+        {"kelvane_http_requests_total{endpoint=\"rank_post\",status=\"200\"}", 1},
+        {"kelvane_http_requests_total{endpoint=\"rank_post\",status=\"400\"}", 1},
+        {"kelvane_http_requests_total{endpoint=\"content\",status=\"200\"}", 1},
+        {"kelvane_http_requests_total{endpoint=\"content\",status=\"404\"}", 1},
+        {"kelvane_http_requests_total{endpoint=\"healthz\",status=\"200\"}", 1},
+    };
+    auto allCounted = [&](const std::string& page) {
+        return std::all_of(replies.begin(), replies.end(), [&](const auto& c) { return series(page, c.first) == c.second; });
+    };
+    ServerUnderTest::Reply r;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        r = server.get("/metrics");
+        ASSERT_EQ(r.status, 200);
+    } while (!allCounted(r.body) && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(r.header("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
     const std::string& m = r.body;
-    EXPECT_EQ(series(m, "kelvane_http_requests_total{endpoint=\"date\",status=\"200\"}"), 2) << m;
-    EXPECT_EQ(series(m, "kelvane_http_requests_total{endpoint=\"rank_post\",status=\"200\"}"), 1) << m;
-    EXPECT_EQ(series(m, "kelvane_http_requests_total{endpoint=\"rank_post\",status=\"400\"}"), 1) << m;
-    EXPECT_EQ(series(m, "kelvane_http_requests_total{endpoint=\"content\",status=\"200\"}"), 1) << m;
-    EXPECT_EQ(series(m, "kelvane_http_requests_total{endpoint=\"content\",status=\"404\"}"), 1) << m;
-    EXPECT_EQ(series(m, "kelvane_http_requests_total{endpoint=\"healthz\",status=\"200\"}"), 1) << m;
+    for (const auto& [name, value] : replies) {
+        EXPECT_EQ(series(m, name), value) << name << "\n" << m << server.log();
+    }
     // A histogram per endpoint: cumulative buckets ending in +Inf, which equals the count.
     EXPECT_EQ(series(m, "kelvane_http_request_duration_seconds_bucket{endpoint=\"date\",le=\"+Inf\"}"), 2) << m;
     EXPECT_EQ(series(m, "kelvane_http_request_duration_seconds_count{endpoint=\"date\"}"), 2) << m;
