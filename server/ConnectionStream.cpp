@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -35,22 +36,26 @@ void addressOf(const sockaddr_storage& addr, std::string& ip, int& port)
 
 } // namespace
 
-ConnectionStream::ConnectionStream(int fd, Limits limits) : m_fd(fd), m_limits(limits), m_buffer(16384, '\0') {}
+ConnectionStream::ConnectionStream(int fd, Limits limits, const std::string& buffered)
+    : m_fd(fd), m_limits(limits), m_buffer(buffered)
+{
+    m_size = m_buffer.size();
+    m_buffer.resize(std::max<size_t>(m_buffer.size(), 16384));
+}
 
 ConnectionStream::~ConnectionStream()
 {
-    // Stop sending, then read what the client still sends (bounded), so closing with unread bytes
-    // does not reset the connection under a reply the client has not read yet. A connection that
-    // ends normally only drops what already arrived; one closed after a refused body waits a little.
+    if (m_fd < 0) {
+        return;
+    }
+    // Stop sending, then drop what already arrived, so closing with unread bytes does not reset the
+    // connection under a reply the client has not read yet. (A connection closed after a refused
+    // body, whose client may still be sending, is released to the head reader to wait for that.)
     ::shutdown(m_fd, SHUT_WR);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_closeAfterReply ? 1000 : 0);
     size_t drained = 0;
     char sink[4096];
     while (drained < (1u << 20)) {
-        ssize_t n = ::recv(m_fd, sink, sizeof sink, MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLIN, deadline)) {
-            n = ::recv(m_fd, sink, sizeof sink, MSG_DONTWAIT);
-        }
+        const ssize_t n = ::recv(m_fd, sink, sizeof sink, MSG_DONTWAIT);
         if (n <= 0) {
             break;
         }
@@ -157,34 +162,12 @@ void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const
     }
 }
 
-bool ConnectionStream::waitForRequest(int millis, const std::function<bool(int waitedMillis)>& stop)
-{
-    if (m_offset < m_size) {
-        return true;
-    }
-    const auto start = Clock::now();
-    const auto end = start + std::chrono::milliseconds(millis);
-    for (;;) {
-        const auto now = Clock::now();
-        if (now >= end) {
-            return false;
-        }
-        const int waited = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-        if (stop && stop(waited)) {
-            return false;
-        }
-        const auto slice = std::min(end, now + std::chrono::milliseconds(50));
-        if (waitFor(POLLIN, slice)) {
-            return true;
-        }
-    }
-}
-
 void ConnectionStream::beginHead()
 {
     m_inHead = true;
     m_headRead = 0;
-    m_headDeadline = Clock::now() + std::chrono::milliseconds(m_limits.headReadMillis);
+    // The whole head is here already: a head that reads past it is malformed, not waited for.
+    m_headDeadline = Clock::now();
 }
 
 void ConnectionStream::endHead()
@@ -211,6 +194,14 @@ bool ConnectionStream::discardBody(size_t n)
         n -= take;
     }
     return true;
+}
+
+int ConnectionStream::release(std::string* unread)
+{
+    unread->assign(m_buffer, m_offset, m_size - m_offset);
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
 }
 
 } // namespace kserver

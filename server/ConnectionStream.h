@@ -1,11 +1,11 @@
-// One client connection as the HTTP library reads and writes it: buffered reads bounded in time and
-// size while a request head arrives, writes with a time-out, and a graceful close.
+// One client connection as the HTTP library reads and writes it on a worker: the request's head
+// (collected beforehand, without a worker) is read from memory, writes have a time-out, and the
+// connection either goes back to wait for its next request or ends with a graceful close.
 #pragma once
 
 #include <httplib.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 
 namespace kserver {
@@ -17,7 +17,8 @@ public:
         size_t headBytes = 65536;    // ... and be no larger than this
         int writeMillis = 30000;     // a client that accepts no byte for this long is dropped
     };
-    ConnectionStream(int fd, Limits limits);
+    /** `buffered`: what was already received (a complete head, and perhaps more). */
+    ConnectionStream(int fd, Limits limits, const std::string& buffered = {});
     ~ConnectionStream() override;
 
     bool is_readable() const override;
@@ -28,17 +29,14 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override;
     socket_t socket() const override { return m_fd; }
 
-    /**
-     * Waits until the next request starts (bytes buffered or arriving) for at most `millis`;
-     * `stop` is asked every 50 ms and ends the wait early when it answers true.
-     */
-    bool waitForRequest(int millis, const std::function<bool(int waitedMillis)>& stop);
-    /** A request starts: its head must arrive within the limits from now on. */
+    /** A request starts: its head (and small body) is read from what was buffered, never waited for. */
     void beginHead();
     /** The head was read; what follows is read under the caller's own bounds. */
     void endHead();
-    /** Reads and drops exactly `n` body bytes before the head deadline; false when they do not come. */
+    /** Drops exactly `n` body bytes that were received with the head; false when they were not. */
     bool discardBody(size_t n);
+    /** Gives the socket up without closing it; the bytes received and not read go with it. */
+    int release(std::string* unread);
     /** The connection ends after the reply being written (a body was not read, or it was refused). */
     void closeAfterReply() { m_closeAfterReply = true; }
     bool closingAfterReply() const { return m_closeAfterReply; }

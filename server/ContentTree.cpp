@@ -78,9 +78,11 @@ bool etagListMatches(const std::string& list, const std::string& etag)
     return false;
 }
 
+// A decimal number of any length; one past what 64 bits hold reads as the largest value (a
+// position past the end of every file), never as a wrapped one.
 bool parseNumber(const std::string& text, unsigned long long* out)
 {
-    if (text.empty() || text.size() > 18) {
+    if (text.empty()) {
         return false;
     }
     unsigned long long v = 0;
@@ -88,7 +90,8 @@ bool parseNumber(const std::string& text, unsigned long long* out)
         if (c < '0' || c > '9') {
             return false;
         }
-        v = v * 10 + static_cast<unsigned>(c - '0');
+        const unsigned digit = static_cast<unsigned>(c - '0');
+        v = v > (ULLONG_MAX - digit) / 10 ? ULLONG_MAX : v * 10 + digit;
     }
     *out = v;
     return true;

@@ -1,12 +1,15 @@
 // The HTTP front. Request bodies are not part of this protocol: small ones are read and dropped,
 // larger or chunked ones are refused and the connection is closed, so their bytes are never read
-// as a request of their own.
+// as a request of their own. A head the HTTP library itself refuses closes the connection too.
 #include "server/HttpServer.h"
 
 #include "server/ServerLog.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +22,8 @@ struct RequestLog {
     ConnectionStream* stream = nullptr;
     std::chrono::steady_clock::time_point start;
     std::string note;
+    const char* endpoint = "other";
+    bool routed = false; // the head got past the library's own checks to the handler
 };
 thread_local RequestLog t_request;
 
@@ -35,14 +40,79 @@ bool allDigits(const std::string& text)
     return true;
 }
 
+std::string peerAddress(int fd)
+{
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    char text[INET6_ADDRSTRLEN] = "";
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+        if (addr.ss_family == AF_INET) {
+            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&addr)->sin_addr, text, sizeof text);
+        } else if (addr.ss_family == AF_INET6) {
+            inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_addr, text, sizeof text);
+        }
+    }
+    return text;
+}
+
+// The library hands each accepted socket to its task queue; this one takes it at once on the
+// accepting thread (the head reader then waits for its request), and stops the reader and the
+// workers when the server stops.
+class AcceptQueue final : public httplib::TaskQueue {
+public:
+    explicit AcceptQueue(std::function<void()> onShutdown) : m_onShutdown(std::move(onShutdown)) {}
+    void enqueue(std::function<void()> job) override { job(); }
+    void shutdown() override { m_onShutdown(); }
+
+private:
+    std::function<void()> m_onShutdown;
+};
+
+// Many connections each hold a descriptor: the soft limit goes up to what the system allows.
+void raiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 } // namespace
 
-HttpServer::HttpServer(Limits limits, Handler handler) : m_limits(limits), m_handler(std::move(handler))
+HttpServer::HttpServer(Limits limits, Metrics& metrics, Handler handler)
+    : m_limits(limits), m_metrics(metrics), m_handler(std::move(handler))
 {
     new_task_queue = [this] {
-        auto* pool = new WorkerPool(m_limits.threads);
-        m_pool.store(pool);
-        return pool;
+        m_pool = std::make_unique<WorkerPool>(m_limits.threads);
+        HeadReader::Limits readerLimits;
+        readerLimits.headMillis = m_limits.connection.headReadMillis;
+        readerLimits.idleMillis = m_limits.keepAliveMillis;
+        readerLimits.headBytes = m_limits.connection.headBytes;
+        readerLimits.bodyBytes = m_limits.maxBodyBytes;
+        HeadReader::Callbacks callbacks;
+        callbacks.ready = [this](PendingConnection c) {
+            auto shared = std::make_shared<PendingConnection>(std::move(c));
+            m_pool->enqueue([this, shared] { serve(std::move(*shared)); });
+        };
+        callbacks.refused = [this](const PendingConnection& c, HeadReader::Refusal why, int status,
+                                   const std::string& reason) {
+            if (why == HeadReader::Refusal::Slow) {
+                m_metrics.slowHead();
+            } else if (why == HeadReader::Refusal::TooLarge) {
+                m_metrics.oversizedHead();
+            }
+            m_metrics.request("other", status, 0);
+            ServerLog::info((c.address.empty() ? std::string("-") : c.address) + " - - " + std::to_string(status) +
+                            " 0B 0.0ms " + reason);
+        };
+        callbacks.closed = [this](const std::string& address) { closed(address); };
+        m_reader = std::make_unique<HeadReader>(readerLimits, std::move(callbacks));
+        return new AcceptQueue([this] {
+            // Waiting connections are closed; the requests under way are finished.
+            m_reader->stop();
+            m_pool->shutdown();
+        });
     };
     // SO_REUSEADDR only: a restarted server binds at once, but a second server never shares the port.
     set_socket_options([](socket_t sock) {
@@ -54,6 +124,7 @@ HttpServer::HttpServer(Limits limits, Handler handler) : m_limits(limits), m_han
     set_keep_alive_max_count(static_cast<size_t>(m_limits.keepAliveRequests));
     set_keep_alive_timeout(m_limits.keepAliveMillis / 1000);
     set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        t_request.routed = true;
         if (admit(req, res)) {
             m_handler(req, res);
         }
@@ -73,8 +144,19 @@ HttpServer::HttpServer(Limits limits, Handler handler) : m_limits(limits), m_han
     set_logger([this](const httplib::Request& req, const httplib::Response& res) { logLine(req, res); });
 }
 
+HttpServer::~HttpServer()
+{
+    if (m_reader) {
+        m_reader->stop();
+    }
+    if (m_pool) {
+        m_pool->shutdown();
+    }
+}
+
 int HttpServer::bindTo(const std::string& host, int port)
 {
+    raiseDescriptorLimit();
     const int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
     if (bound > 0) {
         // The library listens with a queue of 5; many clients connecting at once need more.
@@ -89,6 +171,40 @@ void HttpServer::note(const std::string& text)
         t_request.note += ' ';
     }
     t_request.note += text;
+}
+
+void HttpServer::endpoint(const char* name)
+{
+    t_request.endpoint = name;
+}
+
+std::string HttpServer::addressKey(const std::string& address)
+{
+    in6_addr v6{};
+    if (address.find(':') == std::string::npos || ::inet_pton(AF_INET6, address.c_str(), &v6) != 1) {
+        return address;
+    }
+    if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+        char text[INET_ADDRSTRLEN] = "";
+        inet_ntop(AF_INET, &v6.s6_addr[12], text, sizeof text);
+        return text;
+    }
+    for (int i = 8; i < 16; ++i) {
+        v6.s6_addr[i] = 0;
+    }
+    char text[INET6_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET6, &v6, text, sizeof text);
+    return std::string(text) + "/64";
+}
+
+size_t HttpServer::workersBusy() const
+{
+    return m_pool ? m_pool->busy() : 0;
+}
+
+size_t HttpServer::requestsWaiting() const
+{
+    return m_pool ? m_pool->waiting() : 0;
 }
 
 void HttpServer::refuse(httplib::Response& res, int status, const std::string& reason)
@@ -144,49 +260,82 @@ bool HttpServer::admit(const httplib::Request& req, httplib::Response& res)
 
 bool HttpServer::process_and_close_socket(socket_t sock)
 {
-    bool ok = true;
+    PendingConnection c;
+    c.fd = sock;
+    c.address = peerAddress(sock);
+    m_metrics.connectionOpened();
+    bool over = false;
     {
-        ConnectionStream stream(sock, m_limits.connection);
-        t_request.stream = &stream;
-        int served = 0;
-        // While other connections wait for a worker and none is idle, a connection that sends
-        // nothing gives its worker up early: after a short grace between requests, after a second
-        // before its first (a client sends its request as soon as it is connected), so idle
-        // sockets cannot hold every worker.
-        auto stopFirst = [this](int waited) {
-            if (svr_sock_ == INVALID_SOCKET) {
-                return true;
-            }
-            WorkerPool* pool = m_pool.load();
-            return pool && pool->saturated() && waited >= 1000;
-        };
-        auto stopIdle = [this](int waited) {
-            if (svr_sock_ == INVALID_SOCKET) {
-                return true;
-            }
-            WorkerPool* pool = m_pool.load();
-            return pool && pool->saturated() && waited >= 20;
-        };
-        while (served < m_limits.keepAliveRequests) {
-            const int wait = served == 0 ? m_limits.connection.headReadMillis : m_limits.keepAliveMillis;
-            if (!stream.waitForRequest(wait, served == 0 ? std::function<bool(int)>(stopFirst)
-                                                         : std::function<bool(int)>(stopIdle))) {
-                break;
-            }
-            t_request.start = std::chrono::steady_clock::now();
-            t_request.note.clear();
-            stream.beginHead();
-            bool connectionClosed = false;
-            const bool last = served + 1 >= m_limits.keepAliveRequests;
-            ok = process_request(stream, last, connectionClosed, nullptr);
-            ++served;
-            if (!ok || connectionClosed || stream.closingAfterReply()) {
-                break;
-            }
-        }
-        t_request.stream = nullptr;
+        std::lock_guard<std::mutex> lock(m_addressMutex);
+        const int open = ++m_perAddress[addressKey(c.address)];
+        over = m_limits.connectionsPerAddress > 0 && open > m_limits.connectionsPerAddress;
     }
-    return ok;
+    if (!over) {
+        m_reader->add(std::move(c));
+        return true;
+    }
+    // One address holds as many connections as it may: this one is refused at once, without
+    // waiting for its request.
+    m_metrics.connectionRefused();
+    const std::string body = "too many connections from this address\n";
+    const std::string reply = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                              "Retry-After: 5\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    [[maybe_unused]] const ssize_t n = ::send(sock, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::shutdown(sock, SHUT_WR);
+    ::close(sock);
+    m_metrics.request("other", 503, 0);
+    ServerLog::info(c.address + " - - 503 0B 0.0ms too many connections from this address");
+    closed(c.address);
+    return true;
+}
+
+void HttpServer::serve(PendingConnection c)
+{
+    bool keep = false;
+    {
+        ConnectionStream stream(c.fd, m_limits.connection, c.buffered);
+        t_request.stream = &stream;
+        t_request.start = c.ready;
+        t_request.note.clear();
+        t_request.endpoint = "other";
+        t_request.routed = false;
+        stream.beginHead();
+        bool connectionClosed = false;
+        const bool last = c.served + 1 >= m_limits.keepAliveRequests;
+        const bool ok = process_request(stream, last, connectionClosed, nullptr);
+        ++c.served;
+        t_request.stream = nullptr;
+        // A head the library refused before the handler (malformed, an address too long, a Range it
+        // cannot read) ends the connection: whatever followed it is never read as a request.
+        keep = ok && !connectionClosed && !last && !stream.closingAfterReply() && t_request.routed &&
+               svr_sock_ != INVALID_SOCKET;
+        // After a refused body the client may still be sending it: the poller drops those bytes for
+        // a moment before closing, so the refusal is not lost to a reset, and no worker waits for it.
+        c.closing = !keep && ok && stream.closingAfterReply();
+        if (keep || c.closing) {
+            c.fd = stream.release(&c.buffered);
+        }
+    }
+    if (c.closing) {
+        m_reader->add(std::move(c));
+        return;
+    }
+    if (keep) {
+        m_reader->add(std::move(c));
+    } else {
+        closed(c.address);
+    }
+}
+
+void HttpServer::closed(const std::string& address)
+{
+    m_metrics.connectionClosed();
+    std::lock_guard<std::mutex> lock(m_addressMutex);
+    auto it = m_perAddress.find(addressKey(address));
+    if (it != m_perAddress.end() && --it->second <= 0) {
+        m_perAddress.erase(it);
+    }
 }
 
 void HttpServer::logLine(const httplib::Request& req, const httplib::Response& res)
@@ -209,6 +358,7 @@ void HttpServer::logLine(const httplib::Request& req, const httplib::Response& r
     }
     ServerLog::info(line);
     t_request.note.clear();
+    m_metrics.request(t_request.endpoint, res.status, ms / 1000.0);
 }
 
 } // namespace kserver

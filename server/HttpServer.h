@@ -1,15 +1,22 @@
-// The HTTP front of the server on cpp-httplib: it serves each connection itself (keep-alive,
-// time-outs, closing after a refused body) and hands every request, already checked for the
-// things no endpoint accepts, to one handler. It also writes the one log line per request.
+// The HTTP front of the server on cpp-httplib. Connections wait for their request heads in the head
+// reader (no worker is held by a slow or idle client); a worker serves one complete request at a
+// time (keep-alive, closing after a refused head or body) and hands it, already checked for the
+// things no endpoint accepts, to one handler. It also writes the one log line per request and
+// counts every reply for the metrics.
 #pragma once
 
 #include "server/ConnectionStream.h"
+#include "server/HeadReader.h"
+#include "server/Metrics.h"
 #include "server/WorkerPool.h"
 
 #include <httplib.h>
 
 #include <atomic>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace kserver {
@@ -21,11 +28,13 @@ public:
         int keepAliveMillis = 5000;
         int keepAliveRequests = 100;
         size_t maxBodyBytes = 1024;
+        int connectionsPerAddress = 64; // open connections of one address (an IPv6 /64); 0: no limit
         ConnectionStream::Limits connection;
     };
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-    HttpServer(Limits limits, Handler handler);
+    HttpServer(Limits limits, Metrics& metrics, Handler handler);
+    ~HttpServer() override;
 
     /** Binds `host`:`port` (0: a free port) with a deep accept queue; the port, or -1. */
     int bindTo(const std::string& host, int port);
@@ -34,16 +43,34 @@ public:
     static void note(const std::string& text);
     /** In a handler: a one-line reply with `status` whose reason also goes to the log line. */
     static void refuse(httplib::Response& res, int status, const std::string& reason);
+    /** In a handler: names the endpoint the request is counted under (a fixed word). */
+    static void endpoint(const char* name);
+
+    /** The key an address is limited under: IPv4 as it is, IPv6 by its /64 (one subscriber's block). */
+    static std::string addressKey(const std::string& address);
+
+    /** Workers serving a request now, and complete requests waiting for one. */
+    size_t workersBusy() const;
+    size_t requestsWaiting() const;
 
 private:
+    // Called on the accepting thread: the connection goes to the head reader.
     bool process_and_close_socket(socket_t sock) override;
+    // On a worker: serves the one request that is complete, then returns the connection to the head
+    // reader or closes it.
+    void serve(PendingConnection connection);
+    void closed(const std::string& address);
     // Checks that apply to every request before its handler; false when it was answered here.
     bool admit(const httplib::Request& req, httplib::Response& res);
     void logLine(const httplib::Request& req, const httplib::Response& res);
 
     Limits m_limits;
+    Metrics& m_metrics;
     Handler m_handler;
-    std::atomic<WorkerPool*> m_pool{nullptr};
+    std::unique_ptr<WorkerPool> m_pool;
+    std::unique_ptr<HeadReader> m_reader;
+    std::mutex m_addressMutex;
+    std::map<std::string, int> m_perAddress; // open connections by address key
 };
 
 } // namespace kserver

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 
 namespace kserver {
 
@@ -20,11 +21,6 @@ void replyJson(httplib::Response& res, const nlohmann::ordered_json& j)
 {
     res.status = 200;
     res.set_content(j.dump(), "application/json; charset=utf-8");
-}
-
-void storeFailed(httplib::Response& res)
-{
-    HttpServer::refuse(res, 503, "the database is not available");
 }
 
 // The race-mode clear a notice or a countdown is about.
@@ -53,10 +49,11 @@ bool readClearKey(const httplib::Request& req, httplib::Response& res, ClearKey*
 KelvaneServer::KelvaneServer(Store& store, Config config)
     : m_store(store),
       m_config(std::move(config)),
+      m_limiter(m_config.posts),
       m_content(m_config.contentDir),
       m_races(m_content.root()),
       m_activity(store, m_config.dataDir),
-      m_http(m_config.limits, [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); })
+      m_http(m_config.limits, m_metrics, [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); })
 {
 }
 
@@ -90,10 +87,48 @@ bool KelvaneServer::allow(const httplib::Request& req, httplib::Response& res, c
     return false;
 }
 
+void KelvaneServer::storeFailed(httplib::Response& res)
+{
+    m_metrics.storeError();
+    HttpServer::refuse(res, 503, "the database is not available");
+}
+
+bool KelvaneServer::withinLimits(const httplib::Request& req, httplib::Response& res, const std::string& device)
+{
+    using namespace std::chrono;
+    const int64_t now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    const RateLimiter::Verdict v = m_limiter.admit(HttpServer::addressKey(req.remote_addr), device, now);
+    if (!v.limit) {
+        return true;
+    }
+    m_metrics.rateLimited(v.limit);
+    res.set_header("Retry-After", std::to_string(v.retryAfterSeconds));
+    const std::string what = std::string(v.limit) == "posts_per_device"    ? "too many posts for this device"
+                             : std::string(v.limit) == "posts_per_address" ? "too many posts from this address"
+                                                                           : "too many new ids from this address";
+    HttpServer::refuse(res, 429, what + "; retry in " + std::to_string(v.retryAfterSeconds) + " s");
+    return false;
+}
+
 void KelvaneServer::handle(const httplib::Request& req, httplib::Response& res)
 {
     const std::string& path = req.path;
+    if (path == "/metrics") {
+        HttpServer::endpoint("metrics");
+        if (allow(req, res, "GET,HEAD")) {
+            metrics(req, res);
+        }
+        return;
+    }
+    if (path == "/healthz") {
+        HttpServer::endpoint("healthz");
+        if (allow(req, res, "GET,HEAD")) {
+            health(req, res);
+        }
+        return;
+    }
     if (path == "/app/nowtime.php") {
+        HttpServer::endpoint("date");
         if (allow(req, res, "GET,HEAD")) {
             serverDate(req, res);
         }
@@ -107,6 +142,7 @@ void KelvaneServer::handle(const httplib::Request& req, httplib::Response& res)
         const size_t slash = raw.find('/', kActivity.size());
         const std::string tail = slash == std::string::npos ? std::string() : raw.substr(slash);
         if (raw.compare(0, kActivity.size(), kActivity) == 0 && (tail == "/newyear" || tail == "/newyeartest")) {
+            HttpServer::endpoint(tail == "/newyear" ? "activity" : "activity_test");
             const std::string key = httplib::detail::decode_url(raw.substr(kActivity.size(), slash - kActivity.size()), false);
             if (!RequestParams::valid(key, Form::Key)) {
                 HttpServer::refuse(res, 400, "malformed application key in the path");
@@ -117,24 +153,28 @@ void KelvaneServer::handle(const httplib::Request& req, httplib::Response& res)
         }
     }
     if (path == "/index.php") {
+        HttpServer::endpoint("index");
         if (allow(req, res, "POST")) {
             index(req, res);
         }
         return;
     }
     if (path == "/service/setusernews.php") {
+        HttpServer::endpoint("rank_post");
         if (allow(req, res, "POST")) {
             rankPost(req, res);
         }
         return;
     }
     if (path == "/rank") {
+        HttpServer::endpoint("rank_page");
         if (allow(req, res, "GET,HEAD")) {
             rankPage(req, res);
         }
         return;
     }
     if (req.method == "GET" || req.method == "HEAD") {
+        HttpServer::endpoint("content");
         m_content.serve(req, res);
         return;
     }
@@ -202,8 +242,10 @@ void KelvaneServer::index(const httplib::Request& req, httplib::Response& res)
         return;
     }
     if (action == "Kelvane.notify") {
+        HttpServer::endpoint("notify");
         notify(req, res);
     } else if (action == "Kelvane.getCoundown") {
+        HttpServer::endpoint("countdown");
         countdown(req, res);
     } else {
         HttpServer::refuse(res, 400, "unknown action");
@@ -213,7 +255,7 @@ void KelvaneServer::index(const httplib::Request& req, httplib::Response& res)
 void KelvaneServer::notify(const httplib::Request& req, httplib::Response& res)
 {
     ClearKey key;
-    if (!readClearKey(req, res, &key)) {
+    if (!readClearKey(req, res, &key) || !withinLimits(req, res, key.id)) {
         return;
     }
     if (!m_store.recordClear(key.game, key.id, static_cast<int>(key.mode), static_cast<int>(key.slot),
@@ -269,6 +311,9 @@ void KelvaneServer::rankPost(const httplib::Request& req, httplib::Response& res
         HttpServer::refuse(res, 400, params.reason());
         return;
     }
+    if (!withinLimits(req, res, id)) {
+        return;
+    }
     int64_t best = 0;
     if (!m_store.postScore(game, static_cast<int>(difficulty), id, name, top, m_config.clock.nowMillis(), &best)) {
         storeFailed(res);
@@ -290,7 +335,7 @@ void KelvaneServer::rankPage(const httplib::Request& req, httplib::Response& res
         HttpServer::refuse(res, 400, params.reason());
         return;
     }
-    if (req.has_param("id") && !params.text("id", Form::Id, &id)) {
+    if (params.has("id") && !params.text("id", Form::Id, &id)) {
         HttpServer::refuse(res, 400, params.reason());
         return;
     }
@@ -311,6 +356,29 @@ void KelvaneServer::rankPage(const httplib::Request& req, httplib::Response& res
         res.set_content(page.html(), "text/html; charset=utf-8");
     }
     HttpServer::note("ranking game=" + game + " difficulty=" + std::to_string(difficulty) + " format=" + format);
+}
+
+void KelvaneServer::metrics(const httplib::Request&, httplib::Response& res)
+{
+    res.status = 200;
+    res.set_content(m_metrics.text({{"kelvane_workers", static_cast<double>(m_config.limits.threads)},
+                                    {"kelvane_workers_busy", static_cast<double>(m_http.workersBusy())},
+                                    {"kelvane_requests_waiting_for_worker",
+                                     static_cast<double>(m_http.requestsWaiting())}}),
+                    "text/plain; version=0.0.4; charset=utf-8");
+}
+
+void KelvaneServer::health(const httplib::Request&, httplib::Response& res)
+{
+    // The cheapest question the store can answer: how many players a game nobody plays has.
+    int64_t players = 0;
+    if (!m_store.playerCount("healthz", 0, &players)) {
+        m_metrics.storeError();
+        HttpServer::refuse(res, 503, "the database is not available");
+        return;
+    }
+    res.status = 200;
+    res.set_content("ok\n", "text/plain; charset=utf-8");
 }
 
 } // namespace kserver

@@ -1,12 +1,15 @@
 // The game's web services in one process: server date, weekly activity (and its test twin), mode
 // countdowns and clear notices, rank posts and the ranking page, and the content tree for every
-// other path. State lives in the store; the process keeps only caches that follow their source.
+// other path; /metrics and /healthz for its operators. State lives in the store; the process keeps
+// only caches that follow their source, its counters and the post limits' counts.
 #pragma once
 
 #include "server/ActivitySettings.h"
 #include "server/ContentTree.h"
 #include "server/HttpServer.h"
+#include "server/Metrics.h"
 #include "server/RaceCatalogue.h"
+#include "server/RateLimiter.h"
 #include "server/ServerClock.h"
 #include "server/store/Store.h"
 
@@ -23,6 +26,7 @@ public:
         std::string dataDir;
         ServerClock clock;
         HttpServer::Limits limits;
+        RateLimiter::Limits posts;
     };
 
     KelvaneServer(Store& store, Config config);
@@ -51,9 +55,16 @@ private:
     void countdown(const httplib::Request& req, httplib::Response& res);
     void rankPost(const httplib::Request& req, httplib::Response& res);
     void rankPage(const httplib::Request& req, httplib::Response& res);
+    void metrics(const httplib::Request& req, httplib::Response& res);
+    void health(const httplib::Request& req, httplib::Response& res);
+    // False (answered 429 with Retry-After) when a post of `device` from this address is over a limit.
+    bool withinLimits(const httplib::Request& req, httplib::Response& res, const std::string& device);
+    void storeFailed(httplib::Response& res);
 
     Store& m_store;
     Config m_config;
+    Metrics m_metrics;
+    RateLimiter m_limiter;
     ContentTree m_content;
     RaceCatalogue m_races;
     ActivitySettings m_activity;

@@ -1,5 +1,5 @@
-// Query parameter checks. The library has already decoded %XX and '+'; what it could not decode
-// stays as it came and fails the form checks.
+// Query parameter checks. Names and values are decoded (%XX and '+'); what cannot be decoded stays
+// as it came and fails the form checks.
 #include "server/RequestParams.h"
 
 namespace kserver {
@@ -54,6 +54,45 @@ bool validUtf8Printable(const std::string& s)
 
 } // namespace
 
+RequestParams::RequestParams(const httplib::Request& req) : m_params(parseQuery(req.target)) {}
+
+std::vector<std::pair<std::string, std::string>> RequestParams::parseQuery(const std::string& target)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    const size_t question = target.find('?');
+    if (question == std::string::npos) {
+        return out;
+    }
+    const std::string query = target.substr(question + 1);
+    size_t at = 0;
+    while (at <= query.size()) {
+        size_t end = query.find('&', at);
+        if (end == std::string::npos) {
+            end = query.size();
+        }
+        const std::string part = query.substr(at, end - at);
+        at = end + 1;
+        if (part.empty()) {
+            continue;
+        }
+        const size_t equals = part.find('=');
+        const std::string name = part.substr(0, equals);
+        const std::string value = equals == std::string::npos ? std::string() : part.substr(equals + 1);
+        out.emplace_back(httplib::detail::decode_url(name, true), httplib::detail::decode_url(value, true));
+    }
+    return out;
+}
+
+bool RequestParams::has(const char* name) const
+{
+    for (const auto& [key, value] : m_params) {
+        if (key == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool RequestParams::valid(const std::string& text, Form form)
 {
     if (text.empty() || text.size() > kMaxLength) {
@@ -74,7 +113,13 @@ bool RequestParams::valid(const std::string& text, Form form)
 
 bool RequestParams::single(const char* name, bool required, std::string* out, bool* present)
 {
-    const size_t count = m_req.get_param_value_count(name);
+    size_t count = 0;
+    for (const auto& [key, value] : m_params) {
+        if (key == name) {
+            ++count;
+            *out = value;
+        }
+    }
     *present = count > 0;
     if (count == 0) {
         if (required) {
@@ -87,7 +132,6 @@ bool RequestParams::single(const char* name, bool required, std::string* out, bo
         m_reason = std::string("parameter \"") + name + "\" given more than once";
         return false;
     }
-    *out = m_req.get_param_value(name);
     if (out->size() > kMaxLength) {
         m_reason = std::string("parameter \"") + name + "\" longer than " + std::to_string(kMaxLength) + " bytes";
         return false;

@@ -1,11 +1,15 @@
 // The query parameters of one request, read with the checks every endpoint shares: present once,
-// at most 128 bytes, and of the expected form. A failed read leaves a one-line reason.
+// at most 128 bytes, and of the expected form. A failed read leaves a one-line reason. The query is
+// read here from the request's address, not from the HTTP library's parameters: each `&` part is
+// one parameter (repeats are all counted) and its value is everything after its first `=`.
 #pragma once
 
 #include <httplib.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kserver {
 
@@ -18,7 +22,13 @@ public:
     };
     static constexpr size_t kMaxLength = 128;
 
-    explicit RequestParams(const httplib::Request& req) : m_req(req) {}
+    explicit RequestParams(const httplib::Request& req);
+
+    /** The query of a request target (after its first `?`) as decoded name/value pairs, in order. */
+    static std::vector<std::pair<std::string, std::string>> parseQuery(const std::string& target);
+
+    /** True when `name` is given (once or more). */
+    bool has(const char* name) const;
 
     /** A required text parameter of `form`. */
     bool text(const char* name, Form form, std::string* out);
@@ -37,7 +47,7 @@ private:
     // The single value of `name`; false with a reason when missing (and `required`), repeated or too long.
     bool single(const char* name, bool required, std::string* out, bool* present);
 
-    const httplib::Request& m_req;
+    std::vector<std::pair<std::string, std::string>> m_params;
     std::string m_reason;
 };
 

@@ -45,6 +45,11 @@ const char* ServerOptions::usage()
            "  --sqlite-sync MODE   normal (default) or full: wait for the disk at every commit\n"
            "  --threads N          connection workers (default 64)\n"
            "  --clock-offset S     tests only: run the server's clock S seconds ahead (negative: behind)\n"
+           "  --head-timeout S     seconds a request head may take from its first byte (default 10)\n"
+           "  --connections-per-address N  open connections per client address (default 64; 0: no limit)\n"
+           "  --posts-per-device N   rank posts and clear notices per device per minute (default 60; 0: off)\n"
+           "  --posts-per-address N  the same per client address per minute (default 600; 0: off)\n"
+           "  --ids-per-address N    device ids one address may post for per hour (default 500; 0: off)\n"
            "  --help               this text\n";
 }
 
@@ -104,6 +109,19 @@ bool ServerOptions::parse(const std::vector<std::string>& args, ServerOptions* o
                 return false;
             }
             o.clockOffset = n;
+        } else if (a == "--head-timeout" || a == "--connections-per-address" || a == "--posts-per-device" ||
+                   a == "--posts-per-address" || a == "--ids-per-address") {
+            const bool timeout = a == "--head-timeout";
+            if (!toInt(v, timeout ? 1 : 0, timeout ? 3600 : 1000000, &n)) {
+                *error = a + (timeout ? " takes 1 to 3600 seconds" : " takes 0 to 1000000");
+                return false;
+            }
+            int* field = timeout                         ? &o.headTimeout
+                         : a == "--connections-per-address" ? &o.connectionsPerAddress
+                         : a == "--posts-per-device"        ? &o.postsPerDevice
+                         : a == "--posts-per-address"       ? &o.postsPerAddress
+                                                            : &o.idsPerAddress;
+            *field = static_cast<int>(n);
         } else {
             *error = "unknown option " + a;
             return false;

@@ -17,6 +17,12 @@ struct ServerOptions {
     int dbConnections = 8;
     int threads = 64;
     int64_t clockOffset = 0;  // tests only: seconds added to the server's clock
+    // Limits against slow and abusive clients (0: no limit, except the head time).
+    int headTimeout = 10;            // seconds a request head may take from its first byte
+    int connectionsPerAddress = 64;  // open connections of one address (IPv6: one /64)
+    int postsPerDevice = 60;         // rank posts and clear notices per device per minute
+    int postsPerAddress = 600;       // ... per address per minute
+    int idsPerAddress = 500;         // different device ids posted for per address per hour
     bool help = false;
 
     /** Reads argv; false with *error for an unknown option or a bad value. */

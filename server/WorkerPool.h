@@ -1,5 +1,5 @@
-// The workers that serve connections: a fixed number of threads over one queue, and how many
-// connections wait for a worker (a worker idling on a keep-alive connection hands over when some do).
+// The workers that serve requests: a fixed number of threads over one queue of complete requests,
+// and how many of them wait for a worker.
 #pragma once
 
 #include <httplib.h>
@@ -24,13 +24,8 @@ public:
     void shutdown() override;
     /** Jobs queued that no worker has taken yet. */
     size_t waiting() const { return m_waiting.load(std::memory_order_relaxed); }
-    /** More jobs wait than there are idle workers to take them: a queued connection really waits. */
-    bool saturated() const
-    {
-        const size_t busy = m_busy.load(std::memory_order_relaxed);
-        const size_t idle = busy >= m_count ? 0 : m_count - busy;
-        return waiting() > idle;
-    }
+    /** Workers running a job now. */
+    size_t busy() const { return m_busy.load(std::memory_order_relaxed); }
 
 private:
     void work();

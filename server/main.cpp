@@ -67,6 +67,9 @@ int main(int argc, char** argv)
     config.dataDir = options.dataDir;
     config.clock = ServerClock(options.clockOffset);
     config.limits.threads = static_cast<size_t>(options.threads);
+    config.limits.connection.headReadMillis = options.headTimeout * 1000;
+    config.limits.connectionsPerAddress = options.connectionsPerAddress;
+    config.posts = {options.postsPerDevice, options.postsPerAddress, options.idsPerAddress};
     KelvaneServer server(*store, config);
     const int port = server.start(options.host, options.port);
     if (port <= 0) {

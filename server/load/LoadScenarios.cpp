@@ -61,6 +61,11 @@ void checkRank(const RankLoad::Result& r, const std::map<std::string, int64_t>& 
     }
 }
 
+// The load's clients all post from one address, far faster than players: the post and connection
+// limits are off.
+const std::vector<std::string> kUnlimited = {"--connections-per-address", "0", "--posts-per-device", "0",
+                                             "--posts-per-address", "0", "--ids-per-address", "0"};
+
 // One SQLite server process with `threads` workers in the run's folder.
 ServerFleet::Options oneProcess(const LoadScenarios::Setup& setup, int threads)
 {
@@ -69,6 +74,7 @@ ServerFleet::Options oneProcess(const LoadScenarios::Setup& setup, int threads)
     fo.contentDir = setup.contentDir;
     fo.workDir = setup.workDir;
     fo.extraArgs = {"--threads", std::to_string(threads)};
+    fo.extraArgs.insert(fo.extraArgs.end(), kUnlimited.begin(), kUnlimited.end());
     return fo;
 }
 
@@ -264,6 +270,7 @@ LoadScenarios::Report LoadScenarios::scale(const Setup& setup, RankLoad::Options
         const int perProcess = (rank.clients + count - 1) / count;
         fo.extraArgs = {"--threads", std::to_string(rank.clients + 8), "--db-connections",
                         std::to_string(std::max(4, std::min(32, perProcess)))};
+        fo.extraArgs.insert(fo.extraArgs.end(), kUnlimited.begin(), kUnlimited.end());
         ServerFleet fleet(fo);
         std::string error;
         if (!fleet.start(&error)) {

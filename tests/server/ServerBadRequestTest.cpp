@@ -3,6 +3,7 @@
 #include "ServerUnderTest.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 namespace {
@@ -71,6 +72,13 @@ TEST(ServerBadRequestTest, EachIsRefusedWithItsReasonAndNothingIsStored)
         {"bad UTF-8 name", "POST", kRank + "id=d&name=%C3%28&top=1&difficulty=0&game=k", 400, "\"name\" is malformed"},
         {"slash in game", "POST", kRank + "id=d&name=d&top=1&difficulty=0&game=a%2Fb", 400, "\"game\" is malformed"},
         {"id twice", "POST", kRank + "id=d&id=e&name=d&top=1&difficulty=0&game=k", 400, "more than once"},
+        // The same pair twice is still two parameters, and so is a name that is encoded.
+        {"same id twice", "POST", kRank + "id=d&id=d&name=d&top=1&difficulty=0&game=k", 400, "\"id\" given more"},
+        {"same action twice", "POST", notify + "&level=1&cundang=1&action=Kelvane.notify", 400, "\"action\" given"},
+        {"encoded action twice", "POST", notify + "&level=1&cundang=1&%61ction=Kelvane.notify", 400, "\"action\" given"},
+        {"same format twice", "GET", "/rank?game=k&difficulty=0&format=json&format=json", 400, "\"format\" given"},
+        {"sort twice", "POST", kRank + kGood + "&sort=desc", 400, "\"sort\" given more than once"},
+        {"level without a value", "POST", notify + "&level&cundang=1", 400, "\"level\" is empty"},
         {"sort up", "POST", kRank + kGood.substr(0, kGood.size() - 4) + "asc", 400, "\"sort\" must be one of desc"},
         {"no action", "POST", kIndex + "game=k&id=d&level=1&cundang=1", 400, "missing parameter \"action\""},
         {"unknown action", "POST", kIndex + "action=Kelvane.reset&game=k&id=d&level=1&cundang=1", 400, "unknown action"},
@@ -150,6 +158,34 @@ TEST(ServerBadRequestTest, NamesAreStoredAsTheyCame)
     EXPECT_NE(page.body.find("Robert'); DROP TABLE ranks;-- \xE2\x98\x83"), std::string::npos) << page.body;
     ASSERT_TRUE(server.stop());
     EXPECT_EQ(rows(server.dataDir(), "ranks"), 1);
+}
+
+TEST(ServerBadRequestTest, ValuesAreEverythingAfterTheFirstEquals)
+{
+    struct Case {
+        std::string name;     // as sent in the address
+        std::string stored;   // as the ranking shows it
+    };
+    const std::vector<Case> cases = {
+        {"a=b=c", "a=b=c"},
+        {"=lead", "=lead"},
+        {"a%3Db", "a=b"},
+        {"%E2%98%83", "\xE2\x98\x83"},
+        {"100%25", "100%"},
+    };
+    ServerUnderTest server;
+    ASSERT_TRUE(server.start());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const auto r = server.post(kRank + "id=dev-eq" + std::to_string(i) + "&name=" + cases[i].name + "&top=" +
+                                   std::to_string(10 + i) + "&difficulty=0&game=kelvanehd");
+        ASSERT_EQ(r.status, 200) << cases[i].name << ": " << r.body;
+    }
+    const auto page = nlohmann::json::parse(server.get("/rank?game=kelvanehd&difficulty=0&format=json").body);
+    ASSERT_EQ(page["top"].size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        // Higher scores first: the last case leads.
+        EXPECT_EQ(page["top"][cases.size() - 1 - i]["name"], cases[i].stored) << cases[i].name;
+    }
 }
 
 } // namespace

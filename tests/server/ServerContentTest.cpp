@@ -101,6 +101,10 @@ TEST_F(ServerContentTest, ByteRanges)
         {"bytes=" + size + "-", 416, 0, 0, "bytes */" + size},
         {"bytes=-0", 416, 0, 0, "bytes */" + size},
         {"bytes=0-0,5-9", 200, 0, n, ""},
+        // The largest numbers 64 bits hold: a start past every end, an end past it, a suffix of all.
+        {"bytes=9223372036854775807-", 416, 0, 0, "bytes */" + size},
+        {"bytes=0-9223372036854775807", 206, 0, n, "bytes 0-" + std::to_string(n - 1) + "/" + size},
+        {"bytes=-9223372036854775807", 206, 0, n, "bytes 0-" + std::to_string(n - 1) + "/" + size},
         // The HTTP library refuses a Range header it cannot read before any handler runs.
         {"bytes=9-5", 416, 0, 0, ""},
         {"items=0-5", 416, 0, 0, ""},

@@ -1,5 +1,5 @@
 // The server on PostgreSQL when the database goes away and comes back: requests in between are
-// answered 503 and store nothing, and the server recovers by itself.
+// answered 503 and store nothing, the health check says so, and the server recovers by itself.
 #include "ServerUnderTest.h"
 #include "TestPostgres.h"
 
@@ -41,6 +41,7 @@ TEST(ServerPostgresTest, ADatabaseOutageIsAnswered503AndTheServerRecovers)
     ServerUnderTest server(o);
     ASSERT_TRUE(server.start());
     ASSERT_EQ(server.post(rankPath(100)).status, 200);
+    EXPECT_EQ(server.get("/healthz").status, 200);
 
     // The database refuses connections and ends the server's sessions.
     ASSERT_TRUE(adminExec("ALTER DATABASE " + name + " ALLOW_CONNECTIONS false"));
@@ -49,10 +50,13 @@ TEST(ServerPostgresTest, ADatabaseOutageIsAnswered503AndTheServerRecovers)
     EXPECT_EQ(during.status, 503) << during.body;
     EXPECT_EQ(during.body, "the database is not available\n");
     EXPECT_EQ(server.get("/rank?game=kelvanehd&difficulty=0").status, 503);
+    EXPECT_EQ(server.get("/healthz").status, 503);
+    EXPECT_NE(server.get("/metrics").body.find("\nkelvane_store_errors_total 3\n"), std::string::npos);
 
     ASSERT_TRUE(adminExec("ALTER DATABASE " + name + " ALLOW_CONNECTIONS true"));
     const auto after = server.post(rankPath(200));
     ASSERT_EQ(after.status, 200) << after.body;
+    EXPECT_EQ(server.get("/healthz").body, "ok\n");
     // The score of the refused post was not kept.
     EXPECT_EQ(nlohmann::json::parse(after.body)["best"], 200);
     EXPECT_NE(server.log().find("store: cannot connect to the database"), std::string::npos) << server.log();
