@@ -2,6 +2,8 @@
 // next to every value it keeps a SHA-1 digest of key, value and the build's guard constant.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,13 @@ public:
     static int parseInt(std::string_view text);
     /** The bool reading of a text: false for "", "0" and "false". */
     static bool parseBool(std::string_view text);
+
+    /**
+     * Entries of a store as read from its file that show damage: a guard that no longer matches
+     * its value, that is no digest, or that guards no value at all. The store asks this at load
+     * (it is set as the store's damage check before any store is loaded).
+     */
+    static std::size_t damagedEntries(const std::map<std::string, std::string>& values);
 
 private:
     SecureUserDefaults() = default;
