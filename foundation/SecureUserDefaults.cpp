@@ -15,7 +15,7 @@ namespace {
 
 // The store tells damage in its file by the guards, from before the first store is loaded.
 [[maybe_unused]] const bool kDamageCheckSet = [] {
-    ke::UserDefault::setDamageCheck(&SecureUserDefaults::damagedEntries);
+    ke::UserDefault::setDamageCheck(&SecureUserDefaults::damagedKeys);
     return true;
 }();
 
@@ -154,16 +154,19 @@ bool SecureUserDefaults::getSecureBoolForKey(const std::string& key) const
     return parseBool(getSecureDataForKey(key));
 }
 
-std::size_t SecureUserDefaults::damagedEntries(const std::map<std::string, std::string>& values)
+std::vector<std::string> SecureUserDefaults::damagedKeys(const std::map<std::string, std::string>& values)
 {
     static const std::string prefix = KeyScheme::guardKey("");
-    std::size_t damaged = 0;
+    std::vector<std::string> damaged;
     for (auto it = values.lower_bound(prefix); it != values.end() && it->first.rfind(prefix, 0) == 0; ++it) {
         const std::string key = it->first.substr(prefix.size());
         const auto value = values.find(key);
-        if (!isDigestText(it->second) || value == values.end() ||
-            (!value->second.empty() && guardDigest(key, value->second) != it->second)) {
-            ++damaged;
+        if (value == values.end()) {
+            damaged.push_back(it->first);
+        } else if (!isDigestText(it->second) ||
+                   (!value->second.empty() && guardDigest(key, value->second) != it->second)) {
+            damaged.push_back(it->first);
+            damaged.push_back(key);
         }
     }
     return damaged;

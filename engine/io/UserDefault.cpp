@@ -239,8 +239,13 @@ void UserDefault::load()
     readFile(base);
     loadJournal(base);
     if (m_rewrite) {
-        // What was read back of a damaged file replaces it at once (its copy is kept aside), and the
-        // journal goes on from the clean file.
+        // What was read back of a damaged file replaces it at once (its copy is kept aside), without
+        // the entries that still show damage, and the journal goes on from the clean file.
+        if (const DamageCheck& check = damageCheckSlot()) {
+            for (const std::string& key : check(m_values)) {
+                m_values.erase(key);
+            }
+        }
         m_dirty = true;
         if (flush()) {
             Log::info("settings: %s written again from what was read back", m_filePath.c_str());
@@ -342,7 +347,7 @@ void UserDefault::loadJournal(const SettingsJournal::Base& base)
         // Damage shows as a file that had to be read entry by entry, or as entries the game's check
         // finds changed; only then may a journal of the file as it was be applied over it.
         const DamageCheck& check = damageCheckSlot();
-        const bool damaged = m_recovered || (check && check(m_values) > 0);
+        const bool damaged = m_recovered || (check && !check(m_values).empty());
         contents = SettingsJournal::read(
             bytes->data(), bytes->size(), base,
             [this](const std::string& key, const std::optional<std::string>& value) {

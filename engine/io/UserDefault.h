@@ -75,11 +75,13 @@ public:
     static bool commitNow();
 
     /**
-     * Counts the entries of a store, as read from its file, that show damage (for the game: a tamper
-     * guard that no longer matches its value). Without one, only a file that is no longer
-     * well-formed counts as damaged. Set it before the first store is loaded.
+     * The keys of a store, as read from its file, whose entries show damage (for the game: a tamper
+     * guard that no longer matches its value, with that value). A file with such entries counts as
+     * damaged, and when what was read of a damaged file replaces it these entries are left out.
+     * Without a check, only a file that is no longer well-formed counts as damaged. Set it before
+     * the first store is loaded.
      */
-    using DamageCheck = std::function<std::size_t(const std::map<std::string, std::string>& values)>;
+    using DamageCheck = std::function<std::vector<std::string>(const std::map<std::string, std::string>& values)>;
     static void setDamageCheck(DamageCheck check);
 
     /** The journal's name beside the file: "<file name>.journal". */
