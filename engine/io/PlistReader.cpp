@@ -186,7 +186,8 @@ std::optional<std::string> decodedText(std::string_view raw)
             const std::string digits(name.substr(hex ? 2 : 1));
             char* end = nullptr;
             const unsigned long cp = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
-            if (digits.empty() || *end != '\0' || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            if (digits.empty() || *end != '\0' || cp == 0 || cp > 0x10FFFF ||
+                (cp >= 0xD800 && cp <= 0xDFFF)) {
                 return std::nullopt;
             }
             if (cp < 0x80) {
@@ -213,7 +214,8 @@ std::optional<std::string> decodedText(std::string_view raw)
 
 bool startsWith(std::string_view text, size_t at, std::string_view prefix)
 {
-    return text.size() - std::min(at, text.size()) >= prefix.size() && text.compare(at, prefix.size(), prefix) == 0;
+    return text.size() - std::min(at, text.size()) >= prefix.size() &&
+           text.compare(at, prefix.size(), prefix) == 0;
 }
 
 // The text of the value element at `at` (the one after a key), or nullopt when there is none that reads.
@@ -278,8 +280,8 @@ ValueMap PlistReader::recoverDictionary(const void* data, size_t size, size_t& u
             continue;
         }
         size_t valueAt = keyEnd + kClose.size();
-        while (valueAt < text.size() && (text[valueAt] == ' ' || text[valueAt] == '\t' || text[valueAt] == '\r' ||
-                                         text[valueAt] == '\n')) {
+        while (valueAt < text.size() && (text[valueAt] == ' ' || text[valueAt] == '\t' ||
+                                         text[valueAt] == '\r' || text[valueAt] == '\n')) {
             ++valueAt;
         }
         std::optional<std::string> value = valueTextAt(text, valueAt);

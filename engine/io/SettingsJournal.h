@@ -16,9 +16,9 @@ namespace ke {
  * The journal beside the settings file ("settings.plist.journal").
  *
  * Its header names the settings file it continues (whether it exists, its size, the CRC-32 of its
- * bytes and the CRC-32 of each seventh of them) and a random generation. Each record holds the changes of one commit (keys set, keys
- * deleted), its sequence number and a CRC-32 over the generation, the sequence and the changes.
- * Reading applies the records in order up to the first one that is incomplete, damaged, out of
+ * bytes and the CRC-32 of each seventh of them) and a random generation. Each record holds the changes of one
+ * commit (keys set, keys deleted), its sequence number and a CRC-32 over the generation, the sequence and the
+ * changes. Reading applies the records in order up to the first one that is incomplete, damaged, out of
  * sequence or of another generation: a record cut short by a crash is simply not there, and the
  * store shows the state after the commit before it. A journal whose header names another settings
  * file (the whole file was written after the journal's last record, or a copy was put back) holds
@@ -93,8 +93,8 @@ public:
     /**
      * Reads a journal's bytes. When its header continues `base`, or (with `fileDamaged`: the file's
      * entries show damage) names the file of which `base` is a damaged copy, calls `apply` for
-     * every change of every good record, record by record in order (a record's changes only once the whole record
-     * has been checked). Touches no file.
+     * every change of every good record, record by record in order (a record's changes only once the whole
+     * record has been checked). Touches no file.
      */
     static Contents read(const char* data, std::size_t size, const Base& base, const Apply& apply,
                          bool fileDamaged = false);

@@ -299,9 +299,10 @@ void UserDefault::readFile(SettingsJournal::Base& base)
         if (recovered.empty()) {
             std::string aside = setAside(m_filePath, false);
             base = baseLeftAt(m_filePath);
-            Log::error("settings: %s is damaged (not a property list with a dict at its root); moved aside to "
-                       "%s, starting empty",
-                       m_filePath.c_str(), aside.c_str());
+            Log::error(
+                "settings: %s is damaged (not a property list with a dict at its root); moved aside to "
+                "%s, starting empty",
+                m_filePath.c_str(), aside.c_str());
             return;
         }
         m_keptAside = setAside(m_filePath, true);
@@ -517,12 +518,14 @@ void UserDefault::report(const std::string& writeProblem)
     std::string message;
     bool error = true;
     if (!writeProblem.empty()) {
-        message = "settings: " + writeProblem + "; not saved, the previous file is unchanged and the changes stay in memory";
+        message = "settings: " + writeProblem +
+                  "; not saved, the previous file is unchanged and the changes stay in memory";
         if (!journalProblem.empty()) {
             message += " (the journal " + m_journal.path() + " failed too: " + journalProblem + ")";
         }
     } else if (!journalProblem.empty()) {
-        message = "settings: journal " + m_journal.path() + ": " + journalProblem + "; committing whole files until it works";
+        message = "settings: journal " + m_journal.path() + ": " + journalProblem +
+                  "; committing whole files until it works";
         error = false;
     }
     // Once while the failure stays the same: a game that changes something every frame must not

@@ -81,7 +81,8 @@ public:
      * Without a check, only a file that is no longer well-formed counts as damaged. Set it before
      * the first store is loaded.
      */
-    using DamageCheck = std::function<std::vector<std::string>(const std::map<std::string, std::string>& values)>;
+    using DamageCheck =
+        std::function<std::vector<std::string>(const std::map<std::string, std::string>& values)>;
     static void setDamageCheck(DamageCheck check);
 
     /** The journal's name beside the file: "<file name>.journal". */

@@ -376,15 +376,14 @@ void HttpClient::workerMain()
         // Read time-out, measured from the moment the request was handed to curl and from every
         // byte received since, on a new connection and on one reused from an earlier request alike
         // (a reused connection reports no connect time, so nothing may wait for one). Connecting
-        // has its own, shorter time-out inside curl.
+        // also has a time-out of its own, inside curl.
         const long long readTimeoutMs = effectiveMs(m_readTimeoutMs);
         const Clock::time_point now = Clock::now();
         for (auto it = active.begin(); it != active.end();) {
             const Transfer& t = *it->second;
-            const long long limitMs = readTimeoutMs;
             const long long idleMs =
                 std::chrono::duration_cast<std::chrono::milliseconds>(now - t.lastActivity).count();
-            if (readTimeoutMs > 0 && idleMs > limitMs) {
+            if (readTimeoutMs > 0 && idleMs > readTimeoutMs) {
                 std::unique_ptr<Transfer> timedOut = std::move(it->second);
                 it = active.erase(it);
                 const long long waitedMs =
@@ -392,7 +391,7 @@ void HttpClient::workerMain()
                 Log::info("http: %s: nothing received for %lld ms (%lld ms since it was sent); given up",
                           timedOut->response->getHttpRequest()->getUrl().c_str(), idleMs, waitedMs);
                 finish(std::move(timedOut), CURLE_OPERATION_TIMEDOUT,
-                       "read time-out: nothing received for " + std::to_string(limitMs) + " ms");
+                       "read time-out: nothing received for " + std::to_string(readTimeoutMs) + " ms");
                 continue;
             }
             ++it;

@@ -2,9 +2,9 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 
-#include "support/ScopedTempDir.h"
-#include "engine/io/UserDefault.h"
 #include "engine/base/Log.h"
+#include "engine/io/UserDefault.h"
+#include "support/ScopedTempDir.h"
 
 #include "engine/scene/Director.h"
 
@@ -157,7 +157,7 @@ TEST(SecureUserDefaultsParseTest, IntAndBoolReadingsOfTexts)
 }
 
 // Entries whose guard no longer fits them: what tells a file damaged in place from one written whole.
-TEST(SecureUserDefaultsDamageTest, EntriesWithAGuardThatNoLongerFitsAreCounted)
+TEST(SecureUserDefaultsDamageTest, EntriesWhoseGuardNoLongerFitsThemAreFound)
 {
     const auto guarded = [](std::map<std::string, std::string> values) {
         for (const std::string key : {"score_1", "music"}) {
@@ -269,7 +269,8 @@ TEST_F(SecureUserDefaultsTest, AValueDamagedInTheFileCostsOnlyThatValueNotTheJou
         setGuarded(s, "score_1", "150");
         return s.flush() && ok;
     });
-    std::filesystem::copy_file(m_dir.file("stale.journal"), journal, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(m_dir.file("stale.journal"), journal,
+                               std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(secure()->getSecureIntForKey("score_1"), 150);
     EXPECT_EQ(secure()->getSecureIntForKey("currentlevle_1"), 3);
 }

@@ -35,13 +35,23 @@ struct ProgramRun {
 };
 
 ProgramRun start(const ScopedTempDir& dir, const std::string& name, const std::string& script,
-          const std::vector<std::string>& extra = {})
+                 const std::vector<std::string>& extra = {})
 {
     const std::string scriptPath = dir.file(name + ".kvs");
     std::ofstream(scriptPath) << script;
-    std::vector<std::string> args = {KELVANE_PROGRAM, "--headless", "--classic",         "--lang",   "en",
-                                     "--seed",        "7",          "--data-dir",        dir.file("data"),
-                                     "--package",     KELVANE_PACKAGE_DIR, "--script",   scriptPath};
+    std::vector<std::string> args = {KELVANE_PROGRAM,
+                                     "--headless",
+                                     "--classic",
+                                     "--lang",
+                                     "en",
+                                     "--seed",
+                                     "7",
+                                     "--data-dir",
+                                     dir.file("data"),
+                                     "--package",
+                                     KELVANE_PACKAGE_DIR,
+                                     "--script",
+                                     scriptPath};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) {
@@ -53,8 +63,10 @@ ProgramRun start(const ScopedTempDir& dir, const std::string& name, const std::s
     run.err = dir.file(name + ".err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     if (posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         run.pid = -1;
     }
@@ -109,8 +121,9 @@ std::map<std::string, std::string> gets(const std::string& outPath)
     return out;
 }
 
-const std::vector<std::string> kReadBack = {"first", "music", "key_start_cundang_index", "iStart_1", "currentlevle_1",
-                                            "highest_level_1", "score_1", "race_model"};
+const std::vector<std::string> kReadBack = {"first",    "music",          "key_start_cundang_index",
+                                            "iStart_1", "currentlevle_1", "highest_level_1",
+                                            "score_1",  "race_model"};
 
 std::string getLines()
 {
@@ -137,11 +150,13 @@ TEST(SettingsFileRunTest, AFlippedBitCostsOnlyTheEntryItTouchesAndTheJournalStil
         SCOPED_TRACE(c.what);
         ScopedTempDir dir("kelvane-settings-run");
         // A first run that ends normally: settings.plist holds its progress.
-        ProgramRun first = start(dir, "first", "wait 2\nset iStart_1 3\nset currentlevle_1 7\nset score_1 4321\nwait 1\n");
+        ProgramRun first =
+            start(dir, "first", "wait 2\nset iStart_1 3\nset currentlevle_1 7\nset score_1 4321\nwait 1\n");
         ASSERT_TRUE(ended(first)) << readFile(first.err);
         // A second run killed after more progress: that progress is only in the journal.
         const std::string plist = dir.file("data/settings.plist");
-        ProgramRun second = start(dir, "second", "wait 2\nset score_1 5555\nset highest_level_1 9\nwait 86400\n");
+        ProgramRun second =
+            start(dir, "second", "wait 2\nset score_1 5555\nset highest_level_1 9\nwait 86400\n");
         ASSERT_TRUE(killOnceWritten(second, plist + ".journal", "5555")) << readFile(second.err);
 
         std::string bytes = readFile(plist);
@@ -154,9 +169,9 @@ TEST(SettingsFileRunTest, AFlippedBitCostsOnlyTheEntryItTouchesAndTheJournalStil
         ASSERT_TRUE(ended(third)) << readFile(third.err);
         const std::map<std::string, std::string> read = gets(third.out);
         const std::map<std::string, std::string> expected = {
-            {"first", "1"},          {"music", "1"},           {"key_start_cundang_index", "1"},
-            {"iStart_1", "3"},       {"currentlevle_1", "7"},  {"highest_level_1", "9"},
-            {"score_1", "5555"},     {"race_model", ""}};
+            {"first", "1"},      {"music", "1"},          {"key_start_cundang_index", "1"},
+            {"iStart_1", "3"},   {"currentlevle_1", "7"}, {"highest_level_1", "9"},
+            {"score_1", "5555"}, {"race_model", ""}};
         EXPECT_EQ(read, expected) << readFile(third.err);
 
         // The damaged file is kept beside the one written again.
@@ -229,7 +244,8 @@ TEST(SettingsFileRunTest, AnUnwritableDataFolderCostsOneLogLineWithItsRealReason
     {
         ImmutableFolder locked(dir.file("data"));
         if (!locked.ok()) {
-            GTEST_SKIP() << "this machine cannot make files immutable (needs CAP_LINUX_IMMUTABLE and ext4 or alike)";
+            GTEST_SKIP()
+                << "this machine cannot make files immutable (needs CAP_LINUX_IMMUTABLE and ext4 or alike)";
         }
         ProgramRun play = start(dir, "play", script, {"--level", "1"});
         ASSERT_TRUE(ended(play)) << readFile(play.err);

@@ -23,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 TEST(RaceEntryStallTest, ASilentReplyOnAReusedConnectionEndsAsANetworkFailure)
 {
-    if (!MenuStage::hasPackage()) GTEST_SKIP() << "no generated package at " KELVANE_PACKAGE_DIR;
+    if (!MenuStage::hasPackage())
+        GTEST_SKIP() << "no generated package at " KELVANE_PACKAGE_DIR;
     MenuStage stage;
     // The start-up's server date and activity check are answered; whatever comes after is read
     // and left without a reply.

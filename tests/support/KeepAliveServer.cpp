@@ -18,7 +18,8 @@ namespace {
 std::string headerValue(const std::string& head, const std::string& name)
 {
     std::string lower = head;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const size_t at = lower.find("\r\n" + name + ":");
     if (at == std::string::npos) {
         return "";
@@ -33,7 +34,7 @@ std::string headerValue(const std::string& head, const std::string& name)
 KeepAliveServer::KeepAliveServer(Rule rule) : m_rule(std::move(rule))
 {
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr {};
+    sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
@@ -81,13 +82,14 @@ int KeepAliveServer::connections() const
 bool KeepAliveServer::waitForRequests(size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_requests.size() >= count; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_requests.size() >= count; });
 }
 
 void KeepAliveServer::acceptLoop()
 {
     while (!m_stop) {
-        pollfd p {m_listenFd, POLLIN, 0};
+        pollfd p{m_listenFd, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0) {
             continue;
         }
@@ -108,7 +110,7 @@ void KeepAliveServer::serve(int fd, int connection)
     bool stalled = false;
     char chunk[4096];
     while (!m_stop) {
-        pollfd p {fd, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0) {
             continue;
         }
@@ -148,9 +150,10 @@ void KeepAliveServer::serve(int fd, int connection)
                 stalled = true;
                 break;
             }
-            const std::string out = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: keep-alive\r\n"
-                                    "Content-Length: " +
-                                    std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
+            const std::string out =
+                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: keep-alive\r\n"
+                "Content-Length: " +
+                std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
             ::send(fd, out.data(), out.size(), MSG_NOSIGNAL);
         }
     }

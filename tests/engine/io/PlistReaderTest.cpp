@@ -300,7 +300,8 @@ std::map<std::string, std::string> readAsTheStore(const std::string& xml, size_t
 {
     unreadable = 0;
     std::optional<ValueMap> whole = PlistReader::dictionaryFromBuffer(xml.data(), xml.size());
-    ValueMap entries = whole ? std::move(*whole) : PlistReader::recoverDictionary(xml.data(), xml.size(), unreadable);
+    ValueMap entries =
+        whole ? std::move(*whole) : PlistReader::recoverDictionary(xml.data(), xml.size(), unreadable);
     std::map<std::string, std::string> out;
     for (const auto& [key, value] : entries) {
         if (value.isString() || value.isNumber()) {
@@ -367,19 +368,31 @@ TEST(PlistRecoveryTest, EntriesThatDoNotReadAreSkippedAndCounted)
          "<key>r</key><real>1.5</real><key>y</key><true/><key>n</key><false/>",
          {{"s", "t"}, {"e", ""}, {"i", "12"}, {"r", "1.5"}, {"y", "true"}, {"n", "false"}},
          0},
-        {"character references", "<key>&#x4e2d;&#13;&#10;</key><string>&lt;&#65;&gt;</string>",
-         {{"\xe4\xb8\xad\r\n", "<A>"}}, 0},
+        {"character references",
+         "<key>&#x4e2d;&#13;&#10;</key><string>&lt;&#65;&gt;</string>",
+         {{"\xe4\xb8\xad\r\n", "<A>"}},
+         0},
         {"a value element that lost its closing tag",
-         "<key>a</key><string>1</strinf><key>b</key><string>2</string>", {{"b", "2"}}, 1},
-        {"a key that lost its closing tag", "<key>a</kez><string>1</string><key>b</key><string>2</string>",
-         {{"b", "2"}}, 1},
-        {"a value of another kind", "<key>a</key><array/><key>b</key><data>AA==</data><key>c</key><string>3</string>",
-         {{"c", "3"}}, 2},
-        {"a number that is no number any more", "<key>a</key><integer>1x</integer><key>b</key><integer>2</integer>",
-         {{"b", "2"}}, 1},
+         "<key>a</key><string>1</strinf><key>b</key><string>2</string>",
+         {{"b", "2"}},
+         1},
+        {"a key that lost its closing tag",
+         "<key>a</kez><string>1</string><key>b</key><string>2</string>",
+         {{"b", "2"}},
+         1},
+        {"a value of another kind",
+         "<key>a</key><array/><key>b</key><data>AA==</data><key>c</key><string>3</string>",
+         {{"c", "3"}},
+         2},
+        {"a number that is no number any more",
+         "<key>a</key><integer>1x</integer><key>b</key><integer>2</integer>",
+         {{"b", "2"}},
+         1},
         {"references that do not decode",
-         "<key>a</key><string>&bogus;</string><key>b</key><string>&#0;</string><key>c</key><string>&amp</string>",
-         {}, 3},
+         "<key>a</key><string>&bogus;</string><key>b</key><string>&#0;</string><key>c</key><string>&amp</"
+         "string>",
+         {},
+         3},
         {"the last key cut short", "<key>a</key><string>1</string><key>b</ke", {{"a", "1"}}, 1},
         {"nothing at all", "", {}, 0},
     };

@@ -433,9 +433,9 @@ TEST(SettingsJournalTest, AJournalGoesOnOverItsFileDamagedInPlace)
         {"the DOCTYPE line", "DOCTYPE", {}},
         {"the </dict>", "</dict>", {}},
     };
-    const std::map<std::string, std::string> before = {{"currentlevle_1", "2"}, {"first", "1"},
-                                                       {"music", "1"},          {"race_model", "100-100-100-100-100"},
-                                                       {"score_1", "120"},      {"tool_num_0_1", "3"}};
+    const std::map<std::string, std::string> before = {
+        {"currentlevle_1", "2"}, {"first", "1"},       {"music", "1"}, {"race_model", "100-100-100-100-100"},
+        {"score_1", "120"},      {"tool_num_0_1", "3"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScopedTempDir dir;

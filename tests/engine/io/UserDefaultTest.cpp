@@ -373,7 +373,8 @@ TEST(UserDefaultTest, SharedStoreCommitsAtTheEndOfTheFrameAndBeforeLeaving)
     EXPECT_FALSE(UserDefault::commitNow());
     EXPECT_EQ(log.count("settings:"), 1) << log.all();
     EXPECT_TRUE(log.contains("not saved", ke::Log::Level::Error)) << log.all();
-    EXPECT_TRUE(log.contains("cannot create the folder " + dir.file("blocker") + " (Not a directory)")) << log.all();
+    EXPECT_TRUE(log.contains("cannot create the folder " + dir.file("blocker") + " (Not a directory)"))
+        << log.all();
     EXPECT_TRUE(log.contains("the journal " + dir.file("blocker/settings.plist.journal") + " failed too"))
         << log.all();
     // The folder can be made again: saving works, and says so once.
@@ -381,7 +382,8 @@ TEST(UserDefaultTest, SharedStoreCommitsAtTheEndOfTheFrameAndBeforeLeaving)
     std::filesystem::create_directories(dir.file("blocker"));
     UserDefault::getInstance()->setStringForKey("a", "again");
     director->tick(1.0 / 60);
-    EXPECT_TRUE(log.contains("saving to " + dir.file("blocker/settings.plist") + " works again")) << log.all();
+    EXPECT_TRUE(log.contains("saving to " + dir.file("blocker/settings.plist") + " works again"))
+        << log.all();
     const int lines = log.count("settings:");
     for (int i = 0; i < 5; ++i) {
         UserDefault::getInstance()->setStringForKey("a", "more" + std::to_string(i));
