@@ -11,6 +11,21 @@
 
 #include <climits>
 
+namespace {
+
+// The store tells damage in its file by the guards, from before the first store is loaded.
+[[maybe_unused]] const bool kDamageCheckSet = [] {
+    ke::UserDefault::setDamageCheck(&SecureUserDefaults::damagedKeys);
+    return true;
+}();
+
+bool isDigestText(const std::string& text)
+{
+    return text.size() == 40 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+} // namespace
+
 SecureUserDefaults* SecureUserDefaults::sharedUserDefault()
 {
     static SecureUserDefaults instance;
@@ -137,4 +152,22 @@ int SecureUserDefaults::getSecureIntForKey(const std::string& key) const
 bool SecureUserDefaults::getSecureBoolForKey(const std::string& key) const
 {
     return parseBool(getSecureDataForKey(key));
+}
+
+std::vector<std::string> SecureUserDefaults::damagedKeys(const std::map<std::string, std::string>& values)
+{
+    static const std::string prefix = KeyScheme::guardKey("");
+    std::vector<std::string> damaged;
+    for (auto it = values.lower_bound(prefix); it != values.end() && it->first.rfind(prefix, 0) == 0; ++it) {
+        const std::string key = it->first.substr(prefix.size());
+        const auto value = values.find(key);
+        if (value == values.end()) {
+            damaged.push_back(it->first);
+        } else if (!isDigestText(it->second) ||
+                   (!value->second.empty() && guardDigest(key, value->second) != it->second)) {
+            damaged.push_back(it->first);
+            damaged.push_back(key);
+        }
+    }
+    return damaged;
 }

@@ -2,8 +2,10 @@
 // next to every value it keeps a SHA-1 digest of key, value and the build's guard constant.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /**
  * A logical entry is two entries of the store: the value under the key, and under "Tarvex_" + key
@@ -43,6 +45,14 @@ public:
     static int parseInt(std::string_view text);
     /** The bool reading of a text: false for "", "0" and "false". */
     static bool parseBool(std::string_view text);
+
+    /**
+     * The entries of a store as read from its file that show damage: a value whose guard no longer
+     * matches it, a guard that is no digest or that guards no value; each with its guard (or its
+     * value). The store asks this at load (it is set as the store's damage check before any store
+     * is loaded) and drops them when it writes a damaged file again.
+     */
+    static std::vector<std::string> damagedKeys(const std::map<std::string, std::string>& values);
 
 private:
     SecureUserDefaults() = default;

@@ -363,7 +363,12 @@ bool FileUtils::createDirectory(const std::string& path, unsigned mode)
             return false;
         }
     }
-    return statIs(path, S_IFDIR);
+    // Every part exists now; when the last is no folder, say so (not the mkdir's "exists").
+    if (!statIs(path, S_IFDIR)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 bool FileUtils::removePath(const std::string& path)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace ke {
 
@@ -143,7 +144,155 @@ private:
     }
 };
 
+// The text between an element's tags as written: references decoded, line ends as an XML reader
+// gives them; nullopt when it holds markup or a reference that does not decode.
+std::optional<std::string> decodedText(std::string_view raw)
+{
+    std::string out;
+    out.reserve(raw.size());
+    for (size_t i = 0; i < raw.size();) {
+        const char c = raw[i];
+        if (c == '<') {
+            return std::nullopt;
+        }
+        if (c == '\r') {
+            out.push_back('\n');
+            i += i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
+            continue;
+        }
+        if (c != '&') {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        const size_t semi = raw.find(';', i);
+        if (semi == std::string_view::npos || semi - i > 10) {
+            return std::nullopt;
+        }
+        const std::string_view name = raw.substr(i + 1, semi - i - 1);
+        i = semi + 1;
+        if (name == "amp") {
+            out.push_back('&');
+        } else if (name == "lt") {
+            out.push_back('<');
+        } else if (name == "gt") {
+            out.push_back('>');
+        } else if (name == "quot") {
+            out.push_back('"');
+        } else if (name == "apos") {
+            out.push_back('\'');
+        } else if (name.size() >= 2 && name[0] == '#') {
+            const bool hex = name[1] == 'x';
+            const std::string digits(name.substr(hex ? 2 : 1));
+            char* end = nullptr;
+            const unsigned long cp = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
+            if (digits.empty() || *end != '\0' || cp == 0 || cp > 0x10FFFF ||
+                (cp >= 0xD800 && cp <= 0xDFFF)) {
+                return std::nullopt;
+            }
+            if (cp < 0x80) {
+                out.push_back(static_cast<char>(cp));
+            } else if (cp < 0x800) {
+                out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            } else if (cp < 0x10000) {
+                out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            } else {
+                out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+                out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+bool startsWith(std::string_view text, size_t at, std::string_view prefix)
+{
+    return text.size() - std::min(at, text.size()) >= prefix.size() &&
+           text.compare(at, prefix.size(), prefix) == 0;
+}
+
+// The text of the value element at `at` (the one after a key), or nullopt when there is none that reads.
+std::optional<std::string> valueTextAt(std::string_view text, size_t at)
+{
+    if (startsWith(text, at, "<string/>")) {
+        return std::string();
+    }
+    if (startsWith(text, at, "<true/>")) {
+        return std::string("true");
+    }
+    if (startsWith(text, at, "<false/>")) {
+        return std::string("false");
+    }
+    for (const char* name : {"string", "integer", "real"}) {
+        const std::string open = std::string("<") + name + ">";
+        if (!startsWith(text, at, open)) {
+            continue;
+        }
+        const size_t begin = at + open.size();
+        const size_t end = text.find(std::string("</") + name + ">", begin);
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        std::optional<std::string> value = decodedText(text.substr(begin, end - begin));
+        if (value && name[0] != 's') {
+            // A number is only what it was when all of it still reads as one.
+            const std::string number = trimmed(*value);
+            char* stop = nullptr;
+            if (number.empty() || (std::strtod(number.c_str(), &stop), *stop != '\0')) {
+                return std::nullopt;
+            }
+            return number;
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+ValueMap PlistReader::recoverDictionary(const void* data, size_t size, size_t& unreadable)
+{
+    ValueMap out;
+    unreadable = 0;
+    if (data == nullptr) {
+        return out;
+    }
+    const std::string_view text(static_cast<const char*>(data), size);
+    constexpr std::string_view kOpen = "<key>";
+    constexpr std::string_view kClose = "</key>";
+    for (size_t at = text.find(kOpen); at != std::string_view::npos; at = text.find(kOpen, at)) {
+        // Whatever this entry holds, the next one is looked for right after its <key>.
+        at += kOpen.size();
+        const size_t keyEnd = text.find(kClose, at);
+        std::optional<std::string> key;
+        if (keyEnd != std::string_view::npos) {
+            key = decodedText(text.substr(at, keyEnd - at));
+        }
+        if (!key) {
+            ++unreadable;
+            continue;
+        }
+        size_t valueAt = keyEnd + kClose.size();
+        while (valueAt < text.size() && (text[valueAt] == ' ' || text[valueAt] == '\t' ||
+                                         text[valueAt] == '\r' || text[valueAt] == '\n')) {
+            ++valueAt;
+        }
+        std::optional<std::string> value = valueTextAt(text, valueAt);
+        if (!value) {
+            ++unreadable;
+            continue;
+        }
+        out[*key] = PlistValue(std::move(*value));
+    }
+    return out;
+}
 
 std::optional<PlistValue> PlistReader::fromBuffer(const void* data, size_t size)
 {

@@ -34,6 +34,14 @@ public:
     /** As fromBuffer / fromFile, but only a dictionary at the root counts. */
     static std::optional<ValueMap> dictionaryFromBuffer(const void* data, size_t size);
     static std::optional<ValueMap> dictionaryFromFile(const std::string& path);
+
+    /**
+     * The entries of a dictionary that is damaged (not well-formed any more), one by one: every
+     * <key> whose text and whose value element right after it (string, integer, real, true,
+     * false) still read as written is kept, text as text; an entry that does not read is skipped
+     * (counted in `unreadable`) and the next <key> is read on. Values are kept as their text.
+     */
+    static ValueMap recoverDictionary(const void* data, size_t size, size_t& unreadable);
 };
 
 } // namespace ke

@@ -1,7 +1,6 @@
 // The settings journal: its file format (read and written here only), the appends and the reset.
 #include "engine/io/SettingsJournal.h"
 
-#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
 #include <algorithm>
@@ -175,8 +174,26 @@ SettingsJournal::Base SettingsJournal::Base::of(const std::string* bytes)
         base.exists = true;
         base.size = bytes->size();
         base.crc = crcOf(0, bytes->data(), bytes->size());
+        for (std::size_t i = 0; i < kParts; ++i) {
+            const std::size_t begin = bytes->size() * i / kParts;
+            const std::size_t end = bytes->size() * (i + 1) / kParts;
+            base.parts[i] = crcOf(0, bytes->data() + begin, end - begin);
+        }
     }
     return base;
+}
+
+bool SettingsJournal::Base::damagedCopyOf(const Base& named) const
+{
+    const std::array<std::uint32_t, kParts> none{};
+    if (!exists || !named.exists || size != named.size || crc == named.crc || named.parts == none) {
+        return false;
+    }
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < kParts; ++i) {
+        changed += parts[i] != named.parts[i] ? 1 : 0;
+    }
+    return changed <= kMaxDamagedParts;
 }
 
 SettingsJournal::Base SettingsJournal::Base::unreadable()
@@ -196,6 +213,9 @@ void SettingsJournal::encodeHeader(std::uint64_t generation, const Base& base, s
     putU64(out, base.size);
     putU32(out, base.crc);
     putU32(out, base.exists ? 1 : 0);
+    for (std::uint32_t part : base.parts) {
+        putU32(out, part);
+    }
     out.resize(kHeaderSize - 4, '\0');
     putU32(out, crcOf(0, out.data(), out.size()));
 }
@@ -228,7 +248,7 @@ void SettingsJournal::appendRecord(std::uint64_t generation, std::uint64_t seque
 }
 
 SettingsJournal::Contents SettingsJournal::read(const char* data, std::size_t size, const Base& base,
-                                                const Apply& apply)
+                                                const Apply& apply, bool fileDamaged)
 {
     Contents contents;
     if (size < kHeaderSize || std::memcmp(data, kMagic, sizeof kMagic) != 0 || getU32(data + 4) != kVersion ||
@@ -244,8 +264,12 @@ SettingsJournal::Contents SettingsJournal::read(const char* data, std::size_t si
     named.size = getU64(data + 16);
     named.crc = getU32(data + 24);
     named.exists = getU32(data + 28) != 0;
+    for (std::size_t i = 0; i < kParts; ++i) {
+        named.parts[i] = getU32(data + 32 + 4 * i);
+    }
     contents.matchesBase = named == base;
-    if (!contents.matchesBase) {
+    contents.overDamagedBase = !contents.matchesBase && fileDamaged && base.damagedCopyOf(named);
+    if (!contents.matchesBase && !contents.overDamagedBase) {
         return contents;
     }
     std::size_t at = kHeaderSize;
@@ -308,7 +332,8 @@ void SettingsJournal::adopt(const Base& base, const Contents& contents)
 {
     close();
     m_base = base;
-    m_continues = contents.header == Contents::Header::Valid && contents.matchesBase;
+    m_continues =
+        contents.header == Contents::Header::Valid && (contents.matchesBase || contents.overDamagedBase);
     m_generation = m_continues ? contents.generation : 0;
     m_records = m_continues ? contents.records : 0;
     m_nextSequence = m_records + 1;
@@ -390,13 +415,8 @@ bool SettingsJournal::prepare()
 
 void SettingsJournal::fail(const char* what)
 {
-    const int error = errno;
-    // Once until it works again: meanwhile every commit writes the whole file (and says so if that fails).
-    if (!m_failing) {
-        Log::warning("settings: journal %s: %s (%s); committing whole files until it works", m_path.c_str(),
-                     what, std::strerror(error));
-    }
-    m_failing = true;
+    // The store reports it (once while it stays the same); meanwhile every commit writes the whole file.
+    m_problem = std::string(what) + " (" + std::strerror(errno) + ")";
 }
 
 SettingsJournal::Append SettingsJournal::append(const Changes& changes, BeforeWrite beforeWrite)
@@ -416,7 +436,7 @@ SettingsJournal::Append SettingsJournal::append(const Changes& changes, BeforeWr
         fail("cannot append");
         return Append::Failed;
     }
-    m_failing = false;
+    m_problem.clear();
     m_end += m_record.size();
     ++m_nextSequence;
     ++m_records;
@@ -436,7 +456,7 @@ bool SettingsJournal::reset(const Base& base)
     }
     const bool ok = prepare();
     if (ok) {
-        m_failing = false;
+        m_problem.clear();
     }
     return ok;
 }

@@ -28,6 +28,12 @@ std::unique_ptr<UserDefault>& instanceSlot()
     return instance;
 }
 
+UserDefault::DamageCheck& damageCheckSlot()
+{
+    static UserDefault::DamageCheck check;
+    return check;
+}
+
 std::string& dataDirectorySlot()
 {
     static std::string dir;
@@ -182,6 +188,11 @@ void UserDefault::destroyInstance()
     instanceSlot().reset();
 }
 
+void UserDefault::setDamageCheck(DamageCheck check)
+{
+    damageCheckSlot() = std::move(check);
+}
+
 void UserDefault::setDataDirectory(const std::string& dir)
 {
     destroyInstance();
@@ -221,9 +232,25 @@ void UserDefault::load()
     m_values.clear();
     m_pending.clear();
     m_dirty = false;
+    m_keptAside.clear();
+    m_rewrite = false;
+    m_recovered = false;
     SettingsJournal::Base base = SettingsJournal::Base::unreadable();
     readFile(base);
     loadJournal(base);
+    if (m_rewrite) {
+        // What was read back of a damaged file replaces it at once (its copy is kept aside), without
+        // the entries that still show damage, and the journal goes on from the clean file.
+        if (const DamageCheck& check = damageCheckSlot()) {
+            for (const std::string& key : check(m_values)) {
+                m_values.erase(key);
+            }
+        }
+        m_dirty = true;
+        if (flush()) {
+            Log::info("settings: %s written again from what was read back", m_filePath.c_str());
+        }
+    }
 }
 
 void UserDefault::readFile(SettingsJournal::Base& base)
@@ -266,12 +293,25 @@ void UserDefault::readFile(SettingsJournal::Base& base)
     base = SettingsJournal::Base::of(&*text);
     std::optional<ValueMap> dictionary = PlistReader::dictionaryFromBuffer(text->data(), text->size());
     if (!dictionary) {
-        std::string aside = setAside(m_filePath, false);
-        base = baseLeftAt(m_filePath);
-        Log::error("settings: %s is damaged (not a property list with a dict at its root); moved aside to "
-                   "%s, starting empty",
-                   m_filePath.c_str(), aside.c_str());
-        return;
+        // Damage to a few bytes costs the entries they touch: every other entry is read one by one.
+        size_t unreadable = 0;
+        ValueMap recovered = PlistReader::recoverDictionary(text->data(), text->size(), unreadable);
+        if (recovered.empty()) {
+            std::string aside = setAside(m_filePath, false);
+            base = baseLeftAt(m_filePath);
+            Log::error(
+                "settings: %s is damaged (not a property list with a dict at its root); moved aside to "
+                "%s, starting empty",
+                m_filePath.c_str(), aside.c_str());
+            return;
+        }
+        m_keptAside = setAside(m_filePath, true);
+        m_rewrite = true;
+        m_recovered = true;
+        Log::error("settings: %s is damaged; %zu entries read back one by one, %zu could not be read; the "
+                   "damaged file is kept at %s",
+                   m_filePath.c_str(), recovered.size(), unreadable, m_keptAside.c_str());
+        dictionary = std::move(recovered);
     }
     bool dropped = false;
     for (auto& [key, value] : *dictionary) {
@@ -284,9 +324,9 @@ void UserDefault::readFile(SettingsJournal::Base& base)
             dropped = true;
         }
     }
-    if (dropped) {
-        std::string copy = setAside(m_filePath, true);
-        Log::error("settings: the original %s is kept at %s", m_filePath.c_str(), copy.c_str());
+    if (dropped && m_keptAside.empty()) {
+        m_keptAside = setAside(m_filePath, true);
+        Log::error("settings: the original %s is kept at %s", m_filePath.c_str(), m_keptAside.c_str());
     }
 }
 
@@ -305,21 +345,36 @@ void UserDefault::loadJournal(const SettingsJournal::Base& base)
         bytes = readWholeFile(path, error);
     }
     if (bytes) {
-        contents =
-            SettingsJournal::read(bytes->data(), bytes->size(), base,
-                                  [this](const std::string& key, const std::optional<std::string>& value) {
-                                      if (value) {
-                                          m_values[key] = *value;
-                                      } else {
-                                          m_values.erase(key);
-                                      }
-                                  });
+        // Damage shows as a file that had to be read entry by entry, or as entries the game's check
+        // finds changed; only then may a journal of the file as it was be applied over it.
+        const DamageCheck& check = damageCheckSlot();
+        const bool damaged = m_recovered || (check && !check(m_values).empty());
+        contents = SettingsJournal::read(
+            bytes->data(), bytes->size(), base,
+            [this](const std::string& key, const std::optional<std::string>& value) {
+                if (value) {
+                    m_values[key] = *value;
+                } else {
+                    m_values.erase(key);
+                }
+            },
+            damaged);
     }
     if (!bytes || contents.header == SettingsJournal::Contents::Header::Damaged) {
         // Not a journal this store can read (a folder, a FIFO, damage): kept aside, never deleted.
         std::string aside = setAside(path, false);
         Log::error("settings: %s is not a readable journal; moved aside to %s", path.c_str(), aside.c_str());
         contents = {};
+    } else if (contents.overDamagedBase) {
+        // The file the journal continues, damaged in place: its records still hold the progress since.
+        if (m_keptAside.empty()) {
+            m_keptAside = setAside(m_filePath, true);
+        }
+        m_rewrite = true;
+        Log::error("settings: %s differs in a few places from the file %s continues (damage); its %llu "
+                   "commits applied over it, the damaged file is kept at %s",
+                   m_filePath.c_str(), path.c_str(), static_cast<unsigned long long>(contents.records),
+                   m_keptAside.c_str());
     } else if (contents.header == SettingsJournal::Contents::Header::Valid && !contents.matchesBase) {
         // Normal after a whole write that ended before the journal was emptied.
         Log::info("settings: %s continues another state of %s; not applied", path.c_str(),
@@ -430,27 +485,62 @@ std::vector<std::string> UserDefault::keys() const
     return out;
 }
 
-int UserDefault::openTemporary(const std::string& temp)
+int UserDefault::openTemporary(const std::string& temp, int& error)
 {
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    error = errno;
     if (fd >= 0) {
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             return fd;
         }
         ::close(fd);
-        errno = EINVAL;
+        fd = -1;
+        error = EINVAL;
     }
     // Something that is not our temporary file holds the name (a folder, a FIFO, a link): move it
-    // aside once and try again, so that one stray entry does not make every save fail.
+    // aside once and try again, so that one stray entry does not make every save fail. (The reason
+    // given is the open's, not that of the look that follows it.)
     struct stat st {};
     if (::lstat(temp.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         std::string aside = setAside(temp, false);
         Log::error("settings: %s was in the way of the temporary file; moved aside to %s", temp.c_str(),
                    aside.c_str());
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        error = fd < 0 ? errno : 0;
     }
     return fd;
+}
+
+void UserDefault::report(const std::string& writeProblem)
+{
+    const std::string& journalProblem = m_journal.problem();
+    std::string message;
+    bool error = true;
+    if (!writeProblem.empty()) {
+        message = "settings: " + writeProblem +
+                  "; not saved, the previous file is unchanged and the changes stay in memory";
+        if (!journalProblem.empty()) {
+            message += " (the journal " + m_journal.path() + " failed too: " + journalProblem + ")";
+        }
+    } else if (!journalProblem.empty()) {
+        message = "settings: journal " + m_journal.path() + ": " + journalProblem +
+                  "; committing whole files until it works";
+        error = false;
+    }
+    // Once while the failure stays the same: a game that changes something every frame must not
+    // fill the log with it.
+    if (message == m_reported) {
+        return;
+    }
+    if (message.empty()) {
+        Log::info("settings: saving to %s works again", m_filePath.c_str());
+    } else if (error) {
+        Log::error("%s", message.c_str());
+    } else {
+        Log::warning("%s", message.c_str());
+    }
+    m_reported = message;
 }
 
 bool UserDefault::commit()
@@ -462,6 +552,7 @@ bool UserDefault::commit()
         m_pending.clear();
         m_dirty = false;
         ++m_commits;
+        report("");
         return true;
     }
     // No room left in the journal, or it cannot be written: the whole file holds the changes too.
@@ -470,26 +561,34 @@ bool UserDefault::commit()
 
 bool UserDefault::flush()
 {
+    std::string problem;
+    const bool ok = writeWhole(problem);
+    report(problem);
+    return ok;
+}
+
+bool UserDefault::writeWhole(std::string& problem)
+{
     const unsigned long long revision = m_revision;
     std::string folder = parentFolder(m_filePath);
     if (!FileUtils::createDirectory(folder)) {
-        Log::error("settings: cannot create the folder %s (%s); not saved", folder.c_str(),
-                   std::strerror(errno));
+        problem = "cannot create the folder " + folder + " (" + std::strerror(errno) + ")";
         m_failedRevision = revision;
         return false;
     }
     PlistWriter::writeXml(m_values, m_xml);
     std::string temp = m_filePath + ".tmp";
 
-    int fd = openTemporary(temp);
+    int error = 0;
+    int fd = openTemporary(temp, error);
     if (fd < 0) {
-        Log::error("settings: cannot create %s (%s); not saved", temp.c_str(), std::strerror(errno));
+        problem = "cannot create " + temp + " (" + std::strerror(error) + ")";
         m_failedRevision = revision;
         return false;
     }
     // The data must be on disk before the rename makes it the store.
     bool ok = writeAll(fd, m_xml) && ::fsync(fd) == 0;
-    int error = errno;
+    error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
@@ -501,8 +600,7 @@ bool UserDefault::flush()
         if (ok) {
             error = errno;
         }
-        Log::error("settings: writing %s failed (%s); the previous file is unchanged", m_filePath.c_str(),
-                   std::strerror(error));
+        problem = "writing " + m_filePath + " failed (" + std::strerror(error) + ")";
         ::unlink(temp.c_str());
         m_failedRevision = revision;
         return false;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,11 +32,17 @@ namespace ke {
  * may not run another frame (the background, quitting, handing control to the host) commit at once
  * (commitNow).
  *
- * A file that cannot be read or parsed, or that is no regular file (a FIFO, a folder), is moved
- * aside to "settings.plist.damaged-<time>" with a log line, and the store starts empty. Entries it
- * cannot hold as text (an array, a dict) are dropped from memory, and a copy of the file is kept
- * the same way first, so nothing is lost. Something else in the way of the temporary file (a
- * folder named settings.plist.tmp) is moved aside too.
+ * A file that is damaged (no longer well-formed) is read entry by entry: every entry that still
+ * reads is kept, a copy of the file is kept as "settings.plist.damaged-<time>" with a log line, and
+ * what was read replaces the file at once. A file that cannot be read, holds no entry that reads,
+ * or is no regular file (a FIFO, a folder) is moved aside the same way, and the store starts empty.
+ * A journal whose file was damaged in place after it was begun is applied over what was read (see
+ * SettingsJournal). Entries it cannot hold as text (an array, a dict) are dropped from memory, and
+ * a copy of the file is kept the same way first, so nothing is lost. Something else in the way of
+ * the temporary file (a folder named settings.plist.tmp) is moved aside too.
+ *
+ * A failure to save is logged once with its reason, and again only when the reason changes or
+ * saving works again.
  *
  * Main thread only. Keys and values are text; a NUL byte ends them.
  */
@@ -66,6 +73,17 @@ public:
      * or the write succeeded. Does not create the shared store.
      */
     static bool commitNow();
+
+    /**
+     * The keys of a store, as read from its file, whose entries show damage (for the game: a tamper
+     * guard that no longer matches its value, with that value). A file with such entries counts as
+     * damaged, and when what was read of a damaged file replaces it these entries are left out.
+     * Without a check, only a file that is no longer well-formed counts as damaged. Set it before
+     * the first store is loaded.
+     */
+    using DamageCheck =
+        std::function<std::vector<std::string>(const std::map<std::string, std::string>& values)>;
+    static void setDamageCheck(DamageCheck check);
 
     /** The journal's name beside the file: "<file name>.journal". */
     static constexpr const char* kJournalSuffix = ".journal";
@@ -134,8 +152,13 @@ private:
     void noteChange(const std::string& key, std::optional<std::string> value);
     // Renames (or, with keepOriginal, copies) `path` to a free "<path>.damaged-<time>" name.
     static std::string setAside(const std::string& path, bool keepOriginal);
-    // Opens the temporary file for writing; moves aside whatever else holds its name.
-    int openTemporary(const std::string& temp);
+    // Opens the temporary file for writing; moves aside whatever else holds its name. `error` is
+    // the errno of the failure.
+    int openTemporary(const std::string& temp, int& error);
+    // The whole write; false with `problem` saying why.
+    bool writeWhole(std::string& problem);
+    // Logs how saving goes (`writeProblem` of the whole write, the journal's own), once per change.
+    void report(const std::string& writeProblem);
 
     std::string m_filePath;
     std::map<std::string, std::string> m_values;
@@ -150,6 +173,14 @@ private:
     unsigned long long m_failedRevision = ~0ULL;
     unsigned long long m_flushes = 0;
     unsigned long long m_commits = 0;
+    // The last failure logged ("" while saving works).
+    std::string m_reported;
+    // Where a damaged file was copied at load ("" when none), and whether what was read of it must
+    // replace it.
+    std::string m_keptAside;
+    bool m_rewrite = false;
+    // The file was not well-formed and was read entry by entry.
+    bool m_recovered = false;
 };
 
 } // namespace ke

@@ -43,7 +43,8 @@ struct HttpClient::Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    bool connected = false;
+    // When the request was handed to curl, and when the last byte of the reply arrived.
+    Clock::time_point handedOver;
     Clock::time_point lastActivity;
     // The request's cap on the reply body, and why the transfer was cut when it was passed.
     std::size_t maxBody = 0;
@@ -150,6 +151,13 @@ HttpClient::~HttpClient()
 }
 
 long long HttpClient::clampMs(std::chrono::milliseconds t) { return t.count() < 0 ? 0 : t.count(); }
+
+long long HttpClient::effectiveMs(const std::atomic<long long>& timeoutMs) const
+{
+    const long long ceiling = m_timeoutCeilingMs.load();
+    const long long set = timeoutMs.load();
+    return ceiling > 0 && (set == 0 || set > ceiling) ? ceiling : set;
+}
 
 void HttpClient::setSslCaFile(const std::string& path)
 {
@@ -282,7 +290,7 @@ void HttpClient::workerMain()
         curl_easy_setopt(e, CURLOPT_URL, request->getUrl().c_str());
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeoutMs.load()));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(effectiveMs(m_connectTimeoutMs)));
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -315,7 +323,8 @@ void HttpClient::workerMain()
             t->headers = curl_slist_append(t->headers, h.c_str());
         }
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-        t->lastActivity = Clock::now();
+        t->handedOver = Clock::now();
+        t->lastActivity = t->handedOver;
         if (curl_multi_add_handle(multi, e) != CURLM_OK) {
             finish(std::move(t), CURLE_FAILED_INIT, "cannot queue the transfer");
             return;
@@ -364,23 +373,23 @@ void HttpClient::workerMain()
             finish(std::move(t), result, failure);
         }
 
-        // Read time-out: once connected, a transfer may go this long without receiving anything.
-        long long readTimeoutMs = m_readTimeoutMs.load();
-        Clock::time_point now = Clock::now();
+        // Read time-out, measured from the moment the request was handed to curl and from every
+        // byte received since, on a new connection and on one reused from an earlier request alike
+        // (a reused connection reports no connect time, so nothing may wait for one). Connecting
+        // also has a time-out of its own, inside curl.
+        const long long readTimeoutMs = effectiveMs(m_readTimeoutMs);
+        const Clock::time_point now = Clock::now();
         for (auto it = active.begin(); it != active.end();) {
-            Transfer& t = *it->second;
-            if (!t.connected) {
-                curl_off_t connectTime = 0;
-                curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connectTime);
-                if (connectTime > 0) {
-                    t.connected = true;
-                    t.lastActivity = now;
-                }
-            }
-            auto idleMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.lastActivity).count();
-            if (t.connected && readTimeoutMs > 0 && idleMs > readTimeoutMs) {
+            const Transfer& t = *it->second;
+            const long long idleMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(now - t.lastActivity).count();
+            if (readTimeoutMs > 0 && idleMs > readTimeoutMs) {
                 std::unique_ptr<Transfer> timedOut = std::move(it->second);
                 it = active.erase(it);
+                const long long waitedMs =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(now - timedOut->handedOver).count();
+                Log::info("http: %s: nothing received for %lld ms (%lld ms since it was sent); given up",
+                          timedOut->response->getHttpRequest()->getUrl().c_str(), idleMs, waitedMs);
                 finish(std::move(timedOut), CURLE_OPERATION_TIMEDOUT,
                        "read time-out: nothing received for " + std::to_string(readTimeoutMs) + " ms");
                 continue;

@@ -23,8 +23,10 @@ class HttpResponse;
  * Every request counts as network activity (NetworkActivity) from send() until its reply is handed
  * over, so the headless clock keeps to real time meanwhile.
  *
- * Time-outs: connecting must finish within the connect time-out; once connected, a transfer fails
- * when no data arrives for the read time-out. Defaults 30 s and 60 s.
+ * Time-outs: connecting must finish within the connect time-out, and a transfer fails when nothing
+ * of its reply arrives for the read time-out, counted from the moment the request is handed to the
+ * transfer (on a new connection and on one kept alive from an earlier request alike) and from every
+ * byte received after that. Defaults 10 s and 30 s.
  *
  * Create the client on the main thread (the first getInstance registers the pump with the
  * director's scheduler); after that send() may be called from any thread.
@@ -50,6 +52,11 @@ public:
     void setTimeoutForRead(int seconds) { setTimeoutForRead(std::chrono::seconds(seconds)); }
     void setTimeoutForRead(std::chrono::milliseconds timeout) { m_readTimeoutMs = clampMs(timeout); }
     int getTimeoutForRead() const { return static_cast<int>(m_readTimeoutMs / 1000); }
+    /**
+     * An upper bound on both time-outs, whatever is set before or after (zero: none). Lets a test
+     * see a time-out of the game's own requests without waiting it out.
+     */
+    void setTimeoutCeiling(std::chrono::milliseconds ceiling) { m_timeoutCeilingMs = clampMs(ceiling); }
 
     /** A file of CA certificates to trust instead of the system's (empty: the system's). */
     void setSslCaFile(const std::string& path);
@@ -72,6 +79,8 @@ private:
     ~HttpClient();
 
     static long long clampMs(std::chrono::milliseconds t);
+    // A time-out as it applies now: the one set, within the ceiling.
+    long long effectiveMs(const std::atomic<long long>& timeoutMs) const;
     void startWorkerLocked();
     void workerMain();
     void wakeWorker();
@@ -89,8 +98,9 @@ private:
     std::deque<std::shared_ptr<HttpRequest>> m_abandoned;
     std::string m_caFile;
 
-    std::atomic<long long> m_connectTimeoutMs{30000};
-    std::atomic<long long> m_readTimeoutMs{60000};
+    std::atomic<long long> m_connectTimeoutMs{10000};
+    std::atomic<long long> m_readTimeoutMs{30000};
+    std::atomic<long long> m_timeoutCeilingMs{0};
 };
 
 } // namespace ke

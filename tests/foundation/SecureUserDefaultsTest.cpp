@@ -2,12 +2,20 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 
-#include "support/ScopedTempDir.h"
+#include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
+#include "support/ScopedTempDir.h"
 
 #include "engine/scene/Director.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -146,6 +154,125 @@ TEST(SecureUserDefaultsParseTest, IntAndBoolReadingsOfTexts)
     for (const auto& [text, expected] : bools) {
         EXPECT_EQ(SecureUserDefaults::parseBool(text), expected) << "\"" << text << "\"";
     }
+}
+
+// Entries whose guard no longer fits them: what tells a file damaged in place from one written whole.
+TEST(SecureUserDefaultsDamageTest, EntriesWhoseGuardNoLongerFitsThemAreFound)
+{
+    const auto guarded = [](std::map<std::string, std::string> values) {
+        for (const std::string key : {"score_1", "music"}) {
+            values[KeyScheme::guardKey(key)] = SecureUserDefaults::guardDigest(key, values[key]);
+        }
+        return values;
+    };
+    const std::map<std::string, std::string> clean =
+        guarded({{"score_1", "120"}, {"music", "1"}, {"current-version-code", "1.4.0"}});
+    struct Case {
+        const char* what;
+        std::function<void(std::map<std::string, std::string>&)> change;
+        std::vector<std::string> damaged;
+    };
+    const Case cases[] = {
+        {"as written (a key without a guard is the downloader's)", [](auto&) {}, {}},
+        {"a value changed", [](auto& v) { v["score_1"] = "130"; }, {"Tarvex_score_1", "score_1"}},
+        {"a value emptied: it reads as empty anyway", [](auto& v) { v["score_1"] = ""; }, {}},
+        {"a guard that is no digest", [](auto& v) { v["Tarvex_music"][3] = 'G'; }, {"Tarvex_music", "music"}},
+        {"a key renamed: its guard guards nothing",
+         [](auto& v) {
+             v["scpre_1"] = v["score_1"];
+             v.erase("score_1");
+         },
+         {"Tarvex_score_1"}},
+        {"two values changed",
+         [](auto& v) {
+             v["score_1"] = "1";
+             v["music"] = "0";
+         },
+         {"Tarvex_music", "music", "Tarvex_score_1", "score_1"}},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> values = clean;
+        c.change(values);
+        EXPECT_EQ(SecureUserDefaults::damagedKeys(values), c.damaged) << c.what;
+    }
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Guarded writes committed by a process that then dies, as a kill leaves them.
+void commitsOfAProcessThatDies(const std::string& plist, const std::function<bool(ke::UserDefault&)>& steps)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ke::Log::setLevel(ke::Log::Level::None);
+        auto* store = new ke::UserDefault(plist); // never ended
+        ::_exit(steps(*store) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+void setGuarded(ke::UserDefault& store, const std::string& key, const std::string& value)
+{
+    store.setStringForKey(KeyScheme::guardKey(key), SecureUserDefaults::guardDigest(key, value));
+    store.setStringForKey(key, value);
+}
+
+// A flipped bit inside a value far from the slot's progress leaves the file well-formed: its guard
+// tells the damage, so the journal's progress still applies and only that value is lost. A file
+// written whole after the journal's records (a kill before the journal was emptied) has no such
+// damage, and the records it already holds are not applied again over it.
+TEST_F(SecureUserDefaultsTest, AValueDamagedInTheFileCostsOnlyThatValueNotTheJournal)
+{
+    const std::string plist = m_dir.file(ke::UserDefault::kFileName);
+    secure()->setSecureStringForKey("race_model", "100-100-100-100-100");
+    secure()->setSecureBoolForKey("music", true);
+    secure()->setSecureIntForKey("score_1", 120);
+    secure()->setSecureIntForKey("currentlevle_1", 2);
+    ASSERT_TRUE(store()->flush());
+    ke::UserDefault::destroyInstance();
+    commitsOfAProcessThatDies(plist, [](ke::UserDefault& s) {
+        setGuarded(s, "score_1", "130");
+        setGuarded(s, "currentlevle_1", "3");
+        return s.commit();
+    });
+    std::string bytes = readBytes(plist);
+    const size_t at = bytes.find("<string>100-100");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 8] ^= 0x01; // "100-..." becomes "000-..."
+    writeBytes(plist, bytes);
+
+    EXPECT_EQ(secure()->getSecureIntForKey("score_1"), 130);
+    EXPECT_EQ(secure()->getSecureIntForKey("currentlevle_1"), 3);
+    EXPECT_TRUE(secure()->getSecureBoolForKey("music"));
+    EXPECT_EQ(secure()->getSecureStringForKey("race_model"), "") << "the damaged value reads as empty";
+    EXPECT_FALSE(store()->hasKey("race_model")) << "and is left out of the file written again";
+    ke::UserDefault::destroyInstance();
+
+    // A kill between a whole write's rename and the emptying of the journal.
+    const std::string journal = plist + ke::UserDefault::kJournalSuffix;
+    commitsOfAProcessThatDies(plist, [&](ke::UserDefault& s) {
+        setGuarded(s, "score_1", "140");
+        const bool ok = s.commit();
+        std::filesystem::copy_file(journal, m_dir.file("stale.journal"));
+        setGuarded(s, "score_1", "150");
+        return s.flush() && ok;
+    });
+    std::filesystem::copy_file(m_dir.file("stale.journal"), journal,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(secure()->getSecureIntForKey("score_1"), 150);
+    EXPECT_EQ(secure()->getSecureIntForKey("currentlevle_1"), 3);
 }
 
 } // namespace

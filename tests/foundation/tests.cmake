@@ -15,3 +15,8 @@ set_tests_properties(StartupScript.FreshInstallShowsWelcomeAndSeedsTheSettings P
   FIXTURES_REQUIRED startup_data
   FAIL_REGULAR_EXPRESSION "startup.kvs:[0-9]+:"
   PASS_REGULAR_EXPRESSION "first=1\nkey_ad_num=5\nkey_start_cundang_index=1\n${_tools}")
+
+# The settings file tests start the real program (its progress written, the file damaged or the
+# data folder locked, then read back by the next run).
+target_compile_definitions(test_foundation PRIVATE KELVANE_PROGRAM="$<TARGET_FILE:kelvane>")
+add_dependencies(test_foundation kelvane)

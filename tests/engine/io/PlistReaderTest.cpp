@@ -292,3 +292,123 @@ TEST(PlistValueTest, CopiesAreDeepAndSelfAssignmentIsSafe)
 }
 
 } // namespace
+
+namespace {
+
+// The store's file, read as the store reads it: whole when it is well-formed, else entry by entry.
+std::map<std::string, std::string> readAsTheStore(const std::string& xml, size_t& unreadable)
+{
+    unreadable = 0;
+    std::optional<ValueMap> whole = PlistReader::dictionaryFromBuffer(xml.data(), xml.size());
+    ValueMap entries =
+        whole ? std::move(*whole) : PlistReader::recoverDictionary(xml.data(), xml.size(), unreadable);
+    std::map<std::string, std::string> out;
+    for (const auto& [key, value] : entries) {
+        if (value.isString() || value.isNumber()) {
+            out[key] = value.asString();
+        }
+    }
+    return out;
+}
+
+// Any one flipped bit anywhere in a settings file costs at most the one entry it lies in (or the
+// markup around it): every other entry reads back exactly, whatever escaping it needed.
+TEST(PlistRecoveryTest, AnyFlippedBitCostsAtMostTheEntryItTouches)
+{
+    const std::map<std::string, std::string> entries = {
+        {"first", "1"},
+        {"music", "1"},
+        {"score_1", "120"},
+        {"Tarvex_score_1", "90ff13d984072a2c2fbcd2f6789a4502b9a96123"},
+        {"a&b", "<x> & \"y\" 'z'"},
+        {"lines", "a\r\nb\tc"},
+        {"control", std::string("bell\x07", 5)},
+        {"empty", ""},
+        {"unicode", "\xe4\xb8\xad\xe6\x96\x87 caf\xc3\xa9"},
+        {"race_model", "100-100-100-100-100"},
+    };
+    std::string xml;
+    ke::PlistWriter::writeXml(entries, xml);
+    LogCapture quiet;
+    size_t recovered = 0;
+    for (size_t at = 0; at < xml.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string damaged = xml;
+            damaged[at] = static_cast<char>(damaged[at] ^ (1 << bit));
+            size_t unreadable = 0;
+            const std::map<std::string, std::string> read = readAsTheStore(damaged, unreadable);
+            recovered += unreadable > 0 || read.size() < entries.size() ? 1 : 0;
+            int lost = 0;
+            for (const auto& [key, value] : entries) {
+                auto it = read.find(key);
+                lost += it == read.end() || it->second != value ? 1 : 0;
+            }
+            int extra = 0;
+            for (const auto& entry : read) {
+                extra += entries.count(entry.first) == 0 ? 1 : 0;
+            }
+            ASSERT_LE(lost, 1) << "bit " << bit << " of byte " << at << " ('" << xml[at] << "')";
+            ASSERT_LE(extra, 1) << "bit " << bit << " of byte " << at << " ('" << xml[at] << "')";
+        }
+    }
+    EXPECT_GT(recovered, 0u) << "some flips must have needed the entry-by-entry reading";
+}
+
+TEST(PlistRecoveryTest, EntriesThatDoNotReadAreSkippedAndCounted)
+{
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::map<std::string, std::string> kept;
+        size_t unreadable;
+    };
+    const Case cases[] = {
+        {"every kind of value",
+         "<plist><dict><key>s</key><string>t</string><key>e</key><string/><key>i</key><integer> 12 </integer>"
+         "<key>r</key><real>1.5</real><key>y</key><true/><key>n</key><false/>",
+         {{"s", "t"}, {"e", ""}, {"i", "12"}, {"r", "1.5"}, {"y", "true"}, {"n", "false"}},
+         0},
+        {"character references",
+         "<key>&#x4e2d;&#13;&#10;</key><string>&lt;&#65;&gt;</string>",
+         {{"\xe4\xb8\xad\r\n", "<A>"}},
+         0},
+        {"a value element that lost its closing tag",
+         "<key>a</key><string>1</strinf><key>b</key><string>2</string>",
+         {{"b", "2"}},
+         1},
+        {"a key that lost its closing tag",
+         "<key>a</kez><string>1</string><key>b</key><string>2</string>",
+         {{"b", "2"}},
+         1},
+        {"a value of another kind",
+         "<key>a</key><array/><key>b</key><data>AA==</data><key>c</key><string>3</string>",
+         {{"c", "3"}},
+         2},
+        {"a number that is no number any more",
+         "<key>a</key><integer>1x</integer><key>b</key><integer>2</integer>",
+         {{"b", "2"}},
+         1},
+        {"references that do not decode",
+         "<key>a</key><string>&bogus;</string><key>b</key><string>&#0;</string><key>c</key><string>&amp</"
+         "string>",
+         {},
+         3},
+        {"the last key cut short", "<key>a</key><string>1</string><key>b</ke", {{"a", "1"}}, 1},
+        {"nothing at all", "", {}, 0},
+    };
+    LogCapture quiet;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t unreadable = 99;
+        ValueMap read = PlistReader::recoverDictionary(c.xml.data(), c.xml.size(), unreadable);
+        std::map<std::string, std::string> texts;
+        for (const auto& [key, value] : read) {
+            ASSERT_TRUE(value.isString()) << key;
+            texts[key] = value.asString();
+        }
+        EXPECT_EQ(texts, c.kept);
+        EXPECT_EQ(unreadable, c.unreadable);
+    }
+}
+
+} // namespace

@@ -413,3 +413,89 @@ TEST(SettingsJournalTest, EncodedRecordsReadBackWithEveryKindOfText)
 }
 
 } // namespace
+
+namespace {
+
+// One flipped bit in settings.plist, in the markup of an entry away from the progress, while the
+// journal holds the progress of the frames since: the journal still applies over what was read of
+// the file, the damaged file is kept as it was, and a clean file replaces it at once.
+TEST(SettingsJournalTest, AJournalGoesOnOverItsFileDamagedInPlace)
+{
+    struct Case {
+        const char* what;
+        const char* near; // the flipped byte is the first of this text in the file
+        std::vector<std::string> lost;
+    };
+    const Case cases[] = {
+        {"the <string> of an entry", "<string>100-100", {"race_model"}},
+        {"the </key> of an entry", "</key>\n\t<string>1</string>\n\t<key>race", {"music"}},
+        {"the '<' of a </string>", "</string>\n\t<key>music", {"first"}},
+        {"the DOCTYPE line", "DOCTYPE", {}},
+        {"the </dict>", "</dict>", {}},
+    };
+    const std::map<std::string, std::string> before = {
+        {"currentlevle_1", "2"}, {"first", "1"},       {"music", "1"}, {"race_model", "100-100-100-100-100"},
+        {"score_1", "120"},      {"tool_num_0_1", "3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir dir;
+        const std::string plist = dir.file("settings.plist");
+        LogCapture log;
+        {
+            UserDefault store(plist);
+            for (const auto& [key, value] : before) {
+                store.setStringForKey(key, value);
+            }
+            ASSERT_TRUE(store.flush());
+        }
+        inAProcessThatDies(plist, [](UserDefault& store) {
+            store.setStringForKey("score_1", "130");
+            store.setStringForKey("currentlevle_1", "3");
+            bool ok = store.commit();
+            store.setStringForKey("score_1", "140");
+            store.deleteValueForKey("tool_num_0_1");
+            return store.commit() && ok;
+        });
+        std::string bytes = readBytes(plist);
+        const size_t at = bytes.find(c.near);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at] ^= 0x02;
+        writeBytes(plist, bytes);
+
+        std::map<std::string, std::string> expected = before;
+        expected["score_1"] = "140";
+        expected["currentlevle_1"] = "3";
+        expected.erase("tool_num_0_1");
+        for (const std::string& key : c.lost) {
+            expected.erase(key);
+        }
+        const auto contents = [](const UserDefault& store) {
+            std::map<std::string, std::string> out;
+            for (const std::string& key : store.keys()) {
+                out[key] = store.getStringForKey(key);
+            }
+            return out;
+        };
+        {
+            UserDefault restart(plist);
+            EXPECT_EQ(contents(restart), expected) << log.all();
+            EXPECT_EQ(restart.journalRecords(), 0u) << "the file was written again";
+        }
+        // The damaged file is kept aside as it was; the file there now is whole and complete.
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            if (entry.path().filename().string().rfind("settings.plist.damaged-", 0) == 0) {
+                aside.push_back(entry.path().string());
+            }
+        }
+        ASSERT_EQ(aside.size(), 1u) << log.all();
+        EXPECT_EQ(readBytes(aside[0]), bytes);
+        const std::string now = readBytes(plist);
+        EXPECT_TRUE(ke::PlistReader::dictionaryFromBuffer(now.data(), now.size()).has_value()) << now;
+        EXPECT_FALSE(anyNamed(dir, "settings.plist.journal.damaged"));
+        UserDefault again(plist);
+        EXPECT_EQ(contents(again), expected);
+    }
+}
+
+} // namespace

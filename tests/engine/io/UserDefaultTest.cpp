@@ -359,21 +359,39 @@ TEST(UserDefaultTest, SharedStoreCommitsAtTheEndOfTheFrameAndBeforeLeaving)
         EXPECT_EQ(reread.getStringForKey("bg"), "1");
     }
 
-    // A failing write is logged once, not once a frame.
+    // A failing write is logged once with its reason (and the journal's), not once a frame nor once
+    // a change; again when the reason changes, and once more when saving works again.
     ASSERT_TRUE(dir.write("blocker", "x"));
     UserDefault::setDataDirectory(dir.file("blocker"));
+    UserDefault::getInstance();
     LogCapture log;
-    UserDefault::getInstance()->setStringForKey("a", "1");
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 20; ++i) {
+        UserDefault::getInstance()->setStringForKey("a", std::to_string(i));
+        director->tick(1.0 / 60);
         director->tick(1.0 / 60);
     }
-    EXPECT_EQ(log.count("not saved"), 1) << log.all();
-    UserDefault::getInstance()->setStringForKey("a", "2");
-    director->tick(1.0 / 60);
-    EXPECT_EQ(log.count("not saved"), 2) << log.all();
-    EXPECT_EQ(log.count("committing whole files"), 1) << "the journal's failure is told once";
     EXPECT_FALSE(UserDefault::commitNow());
+    EXPECT_EQ(log.count("settings:"), 1) << log.all();
+    EXPECT_TRUE(log.contains("not saved", ke::Log::Level::Error)) << log.all();
+    EXPECT_TRUE(log.contains("cannot create the folder " + dir.file("blocker") + " (Not a directory)"))
+        << log.all();
+    EXPECT_TRUE(log.contains("the journal " + dir.file("blocker/settings.plist.journal") + " failed too"))
+        << log.all();
+    // The folder can be made again: saving works, and says so once.
+    std::filesystem::remove(dir.file("blocker"));
+    std::filesystem::create_directories(dir.file("blocker"));
+    UserDefault::getInstance()->setStringForKey("a", "again");
+    director->tick(1.0 / 60);
+    EXPECT_TRUE(log.contains("saving to " + dir.file("blocker/settings.plist") + " works again"))
+        << log.all();
+    const int lines = log.count("settings:");
+    for (int i = 0; i < 5; ++i) {
+        UserDefault::getInstance()->setStringForKey("a", "more" + std::to_string(i));
+        director->tick(1.0 / 60);
+    }
+    EXPECT_EQ(log.count("settings:"), lines) << "nothing to say while saving works\n" << log.all();
     UserDefault::destroyInstance();
+    EXPECT_EQ(UserDefault(dir.file("blocker/settings.plist")).getStringForKey("a"), "more4");
     UserDefault::setDataDirectory("");
     director->reset();
 }

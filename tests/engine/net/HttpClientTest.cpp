@@ -10,6 +10,7 @@
 #include "engine/base/Ref.h"
 #include "engine/scene/Scheduler.h"
 
+#include "support/KeepAliveServer.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ScopedTempDir.h"
 #include "support/TlsTestCertificate.h"
@@ -315,6 +316,62 @@ TEST_F(HttpClientTest, SlowServerHitsTheReadTimeOut)
         EXPECT_NE(s.error.find("time-out"), std::string::npos) << s.tag << ": " << s.error;
     }
     EXPECT_LT(seconds, 3.0) << "the time-out did not cut the transfer short";
+}
+
+// A request sent on a connection kept alive from an earlier one reports no connect time: its
+// time-out must run all the same, from the moment it was sent.
+TEST_F(HttpClientTest, ASilentServerOnAReusedConnectionHitsTheReadTimeOut)
+{
+    KeepAliveServer server([](const KeepAliveServer::Request& r) {
+        KeepAliveServer::Reply reply;
+        reply.body = "first";
+        reply.stall = r.onConnection > 1;
+        return reply;
+    });
+    client->setTimeoutForRead(std::chrono::milliseconds(400));
+    std::vector<Seen> seen;
+    client->send(makeRequest(server.url("/app/nowtime.php"), HttpRequest::Type::GET, "first", seen));
+    runUntil(seen, 1);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_TRUE(seen[0].succeed) << seen[0].error;
+
+    const auto start = Clock::now();
+    client->send(makeRequest(server.url("/activity/k/newyear"), HttpRequest::Type::POST, "reused", seen));
+    runUntil(seen, 2, 5000);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ASSERT_EQ(seen.size(), 2u) << "no reply within 5 s: the time-out never ran";
+    EXPECT_FALSE(seen[1].succeed);
+    EXPECT_EQ(seen[1].code, 0);
+    EXPECT_NE(seen[1].error.find("time-out"), std::string::npos) << seen[1].error;
+    EXPECT_GE(seconds, 0.35);
+    EXPECT_LT(seconds, 2.0);
+    // It went over the first request's connection.
+    const std::vector<KeepAliveServer::Request> arrived = server.requests();
+    ASSERT_EQ(arrived.size(), 2u);
+    EXPECT_EQ(arrived[1].connection, 1);
+    EXPECT_EQ(arrived[1].onConnection, 2);
+}
+
+// The game's own calls set their time-outs before each request; a ceiling still shortens them.
+TEST_F(HttpClientTest, TheTimeOutCeilingBoundsTheTimeOutsSetLater)
+{
+    KeepAliveServer server([](const KeepAliveServer::Request&) {
+        KeepAliveServer::Reply reply;
+        reply.stall = true;
+        return reply;
+    });
+    client->setTimeoutCeiling(std::chrono::milliseconds(300));
+    client->setTimeoutForConnect(10);
+    client->setTimeoutForRead(30);
+    EXPECT_EQ(client->getTimeoutForRead(), 30);
+    std::vector<Seen> seen;
+    const auto start = Clock::now();
+    client->send(makeRequest(server.url("/app/nowtime.php"), HttpRequest::Type::GET, "silent", seen));
+    runUntil(seen, 1, 5000);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].succeed);
+    EXPECT_LT(seconds, 2.0);
 }
 
 TEST_F(HttpClientTest, ConnectTimeOutCutsAConnectionThatIsNeverAccepted)
