@@ -45,8 +45,8 @@ TEST(ServerStartupTest, RefusesBadOptions)
         const char* message;
     };
     const std::vector<Case> cases = {
-        {{"--port", "70000"}, 2, "--port takes 0 to 65535"},
-        {{"--port", "80a"}, 2, "--port takes 0 to 65535"},
+        {{"--port", "70000"}, 2, "--port takes a whole number from 0 to 65535"},
+        {{"--port", "80a"}, 2, "--port takes a whole number from 0 to 65535"},
         {{"--frobnicate", "1"}, 2, "unknown option --frobnicate"},
         {{"--data"}, 2, "--data needs a value"},
         {{"--sqlite-sync", "sometimes"}, 2, "--sqlite-sync takes normal or full"},
