@@ -231,7 +231,7 @@ public:
         constexpr std::size_t kColumn = 24;
         std::string text = "Usage: " + m_program + (m_synopsis.empty() ? "" : " " + m_synopsis) + "\n";
         if (!m_about.empty())
-            text += indent(m_about, "") + "\n";
+            text += "\n" + indent(m_about, "") + "\n\nOptions:\n";
         std::vector<const Entry*> shown;
         for (const auto& e : m_entries)
             if (e.names != "-h,--help")
@@ -248,7 +248,7 @@ public:
             text += indent(e->help, std::string(kColumn, ' ')) + "\n";
         }
         if (!m_epilog.empty())
-            text += indent(m_epilog, "") + "\n";
+            text += "\n" + indent(m_epilog, "") + "\n";
         return text;
     }
 

@@ -2,6 +2,7 @@
 #include "server/load/LoadScenarios.h"
 
 #include "server/load/ServerFleet.h"
+#include "server/ServerOptions.h"
 #include "server/store/StoreFactory.h"
 
 #include <algorithm>
@@ -61,14 +62,30 @@ void checkRank(const RankLoad::Result& r, const std::map<std::string, int64_t>& 
     }
 }
 
+// The --threads of a server process: a worker for every connection the run opens at once, but no
+// more than a process takes (it refuses to start above that). Past it the connections wait their
+// turn for a worker, which the report says once.
+std::string workers(int wanted, LoadScenarios::Report* report)
+{
+    if (wanted <= ServerOptions::kMaxThreads) {
+        return std::to_string(wanted);
+    }
+    const std::string note = "server workers: " + std::to_string(ServerOptions::kMaxThreads) + " per process, the most " +
+                             "it takes, for " + std::to_string(wanted) + " connections at once (the rest wait for a worker)";
+    if (std::find(report->lines.begin(), report->lines.end(), note) == report->lines.end()) {
+        report->lines.push_back(note);
+    }
+    return std::to_string(ServerOptions::kMaxThreads);
+}
+
 // One SQLite server process with `threads` workers in the run's folder.
-ServerFleet::Options oneProcess(const LoadScenarios::Setup& setup, int threads)
+ServerFleet::Options oneProcess(const LoadScenarios::Setup& setup, int threads, LoadScenarios::Report* report)
 {
     ServerFleet::Options fo;
     fo.serverBin = setup.serverBin;
     fo.contentDir = setup.contentDir;
     fo.workDir = setup.workDir;
-    fo.extraArgs = {"--threads", std::to_string(threads)};
+    fo.extraArgs = {"--threads", workers(threads, report)};
     return fo;
 }
 
@@ -142,7 +159,7 @@ LoadScenarios::Report LoadScenarios::rankAndDownload(const Setup& setup, RankLoa
         return report;
     }
     // Enough workers that every rank client and every download is served at once.
-    ServerFleet fleet(oneProcess(setup, rank.clients + downloads + 8));
+    ServerFleet fleet(oneProcess(setup, rank.clients + downloads + 8, &report));
     std::string error;
     if (!fleet.start(&error)) {
         report.problems.push_back(error);
@@ -191,7 +208,7 @@ LoadScenarios::Report LoadScenarios::rankAndDownload(const Setup& setup, RankLoa
 LoadScenarios::Report LoadScenarios::crash(const Setup& setup, RankLoad::Options rank, int kills, unsigned seed)
 {
     Report report;
-    ServerFleet fleet(oneProcess(setup, rank.clients + 8));
+    ServerFleet fleet(oneProcess(setup, rank.clients + 8, &report));
     std::string error;
     if (!fleet.start(&error)) {
         report.problems.push_back(error);
@@ -262,7 +279,7 @@ LoadScenarios::Report LoadScenarios::scale(const Setup& setup, RankLoad::Options
         fo.db = db;
         fo.processes = count;
         const int perProcess = (rank.clients + count - 1) / count;
-        fo.extraArgs = {"--threads", std::to_string(rank.clients + 8), "--db-connections",
+        fo.extraArgs = {"--threads", workers(rank.clients + 8, &report), "--db-connections",
                         std::to_string(std::max(4, std::min(32, perProcess)))};
         ServerFleet fleet(fo);
         std::string error;
