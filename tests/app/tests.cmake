@@ -42,3 +42,14 @@ if(TARGET kelvane-server AND TARGET kelvane-soak)
                    --content ${KELVANE_SERVER_DIR} --package ${KELVANE_PACKAGE_DIR})
   set_tests_properties(Soak.RaceShortForm PROPERTIES TIMEOUT 300)
 endif()
+
+# The command-line test runs every executable of the build (the content generators only when
+# their libraries were found).
+set(_programs "")
+foreach(_t kelvane kelvane-demo kelvane-server kelvane-load kelvane-soak levelgen levelcheck uigen uishowcase)
+  if(TARGET ${_t})
+    string(APPEND _programs "$<TARGET_FILE:${_t}>|")
+    add_dependencies(test_app ${_t})
+  endif()
+endforeach()
+target_compile_definitions(test_app PRIVATE KELVANE_PROGRAMS="${_programs}")
