@@ -151,6 +151,7 @@ public:
     Outcome parse(const std::vector<std::string>& args)
     {
         m_error.clear();
+        m_help = false;
         m_outcome = Outcome::Error;
         if (std::string why = inlineValueRefusal(args); !why.empty())
             return fail(why);
