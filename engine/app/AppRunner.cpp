@@ -48,7 +48,7 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config)
     std::string error;
     std::optional<AppOptions> parsed = AppOptions::parse(args, error);
     if (!parsed) {
-        std::cerr << config.program << ": " << error << "\n" << AppOptions::usage(config.program);
+        std::cerr << AppOptions::refusal(config.program, error);
         return ScriptRunner::kMalformed;
     }
     const AppOptions& options = *parsed;
@@ -57,7 +57,7 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config)
         return 0;
     }
     if (options.headless && options.script.empty() && options.slotCommand.empty()) {
-        std::cerr << config.program << ": --headless needs --script FILE\n";
+        std::cerr << AppOptions::refusal(config.program, "--headless needs --script FILE");
         return ScriptRunner::kMalformed;
     }
     if (!config.createApplication) {

@@ -2,6 +2,7 @@
 #include "server/load/LoadScenarios.h"
 
 #include "server/load/ServerFleet.h"
+#include "server/ServerOptions.h"
 #include "server/store/StoreFactory.h"
 
 #include <algorithm>
@@ -66,14 +67,30 @@ void checkRank(const RankLoad::Result& r, const std::map<std::string, int64_t>& 
 const std::vector<std::string> kUnlimited = {"--connections-per-address", "0", "--posts-per-device", "0",
                                              "--posts-per-address", "0", "--ids-per-address", "0"};
 
+// The --threads of a server process: a worker for every connection the run opens at once, but no
+// more than a process takes (it refuses to start above that). Past it the connections wait their
+// turn for a worker, which the report says once.
+std::string workers(int wanted, LoadScenarios::Report* report)
+{
+    if (wanted <= ServerOptions::kMaxThreads) {
+        return std::to_string(wanted);
+    }
+    const std::string note = "server workers: " + std::to_string(ServerOptions::kMaxThreads) + " per process, the most " +
+                             "it takes, for " + std::to_string(wanted) + " connections at once (the rest wait for a worker)";
+    if (std::find(report->lines.begin(), report->lines.end(), note) == report->lines.end()) {
+        report->lines.push_back(note);
+    }
+    return std::to_string(ServerOptions::kMaxThreads);
+}
+
 // One SQLite server process with `threads` workers in the run's folder.
-ServerFleet::Options oneProcess(const LoadScenarios::Setup& setup, int threads)
+ServerFleet::Options oneProcess(const LoadScenarios::Setup& setup, int threads, LoadScenarios::Report* report)
 {
     ServerFleet::Options fo;
     fo.serverBin = setup.serverBin;
     fo.contentDir = setup.contentDir;
     fo.workDir = setup.workDir;
-    fo.extraArgs = {"--threads", std::to_string(threads)};
+    fo.extraArgs = {"--threads", workers(threads, report)};
     fo.extraArgs.insert(fo.extraArgs.end(), kUnlimited.begin(), kUnlimited.end());
     return fo;
 }
@@ -148,7 +165,7 @@ LoadScenarios::Report LoadScenarios::rankAndDownload(const Setup& setup, RankLoa
         return report;
     }
     // Enough workers that every rank client and every download is served at once.
-    ServerFleet fleet(oneProcess(setup, rank.clients + downloads + 8));
+    ServerFleet fleet(oneProcess(setup, rank.clients + downloads + 8, &report));
     std::string error;
     if (!fleet.start(&error)) {
         report.problems.push_back(error);
@@ -197,7 +214,7 @@ LoadScenarios::Report LoadScenarios::rankAndDownload(const Setup& setup, RankLoa
 LoadScenarios::Report LoadScenarios::crash(const Setup& setup, RankLoad::Options rank, int kills, unsigned seed)
 {
     Report report;
-    ServerFleet fleet(oneProcess(setup, rank.clients + 8));
+    ServerFleet fleet(oneProcess(setup, rank.clients + 8, &report));
     std::string error;
     if (!fleet.start(&error)) {
         report.problems.push_back(error);
@@ -268,7 +285,7 @@ LoadScenarios::Report LoadScenarios::scale(const Setup& setup, RankLoad::Options
         fo.db = db;
         fo.processes = count;
         const int perProcess = (rank.clients + count - 1) / count;
-        fo.extraArgs = {"--threads", std::to_string(rank.clients + 8), "--db-connections",
+        fo.extraArgs = {"--threads", workers(rank.clients + 8, &report), "--db-connections",
                         std::to_string(std::max(4, std::min(32, perProcess)))};
         fo.extraArgs.insert(fo.extraArgs.end(), kUnlimited.begin(), kUnlimited.end());
         ServerFleet fleet(fo);
