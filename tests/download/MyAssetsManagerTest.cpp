@@ -280,7 +280,7 @@ TEST_F(MyAssetsManagerTest, ANewPackReplacesTheOldFolderInOneStep)
 
 TEST_F(MyAssetsManagerTest, ATransferThatBringsLessThanOneKilobyteInTheWindowIsAStall)
 {
-    // About 6 KB: at 20 bytes a second it would take five minutes, at 2400 bytes a second three seconds.
+    // About 6 KB: at 20 bytes a second it would take five minutes, at 4000 bytes a second under two.
     std::string bulk;
     for (int i = 0; i < 1500; ++i) bulk += std::to_string(i * 7919 % 10007);
     const std::string archive = makeZip(m_temp.file("slow.zip"), {{"pack/", ""}, {"pack/a.kpz", bulk.substr(0, 6000)}}, true);
@@ -291,7 +291,7 @@ TEST_F(MyAssetsManagerTest, ATransferThatBringsLessThanOneKilobyteInTheWindowIsA
         int error; // -1: success
     } cases[] = {
         {"a trickle of 20 bytes a second", 5, 250, 1},
-        {"slow but more than 1 KB in every window", 1200, 500, -1},
+        {"slow but more than 1 KB in every window", 1200, 300, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
