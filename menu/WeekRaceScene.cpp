@@ -938,7 +938,8 @@ MyAssetsManager* WeekRaceScene::assetManager() { return sharedManager().get(); }
 PackFetch::Pack WeekRaceScene::currentPack() const
 {
     const AppState& st = state();
-    return PackFetch::Pack{st.packDir, st.packUrl, RacePacks::kEntriesNeeded};
+    // A race archive installs its pack folder and the mode's difference list, nothing else.
+    return PackFetch::Pack{st.packDir, st.packUrl, RacePacks::kEntriesNeeded, {st.plistName}};
 }
 
 MyAssetsManager* WeekRaceScene::getAssetManager(bool fresh)
@@ -1057,7 +1058,9 @@ void WeekRaceScene::onSuccess()
     checkPlist();
 }
 
-void WeekRaceScene::onIncomplete() { onSuccess(); }
+// The archive unpacked, but the pack it should have brought is not whole: an unpack failure to the
+// player, with its text on the card, not a tap that seems to do nothing.
+void WeekRaceScene::onIncomplete() { onError(ErrorCode::UNCOMPRESS); }
 
 void WeekRaceScene::checkPlist()
 {

@@ -147,7 +147,7 @@ public:
     void onProgress(int percent) override;
     void onError(ErrorCode code) override;
     void onSuccess() override;
-    /** The archive did not complete the pack: checkPlist finds it missing and says so. */
+    /** The archive did not complete the pack: the card says "unzip err", as for an unpack failure. */
     void onIncomplete() override;
     /** After a download: play when the difference list is there, else fetch it first. */
     void checkPlist();
