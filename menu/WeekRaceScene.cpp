@@ -30,7 +30,6 @@
 #include "engine/input/MenuItemImage.h"
 #include "engine/input/Touch.h"
 #include "engine/net/HttpClient.h"
-#include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/LabelTTF.h"
@@ -50,7 +49,6 @@ using F = KeyScheme::Family;
 // Card titles of the race modes 0..8.
 constexpr const char* kTitleKeys[9] = {"balloon", "pinball", "eraser",    "mirror",  "spotlight",
                                        "fruite",  "daodangui", "findsame", "mihudie"};
-constexpr const char* kPlistTag = "plsit";
 constexpr const char* kSaveNotification = SaveOrDltLayer::kSaveNotification;
 constexpr const char* kDeleteNotification = SaveOrDltLayer::kDeleteNotification;
 constexpr const char* kStopNotification = SaveOrDltLayer::kStopNotification;
@@ -102,7 +100,15 @@ ke::Scene* WeekRaceScene::scene()
     return scene;
 }
 
-WeekRaceScene::WeekRaceScene() : m_fetch(*this, HostCodes::kNetCheckRace, &sharedManager()) {}
+WeekRaceScene::WeekRaceScene()
+    : m_fetch(*this, HostCodes::kNetCheckRace, &sharedManager()),
+      m_list(this, RaceListFetch::Handlers{[this] { return m_leaving; }, [this] { goLevel(); },
+                                           [this] {
+                                               MyToast::createWithText("need_net");
+                                               iChooseToolIndex = -1;
+                                           }})
+{
+}
 
 WeekRaceScene* WeekRaceScene::create()
 {
@@ -1076,34 +1082,7 @@ void WeekRaceScene::checkPlist()
     }
 }
 
-void WeekRaceScene::updownplist(bool thenPlay)
-{
-    const AppState& st = state();
-    const int serial = ++m_listSerial;
-    if (thenPlay) m_playSerial = serial;
-    auto request = std::make_shared<ke::HttpRequest>();
-    request->setUrl(st.plistUrl);
-    request->setRequestType(ke::HttpRequest::Type::GET);
-    request->setTag(kPlistTag);
-    const std::string plist = st.plistName;
-    const std::string pack = st.packDir;
-    request->setResponseCallback(this, [this, serial, plist, pack](ke::HttpClient*, ke::HttpResponse* response) {
-        const std::optional<std::string> body = ServerProtocol::replyBody(response);
-        const bool written = body && RacePacks::writePlist(plist, *body);
-        // Only play that waits for this pack's list goes on from here.
-        if (m_playSerial == 0 || m_leaving || pack != state().packDir || plist != state().plistName) return;
-        if (!written && serial != m_playSerial) return;
-        if (RacePacks::hasPlist(plist)) {
-            m_playSerial = 0;
-            goLevel();
-        } else if (serial == m_playSerial) {
-            m_playSerial = 0;
-            MyToast::createWithText("need_net");
-            iChooseToolIndex = -1;
-        }
-    });
-    ServerProtocol::send(request);
-}
+void WeekRaceScene::updownplist(bool thenPlay) { m_list.request(thenPlay); }
 
 void WeekRaceScene::goLevel()
 {

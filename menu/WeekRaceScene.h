@@ -5,6 +5,7 @@
 #pragma once
 
 #include "download/PackFetch.h"
+#include "menu/RaceListFetch.h"
 #include "menu/RacePacks.h"
 #include "widgets/MyScrollView.h"
 
@@ -218,9 +219,6 @@ private:
 
     bool m_online = true;
     bool m_leaving = false;
-    /** Difference-list requests sent, and the one play waits for (0: none). */
-    int m_listSerial = 0;
-    int m_playSerial = 0;
     bool m_downloadedOnce = false;
     float m_cardWidth = 220;
     float m_cardHeight = 260;
@@ -237,4 +235,5 @@ private:
     ke::MenuItemImage* m_rank = nullptr;
     ke::LabelBMFont* m_progressLabel = nullptr;
     PackFetch m_fetch;
+    RaceListFetch m_list;
 };
