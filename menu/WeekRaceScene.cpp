@@ -32,7 +32,6 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/render/LabelBMFont.h"
-#include "engine/render/LabelTTF.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
@@ -40,15 +39,11 @@
 #include "engine/scene/TransitionScene.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
 using F = KeyScheme::Family;
 
-// Card titles of the race modes 0..8.
-constexpr const char* kTitleKeys[9] = {"balloon", "pinball", "eraser",    "mirror",  "spotlight",
-                                       "fruite",  "daodangui", "findsame", "mihudie"};
 constexpr const char* kSaveNotification = SaveOrDltLayer::kSaveNotification;
 constexpr const char* kDeleteNotification = SaveOrDltLayer::kDeleteNotification;
 constexpr const char* kStopNotification = SaveOrDltLayer::kStopNotification;
@@ -101,7 +96,8 @@ ke::Scene* WeekRaceScene::scene()
 }
 
 WeekRaceScene::WeekRaceScene()
-    : m_fetch(*this, HostCodes::kNetCheckRace, &sharedManager()),
+    : m_cards(*this),
+      m_fetch(*this, HostCodes::kNetCheckRace, &sharedManager()),
       m_list(this, RaceListFetch::Handlers{[this] { return m_leaving; }, [this] { goLevel(); },
                                            [this] {
                                                MyToast::createWithText("need_net");
@@ -222,25 +218,8 @@ void WeekRaceScene::initSprite()
         }
     }
 
-    // 5. Card, gap and dot sizes.
-    if (ke::Sprite* probe = ke::Sprite::create("race/sp_type_0.png")) {
-        m_cardWidth = probe->getContentSize().width;
-        m_cardHeight = probe->getContentSize().height;
-    }
-    m_gap = 0.2f * m_cardWidth;
-    m_dotRowHeight = 0.09f * H;
-    m_dotGap = 0.02f * W;
-
-    // 6. The strip: a window-sized view, one card a page.
-    m_pager = MyScrollView::create(win);
-    m_pager->setDirection(ke::ScrollView::Direction::Horizontal);
-    m_pager->setPagingEnabled(true);
-    m_pager->setDelegate(this);
-    m_pager->setPosition(ke::Vec2(0, 0));
-    m_content = ke::Layer::create();
-    m_content->setName(kCardsName);
-    m_pager->setContainer(m_content);
-    addChild(m_pager, 2, kPagerTag);
+    // 5-6. The card strip.
+    m_cards.create(this);
 }
 
 void WeekRaceScene::initMenu()
@@ -403,25 +382,7 @@ int WeekRaceScene::raceScore() const
     return static_cast<int>(std::clamp<long long>(sum, 0, 2147483647LL));
 }
 
-ke::Sprite* WeekRaceScene::card(int index) const
-{
-    return m_content != nullptr ? dynamic_cast<ke::Sprite*>(m_content->getChildByTag(kCardTag + index)) : nullptr;
-}
-
-void WeekRaceScene::removeDots()
-{
-    for (int i = 0; i < 9; ++i) {
-        if (ke::Node* n = getChildByTag(kDotTag + i)) n->removeFromParentAndCleanup(true);
-        if (ke::Node* n = getChildByTag(kDotOnTag + i)) n->removeFromParentAndCleanup(true);
-    }
-}
-
-ke::Vec2 WeekRaceScene::dotPosition(int index, float dotWidth) const
-{
-    const float W = ke::Director::getInstance()->getWinSize().width;
-    const float row = (itotal - 1) * m_dotGap + itotal * dotWidth;
-    return ke::Vec2(W / 2 - row / 2 + dotWidth / 2 + index * (m_dotGap + dotWidth), m_dotRowHeight);
-}
+ke::Sprite* WeekRaceScene::card(int index) const { return m_cards.card(index); }
 
 void WeekRaceScene::refreshContainer(bool local)
 {
@@ -448,25 +409,10 @@ void WeekRaceScene::refreshContainer(bool local)
     if (iCurRace >= itotal) iCurRace = itotal - 1;
     if (iCurRace < 0) iCurRace = 0;
 
-    // 5. A new strip content; the page size and origin come first, so the last page is the last card.
-    const float pageWidth = m_cardWidth + m_gap;
-    const float pageHeight = m_cardHeight + m_gap;
-    // The old cards go with the old content, the progress label with them.
+    // 5-6. A new strip with the cards and their dots; the old cards go with the old content, the
+    // progress label with them.
     m_progressLabel = nullptr;
-    m_content = ke::Layer::create();
-    m_content->setName(kCardsName);
-    m_content->setContentSize(ke::Size(pageWidth * static_cast<float>(itotal), pageHeight));
-    m_pager->pageSize = ke::Size(pageWidth, pageHeight);
-    m_pager->origin = ke::Vec2(W / 2 - pageWidth / 2, H / 2 - pageHeight / 2);
-    m_pager->setContainer(m_content);
-    m_pager->setPageCount(itotal);
-    m_pager->setContentOffset(ke::Vec2(W / 2 - pageWidth / 2 - pageWidth * static_cast<float>(iCurRace),
-                                       0.35f * (H / 2 - (m_cardHeight - m_gap) / 2)));
-    m_pager->setiCurPosition(iCurRace);
-
-    // 6. The cards and their dots.
-    removeDots();
-    for (int i = 0; i < itotal; ++i) addCard(i, m_cardWidth, m_cardHeight, m_gap);
+    m_cards.rebuild();
 
     // 7. An empty list says how to fill it.
     if (itotal == 0) {
@@ -486,79 +432,13 @@ void WeekRaceScene::refreshContainer(bool local)
     updateTitleScore(std::to_string(raceScore()));
 }
 
-void WeekRaceScene::addCard(int i, float cw, float ch, float gap)
-{
-    AppState& st = state();
-    const int mode = st.mode_num_arr[static_cast<std::size_t>(i)];
-    char name[40];
-    std::snprintf(name, sizeof name, "race/sp_type_%d.png", mode);
-    ke::Sprite* cardSprite = pictureOrEmpty(name);
-    cardSprite->setContentSize(ke::Size(cw, ch));
-    cardSprite->setPosition(ke::Vec2((gap + cw) * (static_cast<float>(i) + 0.5f), (gap + ch) / 2));
-    m_content->addChild(cardSprite, 0, kCardTag + i);
-
-    // The "!" of a pack that is not on the device yet (this also sets the pack fields for the mode).
-    const int package = cardPackage(i);
-    if (!alreadyDownload(mode, package)) {
-        if (ke::Sprite* badge = ke::Sprite::create("Start/iv_help_times.png")) {
-            const ke::Size b = badge->getContentSize();
-            badge->setPosition(ke::Vec2(cw - b.width / 2, ch - b.height / 2));
-            ke::LabelTTF* bang = ke::LabelTTF::create("!", "fonts/Impact", 18);
-            bang->setPosition(ke::Vec2(b.width / 2, b.height / 2));
-            badge->addChild(bang);
-            cardSprite->addChild(badge, 3, kBadgeTag);
-        }
-    }
-
-    // Title: the mode's name, in the local view followed by the pack's package number.
-    std::string title = isRaceMode(mode) ? CommFunc::getLocalizable(kTitleKeys[mode]) : std::string();
-    if (!m_online) title += std::to_string(package);
-    if (ke::LabelBMFont* label = ke::LabelBMFont::create(title, st.fontZs9)) {
-        label->setScale(0.65f);
-        label->setPosition(ke::Vec2(cw / 2, 0.96f * ch));
-        cardSprite->addChild(label, 2, kTitleTag);
-    }
-
-    // The lock: cover, timer bar and time left, shown while the mode is cleared.
-    ke::Sprite* bar = pictureOrEmpty("sp_timer_bar.png");
-    bar->setPosition(ke::Vec2(cw / 2, 0.16f * ch));
-    cardSprite->addChild(bar, 2, kTimerBarTag + i);
-    ke::LabelBMFont* time =
-        ke::LabelBMFont::create(cardTimeText(RaceClock::lockSecondsLeft(st.cundangIndex, mode)), "fonts/font_1.fnt");
-    if (time == nullptr) time = ke::LabelBMFont::create();
-    // Right of the clock drawn at the bar's left end.
-    time->setPosition(bar->getPosition() + ke::Vec2(0.09f * bar->getContentSize().width, 0));
-    cardSprite->addChild(time, 3, kTimerLabelTag + i);
-    ke::Sprite* cover = pictureOrEmpty("sp_type_cover.png");
-    cover->setPosition(ke::Vec2(cw / 2, ch / 2));
-    if (ke::LabelBMFont* cleared = ke::LabelBMFont::create(CommFunc::getLocalizable("race_clear"), "fonts/font_zs_10.fnt")) {
-        const ke::Size c = cover->getContentSize();
-        cleared->setPosition(ke::Vec2(c.width / 2, c.height / 2 + 0.05f * c.height));
-        cover->addChild(cleared);
-    }
-    cardSprite->addChild(cover, 1, kCoverTag + i);
-    showCoverTimer(i, cardOver(i));
-
-    // Its dot: the plain one behind, the highlighted one in front (hidden until its card shows).
-    ke::Sprite* dot = pictureOrEmpty("sp_dot2.png");
-    ke::Sprite* dotOn = pictureOrEmpty("sp_dot1.png");
-    const float dotWidth = dot->getContentSize().width;
-    dot->setPosition(dotPosition(i, dotWidth));
-    dotOn->setPosition(dot->getPosition());
-    dotOn->setVisible(false);
-    addChild(dot, 4, kDotTag + i);
-    addChild(dotOn, 5, kDotOnTag + i);
-}
-
 void WeekRaceScene::changePage(int page)
 {
     if (itotal <= 0) return;
     page = std::clamp(page, 0, itotal - 1);
-    for (int i = 0; i < itotal; ++i) {
-        if (ke::Node* dot = getChildByTag(kDotOnTag + i)) dot->setVisible(i == page);
-    }
+    m_cards.showDot(page);
     iCurRace = page;
-    if (m_pager != nullptr) m_pager->setiCurPosition(page);
+    if (MyScrollView* strip = m_cards.pager()) strip->setiCurPosition(page);
     AppState& st = state();
     st.iCurMode = st.mode_num_arr[static_cast<std::size_t>(page)];
     updateActionButton();
@@ -581,12 +461,7 @@ void WeekRaceScene::updateTitleTimer(const std::string& text)
     if (auto* clock = dynamic_cast<ke::LabelBMFont*>(getChildByTag(kRaceTimeTag))) clock->setString(text);
 }
 
-void WeekRaceScene::updateItemTimer(int index, const std::string& text)
-{
-    ke::Sprite* c = card(index);
-    if (c == nullptr) return;
-    if (auto* label = dynamic_cast<ke::LabelBMFont*>(c->getChildByTag(kTimerLabelTag + index))) label->setString(text);
-}
+void WeekRaceScene::updateItemTimer(int index, const std::string& text) { m_cards.updateItemTimer(index, text); }
 
 void WeekRaceScene::updateTitleScore(const std::string& text)
 {
@@ -595,14 +470,7 @@ void WeekRaceScene::updateTitleScore(const std::string& text)
     if (auto* label = dynamic_cast<ke::LabelBMFont*>(frame->getChildByTag(kScoreLabelTag))) label->setString(text);
 }
 
-void WeekRaceScene::showCoverTimer(int index, bool shown)
-{
-    ke::Sprite* c = card(index);
-    if (c == nullptr) return;
-    for (int tag : {kCoverTag + index, kTimerBarTag + index, kTimerLabelTag + index}) {
-        if (ke::Node* node = c->getChildByTag(tag)) node->setVisible(shown);
-    }
-}
+void WeekRaceScene::showCoverTimer(int index, bool shown) { m_cards.showCoverTimer(index, shown); }
 
 void WeekRaceScene::updateLvTime(ke::Ref*)
 {
@@ -642,7 +510,7 @@ void WeekRaceScene::onEnter()
     setTouchPriority(0);
     setSwallowsTouches(true);
     setTouchEnabled(true);
-    if (m_pager != nullptr) m_pager->setTouchPriority(-1);
+    if (MyScrollView* strip = m_cards.pager()) strip->setTouchPriority(-1);
     schedule(&WeekRaceScene::updateNet);
     updateTitleScore(std::to_string(raceScore()));
     ke::NotificationCenter* centre = ke::NotificationCenter::getInstance();
@@ -687,7 +555,7 @@ bool WeekRaceScene::onTouchBegan(ke::Touch* touch)
 
 void WeekRaceScene::onTouchMoved(ke::Touch*)
 {
-    if (m_pager != nullptr && m_pager->isTouchMoved()) tapState = -1;
+    if (m_cards.pager() != nullptr && m_cards.pager()->isTouchMoved()) tapState = -1;
 }
 
 void WeekRaceScene::onTouchCancelled(ke::Touch*) { tapState = -1; }
@@ -697,7 +565,7 @@ void WeekRaceScene::onTouchEnded(ke::Touch* touch)
     const bool tap = tapState == 0;
     tapState = -1;
     if (iProgress > 0 || !tap || iChooseToolIndex != -1 || m_leaving) return;
-    if (m_pager != nullptr && m_pager->isTouchMoved()) return;
+    if (m_cards.pager() != nullptr && m_cards.pager()->isTouchMoved()) return;
     ke::Sprite* c = card(iCurRace);
     if (c == nullptr) return;
     const ke::Vec2 p = c->convertTouchToNodeSpace(touch);

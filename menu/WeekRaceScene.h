@@ -5,6 +5,7 @@
 #pragma once
 
 #include "download/PackFetch.h"
+#include "menu/RaceCards.h"
 #include "menu/RaceListFetch.h"
 #include "menu/RacePacks.h"
 #include "widgets/MyScrollView.h"
@@ -173,7 +174,7 @@ public:
     bool isOnline() const { return m_online; }
     /** The card sprite of card `card`, or nullptr. */
     ke::Sprite* card(int card) const;
-    MyScrollView* pager() const { return m_pager; }
+    MyScrollView* pager() const { return m_cards.pager(); }
     ke::MenuItemImage* actionButton() const { return m_action; }
 
     // ---- state (read by tests) ------------------------------------------------------------------
@@ -198,8 +199,6 @@ private:
     void selectTab(bool online);
     void setActionButton(bool save);
     void updateActionButton();
-    void addCard(int index, float cardWidth, float cardHeight, float gap);
-    void removeDots();
     /** The stored slot number the card keys use. */
     int storedSlot() const;
     /** The card key of the view ("user_%d_key_race_cur" or its local form). */
@@ -215,20 +214,13 @@ private:
     void stopRun();
     /** The pack on show as AppState's pack fields name it. */
     PackFetch::Pack currentPack() const;
-    ke::Vec2 dotPosition(int index, float dotWidth) const;
 
     bool m_online = true;
     bool m_leaving = false;
     bool m_downloadedOnce = false;
-    float m_cardWidth = 220;
-    float m_cardHeight = 260;
-    float m_gap = 44;
-    float m_dotRowHeight = 0;
-    float m_dotGap = 0;
     std::string m_storagePath;
     RacePacks::Saved m_saved;
-    MyScrollView* m_pager = nullptr;
-    ke::Layer* m_content = nullptr;
+    RaceCards m_cards;
     ke::MenuItemImage* m_onlineTab = nullptr;
     ke::MenuItemImage* m_localTab = nullptr;
     ke::MenuItemImage* m_action = nullptr;
