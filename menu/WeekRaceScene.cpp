@@ -66,12 +66,6 @@ AppState& state() { return AppState::shared(); }
 
 bool isRaceMode(int mode) { return mode >= 0 && mode <= 8; }
 
-ke::Sprite* pictureOrEmpty(const std::string& name)
-{
-    ke::Sprite* sprite = ke::Sprite::create(name);
-    return sprite != nullptr ? sprite : ke::Sprite::create();
-}
-
 ke::ActionInterval* pulse()
 {
     return ke::Sequence::createWith(ke::ScaleTo::create(0.2f, 0.6f), ke::ScaleTo::create(0.2f, 1.0f),
@@ -96,7 +90,8 @@ ke::Scene* WeekRaceScene::scene()
 }
 
 WeekRaceScene::WeekRaceScene()
-    : m_cards(*this),
+    : m_header(*this),
+      m_cards(*this),
       m_fetch(*this, HostCodes::kNetCheckRace, &sharedManager()),
       m_list(this, RaceListFetch::Handlers{[this] { return m_leaving; }, [this] { goLevel(); },
                                            [this] {
@@ -173,50 +168,8 @@ std::string WeekRaceScene::cardKey() const { return KeyScheme::raceCur(storedSlo
 
 void WeekRaceScene::initSprite()
 {
-    const ke::Size win = ke::Director::getInstance()->getWinSize();
-    const float W = win.width;
-    const float H = win.height;
-    const AppState& st = state();
-
-    // 1. Background and header strip.
-    if (ke::Sprite* bg = CommFunc::getBgSprite("bless/bless_bg.png")) {
-        bg->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
-        bg->setPosition(ke::Vec2(W / 2, H));
-        addChild(bg, -1);
-    }
-    if (ke::Sprite* head = ke::Sprite::create("common/iv_head_bg.png")) {
-        head->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
-        head->setPosition(ke::Vec2(W / 2, H));
-        head->setScaleX(W / 800.0f);
-        addChild(head, 0);
-    }
-
-    // 2-3. The race clock and the explanation, shown in the online view while the race runs.
-    if (ke::LabelBMFont* clock = ke::LabelBMFont::create(raceTimeText(st.iWeekRaceSce), "fonts/font_1.fnt")) {
-        clock->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
-        clock->setPosition(ke::Vec2(12, H - 10));
-        clock->setVisible(false);
-        addChild(clock, 1, kRaceTimeTag);
-    }
-    if (ke::LabelBMFont* explain = ke::LabelBMFont::create(CommFunc::getLocalizable("explain"), st.fontZs31)) {
-        explain->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
-        explain->setPosition(ke::Vec2(12, H - 50));
-        explain->setScale(0.7f);
-        explain->setVisible(false);
-        addChild(explain, 1, kExplainTag);
-    }
-
-    // 4. The race score.
-    if (ke::Sprite* frame = ke::Sprite::create("level/img_level_kuang.png")) {
-        frame->setScale(0.7f);
-        frame->setPosition(ke::Vec2(W / 2, 0.75f * H));
-        addChild(frame, 1, kScoreFrameTag);
-        if (ke::LabelBMFont* score = ke::LabelBMFont::create("0", "fonts/font_zs_3.fnt")) {
-            score->setScale(1.4285714f);
-            score->setPosition(ke::Vec2(frame->getContentSize().width / 2, frame->getContentSize().height / 2));
-            frame->addChild(score, 1, kScoreLabelTag);
-        }
-    }
+    // 1-4. Background, header, race clock and race score.
+    m_header.createBackground();
 
     // 5-6. The card strip.
     m_cards.create(this);
@@ -224,116 +177,35 @@ void WeekRaceScene::initSprite()
 
 void WeekRaceScene::initMenu()
 {
-    const ke::Size win = ke::Director::getInstance()->getWinSize();
-    const float W = win.width;
-    const float H = win.height;
-    const AppState& st = state();
-
-    // 7. Header buttons from the top-right corner leftwards, the action button bottom right.
-    ke::Menu* menu = ke::Menu::create();
-    menu->setPosition(ke::Vec2(0, 0));
-    menu->setTouchPriority(-2);
-    addChild(menu, 3, kMenuTag);
-    const auto add = [this, menu](const char* normal, const char* selected, int tag) {
-        ke::MenuItemImage* item = ke::MenuItemImage::create(normal, selected, this, &WeekRaceScene::doMenu);
-        if (item != nullptr) menu->addChild(item, 0, tag);
-        return item;
-    };
-    float x = W;
-    float y = H;
-    if (ke::MenuItemImage* back = add("bless/btn_back.png", "bless/btn_back_clicked.png", kBackTag)) {
-        const ke::Size s = back->getContentSize();
-        back->setPosition(ke::Vec2(W - s.width / 2 - 10, H - s.height / 2 - 2));
-        x = back->getPositionX();
-        y = back->getPositionY();
-    }
-    for (auto [normal, selected, tag] : {std::tuple{"btn_help1.png", "btn_help2.png", kHelpTag},
-                                         std::tuple{"level/btn_share1.png", "level/btn_share2.png", kShareTag},
-                                         std::tuple{"race/btn_rank1.png", "race/btn_rank2.png", kRankTag}}) {
-        if (ke::MenuItemImage* item = add(normal, selected, tag)) {
-            x -= item->getContentSize().width;
-            item->setPosition(ke::Vec2(x, y));
-            if (tag == kRankTag) m_rank = item;
-        }
-    }
-    if ((m_action = add("btn_reset1.png", "btn_reset2.png", kSaveTag)) != nullptr) {
-        const ke::Size s = m_action->getContentSize();
-        m_action->setPosition(ke::Vec2(W - 20 - s.width / 2, s.height / 2 + 20));
-        if (ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable("save"), st.font1Zn)) {
-            caption->setPosition(ke::Vec2(s.width / 2, s.height / 2 + 3));
-            m_action->addChild(caption, 1, kCaptionTag);
-        }
-    }
-
-    // 8. The tab bar: the line across the window, the online tab and the local tab beside it.
-    float lineHeight = 10;
-    if (ke::Sprite* line = ke::Sprite::create("race/line.png")) {
-        lineHeight = line->getContentSize().height;
-        line->setScaleX(W / line->getContentSize().width);
-        line->setPosition(ke::Vec2(W / 2, lineHeight / 2));
-        addChild(line, 3);
-    }
-    m_onlineTab = add("race/label_select.png", "race/label_select.png", kOnlineTabTag);
-    m_localTab = add("race/label_normal.png", "race/label_normal.png", kLocalTabTag);
-    if (m_onlineTab != nullptr && m_localTab != nullptr) {
-        const ke::Size on = m_onlineTab->getContentSize();
-        const ke::Size local = m_localTab->getContentSize();
-        m_onlineTab->setPosition(ke::Vec2(on.width / 2, lineHeight + on.height / 2 - 2));
-        m_localTab->setPosition(ke::Vec2(on.width + 0.4f * local.width, lineHeight + local.height / 2 - 3));
-        for (auto [tab, key] : {std::pair{m_onlineTab, "connectNet"}, std::pair{m_localTab, "native"}}) {
-            if (ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable(key), st.font14)) {
-                caption->setPosition(
-                    ke::Vec2(tab->getContentSize().width / 2, tab->getContentSize().height / 2 + 2));
-                tab->addChild(caption, 1, kCaptionTag);
-            }
-        }
-    }
+    // 7-8. The buttons and the tab bar.
+    m_header.createMenu();
 
     // 9. The view the scene opens in.
     if (m_online) {
-        selectTab(true);
+        m_header.selectTab(true);
         setActionButton(true);
         setNative(true);
     } else {
-        selectTab(false);
+        m_header.selectTab(false);
         setNative(false);
         setActionButton(false);
     }
 }
 
-void WeekRaceScene::selectTab(bool online)
-{
-    const AppState& st = state();
-    for (auto [tab, selected] : {std::pair{m_onlineTab, online}, std::pair{m_localTab, !online}}) {
-        if (tab == nullptr) continue;
-        const char* picture = selected ? "race/label_select.png" : "race/label_normal.png";
-        tab->setNormalImage(pictureOrEmpty(picture));
-        tab->setSelectedImage(pictureOrEmpty(picture));
-        if (auto* caption = dynamic_cast<ke::LabelBMFont*>(tab->getChildByTag(kCaptionTag))) {
-            caption->setFntFile(selected ? st.font1Zn : st.font14);
-        }
-        // The selected tab lies over the other.
-        if (tab->getParent() != nullptr) tab->getParent()->reorderChild(tab, selected ? 2 : 1);
-    }
-}
-
 void WeekRaceScene::setActionButton(bool save)
 {
-    if (m_action == nullptr) return;
-    m_action->setTag(save ? kSaveTag : kDeleteTag);
-    if (auto* caption = dynamic_cast<ke::LabelBMFont*>(m_action->getChildByTag(kCaptionTag))) {
-        caption->setString(CommFunc::getLocalizable(save ? "save" : "delete"));
-    }
+    m_header.setActionButton(save);
     updateActionButton();
 }
 
 void WeekRaceScene::updateActionButton()
 {
-    if (m_action == nullptr) return;
-    if (m_action->getTag() == kSaveTag) {
-        m_action->setVisible(itotal > 0 && RacePacks::isPresent(RacePacks::packName(state().iCurMode, cardPackage(iCurRace))));
+    ke::MenuItemImage* action = m_header.actionButton();
+    if (action == nullptr) return;
+    if (action->getTag() == kSaveTag) {
+        action->setVisible(itotal > 0 && RacePacks::isPresent(RacePacks::packName(state().iCurMode, cardPackage(iCurRace))));
     } else {
-        m_action->setVisible(itotal > 0);
+        action->setVisible(itotal > 0);
     }
 }
 
@@ -341,12 +213,7 @@ void WeekRaceScene::updateActionButton()
 
 void WeekRaceScene::setNative(bool online)
 {
-    const bool running = state().duringActivity == 1;
-    for (int tag : {kRaceTimeTag, kExplainTag}) {
-        if (ke::Node* node = getChildByTag(tag)) node->setVisible(running && online);
-    }
-    if (ke::Node* frame = getChildByTag(kScoreFrameTag)) frame->setVisible(online);
-    if (m_rank != nullptr) m_rank->setVisible(online);
+    m_header.showOnline(online, state().duringActivity == 1);
     refreshContainer(!online);
 }
 
@@ -456,19 +323,11 @@ std::string WeekRaceScene::raceTimeText(long seconds) { return RaceClock::raceTi
 
 std::string WeekRaceScene::cardTimeText(long seconds) { return RaceClock::cardTimeText(seconds); }
 
-void WeekRaceScene::updateTitleTimer(const std::string& text)
-{
-    if (auto* clock = dynamic_cast<ke::LabelBMFont*>(getChildByTag(kRaceTimeTag))) clock->setString(text);
-}
+void WeekRaceScene::updateTitleTimer(const std::string& text) { m_header.updateTitleTimer(text); }
 
 void WeekRaceScene::updateItemTimer(int index, const std::string& text) { m_cards.updateItemTimer(index, text); }
 
-void WeekRaceScene::updateTitleScore(const std::string& text)
-{
-    ke::Node* frame = getChildByTag(kScoreFrameTag);
-    if (frame == nullptr) return;
-    if (auto* label = dynamic_cast<ke::LabelBMFont*>(frame->getChildByTag(kScoreLabelTag))) label->setString(text);
-}
+void WeekRaceScene::updateTitleScore(const std::string& text) { m_header.updateTitleScore(text); }
 
 void WeekRaceScene::showCoverTimer(int index, bool shown) { m_cards.showCoverTimer(index, shown); }
 
@@ -711,7 +570,7 @@ void WeekRaceScene::menuAction(ke::Node* item)
     case kLocalTabTag:
         if (updateNode* clocks = timer()) clocks->stopWeekRateChronography();
         iCurRace = secure()->getSecureIntForKey(KeyScheme::raceCur(storedSlot(), false, st.levelNum));
-        selectTab(false);
+        m_header.selectTab(false);
         setActionButton(false);
         setNative(false);
         if (updateNode* clocks = timer()) clocks->startWeekRateChronography();
@@ -767,7 +626,7 @@ void WeekRaceScene::activityStateCallBack(ke::HttpClient*, ke::HttpResponse* res
     AppState& st = state();
     st.isConnectNetWork = true;
     addFrameCache(true);
-    selectTab(true);
+    m_header.selectTab(true);
     setActionButton(true);
     iChooseToolIndex = -1;
     itotal = st.modeCount;
@@ -1015,7 +874,7 @@ void WeekRaceScene::deletePng(ke::Ref*)
     } else {
         ke::Log::warning("race: no saved pack %d to delete", iCurRace);
     }
-    selectTab(false);
+    m_header.selectTab(false);
     setActionButton(false);
     setNative(false);
     MyToast::createWithText("delete_success");

@@ -6,6 +6,7 @@
 
 #include "download/PackFetch.h"
 #include "menu/RaceCards.h"
+#include "menu/RaceHeader.h"
 #include "menu/RaceListFetch.h"
 #include "menu/RacePacks.h"
 #include "widgets/MyScrollView.h"
@@ -175,7 +176,7 @@ public:
     /** The card sprite of card `card`, or nullptr. */
     ke::Sprite* card(int card) const;
     MyScrollView* pager() const { return m_cards.pager(); }
-    ke::MenuItemImage* actionButton() const { return m_action; }
+    ke::MenuItemImage* actionButton() const { return m_header.actionButton(); }
 
     // ---- state (read by tests) ------------------------------------------------------------------
     /** The card on show. */
@@ -196,7 +197,6 @@ protected:
 private:
     void initSprite();
     void initMenu();
-    void selectTab(bool online);
     void setActionButton(bool save);
     void updateActionButton();
     /** The stored slot number the card keys use. */
@@ -220,11 +220,8 @@ private:
     bool m_downloadedOnce = false;
     std::string m_storagePath;
     RacePacks::Saved m_saved;
+    RaceHeader m_header;
     RaceCards m_cards;
-    ke::MenuItemImage* m_onlineTab = nullptr;
-    ke::MenuItemImage* m_localTab = nullptr;
-    ke::MenuItemImage* m_action = nullptr;
-    ke::MenuItemImage* m_rank = nullptr;
     ke::LabelBMFont* m_progressLabel = nullptr;
     PackFetch m_fetch;
     RaceListFetch m_list;
