@@ -5,6 +5,7 @@
 
 #include "menu/CycleHelpLayer.h"
 #include "menu/RaceClock.h"
+#include "menu/RaceSaves.h"
 #include "menu/RaceWarnLayer.h"
 #include "menu/SaveOrDltLayer.h"
 
@@ -846,34 +847,26 @@ void WeekRaceScene::savePng(ke::Ref*)
         iChooseToolIndex = -1;
         return;
     }
-    const int package = cardPackage(iCurRace);
-    RacePacks::Saved saved = RacePacks::Saved::load();
-    RacePacks::setPackFields(st, mode, package);
-    if (!saved.add(mode, package)) {
+    bool listMissing = false;
+    switch (RaceSaves::save(mode, cardPackage(iCurRace), listMissing)) {
+    case RaceSaves::Saved::Repeat:
         MyToast::createWithText("repeatSave");
-        iChooseToolIndex = -1;
-        return;
-    }
-    if (RacePacks::isPresent(st.packDir)) {
-        if (!RacePacks::hasPlist(st.plistName)) updownplist();
+        break;
+    case RaceSaves::Saved::Done:
+        if (listMissing) updownplist();
         MyToast::createWithText("save_success");
-        iChooseToolIndex = -1;
-        saved.store();
-        return;
+        break;
+    case RaceSaves::Saved::NotDownloaded:
+        MyToast::createWithText("downloadfirst");
+        break;
     }
-    MyToast::createWithText("downloadfirst");
     iChooseToolIndex = -1;
 }
 
 void WeekRaceScene::deletePng(ke::Ref*)
 {
     if (m_leaving) return;
-    RacePacks::Saved saved = RacePacks::Saved::load();
-    if (saved.remove(iCurRace)) {
-        saved.store();
-    } else {
-        ke::Log::warning("race: no saved pack %d to delete", iCurRace);
-    }
+    RaceSaves::remove(iCurRace);
     m_header.selectTab(false);
     setActionButton(false);
     setNative(false);
