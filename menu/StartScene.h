@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/SceneMusic.h"
+#include "menu/StartItems.h"
 
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
@@ -160,17 +161,13 @@ public:
     bool newActivity = false;
 
 protected:
-    StartScene() = default;
+    StartScene();
     bool init();
 
 private:
     void initSprite();
-    void addSmallItems(float width, float height);
     void addBigButtons(float width, float height);
     void addAnimations();
-    void addBlessGlow();
-    ke::MenuItemImage* addItem(const std::string& normal, const std::string& selected, int tag);
-    void addCaption(ke::MenuItem* item, ke::Node* caption, bool inside);
     void menuAction(ke::MenuItem* item);
     void musicToggle(ke::MenuItem* item);
     void dropPanel(ke::Layer* panel, int tag);
@@ -181,6 +178,7 @@ private:
     void leaveTo(ke::Scene* next, bool fromTop, float seconds);
     std::string levelText() const;
 
+    StartItems m_items;
     ke::Menu* m_menu = nullptr;
     ke::Node* m_buttons = nullptr;
     ke::Sprite* m_play = nullptr;
