@@ -4,7 +4,9 @@
 #include "menu/StartScene.h"
 
 #include "download/LevelPacks.h"
+#include "menu/CollectionCount.h"
 #include "menu/PlayRoute.h"
+#include "menu/VideoReward.h"
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
@@ -392,19 +394,7 @@ void StartScene::doStars()
 
 void StartScene::changeNumCollect(ke::Ref*)
 {
-    const int slot = AppState::shared().cundangIndex;
-    const int x = total + currentLevel + 1;
-    int unlocked = std::clamp((x - 1) / 10, 0, 12);
-    const int chapter = secure()->getSecureIntForKey(KeyScheme::slotProgress(KeyScheme::Family::iStart, slot));
-    if (chapter > 12) {
-        unlocked = 12;
-    } else if (chapter == 10 && secure()->getSecureBoolForKey(KeyScheme::packManguan(100, slot))) {
-        unlocked = 10;
-    }
-    uncollectedCount = 0;
-    for (int i = 0; i < unlocked; ++i) {
-        if (!secure()->getSecureBoolForKey(KeyScheme::collected(slot, i))) ++uncollectedCount;
-    }
+    uncollectedCount = CollectionCount::uncollected(AppState::shared().cundangIndex, total + currentLevel + 1);
     if (ke::Node* badge = getChildByTag(kBadgeTag)) {
         badge->setVisible(uncollectedCount != 0);
         if (auto* label = dynamic_cast<ke::LabelTTF*>(badge->getChildByTag(kBadgeLabelTag))) {
@@ -413,31 +403,7 @@ void StartScene::changeNumCollect(ke::Ref*)
     }
 }
 
-void StartScene::updateReward()
-{
-    const int left = secure()->getSecureIntForKey(KeyScheme::kAdNum);
-    int tool = 0;
-    const char* text = nullptr;
-    if (left == 1) {
-        secure()->setSecureIntForKey(KeyScheme::kAdNum, 0);
-        tool = 2;
-        text = "gotreword2";
-    } else if (left >= 2 && left <= 5) {
-        secure()->setSecureIntForKey(KeyScheme::kAdNum, left - 1);
-        tool = 0;
-        text = "gotreword";
-    } else {
-        MyToast::createWithText("noItem");
-        return;
-    }
-    MyToast::createWithText(text);
-    AppState& st = AppState::shared();
-    const std::string key = KeyScheme::toolNum(tool, st.cundangIndex);
-    const int stock = secure()->getSecureIntForKey(key) + 1;
-    secure()->setSecureIntForKey(key, stock);
-    // The play scene reads the slot's tools from here.
-    st.toolNum[static_cast<std::size_t>(tool)] = stock;
-}
+void StartScene::updateReward() { MyToast::createWithText(VideoReward::grant()); }
 
 // ---- the small items ------------------------------------------------------------------------
 
