@@ -6,6 +6,7 @@
 #include "download/LevelPacks.h"
 #include "menu/CollectionCount.h"
 #include "menu/PlayRoute.h"
+#include "menu/RaceActivity.h"
 #include "menu/VideoReward.h"
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
@@ -699,13 +700,9 @@ void StartScene::requestActivityState2()
 
 void StartScene::activityStateCallBack2(ke::HttpClient*, ke::HttpResponse* response)
 {
-    const std::optional<std::string> body = ServerProtocol::replyBody(response);
-    if (!body) return;
-    const std::optional<ServerProtocol::Activity> activity = ServerProtocol::parseActivity(*body);
-    if (!activity) return;
-    const std::string stored = secure()->getSecureStringForKey(KeyScheme::kBeginTime);
-    newActivity = activity->inTime == 1 && activity->beginTime != stored;
-    ke::Log::info("menu: activity begins %s (stored %s)", activity->beginTime.c_str(), stored.c_str());
+    const std::optional<bool> fresh = RaceActivity::isNew(response);
+    if (!fresh) return;
+    newActivity = *fresh;
     if (ke::Node* race = m_menu != nullptr ? m_menu->getChildByTag(kRaceTag) : nullptr) {
         if (race->getChildByTag(kNewActivityTag) == nullptr && newActivity) {
             if (ke::Sprite* mark = ke::Sprite::create("Start/iv_help_times.png")) {
@@ -731,19 +728,17 @@ void StartScene::activityStateCallBack(ke::HttpClient*, ke::HttpResponse* respon
 {
     iChooseToolIndex = -1;
     AppState& st = AppState::shared();
-    const std::optional<std::string> body = ServerProtocol::replyBody(response);
-    const std::optional<ServerProtocol::Activity> activity =
-        body ? ServerProtocol::parseActivity(*body) : std::nullopt;
-    if (!activity) {
+    ServerProtocol::Activity activity;
+    const RaceActivity::Answer answer = RaceActivity::enter(response, &activity);
+    if (answer == RaceActivity::Answer::NoReply || answer == RaceActivity::Answer::Unreadable) {
         st.isConnect = false;
         openWeekRace(false);
         return;
     }
-    ServerProtocol::storeActivity(*activity);
-    if (secure()->getSecureStringForKey(KeyScheme::kBeginTime) != activity->beginTime) {
-        secure()->setSecureStringForKey(KeyScheme::kBeginTime, activity->beginTime);
+    if (secure()->getSecureStringForKey(KeyScheme::kBeginTime) != activity.beginTime) {
+        secure()->setSecureStringForKey(KeyScheme::kBeginTime, activity.beginTime);
     }
-    if (activity->inTime == 1) {
+    if (answer == RaceActivity::Answer::Running) {
         st.isConnectNetWork = true;
         st.isConnect = true;
         openWeekRace(true);

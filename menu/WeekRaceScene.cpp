@@ -4,6 +4,7 @@
 #include "menu/WeekRaceScene.h"
 
 #include "menu/CycleHelpLayer.h"
+#include "menu/RaceActivity.h"
 #include "menu/RaceClock.h"
 #include "menu/RaceSaves.h"
 #include "menu/RaceWarnLayer.h"
@@ -605,22 +606,10 @@ void WeekRaceScene::requestActivityState()
 
 void WeekRaceScene::activityStateCallBack(ke::HttpClient*, ke::HttpResponse* response)
 {
-    const std::optional<std::string> body = ServerProtocol::replyBody(response);
-    if (!body) {
+    const RaceActivity::Answer answer = RaceActivity::enter(response);
+    if (answer != RaceActivity::Answer::Running) {
         iChooseToolIndex = -1;
-        MyToast::createWithText("need_net");
-        return;
-    }
-    const std::optional<ServerProtocol::Activity> activity = ServerProtocol::parseActivity(*body);
-    if (!activity) {
-        iChooseToolIndex = -1;
-        MyToast::createWithText("out_activity");
-        return;
-    }
-    ServerProtocol::storeActivity(*activity);
-    if (activity->inTime != 1) {
-        iChooseToolIndex = -1;
-        MyToast::createWithText("out_activity");
+        MyToast::createWithText(answer == RaceActivity::Answer::NoReply ? "need_net" : "out_activity");
         return;
     }
     if (m_leaving) return;
