@@ -1,12 +1,13 @@
-// The main menu (see StartScene.h): layout, decoration, the small items, the big play buttons,
-// goPlay with its pack and clearance checks, the collection badge, the rewarded video, the back key
-// and the web-service replies the menu reacts to.
+// The main menu (see StartScene.h): layout (the small items in StartItems, the decoration in
+// StartShine), what the small items do, the big play buttons, goPlay with its pack and clearance
+// checks, the collection badge, the rewarded video, the back key and the web-service replies.
 #include "menu/StartScene.h"
 
 #include "download/LevelPacks.h"
 #include "menu/CollectionCount.h"
 #include "menu/PlayRoute.h"
 #include "menu/RaceActivity.h"
+#include "menu/StartShine.h"
 #include "menu/VideoReward.h"
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
@@ -24,8 +25,6 @@
 #include "progression/TargetLayer.h"
 
 #include "engine/actions/Actions.h"
-#include "engine/actions/Animation.h"
-#include "engine/actions/AnimationCache.h"
 #include "engine/base/Log.h"
 #include "engine/base/NotificationCenter.h"
 #include "engine/input/Menu.h"
@@ -39,8 +38,6 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
-
-#include "foundation/GameRandom.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -58,48 +55,6 @@ constexpr int kPulseActionTag = 7001;
 int s_liveMenus = 0;
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
-
-
-// Where the star twinkles, around the title, by device language.
-struct Offsets {
-    ke::Vec2 at[4];
-};
-const Offsets& starOffsets()
-{
-    static const Offsets kChinese{{{-88, 72.5f}, {168, 44}, {188, -42}, {-188, -36}}};
-    static const Offsets kJapanese{{{-69, 64}, {53, 8}, {-221, -1}, {229, -42}}};
-    static const Offsets kOther{{{-113, 72}, {239, 32}, {199, -28}, {-226, -1}}};
-    const std::string code = CommFunc::getLanguageCode();
-    if (code == "cn") return kChinese;
-    if (code == "ja") return kJapanese;
-    return kOther;
-}
-
-// A frame animation from "<prefix><i>.png", i = first .. last, that puts the previous frame back.
-void cacheAnimation(const char* name, const char* prefix, int first, int last, float perFrame)
-{
-    std::vector<ke::SpriteFrame*> frames;
-    ke::SpriteFrameCache* cache = ke::SpriteFrameCache::getInstance();
-    for (int i = first; i <= last; ++i) {
-        char frame[64];
-        std::snprintf(frame, sizeof frame, "%s%d.png", prefix, i);
-        if (ke::SpriteFrame* f = cache->getSpriteFrameByName(frame)) {
-            frames.push_back(f);
-        } else {
-            ke::Log::warning("menu: frame %s is missing", frame);
-        }
-    }
-    ke::Animation* animation = ke::Animation::createWithSpriteFrames(frames, perFrame);
-    animation->setRestoreOriginalFrame(true);
-    ke::AnimationCache::getInstance()->addAnimation(animation, name);
-}
-
-// Plays a cached animation on a sprite; nothing when the animation is missing.
-ke::FiniteTimeAction* animate(const char* name)
-{
-    ke::Animation* animation = ke::AnimationCache::getInstance()->getAnimation(name);
-    return animation != nullptr ? ke::Animate::create(animation) : nullptr;
-}
 
 // The big buttons' pulse: 0.6, 1, 0.8, 1 over 0.2 s each.
 ke::ActionInterval* pulse()
@@ -119,7 +74,7 @@ ke::Sprite* itemPicture(const std::string& name)
 
 // ---- creation -------------------------------------------------------------------------------
 
-StartScene::StartScene() : m_items(*this) {}
+StartScene::StartScene() : m_items(*this), m_shine(*this) {}
 
 ke::Scene* StartScene::scene()
 {
@@ -147,9 +102,7 @@ StartScene::~StartScene()
         addFrameCache(false);
         // The cached animations hold the sheets' frames: they go too, so the menu's pictures can
         // leave memory with the menu (the next menu caches them again).
-        for (const char* name : {"play", "PVP", "play2", "PVP2", "title"}) {
-            ke::AnimationCache::getInstance()->removeAnimation(name);
-        }
+        StartShine::uncacheAnimations();
     }
 }
 
@@ -230,23 +183,12 @@ void StartScene::initSprite()
     }
 
     // 3. Title, its shine carrier and the star.
-    m_titlePosition = ke::Vec2(W / 2, 2 * H / 3);
-    if (ke::Sprite* title = ke::Sprite::create("start_title.png")) {
-        title->setPosition(m_titlePosition);
-        addChild(title, 1, kTitleTag);
-    }
-    m_titleShine = ke::Sprite::create();
-    m_titleShine->setPosition(m_titlePosition);
-    addChild(m_titleShine, 2, kTitleShineTag);
-    m_star = itemPicture("img_start_star0.png");
-    m_star->setOpacity(0);
-    m_star->setPosition(ke::Vec2(W / 2 - 100, 2 * H / 3 - 50));
-    addChild(m_star, 3, kStarTag);
+    m_shine.addTitle(W, H);
 
     // 4-6. The small items (a menu at the origin) and the big buttons (a node at the origin).
     m_menu = m_items.createMenu();
     addBigButtons(W, H);
-    addAnimations();
+    StartShine::cacheAnimations();
     m_items.addSmallItems(W, H);
 
     // 7. The lucky draw's glow while a draw is to be had.
@@ -274,36 +216,7 @@ void StartScene::addBigButtons(float W, float H)
     m_pvpCaption->setPosition(m_pvp->getPosition());
     m_buttons->addChild(m_pvpCaption, 1, kPvpCaptionTag);
 
-    // The shines, hidden between shines; the flashes light what lies under them.
-    const ke::BlendFunc lighten{ke::BlendFactor::One, ke::BlendFactor::DstAlpha};
-    m_playFlash = itemPicture("btn_flash_1.png");
-    m_playCircle = itemPicture("btn_flash_1.png");
-    m_pvpFlash = itemPicture("btn_cicle_1.png");
-    m_pvpCircle = itemPicture("btn_cicle_1.png");
-    const struct {
-        ke::Sprite* sprite;
-        ke::Sprite* over;
-        int tag;
-    } shines[] = {{m_playFlash, m_play, kPlayFlashTag},
-                  {m_playCircle, m_play, kPlayCircleTag},
-                  {m_pvpFlash, m_pvp, kPvpFlashTag},
-                  {m_pvpCircle, m_pvp, kPvpCircleTag}};
-    for (const auto& s : shines) {
-        s.sprite->setPosition(s.over->getPosition());
-        s.sprite->setVisible(false);
-        m_buttons->addChild(s.sprite, 2, s.tag);
-    }
-    m_playFlash->setBlendFunc(lighten);
-    m_pvpFlash->setBlendFunc(lighten);
-}
-
-void StartScene::addAnimations()
-{
-    cacheAnimation("play", "btn_flash_", 1, 10, 0.07f);
-    cacheAnimation("PVP", "btn_flash_", 1, 10, 0.07f);
-    cacheAnimation("play2", "btn_cicle_", 1, 17, 0.07f);
-    cacheAnimation("PVP2", "btn_cicle_", 1, 17, 0.07f);
-    cacheAnimation("title", "img_start_title", 0, 9, 0.1f);
+    m_shine.addButtonShines(m_buttons, m_play, m_pvp);
 }
 
 // ---- stage ----------------------------------------------------------------------------------
@@ -317,7 +230,7 @@ void StartScene::onEnter()
     ke::NotificationCenter::getInstance()->addObserver(this, &StartScene::changeNumCollect, kCollectNotification);
     scheduleUpdate();
     schedule(&StartScene::doShine, 2.5f);
-    if (m_star != nullptr && m_star->getNumberOfRunningActions() == 0) doStars();
+    if (m_shine.starIdle()) doStars();
 }
 
 void StartScene::onExit()
@@ -352,44 +265,11 @@ void StartScene::releaseAfterDownload()
 
 // ---- decoration -----------------------------------------------------------------------------
 
-void StartScene::DeleteSprite(bool show)
-{
-    for (ke::Sprite* s : {m_playFlash, m_playCircle, m_pvpFlash, m_pvpCircle}) {
-        if (s != nullptr) s->setVisible(show);
-    }
-}
+void StartScene::DeleteSprite(bool show) { m_shine.showShines(show); }
 
-void StartScene::doShine(float)
-{
-    // The title's carrier has no picture of its own to go back to: it is hidden between shines.
-    if (ke::FiniteTimeAction* a = animate("title")) {
-        m_titleShine->setVisible(true);
-        m_titleShine->runAction(ke::Sequence::createWith(a, ke::Hide::create()));
-    }
-    DeleteSprite(true);
-    if (ke::FiniteTimeAction* a = animate("play")) m_playFlash->runAction(a);
-    if (ke::FiniteTimeAction* a = animate("PVP")) m_pvpFlash->runAction(a);
-    if (ke::FiniteTimeAction* a = animate("play2")) m_playCircle->runAction(a);
-    if (ke::FiniteTimeAction* a = animate("PVP2")) {
-        m_pvpCircle->runAction(
-            ke::Sequence::createWith(a, ke::CallFunc::create([this] { DeleteSprite(false); })));
-    }
-}
+void StartScene::doShine(float) { m_shine.shine(); }
 
-void StartScene::doStars()
-{
-    if (m_star == nullptr) return;
-    const ke::Vec2 offset = starOffsets().at[GameRandom::next() % 4];
-    m_star->setPosition(m_titlePosition + offset);
-    m_star->setScale(0.0f);
-    m_star->setOpacity(0);
-    ke::FiniteTimeAction* twinkle = ke::Spawn::createWith(
-        ke::Sequence::createWith(ke::ScaleTo::create(0.5f, 1.0f), ke::ScaleTo::create(0.5f, 0.0f)),
-        ke::RotateBy::create(1.0f, 720.0f),
-        ke::Sequence::createWith(ke::FadeIn::create(0.5f), ke::FadeOut::create(0.5f)));
-    m_star->runAction(ke::Sequence::createWith(twinkle, ke::DelayTime::create(0.4f),
-                                               ke::CallFunc::create([this] { doStars(); })));
-}
+void StartScene::doStars() { m_shine.twinkleStar(); }
 
 // ---- the collection badge and the video reward -------------------------------------------------
 
@@ -582,7 +462,7 @@ void StartScene::onTouchEnded(ke::Touch* touch)
         }
         st.iCurMode = -1;
         m_bIstouched = true;
-        pulseThen(m_play, m_playCaption, m_playFlash, &StartScene::goPlay);
+        pulseThen(m_play, m_playCaption, m_shine.playFlash(), &StartScene::goPlay);
         return;
     }
     if (isInside(m_pvp, p.x, p.y) && pvpTouchState) {

@@ -5,6 +5,7 @@
 
 #include "foundation/SceneMusic.h"
 #include "menu/StartItems.h"
+#include "menu/StartShine.h"
 
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
@@ -167,7 +168,6 @@ protected:
 private:
     void initSprite();
     void addBigButtons(float width, float height);
-    void addAnimations();
     void menuAction(ke::MenuItem* item);
     void musicToggle(ke::MenuItem* item);
     void dropPanel(ke::Layer* panel, int tag);
@@ -179,19 +179,13 @@ private:
     std::string levelText() const;
 
     StartItems m_items;
+    StartShine m_shine;
     ke::Menu* m_menu = nullptr;
     ke::Node* m_buttons = nullptr;
     ke::Sprite* m_play = nullptr;
     ke::Sprite* m_playCaption = nullptr;
     ke::Sprite* m_pvp = nullptr;
     ke::Sprite* m_pvpCaption = nullptr;
-    ke::Sprite* m_playFlash = nullptr;
-    ke::Sprite* m_playCircle = nullptr;
-    ke::Sprite* m_pvpFlash = nullptr;
-    ke::Sprite* m_pvpCircle = nullptr;
-    ke::Sprite* m_titleShine = nullptr;
-    ke::Sprite* m_star = nullptr;
-    ke::Vec2 m_titlePosition;
     bool m_waitingForDownload = false;
     bool m_left = false;
 };
