@@ -1,6 +1,7 @@
-// The weekly race scene (see WeekRaceScene.h): building the header and the strip, the two views,
-// the clocks and locks, the card tap, the buttons and the activity reply of the online tab, and
-// the pack side: presence, download, difference list, play, save, delete and stop.
+// The weekly race scene (see WeekRaceScene.h): the two views over the header (RaceHeader) and the
+// card strip (RaceCards), the clocks and locks, the card tap, the buttons, the activity reply of
+// the online tab, and the way into play: presence, download, difference list (RaceListFetch),
+// save and delete (RaceSaves), and stop.
 #include "menu/WeekRaceScene.h"
 
 #include "menu/CycleHelpLayer.h"
