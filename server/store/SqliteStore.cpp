@@ -65,10 +65,18 @@ constexpr const char* kPostScore =
 constexpr const char* kTopScores =
     "SELECT id, name, score FROM ranks WHERE game = ?1 AND difficulty = ?2 "
     "ORDER BY score DESC, updated_at ASC, id ASC LIMIT ?3";
+// The players above are summed from the score-range counts (see the schema), not counted.
 constexpr const char* kPlaceOf =
-    "SELECT r.name, r.score, (SELECT COUNT(*) FROM ranks o WHERE o.game = r.game AND o.difficulty = r.difficulty "
-    "AND o.score > r.score) FROM ranks r WHERE r.game = ?1 AND r.difficulty = ?2 AND r.id = ?3";
-constexpr const char* kPlayerCount = "SELECT COUNT(*) FROM ranks WHERE game = ?1 AND difficulty = ?2";
+    "SELECT r.name, r.score, "
+    "(SELECT COALESCE(SUM(c.players), 0) FROM rank_counts c WHERE c.game = r.game AND c.difficulty = r.difficulty "
+    "AND c.level = 0 AND c.bucket > r.score AND c.bucket <= (r.score | 63)) + "
+    "(SELECT COALESCE(SUM(c.players), 0) FROM rank_counts c WHERE c.game = r.game AND c.difficulty = r.difficulty "
+    "AND c.level = 1 AND c.bucket > (r.score >> 6) AND c.bucket <= ((r.score >> 6) | 63)) + "
+    "(SELECT COALESCE(SUM(c.players), 0) FROM rank_counts c WHERE c.game = r.game AND c.difficulty = r.difficulty "
+    "AND c.level = 2 AND c.bucket > (r.score >> 12)) "
+    "FROM ranks r WHERE r.game = ?1 AND r.difficulty = ?2 AND r.id = ?3";
+constexpr const char* kPlayerCount =
+    "SELECT COALESCE(SUM(players), 0) FROM rank_counts WHERE game = ?1 AND difficulty = ?2 AND level = 2";
 constexpr const char* kAllScores = "SELECT id, score FROM ranks WHERE game = ?1 AND difficulty = ?2";
 constexpr const char* kRecordClear =
     "INSERT INTO clears (game, id, mode, slot, cleared_at) VALUES (?1, ?2, ?3, ?4, ?5) "
@@ -158,7 +166,7 @@ bool SqliteStore::migrate(std::string* error)
     sqlite3_finalize(s);
     std::string why;
     if (!SchemaMigrations::applyMissing(
-            applied, "strftime('%s','now')",
+            applied, SqlDialect::Sqlite, "strftime('%s','now')",
             [this](const std::string& sql, std::string* dbError) { return exec(sql.c_str(), dbError); }, &why)) {
         return rollback(why);
     }
