@@ -3,11 +3,14 @@
 //   kelvane-load crash  [--clients 64] [--updates 200] [--players 500] [--kills 20] [--seed N]
 //   kelvane-load scale  [--clients 64] [--updates 500] [--players 2000] [--processes 1,2,4] [--pg-fsync on|off]
 //   kelvane-load all    the three in turn
+//   kelvane-load ranking [--sizes 0,1000000,10000000] [--stores sqlite,postgresql] [--page-clients 8] [--pages 500]
+//                        [--clients 64] [--updates 200] [--players 2000] [--pg-fsync on|off]
 // Common: [--server-bin BIN] [--content DIR] [--keep] (keeps the work folder with the servers' logs).
 #include "server/load/LoadScenarios.h"
 #include "server/load/PgCluster.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -21,7 +24,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: kelvane-load rank|crash|scale|all [--clients N] [--updates N] [--players N]\n"
+                 "usage: kelvane-load rank|crash|scale|all|ranking [--clients N] [--updates N] [--players N]\n"
+                 "       [--sizes 0,1000000] [--stores sqlite,postgresql] [--page-clients N] [--pages N]\n"
                  "       [--downloads N] [--kills N] [--seed N] [--processes 1,2,4] [--pg-fsync on|off]\n"
                  "       [--server-bin BIN] [--content DIR] [--keep]\n");
     return 2;
@@ -116,7 +120,37 @@ int main(int argc, char** argv)
                                                                                         : std::string();
                                              }));
     }
-    if (command != "rank" && command != "crash" && !scaleOnly && command != "all") {
+    if (command == "ranking") {
+        // The ranking page and the posts on boards of many players, bulk-loaded.
+        LoadScenarios::RankingOptions ro;
+        ro.sizes.clear();
+        const std::string sizes = opt.count("sizes") ? opt["sizes"] : "0,1000000";
+        for (size_t start = 0; start < sizes.size();) {
+            const size_t comma = std::min(sizes.find(',', start), sizes.size());
+            ro.sizes.push_back(std::atoll(sizes.substr(start, comma - start).c_str()));
+            start = comma + 1;
+        }
+        const std::string stores = opt.count("stores") ? opt["stores"] : "sqlite,postgresql";
+        ro.sqlite = stores.find("sqlite") != std::string::npos;
+        ro.postgresql = stores.find("postgresql") != std::string::npos;
+        ro.pageClients = number("page-clients", 8);
+        ro.pagesPerClient = number("pages", 500);
+        ro.posts = rankOptions(200, 2000);
+        PgCluster cluster;
+        PgCluster::Options po;
+        po.fsync = !opt.count("pg-fsync") || opt["pg-fsync"] != "off";
+        std::string error;
+        if (ro.postgresql && !cluster.start(po, &error)) {
+            std::fprintf(stderr, "kelvane-load: %s\n", error.c_str());
+            return 1;
+        }
+        setup.workDir = work + "/ranking";
+        std::filesystem::create_directories(setup.workDir);
+        show("ranking", LoadScenarios::ranking(setup, ro, [&](const std::string& name, std::string* e) {
+                 return cluster.createDatabase(name, e) ? cluster.url(name) : std::string();
+             }));
+    }
+    if (command != "rank" && command != "crash" && !scaleOnly && command != "all" && command != "ranking") {
         return usage();
     }
     if (keep) {

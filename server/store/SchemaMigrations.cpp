@@ -42,6 +42,7 @@ const std::vector<SchemaMigration>& SchemaMigrations::all()
              "CREATE INDEX ranks_by_place ON ranks (game, difficulty, score DESC, updated_at, id)",
          },
          {
+             // One statement per row to change: an OR of the three would read the whole board's counts.
              "CREATE TRIGGER ranks_count_insert AFTER INSERT ON ranks BEGIN "
              "INSERT INTO rank_counts (game, difficulty, level, bucket, players) VALUES "
              "(new.game, new.difficulty, 0, new.score, 1), (new.game, new.difficulty, 1, new.score >> 6, 1), "
@@ -49,16 +50,22 @@ const std::vector<SchemaMigration>& SchemaMigrations::all()
              "ON CONFLICT (game, difficulty, level, bucket) DO UPDATE SET players = players + 1; END",
              "CREATE TRIGGER ranks_count_update AFTER UPDATE OF score ON ranks WHEN new.score <> old.score BEGIN "
              "UPDATE rank_counts SET players = players - 1 WHERE game = old.game AND difficulty = old.difficulty "
-             "AND ((level = 0 AND bucket = old.score) OR (level = 1 AND bucket = old.score >> 6) "
-             "OR (level = 2 AND bucket = old.score >> 12)); "
+             "AND level = 0 AND bucket = old.score; "
+             "UPDATE rank_counts SET players = players - 1 WHERE game = old.game AND difficulty = old.difficulty "
+             "AND level = 1 AND bucket = old.score >> 6; "
+             "UPDATE rank_counts SET players = players - 1 WHERE game = old.game AND difficulty = old.difficulty "
+             "AND level = 2 AND bucket = old.score >> 12; "
              "INSERT INTO rank_counts (game, difficulty, level, bucket, players) VALUES "
              "(new.game, new.difficulty, 0, new.score, 1), (new.game, new.difficulty, 1, new.score >> 6, 1), "
              "(new.game, new.difficulty, 2, new.score >> 12, 1) "
              "ON CONFLICT (game, difficulty, level, bucket) DO UPDATE SET players = players + 1; END",
              "CREATE TRIGGER ranks_count_delete AFTER DELETE ON ranks BEGIN "
              "UPDATE rank_counts SET players = players - 1 WHERE game = old.game AND difficulty = old.difficulty "
-             "AND ((level = 0 AND bucket = old.score) OR (level = 1 AND bucket = old.score >> 6) "
-             "OR (level = 2 AND bucket = old.score >> 12)); END",
+             "AND level = 0 AND bucket = old.score; "
+             "UPDATE rank_counts SET players = players - 1 WHERE game = old.game AND difficulty = old.difficulty "
+             "AND level = 1 AND bucket = old.score >> 6; "
+             "UPDATE rank_counts SET players = players - 1 WHERE game = old.game AND difficulty = old.difficulty "
+             "AND level = 2 AND bucket = old.score >> 12; END",
              // The players already stored (the write lock of the migration keeps writers out meanwhile).
              "INSERT INTO rank_counts (game, difficulty, level, bucket, players) "
              "SELECT game, difficulty, 0, score, COUNT(*) FROM ranks GROUP BY game, difficulty, score",
