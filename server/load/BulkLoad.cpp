@@ -1,6 +1,7 @@
 // Bulk loading and direct reads, on SQLite and PostgreSQL.
 #include "server/load/BulkLoad.h"
 
+#include "server/store/SchemaMigrations.h"
 #include "server/store/StoreFactory.h"
 
 #include <libpq-fe.h>
@@ -90,6 +91,35 @@ std::string quoted(const std::string& text)
     return out + "'";
 }
 
+// Counting the loaded players one row at a time would take the count trigger's work 3 times per
+// player; the load suspends the insert trigger and counts the whole board afterwards instead, in
+// the same transaction (nothing else writes meanwhile: the load holds the write lock).
+std::string recountBoard(const std::string& game, int difficulty)
+{
+    const std::string board = "game = " + quoted(game) + " AND difficulty = " + std::to_string(difficulty);
+    std::string sql = "DELETE FROM rank_counts WHERE " + board + ";";
+    const char* buckets[] = {"score", "score >> 6", "score >> 12"};
+    for (int level = 0; level < 3; ++level) {
+        sql += " INSERT INTO rank_counts (game, difficulty, level, bucket, players) SELECT game, difficulty, " +
+               std::to_string(level) + ", " + buckets[level] + ", COUNT(*) FROM ranks WHERE " + board +
+               " GROUP BY game, difficulty, " + buckets[level] + ";";
+    }
+    return sql;
+}
+
+// The schema's SQLite statement that creates the insert count trigger.
+std::string sqliteInsertTrigger()
+{
+    for (const SchemaMigration& step : SchemaMigrations::all()) {
+        for (const std::string& sql : step.sqlite) {
+            if (sql.rfind("CREATE TRIGGER ranks_count_insert ", 0) == 0) {
+                return sql;
+            }
+        }
+    }
+    return "";
+}
+
 } // namespace
 
 std::string BulkLoad::playerId(int64_t n)
@@ -119,7 +149,14 @@ bool BulkLoad::load(const Options& o, std::string* error)
         }
         // One transaction; the rollback journal instead of the WAL for it (a WAL would grow to the
         // size of the whole load), and a large page cache for the indexes' random inserts.
-        if (!s.exec("PRAGMA journal_mode=DELETE; PRAGMA cache_size=-1000000; BEGIN", error)) {
+        const std::string trigger = sqliteInsertTrigger();
+        if (trigger.empty()) {
+            *error = "the schema has no insert count trigger";
+            return false;
+        }
+        if (!s.exec("PRAGMA journal_mode=DELETE; PRAGMA cache_size=-1000000; BEGIN IMMEDIATE; "
+                    "DROP TRIGGER ranks_count_insert",
+                    error)) {
             return false;
         }
         sqlite3_stmt* insert = nullptr;
@@ -145,14 +182,16 @@ bool BulkLoad::load(const Options& o, std::string* error)
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);
-        return s.exec("COMMIT; PRAGMA journal_mode=WAL", error);
+        return s.exec(trigger, error) && s.exec(recountBoard(o.game, o.difficulty), error) &&
+               s.exec("COMMIT; PRAGMA journal_mode=WAL", error);
     }
 
     Postgres p;
-    if (!p.open(o.db, error) || !p.exec("SET synchronous_commit = off", error) || !p.exec("BEGIN", error)) {
+    if (!p.open(o.db, error) || !p.exec("SET synchronous_commit = off", error) || !p.exec("BEGIN", error) ||
+        !p.exec("ALTER TABLE ranks DISABLE TRIGGER ranks_count_insert", error)) {
         return false;
     }
-    // COPY in chunks: the count triggers' queued events stay bounded per statement.
+    // COPY in chunks, each one round of the client's buffer.
     constexpr int64_t kChunk = 100000;
     std::string rows;
     for (int64_t first = 0; first < o.players; first += kChunk) {
@@ -187,7 +226,9 @@ bool BulkLoad::load(const Options& o, std::string* error)
             return false;
         }
     }
-    return p.exec("COMMIT", error) && p.exec("ANALYZE ranks", error) && p.exec("ANALYZE rank_counts", error);
+    return p.exec("ALTER TABLE ranks ENABLE TRIGGER ranks_count_insert", error) &&
+           p.exec(recountBoard(o.game, o.difficulty), error) && p.exec("COMMIT", error) &&
+           p.exec("ANALYZE ranks", error) && p.exec("ANALYZE rank_counts", error);
 }
 
 bool BulkLoad::countAbove(const Options& o, int64_t score, int64_t* out, std::string* error)

@@ -339,6 +339,15 @@ std::string grouped(int64_t n)
     return digits;
 }
 
+// The machine's load average over the last minute, for the figures' context.
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string first;
+    in >> first;
+    return first.empty() ? "?" : first;
+}
+
 struct PageTimes {
     std::vector<double> millis; // every request's time, sorted
     int64_t errors = 0;
@@ -486,6 +495,7 @@ LoadScenarios::Report LoadScenarios::ranking(const Setup& setup, const RankingOp
                 report.problems.push_back(label + ": " + error);
                 continue;
             }
+            const std::string load = loadAverage();
             const PageTimes pages = timePages(fleet.port(0), options.posts, size, options.pageClients,
                                               options.pagesPerClient);
             if (pages.errors > 0) {
@@ -527,6 +537,7 @@ LoadScenarios::Report LoadScenarios::ranking(const Setup& setup, const RankingOp
             if (size > 0 && emptyPosts > 0) {
                 line += ", " + fixed(100 * perSecond / emptyPosts) + " % of the empty store's";
             }
+            line += "; load average " + load;
             report.lines.push_back(line);
         }
     }

@@ -53,7 +53,7 @@ public:
         std::vector<int64_t> sizes = {0, 1000000}; // players bulk-loaded before each measurement
         bool sqlite = true;
         bool postgresql = true;                    // needs `createDb`
-        int pageClients = 8;                       // clients asking for the page with an id at once
+        int pageClients = 4;                       // clients asking for the page with an id at once
         int pagesPerClient = 500;
         int checks = 5;                            // places compared with a count over the players
         RankLoad::Options posts;                   // the post load on the same board, after the pages

@@ -3,7 +3,7 @@
 //   kelvane-load crash  [--clients 64] [--updates 200] [--players 500] [--kills 20] [--seed N]
 //   kelvane-load scale  [--clients 64] [--updates 500] [--players 2000] [--processes 1,2,4] [--pg-fsync on|off]
 //   kelvane-load all    the three in turn
-//   kelvane-load ranking [--sizes 0,1000000,10000000] [--stores sqlite,postgresql] [--page-clients 8] [--pages 500]
+//   kelvane-load ranking [--sizes 0,1000000,10000000] [--stores sqlite,postgresql] [--page-clients 4] [--pages 500]
 //                        [--clients 64] [--updates 200] [--players 2000] [--pg-fsync on|off]
 // Common: [--server-bin BIN] [--content DIR] [--keep] (keeps the work folder with the servers' logs).
 #include "server/load/LoadScenarios.h"
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
         const std::string stores = opt.count("stores") ? opt["stores"] : "sqlite,postgresql";
         ro.sqlite = stores.find("sqlite") != std::string::npos;
         ro.postgresql = stores.find("postgresql") != std::string::npos;
-        ro.pageClients = number("page-clients", 8);
+        ro.pageClients = number("page-clients", 4);
         ro.pagesPerClient = number("pages", 500);
         ro.posts = rankOptions(200, 2000);
         PgCluster cluster;
