@@ -516,8 +516,12 @@ LoadScenarios::Report LoadScenarios::ranking(const Setup& setup, const RankingOp
                 report.problems.push_back(label + ": " + std::to_string(posts.failed) + " posts failed, " +
                                           std::to_string(posts.wrongBest) + " with a wrong best");
             }
-            for (int i = 0; i < options.checks; ++i) {
-                sample.push_back(RankLoad::playerId(static_cast<int>(random() % static_cast<uint64_t>(options.posts.players))));
+            std::vector<std::string> posted;
+            for (const auto& [id, best] : posts.maxAnswered) {
+                posted.push_back(id);
+            }
+            for (int i = 0; i < options.checks && !posted.empty(); ++i) {
+                sample.push_back(posted[random() % posted.size()]);
             }
             checkPlaces(fleet.port(0), options.posts, bo, sample, label + " after the posts", &report);
             if (!fleet.stop()) {
