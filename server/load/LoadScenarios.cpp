@@ -523,6 +523,20 @@ LoadScenarios::Report LoadScenarios::ranking(const Setup& setup, const RankingOp
             for (int i = 0; i < options.checks && !posted.empty(); ++i) {
                 sample.push_back(posted[random() % posted.size()]);
             }
+            // Mixed: the posts again (now updates of the same players) with the page clients asking at once.
+            PageTimes mixedPages;
+            std::thread pageThread([&] {
+                mixedPages = timePages(fleet.port(0), options.posts, size, options.pageClients, options.pagesPerClient);
+            });
+            const auto mixedStart = std::chrono::steady_clock::now();
+            const RankLoad::Result mixedPosts = RankLoad(options.posts).run(fleet.ports());
+            pageThread.join();
+            const double mixedSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - mixedStart).count();
+            if (mixedPosts.failed > 0 || mixedPages.errors > 0) {
+                report.problems.push_back(label + ": " + std::to_string(mixedPosts.failed) + " posts and " +
+                                          std::to_string(mixedPages.errors) + " pages failed in the mixed load");
+            }
             checkPlaces(fleet.port(0), options.posts, bo, sample, label + " after the posts", &report);
             if (!fleet.stop()) {
                 report.problems.push_back(label + ": the server did not stop cleanly; its log:\n" + fleet.logTail(0));
@@ -541,6 +555,9 @@ LoadScenarios::Report LoadScenarios::ranking(const Setup& setup, const RankingOp
             if (size > 0 && emptyPosts > 0) {
                 line += ", " + fixed(100 * perSecond / emptyPosts) + " % of the empty store's";
             }
+            line += "; mixed: " + fixed((mixedPosts.answered + static_cast<double>(mixedPages.millis.size())) /
+                                        (mixedSeconds > 0 ? mixedSeconds : 1)) +
+                    " requests/s (pages p99 " + fixed(mixedPages.at(0.99), 2) + " ms)";
             line += "; load average " + load;
             report.lines.push_back(line);
         }
