@@ -33,15 +33,18 @@ const std::vector<SchemaMigration>& SchemaMigrations::all()
              // of 4096 and the level-2 buckets above that: at most 63 + 63 + 147 rows for the levels'
              // 600,000, whatever the number of players. Kept by triggers on ranks in the writing
              // transaction, so every writer (several server processes, an older server, a manual
-             // DELETE) keeps the counts exact.
-             "CREATE TABLE rank_counts (game TEXT NOT NULL, difficulty INTEGER NOT NULL, level INTEGER NOT NULL, "
-             "bucket BIGINT NOT NULL, players BIGINT NOT NULL, PRIMARY KEY (game, difficulty, level, bucket))",
+             // DELETE) keeps the counts exact. The table and the triggers are each database's own, below.
+             //
              // The ranking page's order in full (the id settles equal times), so the best 100 are
              // read off the index without sorting the players of a tie.
              "DROP INDEX ranks_by_score",
              "CREATE INDEX ranks_by_place ON ranks (game, difficulty, score DESC, updated_at, id)",
          },
          {
+             // The rows stored in the key's order (one B-tree, no separate index to keep).
+             "CREATE TABLE rank_counts (game TEXT NOT NULL, difficulty INTEGER NOT NULL, level INTEGER NOT NULL, "
+             "bucket BIGINT NOT NULL, players BIGINT NOT NULL, PRIMARY KEY (game, difficulty, level, bucket)) "
+             "WITHOUT ROWID",
              // One statement per row to change: an OR of the three would read the whole board's counts.
              "CREATE TRIGGER ranks_count_insert AFTER INSERT ON ranks BEGIN "
              "INSERT INTO rank_counts (game, difficulty, level, bucket, players) VALUES "
@@ -75,6 +78,8 @@ const std::vector<SchemaMigration>& SchemaMigrations::all()
              "SELECT game, difficulty, 2, score >> 12, COUNT(*) FROM ranks GROUP BY game, difficulty, score >> 12",
          },
          {
+             "CREATE TABLE rank_counts (game TEXT NOT NULL, difficulty INTEGER NOT NULL, level INTEGER NOT NULL, "
+             "bucket BIGINT NOT NULL, players BIGINT NOT NULL, PRIMARY KEY (game, difficulty, level, bucket))",
              // Rows are locked in one order by every writer, (level, bucket) ascending (a best only
              // rises: the old bucket is never above the new one), so two posts never deadlock; a
              // level whose bucket stays the same is not touched, which keeps the wide buckets of
