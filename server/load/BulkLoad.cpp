@@ -226,9 +226,13 @@ bool BulkLoad::load(const Options& o, std::string* error)
             return false;
         }
     }
+    // Then as a store in service would be: vacuumed (the visibility map lets the count sums and the
+    // best 100 read the indexes alone), its statistics taken, and the load's writes checkpointed, so
+    // the measurements after it do not run beside the database catching up on a load of gigabytes.
     return p.exec("ALTER TABLE ranks ENABLE TRIGGER ranks_count_insert", error) &&
            p.exec(recountBoard(o.game, o.difficulty), error) && p.exec("COMMIT", error) &&
-           p.exec("ANALYZE ranks", error) && p.exec("ANALYZE rank_counts", error);
+           p.exec("VACUUM ANALYZE ranks", error) && p.exec("VACUUM ANALYZE rank_counts", error) &&
+           p.exec("CHECKPOINT", error);
 }
 
 bool BulkLoad::countAbove(const Options& o, int64_t score, int64_t* out, std::string* error)

@@ -4,7 +4,7 @@
 //   kelvane-load scale  [--clients 64] [--updates 500] [--players 2000] [--processes 1,2,4] [--pg-fsync on|off]
 //   kelvane-load all    the three in turn
 //   kelvane-load ranking [--sizes 0,1000000,10000000] [--stores sqlite,postgresql] [--page-clients 4] [--pages 500]
-//                        [--clients 64] [--updates 200] [--players 2000] [--pg-fsync on|off]
+//                        [--clients 64] [--updates 200] [--players 2000] [--pg-fsync on|off] [--pg-shared-buffers-mb 4096]
 // Common: [--server-bin BIN] [--content DIR] [--keep] (keeps the work folder with the servers' logs).
 #include "server/load/LoadScenarios.h"
 #include "server/load/PgCluster.h"
@@ -139,6 +139,8 @@ int main(int argc, char** argv)
         PgCluster cluster;
         PgCluster::Options po;
         po.fsync = !opt.count("pg-fsync") || opt["pg-fsync"] != "off";
+        po.sharedBuffersMb = number("pg-shared-buffers-mb", 4096);
+        po.maxWalSizeMb = 8192;
         std::string error;
         if (ro.postgresql && !cluster.start(po, &error)) {
             std::fprintf(stderr, "kelvane-load: %s\n", error.c_str());
