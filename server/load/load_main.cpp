@@ -6,6 +6,7 @@
 
 #include "engine/base/CommandLine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,11 +30,17 @@ int main(int argc, char** argv)
     std::string serverBin = KELVANE_SERVER_BIN;
     std::string contentDir = KELVANE_SERVER_DIR;
     bool keep = false;
-    ke::CommandLine cli("kelvane-load", "rank|crash|scale|all [options]");
+    std::vector<long long> sizes = {0, 1000000};
+    std::string stores = "sqlite,postgresql";
+    int pageClients = 4;
+    int pages = 500;
+    int pgSharedBuffersMb = 4096;
+    ke::CommandLine cli("kelvane-load", "rank|crash|scale|all|ranking [options]");
     cli.about("  rank    rank updates and pack downloads at once against one SQLite server\n"
               "  crash   the rank load while the server is killed and restarted\n"
               "  scale   the rank load on PostgreSQL with each process count, and on SQLite\n"
-              "  all     the three in turn");
+              "  all     the three in turn\n"
+              "  ranking the ranking page and the posts on bulk-loaded boards of --sizes players (not in all)");
     cli.positional("command", command)
         .number("--clients", "N", clients, 1, 10000,
                 "rank clients at once (default 64); a server process gets a worker for each,\n"
@@ -61,14 +68,41 @@ int main(int argc, char** argv)
                    counts = parsed;
                    return std::string();
                })
+        .value("--sizes", "0,1000000", "ranking: the board sizes, one run each (0 to 100000000 players)",
+               [&sizes](const std::string& v) {
+                   std::vector<long long> parsed;
+                   for (size_t start = 0; start <= v.size();) {
+                       const size_t comma = std::min(v.find(',', start), v.size());
+                       const std::optional<long long> n = ke::CommandLine::wholeNumber(v.substr(start, comma - start));
+                       if (!n || *n < 0 || *n > 100000000) {
+                           return ke::CommandLine::refusal("--sizes", "player counts such as 0,1000000", v);
+                       }
+                       parsed.push_back(*n);
+                       start = comma + 1;
+                   }
+                   sizes = parsed;
+                   return std::string();
+               })
+        .value("--stores", "sqlite,postgresql", "ranking: the stores measured (default both)",
+               [&stores](const std::string& v) {
+                   if (v.find("sqlite") == std::string::npos && v.find("postgresql") == std::string::npos) {
+                       return ke::CommandLine::refusal("--stores", "sqlite, postgresql or both", v);
+                   }
+                   stores = v;
+                   return std::string();
+               })
+        .number("--page-clients", "N", pageClients, 1, 1024, "ranking: clients asking for the page at once (default 4)")
+        .number("--pages", "N", pages, 1, 10000000, "ranking: pages each page client asks for (default 500)")
+        .number("--pg-shared-buffers-mb", "MB", pgSharedBuffersMb, 16, 1048576,
+                "ranking: PostgreSQL's shared buffers (default 4096)")
         .choice("--pg-fsync", "on|off", pgFsync, {"on", "off"}, "scale: PostgreSQL waits for the disk (default on)")
         .text("--server-bin", "BIN", serverBin, "the server program (default the one built with this)")
         .text("--content", "DIR", contentDir, "the content folder the servers serve")
         .flag("--keep", keep, "keep the work folder with the servers' logs");
     if (cli.parse(argc, argv) == ke::CommandLine::Outcome::Run && command != "rank" && command != "crash" &&
-        command != "scale" && command != "all") {
-        cli.fail(command.empty() ? "needs a command: rank, crash, scale or all"
-                                 : ke::CommandLine::refusal("the command", "rank, crash, scale or all", command));
+        command != "scale" && command != "all" && command != "ranking") {
+        cli.fail(command.empty() ? "needs a command: rank, crash, scale, all or ranking"
+                                 : ke::CommandLine::refusal("the command", "rank, crash, scale, all or ranking", command));
     }
     if (const std::optional<int> status = cli.exitStatus()) {
         return *status;
@@ -126,6 +160,31 @@ int main(int argc, char** argv)
                                                  return cluster.createDatabase(name, e) ? cluster.url(name)
                                                                                         : std::string();
                                              }));
+    }
+    if (command == "ranking") {
+        // The ranking page and the posts on boards of many players, bulk-loaded.
+        LoadScenarios::RankingOptions ro;
+        ro.sizes.assign(sizes.begin(), sizes.end());
+        ro.sqlite = stores.find("sqlite") != std::string::npos;
+        ro.postgresql = stores.find("postgresql") != std::string::npos;
+        ro.pageClients = pageClients;
+        ro.pagesPerClient = pages;
+        ro.posts = rankOptions(200, 2000);
+        PgCluster cluster;
+        PgCluster::Options po;
+        po.fsync = pgFsync == "on";
+        po.sharedBuffersMb = pgSharedBuffersMb;
+        po.maxWalSizeMb = 8192;
+        std::string error;
+        if (ro.postgresql && !cluster.start(po, &error)) {
+            std::fprintf(stderr, "kelvane-load: %s\n", error.c_str());
+            return 1;
+        }
+        setup.workDir = work + "/ranking";
+        std::filesystem::create_directories(setup.workDir);
+        show("ranking", LoadScenarios::ranking(setup, ro, [&](const std::string& name, std::string* e) {
+                 return cluster.createDatabase(name, e) ? cluster.url(name) : std::string();
+             }));
     }
     if (keep) {
         std::printf("work folder kept: %s\n", work.c_str());
