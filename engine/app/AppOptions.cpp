@@ -179,7 +179,7 @@ std::string AppOptions::usage(const std::string& program)
            "  --package DIR     the application package folder (default when installed:\n"
            "                    ../share/kelvane/package beside the executable)\n"
            "  --lang cn|ja|en   the device language (default from the locale)\n"
-           "  --size WxH        visible size in design units (default 800x480, at least 320x240)\n"
+           "  --size WxH        window size (default 800x480, at least 320x240); the game lays out 480 high\n"
            "  --seed N          seed of the game's random source, so a run repeats exactly\n"
            "  --mode M --race-package P --level N\n"
            "                    open the play scene on level N (1 to 10) of special mode M (0 to 8)\n"
