@@ -4,6 +4,7 @@
 #include "gameplay/PlayRound.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/CommFunc.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KeyScheme.h"
@@ -99,8 +100,11 @@ void RoundTools::initMenu()
         item->setScale(k);
         const float w = item->getContentSize().width * k;
         const float h = item->getContentSize().height * k;
-        item->setPosition(ke::Vec2(frame->getPositionX() + (static_cast<float>(i) - 1.5f) * (w + 70 * k),
-                                   frame->getPositionY() - frameHeight / 2 - h / 2 + 5 * k));
+        // As drawn the buttons hang 3 points out of the bottom of an 800 x 480 window; they keep
+        // inside it (classic: as drawn).
+        float y = frame->getPositionY() - frameHeight / 2 - h / 2 + 5 * k;
+        if (!Assists::classic()) y = std::max(y, h / 2);
+        item->setPosition(ke::Vec2(frame->getPositionX() + (static_cast<float>(i) - 1.5f) * (w + 70 * k), y));
         menu->addChild(item, 0, kButtonTag + i);
         m_buttons[static_cast<size_t>(i)] = item;
     }
