@@ -482,9 +482,9 @@ Shown luckyDraw(ProgressionStage& stage, bool login)
     if (!draw)
         return shown;
     // Each prize's texts also keep to its card in the ring.
-    const float rim = BlessSprite::kCardRim;
     for (std::size_t i = 0; i < draw->ring().size(); ++i) {
         const BlessSprite* cell = draw->ring()[i];
+        const float rim = BlessSprite::kCardRim * cell->getScaleX(); // a card drawn smaller has a thinner rim
         shown.groups.push_back({"lucky draw cell " + std::to_string(i),
                                 visibleTexts(cell),
                                 inset(worldBox(cell), rim, rim, rim, rim),
