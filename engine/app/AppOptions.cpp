@@ -22,7 +22,7 @@ void declare(CommandLine& cli, AppOptions& o)
         .text("--data-dir", "DIR", o.dataDir, "the writable folder (default $XDG_DATA_HOME/kelvane)")
         .text("--package", "DIR", o.package, "the application package folder (default when installed:\n../share/kelvane/package beside the executable)")
         .choice("--lang", "cn|ja|en", o.lang, {"cn", "ja", "en"}, "the device language (default from the locale)")
-        .value("--size", "WxH", "visible size in design units (default 800x480, at least 320x240)",
+        .value("--size", "WxH", "window size (default 800x480, at least 320x240); the game lays out 480 high",
                [&o](const std::string& v) {
                    char* end = nullptr;
                    const long w = std::strtol(v.c_str(), &end, 10);
