@@ -266,6 +266,11 @@ void Renderer::popTarget()
 void Renderer::applyTarget()
 {
     SDL_SetRenderTarget(m_renderer, m_targets.back().texture);
+    // A target texture given the clip rectangle the screen had: SDL does not send a clip equal to
+    // the last one again, and the GL drivers then keep the scissor they computed for the screen,
+    // whose rows count from the other edge. Clearing it first makes the driver compute it afresh
+    // for this target.
+    SDL_RenderSetClipRect(m_renderer, nullptr);
     applyClip();
 }
 
