@@ -13,3 +13,7 @@ if(TARGET uigen_core)
   target_link_libraries(test_tools PRIVATE uigen_core)
   target_compile_definitions(test_tools PRIVATE KELVANE_HAVE_UIGEN=1)
 endif()
+# kelvane-pack's judgement and output.
+if(TARGET pack_core)
+  target_link_libraries(test_tools PRIVATE pack_core)
+endif()
