@@ -87,8 +87,9 @@ TEST(PairJudgePhoto, RefusesAPairMovedAgainstTheOriginal) {
         const Image photoImage = photo::load("coffee.png");
         ASSERT_FALSE(photoImage.empty());
         Image edited = photoImage;
+        const std::vector<photo::EditedPhoto> photos = photo::editedPhotos();
         if (c.edits)
-            for (const auto& e : photo::editedPhotos()[0].edits)
+            for (const auto& e : photos[0].edits)
                 photo::apply(edited, e);
         const int w = photoImage.width - 8, h = photoImage.height - 8;
         const Image a = levelkit::PictureFit::crop(photoImage, {4, 4, 4 + w, 4 + h});

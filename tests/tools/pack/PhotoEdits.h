@@ -136,7 +136,7 @@ inline std::vector<EditedPhoto> editedPhotos() {
           {E::Remove, {14, 226, 56, 280}}}},               // a stripe of the flag
         {"rocket.jpg",
          {{E::PaintOver, {308, 128, 340, 200}, 250, 60},  // the rocket's nose, in the sky's blue
-          {E::CopyPatch, {130, 40, 180, 80}, 110, 375},   // launch lights in the sky
+          {E::CopyPatch, {150, 40, 200, 80}, 110, 375},   // launch lights in the sky
           {E::Recolour, {380, 60, 440, 110}},             // a stretch of sky
           {E::Mirror, {250, 372, 320, 420}},              // the lights at the rocket's foot
           {E::Remove, {300, 250, 345, 300}}}},            // a stretch of the rocket
