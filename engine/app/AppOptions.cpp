@@ -152,6 +152,10 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
                 return std::nullopt;
             }
             (name == "--mode" ? o.mode : o.racePackage) = static_cast<int>(n);
+        } else if (name == "--custom-pack") {
+            // A studio's pack played in place of the normal levels' pictures (kelvane-pack).
+            if (!value(o.customPack))
+                return std::nullopt;
         } else {
             error = "unknown option \"" + args[i] + "\"";
             return std::nullopt;
@@ -159,6 +163,10 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
     }
     if (o.mode.has_value() != o.racePackage.has_value() || (o.mode && !o.level)) {
         error = "--mode needs --race-package and --level (and --race-package needs --mode)";
+        return std::nullopt;
+    }
+    if (!o.customPack.empty() && o.mode) {
+        error = "--custom-pack plays normal levels: it does not go with --mode";
         return std::nullopt;
     }
     if (o.mode && *o.level > 10) {
@@ -191,6 +199,8 @@ std::string AppOptions::usage(const std::string& program)
            "  --server URL      base address of every server the game talks to (web services,\n"
            "                    resources, help), e.g. http://127.0.0.1:8470; default $KELVANE_SERVER,\n"
            "                    else the build's addresses\n"
+           "  --custom-pack DIR open level --level (default 1) of a studio's pack folder made by\n"
+           "                    kelvane-pack (see docs/studio-art.md)\n"
            "  --classic         the game exactly as designed: every assist off for this run\n"
            "  --export-slot N FILE\n"
            "                    write save slot N (1 to 3) of the data folder to FILE and exit\n"

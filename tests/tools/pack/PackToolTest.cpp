@@ -3,6 +3,10 @@
 #include "../ToolFixtures.h"
 #include "PhotoEdits.h"
 
+#include "foundation/AppState.h"
+#include "gameplay/CustomPack.h"
+#include "gameplay/LevelRecords.h"
+#include "gameplay/LevelSource.h"
 #include "tools/levelkit/DifferenceRecord.h"
 #include "tools/levelkit/PackArchive.h"
 #include "tools/levelkit/PictureCodec.h"
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -138,6 +143,64 @@ TEST(PackTool, BadOptionsExitWithTwo) {
         EXPECT_EQ(runTool(args), 2) << line;
     }
     EXPECT_FALSE(fs::exists(dir.path("out")));
+}
+
+// The game's side of a written pack: the level source and the records read it as it was written.
+// With KELVANE_CUSTOM_PACK_OUT set the pack stays there for the program's own run (tests.cmake).
+TEST(PackToolGame, TheGameReadsThePackAsWritten) {
+    ScratchDir scratch;
+    const char* keep = std::getenv("KELVANE_CUSTOM_PACK_OUT");
+    const std::string root = keep ? std::string(keep) : scratch.path("kept");
+    fs::remove_all(root);
+    fs::create_directories(root + "/pairs");
+    ScratchDir& dir = scratch;
+    writePairs(dir);
+    for (const auto& e : fs::directory_iterator(dir.path("pairs")))
+        fs::copy_file(e.path(), root + "/pairs/" + e.path().filename().string());
+    ASSERT_EQ(runTool({"--pairs", root + "/pairs", "--out", root + "/out"}), 0);
+    const std::string folder = fs::absolute(root + "/out/studio").string() + "/";
+
+    std::string why;
+    EXPECT_FALSE(CustomPack::open(root + "/out/studio", 3, &why));
+    EXPECT_EQ(why, "\"" + root + "/out/studio\" holds levels 1 to 2, not 3");
+    EXPECT_FALSE(CustomPack::active());
+    ASSERT_TRUE(CustomPack::open(root + "/out/studio", 2, &why)) << why;
+    EXPECT_EQ(CustomPack::levels(), 2);
+    const AppState& state = AppState::shared();
+    // Level 2 is index 1; every variant shows the pack's one changed picture and reads its one record.
+    for (int variant = 0; variant < 3; ++variant) {
+        EXPECT_EQ(LevelSource::pictureFile(-1, 1, 0, state), folder + "zc_1_0.kpz");
+        EXPECT_EQ(LevelSource::pictureFile(-1, 1, variant + 1, state), folder + "zc_1_1.kpz");
+        EXPECT_EQ(LevelSource::recordKey(-1, 1, variant, state), "game_1_0");
+    }
+    EXPECT_EQ(LevelSource::recordFile(-1, state), folder + "game.plist");
+    // The special modes keep their race packs.
+    EXPECT_EQ(LevelSource::recordKey(0, 1, 2, state).rfind("game_", 0), 0u);
+    EXPECT_NE(LevelSource::pictureFile(0, 1, 1, state).find("zc_qq_"), std::string::npos);
+
+    // The record the round reads is the coffee pair's five rectangles.
+    std::vector<levelkit::Rect> rects;
+    ASSERT_TRUE(levelkit::DifferenceRecord::parse(LevelRecords::record(folder + "game.plist", "game_1_0"), rects));
+    EXPECT_EQ(rects.size(), 5u);
+    CustomPack::close();
+    EXPECT_EQ(LevelSource::recordFile(-1, state), "data/game.plist");
+}
+
+TEST(PackToolGame, AnIncompletePackIsRefused) {
+    ScratchDir dir;
+    writePairs(dir);
+    ASSERT_EQ(runTool({"--pairs", dir.path("pairs"), "--out", dir.path("out")}), 0);
+    const std::string folder = dir.path("out/studio");
+    fs::remove(folder + "/zc_1_1.kpz");
+    std::string why;
+    // The first level is whole, the second is gone with its changed picture.
+    EXPECT_FALSE(CustomPack::open(folder, 2, &why));
+    EXPECT_NE(why.find("holds levels 1 to 1"), std::string::npos) << why;
+    fs::remove(folder + "/game.plist");
+    EXPECT_FALSE(CustomPack::open(folder, 1, &why));
+    EXPECT_NE(why.find("has no game.plist"), std::string::npos) << why;
+    EXPECT_FALSE(CustomPack::open(dir.path("nowhere"), 1, &why));
+    EXPECT_FALSE(CustomPack::active());
 }
 
 } // namespace
