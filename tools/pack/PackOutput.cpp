@@ -204,8 +204,9 @@ bool PackOutput::writeSheet(const PairVerdict& pair, const std::string& path) {
     else
         cairo_set_source_rgb(cr, 1.0, 0.45, 0.4);
     cairo_move_to(cr, kGap, 20);
-    const std::string title = pair.name + (pair.accepted ? ": accepted, " : ": refused, ") +
-                              std::to_string(pair.differences.size()) + " differences found";
+    const std::string title =
+        pair.name + (pair.accepted ? ": accepted, " : ": refused, ") +
+        (pair.searched ? std::to_string(pair.differences.size()) + " differences found" : "not judged further");
     cairo_show_text(cr, title.c_str());
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 12);
@@ -257,7 +258,8 @@ bool PackOutput::writeSheet(const PairVerdict& pair, const std::string& path) {
                 if (panel == 1) {
                     // The number on a dark tab, where the report's reasons refer to it.
                     const std::string label = std::to_string(n + 1);
-                    const double lx = x, ly = std::max(top + 13, y - 2);
+                    // Above the box, or below it when the box touches the top of the picture.
+                    const double lx = x, ly = y - 14 >= top ? y - 2 : top + d.picture.y1 + 13;
                     cairo_set_source_rgb(cr, 0, 0, 0);
                     cairo_rectangle(cr, lx, ly - 12, 9 + 7 * static_cast<double>(label.size()), 14);
                     cairo_fill(cr);

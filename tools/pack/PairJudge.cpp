@@ -105,6 +105,7 @@ PairVerdict PairJudge::judge(const std::string& name, const Image& sourceBase, c
     levelkit::ChangeOptions change;
     change.joinDistance = static_cast<int>(std::ceil(kJoinUnits / unitsX));
     std::vector<levelkit::ChangeRegion> regions = levelkit::ChangeRegions::find(workBase, workAltered, change);
+    v.searched = true;
     // A mirrored detail changes where it was and where it now is: one difference, not two.
     levelkit::ChangeRegions::joinMirrored(regions, workBase, workAltered,
                                           static_cast<int>((kMaxSide - 2 * kPadding) / unitsX));

@@ -33,6 +33,8 @@ struct PairVerdict {
     /** What the artist should know about an accepted pair as well (a crop). */
     std::vector<std::string> warnings;
     std::vector<FoundDifference> differences;
+    /** Whether the changes were looked for (not for pairs refused before: unreadable, misaligned). */
+    bool searched = false;
     levelkit::Alignment alignment;
     /** The pictures as the game shows them (360 x 340), and the perceptual difference at that size. */
     levelkit::Image base;
