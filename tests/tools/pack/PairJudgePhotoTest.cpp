@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -105,17 +107,48 @@ TEST(PairJudgePhoto, RefusesAPairMovedAgainstTheOriginal) {
     }
 }
 
+// The photograph turned about its centre by `degrees` and scaled by `scale`, sampled bilinearly.
+Image transformed(const Image& src, double degrees, double scale) {
+    Image out(src.width, src.height);
+    const double c = std::cos(degrees * 3.14159265358979 / 180) / scale, s = std::sin(degrees * 3.14159265358979 / 180) / scale;
+    const double cx = src.width / 2.0, cy = src.height / 2.0;
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x) {
+            const double u = c * (x + 0.5 - cx) + s * (y + 0.5 - cy) + cx - 0.5;
+            const double v = -s * (x + 0.5 - cx) + c * (y + 0.5 - cy) + cy - 0.5;
+            const int x0 = std::clamp(static_cast<int>(std::floor(u)), 0, src.width - 2);
+            const int y0 = std::clamp(static_cast<int>(std::floor(v)), 0, src.height - 2);
+            const double fx = std::clamp(u - x0, 0.0, 1.0), fy = std::clamp(v - y0, 0.0, 1.0);
+            int rgb[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                auto at = [&](int xx, int yy) { return static_cast<double>((src.at(xx, yy) >> (16 - 8 * ch)) & 0xFF); };
+                rgb[ch] = static_cast<int>(std::lround((at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+                                                       (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy));
+            }
+            out.pixels[static_cast<std::size_t>(y) * out.width + x] = photo::rgb(rgb[0], rgb[1], rgb[2]);
+        }
+    return out;
+}
+
 TEST(PairJudgePhoto, RefusesScaledAndTurnedPairs) {
     const Image photoImage = photo::load("astronaut.png");
     ASSERT_FALSE(photoImage.empty());
-    // Scaled by 1 %: the crop of a slightly larger copy.
-    const Image larger = levelkit::PictureFit::resize(photoImage, photoImage.width * 101 / 100, photoImage.height * 101 / 100);
-    const int ox = (larger.width - photoImage.width) / 2, oy = (larger.height - photoImage.height) / 2;
-    const Image scaled = levelkit::PictureFit::crop(larger, {ox, oy, ox + photoImage.width, oy + photoImage.height});
-    const pack::PairVerdict v = judgeAsJpeg("scaled", photoImage, scaled, 5);
-    EXPECT_FALSE(v.accepted);
-    ASSERT_EQ(v.reasons.size(), 1u) << reasons(v);
-    EXPECT_NE(v.reasons[0].find("scaled by"), std::string::npos) << v.reasons[0];
+    struct Case {
+        double degrees, scale;
+        const char* named;
+    };
+    for (const Case c : {Case{0, 1.01, "scaled by"}, Case{0.5, 1, "turned by"}, Case{-0.4, 1.005, "turned by"}}) {
+        SCOPED_TRACE(c.named + std::to_string(c.degrees));
+        const pack::PairVerdict v = judgeAsJpeg("turned", photoImage, transformed(photoImage, c.degrees, c.scale), 5);
+        EXPECT_FALSE(v.accepted);
+        ASSERT_EQ(v.reasons.size(), 1u) << reasons(v);
+        EXPECT_NE(v.reasons[0].find(c.named), std::string::npos) << v.reasons[0];
+        EXPECT_NEAR(v.alignment.rotation, c.degrees, 0.05);
+        EXPECT_NEAR(v.alignment.scale, c.scale, 0.002);
+    }
+    // Sampled the same way without a turn, the pair still lies on itself: nothing is refused for it.
+    const pack::PairVerdict same = judgeAsJpeg("unturned", photoImage, transformed(photoImage, 0, 1), 5);
+    EXPECT_LT(same.alignment.worst, 0.5);
 }
 
 TEST(PairJudgePhoto, RefusesASpeckBelowTheFairnessLimits) {
