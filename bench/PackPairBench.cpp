@@ -24,7 +24,7 @@ const Pair& pair() {
         const levelkit::Image photoImage = photo::load("rocket.jpg");
         levelkit::Image edited = photoImage;
         const std::vector<photo::EditedPhoto> photos = photo::editedPhotos();
-        for (const photo::EditSpec& e : photos[2].edits)
+        for (const photo::EditStep& e : photos[2].edits)
             photo::apply(edited, e);
         const levelkit::Image big = levelkit::PictureFit::resize(photoImage, 1920, 1080);
         edited = levelkit::PictureFit::resize(edited, 1920, 1080);

@@ -19,7 +19,7 @@ using levelkit::Rect;
 
 enum class Edit { PaintOver, CopyPatch, Recolour, Mirror, Remove, Speck };
 
-struct EditSpec {
+struct EditStep {
     Edit kind;
     Rect at;
     /** CopyPatch: where the patch comes from (its top-left corner); PaintOver: the colour's sample point. */
@@ -46,7 +46,7 @@ inline std::uint32_t rgb(int r, int g, int b) {
     return (c(r) << 16) | (c(g) << 8) | c(b);
 }
 
-inline void apply(Image& img, const EditSpec& e) {
+inline void apply(Image& img, const EditStep& e) {
     const Rect& r = e.at;
     const Image before = img;
     switch (e.kind) {
@@ -115,7 +115,7 @@ inline Image load(const std::string& file) {
 /** A photograph with its edits, and where they lie. */
 struct EditedPhoto {
     std::string file;
-    std::vector<EditSpec> edits;
+    std::vector<EditStep> edits;
 };
 
 /** Five edits of every kind on each photograph, on things an artist would pick. */
