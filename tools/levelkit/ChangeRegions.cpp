@@ -191,7 +191,13 @@ void ChangeRegions::joinMirrored(std::vector<ChangeRegion>& regions, const Image
                 for (const bool horizontal : {true, false}) {
                     const bool sideBySide = horizontal ? overlap(a.y0, a.y1, b.y0, b.y1) > 0.5
                                                        : overlap(a.x0, a.x1, b.x0, b.x1) > 0.5;
-                    if (!sideBySide || meanDifference(u, true, horizontal) > 0.5 * meanDifference(u, false, horizontal))
+                    // The halves of a flipped detail lie close together; an object taken away in one place
+                    // and put down in another can be further apart and looks flipped as well.
+                    const int gap = horizontal ? std::max(a.x0, b.x0) - std::min(a.x1, b.x1)
+                                               : std::max(a.y0, b.y0) - std::min(a.y1, b.y1);
+                    const int smaller = horizontal ? std::min(a.width(), b.width()) : std::min(a.height(), b.height());
+                    if (!sideBySide || 2 * gap > smaller ||
+                        meanDifference(u, true, horizontal) > 0.5 * meanDifference(u, false, horizontal))
                         continue;
                     ChangeRegion merged{u, ChangeMask(u), ChangeMask(u)};
                     for (const ChangeRegion* r : {&regions[i], &regions[j]})

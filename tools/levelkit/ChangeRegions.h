@@ -47,8 +47,9 @@ public:
                                           ChangeMap* map = nullptr);
     /**
      * Joins regions that are the two halves of one mirrored detail: side by side (or one above the
-     * other), within maxSide pixels together, and the altered picture over both matching the base
-     * picture flipped about their middle far better than the base picture itself.
+     * other), apart by at most half the smaller one, within maxSide pixels together, and the altered
+     * picture over both matching the base picture flipped about their middle far better than the
+     * base picture itself.
      */
     static void joinMirrored(std::vector<ChangeRegion>& regions, const Image& base, const Image& altered, int maxSide);
     /** The perceptual difference map alone. */

@@ -120,6 +120,16 @@ PairVerdict PairJudge::judge(const std::string& name, const Image& sourceBase, c
         d.picture.y0 = std::max(0, static_cast<int>(std::floor(b.y0 * unitsY)) - kPadding);
         d.picture.x1 = std::min(kW, static_cast<int>(std::ceil(b.x1 * unitsX)) + kPadding);
         d.picture.y1 = std::min(kH, static_cast<int>(std::ceil(b.y1 * unitsY)) + kPadding);
+        // The margin gives way first to the longest side, as the generator's rectangles do.
+        auto fit = [](int& lo, int& hi) {
+            const int excess = hi - lo - kMaxSide;
+            if (excess > 0 && excess <= 2 * (kPadding + 1)) {
+                lo += excess / 2;
+                hi -= excess - excess / 2;
+            }
+        };
+        fit(d.picture.x0, d.picture.x1);
+        fit(d.picture.y0, d.picture.y1);
         const double sx = static_cast<double>(crop.width()) / kW, sy = static_cast<double>(crop.height()) / kH;
         d.source.x0 = crop.x0 + static_cast<int>(std::floor(d.picture.x0 * sx));
         d.source.y0 = crop.y0 + static_cast<int>(std::floor(d.picture.y0 * sy));

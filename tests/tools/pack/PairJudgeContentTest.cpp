@@ -50,7 +50,7 @@ TEST(PairJudgeContent, FindsTheRecordsOfPackagedLevels) {
         GTEST_SKIP() << "no generated content";
     const std::string package = KELVANE_PACKAGE_DIR;
     const std::string plist = readText(package + "/" + ContentLayout::kRecordPlist);
-    for (const int level : {0, 1, 17, 42, 63, 99})
+    for (int level = 0; level < 100; ++level)
         for (int variant = 0; variant < ContentLayout::kVariants; ++variant) {
             SCOPED_TRACE("level " + std::to_string(level) + " variant " + std::to_string(variant));
             const pack::PairVerdict v = pack::PairJudge::judgeFiles(
@@ -76,7 +76,7 @@ TEST(PairJudgeContent, FindsTheRecordsOfADownloadedPack) {
             levelkit::PictureCodec::decode(png, img);
         return img;
     };
-    for (const int level : {100, 108, 119}) {
+    for (int level = 100; level < 120; ++level) {
         const int variant = level % 3;
         SCOPED_TRACE("level " + std::to_string(level));
         pack::JudgeOptions options;
