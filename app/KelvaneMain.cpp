@@ -9,6 +9,7 @@
 #include "foundation/ServerAddress.h"
 #include "foundation/SettingsScript.h"
 #include "foundation/SlotTransfer.h"
+#include "gameplay/CustomPack.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameScript.h"
 #include "gameplay/ModeRoundStart.h"
@@ -50,6 +51,18 @@ ke::AppConfig gameConfig()
             const int level = options.level.value_or(1);
             SceneRouter::setStartScreen([mode, package, level] {
                 ModeRoundStart::prepare(mode, package, level);
+                return GameScene::scene();
+            });
+        } else if (!options.customPack.empty()) {
+            // A studio's pack: its level is the slot's current level, its pictures and records
+            // those of the round. A pack that fails its checks is logged and the game starts as usual.
+            const std::string folder = options.customPack;
+            const int level = options.level.value_or(1);
+            SceneRouter::setStartScreen([folder, level]() -> ke::Scene* {
+                if (!CustomPack::open(folder, level) || !SceneRouter::makeCurrentLevel(level)) {
+                    CustomPack::close();
+                    return SceneRouter::mainMenu();
+                }
                 return GameScene::scene();
             });
         } else {

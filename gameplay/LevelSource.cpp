@@ -1,6 +1,8 @@
 // Picture and record names of every level range and play mode.
 #include "gameplay/LevelSource.h"
 
+#include "gameplay/CustomPack.h"
+
 #include "foundation/AppState.h"
 #include "foundation/KeyScheme.h"
 #include "platform/PackCatalog.h"
@@ -38,6 +40,9 @@ std::string LevelSource::pictureFile(int mode, int level, int suffix, const AppS
         const int number = level + 10 * state.modePackage(mode);
         return state.packDir + "/zc_" + modeCode(mode) + format("_%d_%d.kpz", number, suffix);
     }
+    if (CustomPack::active()) {
+        return CustomPack::pictureFile(level, suffix);
+    }
     const char* extension = level < 100 ? ".jpg" : ".kpz";
     return normalFolder(level) + format("/zc_%d_%d", level, suffix) + extension;
 }
@@ -47,12 +52,18 @@ std::string LevelSource::recordFile(int mode, const AppState& state)
     if (KeyScheme::isSpecialMode(mode)) {
         return ke::FileUtils::getInstance()->getWritablePath() + "tmpDir/" + state.plistName;
     }
+    if (CustomPack::active()) {
+        return CustomPack::recordFile();
+    }
     return "data/game.plist";
 }
 
 std::string LevelSource::recordKey(int mode, int level, int variant, const AppState& state)
 {
     int number = level;
+    if (!KeyScheme::isSpecialMode(mode) && CustomPack::active()) {
+        return CustomPack::recordKey(level);
+    }
     if (KeyScheme::isSpecialMode(mode)) {
         number += 10 * state.imodeBeginArr[static_cast<std::size_t>(mode)];
     }

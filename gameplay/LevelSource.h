@@ -1,5 +1,6 @@
 // Where a level's two pictures and its difference record come from, by play mode and level index:
-// the packaged and downloaded picture folders, the race packages and the record lists.
+// the packaged and downloaded picture folders, the race packages and the record lists. A studio's
+// pack opened with CustomPack takes the place of the normal levels' pictures and records.
 #pragma once
 
 #include <string>

@@ -58,6 +58,9 @@ void declare(CommandLine& cli, AppOptions& o)
                               ": " + why;
                    return std::string();
                })
+        .text("--custom-pack", "DIR", o.customPack,
+              "open level --level (default 1) of a studio's pack folder made by\n"
+              "kelvane-pack (see docs/studio-art.md)")
         .flag("--classic", o.classic, "the game exactly as designed: every assist off for this run");
     // Two values each: the slot and the file; one of the two commands a run.
     for (const char* name : {"--export-slot", "--import-slot"}) {
@@ -110,6 +113,10 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
     }
     if (o.mode.has_value() != o.racePackage.has_value() || (o.mode && !o.level)) {
         error = "--mode needs --race-package and --level (and --race-package needs --mode)";
+        return std::nullopt;
+    }
+    if (!o.customPack.empty() && o.mode) {
+        error = "--custom-pack plays normal levels: it does not go with --mode";
         return std::nullopt;
     }
     if (o.mode && *o.level > 10) {

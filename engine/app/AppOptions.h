@@ -39,6 +39,9 @@ struct AppOptions {
     std::string slotCommand;
     int slotCommandSlot = 0;
     std::string slotCommandFile;
+    /** --custom-pack: a studio's level pack folder whose level --level (default 1) the game opens
+     *  instead of a normal level's pictures; empty: none. */
+    std::string customPack;
 
     /** Parses argv[1..]; std::nullopt with `error` set for an unknown option, a missing or a bad
      *  value. --help sets `help` whatever else is given. */

@@ -52,3 +52,33 @@ TEST(AppOptionsModeTest, ModePackageAndLevelComeTogetherAndInRange)
     ASSERT_TRUE(normal.has_value()) << error;
     EXPECT_FALSE(normal->mode.has_value());
 }
+
+TEST(AppOptionsModeTest, CustomPackTakesAFolderAndNoMode)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::string folder;
+        int level;
+    };
+    const Case cases[] = {
+        {{"--custom-pack", "out/studio", "--level", "3"}, true, "out/studio", 3},
+        {{"--custom-pack=out/studio"}, true, "out/studio", -1}, // level 1 by default, set by the game
+        {{"--custom-pack"}, false, "", 0},
+        {{"--custom-pack="}, false, "", 0},
+        {{"--custom-pack", "p", "--mode", "0", "--race-package", "0", "--level", "1"}, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) {
+            line += a + " ";
+        }
+        std::string error;
+        const auto o = ke::AppOptions::parse(c.args, error);
+        ASSERT_EQ(o.has_value(), c.ok) << line << error;
+        if (o) {
+            EXPECT_EQ(o->customPack, c.folder) << line;
+            EXPECT_EQ(o->level.value_or(-1), c.level) << line;
+        }
+    }
+}
