@@ -347,6 +347,12 @@ void ContentTree::serve(const httplib::Request& req, httplib::Response& res) con
     res.set_content_provider(
         static_cast<size_t>(length), type,
         [handle, first](size_t offset, size_t want, httplib::DataSink& sink) {
+            // The bytes go from the file to the socket; a file that shrank under us ends the reply
+            // early there too.
+            const size_t direct = std::min<size_t>(want, ConnectionStream::kFileChunk);
+            if (HttpServer::sendFromFile(handle->fd, static_cast<long long>(first + offset), direct)) {
+                return sink.write(ConnectionStream::unreadBytes(), direct);
+            }
             std::vector<char> chunk(std::min<size_t>(want, 256 * 1024));
             const ssize_t n = ::pread(handle->fd, chunk.data(), chunk.size(), static_cast<off_t>(first + offset));
             // A file that shrank under us ends the reply early instead of sending other bytes.

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -173,6 +174,15 @@ void HttpServer::note(const std::string& text)
     t_request.note += text;
 }
 
+bool HttpServer::sendFromFile(int file, long long offset, size_t n)
+{
+    if (!t_request.stream) {
+        return false;
+    }
+    t_request.stream->sendFile(file, offset, n);
+    return true;
+}
+
 void HttpServer::endpoint(const char* name)
 {
     t_request.endpoint = name;
@@ -263,6 +273,10 @@ bool HttpServer::process_and_close_socket(socket_t sock)
     PendingConnection c;
     c.fd = sock;
     c.address = peerAddress(sock);
+    // Replies are written whole (ConnectionStream collects them): nothing is held back waiting for
+    // an acknowledgement.
+    int yes = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     m_metrics.connectionOpened();
     bool over = false;
     {
@@ -303,7 +317,7 @@ void HttpServer::serve(PendingConnection c)
         stream.beginHead();
         bool connectionClosed = false;
         const bool last = c.served + 1 >= m_limits.keepAliveRequests;
-        const bool ok = process_request(stream, last, connectionClosed, nullptr);
+        const bool ok = process_request(stream, last, connectionClosed, nullptr) && stream.flush();
         ++c.served;
         t_request.stream = nullptr;
         // A head the library refused before the handler (malformed, an address too long, a Range it

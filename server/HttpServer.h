@@ -46,6 +46,13 @@ public:
     /** In a handler: names the endpoint the request is counted under (a fixed word). */
     static void endpoint(const char* name);
 
+    /**
+     * In a handler's content provider: the next `n` bytes it writes to its sink come from `file` at
+     * `offset`, sent by the system without a copy (write ConnectionStream::unreadBytes()); false
+     * when the reply goes some other way (the provider then writes the bytes themselves).
+     */
+    static bool sendFromFile(int file, long long offset, size_t n);
+
     /** The key an address is limited under: IPv4 as it is, IPv6 by its /64 (one subscriber's block). */
     static std::string addressKey(const std::string& address);
 
