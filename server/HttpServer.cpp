@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -84,6 +85,9 @@ void raiseDescriptorLimit()
 HttpServer::HttpServer(Limits limits, Metrics& metrics, Handler handler)
     : m_limits(limits), m_metrics(metrics), m_handler(std::move(handler))
 {
+    for (std::string& proxy : m_limits.trustedProxies) {
+        proxy = canonicalAddress(proxy);
+    }
     new_task_queue = [this] {
         m_pool = std::make_unique<WorkerPool>(m_limits.threads);
         HeadReader::Limits readerLimits;
@@ -207,6 +211,52 @@ std::string HttpServer::addressKey(const std::string& address)
     return std::string(text) + "/64";
 }
 
+std::string HttpServer::canonicalAddress(const std::string& text)
+{
+    in_addr v4{};
+    in6_addr v6{};
+    char out[INET6_ADDRSTRLEN] = "";
+    if (::inet_pton(AF_INET, text.c_str(), &v4) == 1) {
+        inet_ntop(AF_INET, &v4, out, sizeof out);
+    } else if (::inet_pton(AF_INET6, text.c_str(), &v6) == 1) {
+        if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+            inet_ntop(AF_INET, &v6.s6_addr[12], out, sizeof out);
+        } else {
+            inet_ntop(AF_INET6, &v6, out, sizeof out);
+        }
+    }
+    return out;
+}
+
+std::string HttpServer::forwardedClient(const httplib::Request& req) const
+{
+    if (m_limits.trustedProxies.empty()) {
+        return "";
+    }
+    const std::string peer = canonicalAddress(req.remote_addr);
+    if (peer.empty() ||
+        std::find(m_limits.trustedProxies.begin(), m_limits.trustedProxies.end(), peer) == m_limits.trustedProxies.end()) {
+        return "";
+    }
+    auto trim = [](const std::string& s) {
+        const size_t a = s.find_first_not_of(" \t");
+        const size_t b = s.find_last_not_of(" \t");
+        return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+    };
+    // X-Real-IP is the proxy's own view of its client; X-Forwarded-For may hold whatever the client
+    // sent before it, so only its last entry (the one the proxy added) is read. Twice the same
+    // header is not a proxy's doing: neither is used then.
+    if (req.get_header_value_count("X-Real-IP") == 1) {
+        return canonicalAddress(trim(req.get_header_value("X-Real-IP")));
+    }
+    if (req.get_header_value_count("X-Real-IP") == 0 && req.get_header_value_count("X-Forwarded-For") == 1) {
+        const std::string list = req.get_header_value("X-Forwarded-For");
+        const size_t comma = list.rfind(',');
+        return canonicalAddress(trim(comma == std::string::npos ? list : list.substr(comma + 1)));
+    }
+    return "";
+}
+
 size_t HttpServer::workersBusy() const
 {
     return m_pool ? m_pool->busy() : 0;
@@ -234,6 +284,10 @@ bool HttpServer::admit(const httplib::Request& req, httplib::Response& res)
     ConnectionStream* stream = t_request.stream;
     if (stream) {
         stream->endHead();
+    }
+    const std::string client = forwardedClient(req);
+    if (!client.empty()) {
+        mutableReq.remote_addr = client;
     }
 
     auto closeWith = [&](const std::string& reason) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kserver {
 
@@ -30,6 +31,9 @@ public:
         size_t maxBodyBytes = 1024;
         int connectionsPerAddress = 64; // open connections of one address (an IPv6 /64); 0: no limit
         ConnectionStream::Limits connection;
+        // Proxies whose X-Real-IP (else the last X-Forwarded-For entry) is taken as the client's
+        // address, for the log and the post limits; the header of any other peer is ignored.
+        std::vector<std::string> trustedProxies;
     };
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
@@ -56,6 +60,9 @@ public:
     /** The key an address is limited under: IPv4 as it is, IPv6 by its /64 (one subscriber's block). */
     static std::string addressKey(const std::string& address);
 
+    /** An address in one spelling (IPv4-mapped IPv6 as IPv4); "" when `text` is no IP address. */
+    static std::string canonicalAddress(const std::string& text);
+
     /** Workers serving a request now, and complete requests waiting for one. */
     size_t workersBusy() const;
     size_t requestsWaiting() const;
@@ -70,6 +77,8 @@ private:
     // Checks that apply to every request before its handler; false when it was answered here.
     bool admit(const httplib::Request& req, httplib::Response& res);
     void logLine(const httplib::Request& req, const httplib::Response& res);
+    // The client a trusted proxy names for `req`, or "" (not from a trusted proxy, no usable header).
+    std::string forwardedClient(const httplib::Request& req) const;
 
     Limits m_limits;
     Metrics& m_metrics;

@@ -2,6 +2,8 @@
 // the process list.
 #include "server/ServerOptions.h"
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
 
 namespace kserver {
@@ -50,6 +52,7 @@ const char* ServerOptions::usage()
            "  --posts-per-device N   rank posts and clear notices per device per minute (default 60; 0: off)\n"
            "  --posts-per-address N  the same per client address per minute (default 600; 0: off)\n"
            "  --ids-per-address N    device ids one address may post for per hour (default 500; 0: off)\n"
+           "  --trusted-proxy ADDR   a proxy whose X-Real-IP or X-Forwarded-For names the client (repeatable)\n"
            "  --help               this text\n";
 }
 
@@ -122,6 +125,13 @@ bool ServerOptions::parse(const std::vector<std::string>& args, ServerOptions* o
                          : a == "--posts-per-address"       ? &o.postsPerAddress
                                                             : &o.idsPerAddress;
             *field = static_cast<int>(n);
+        } else if (a == "--trusted-proxy") {
+            unsigned char parsed[16];
+            if (::inet_pton(AF_INET, v.c_str(), parsed) != 1 && ::inet_pton(AF_INET6, v.c_str(), parsed) != 1) {
+                *error = "--trusted-proxy takes an IP address";
+                return false;
+            }
+            o.trustedProxies.push_back(v);
         } else {
             *error = "unknown option " + a;
             return false;

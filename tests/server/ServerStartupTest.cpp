@@ -48,6 +48,7 @@ TEST(ServerStartupTest, RefusesBadOptions)
         {{"--port", "70000"}, 2, "--port takes 0 to 65535"},
         {{"--port", "80a"}, 2, "--port takes 0 to 65535"},
         {{"--head-timeout", "0"}, 2, "--head-timeout takes 1 to 3600 seconds"},
+        {{"--trusted-proxy", "proxy.example"}, 2, "--trusted-proxy takes an IP address"},
         {{"--posts-per-device", "-1"}, 2, "--posts-per-device takes 0 to 1000000"},
         {{"--frobnicate", "1"}, 2, "unknown option --frobnicate"},
         {{"--data"}, 2, "--data needs a value"},
