@@ -3,6 +3,8 @@
 //   kelvane-load crash  [--clients 64] [--updates 200] [--players 500] [--kills 20] [--seed N]
 //   kelvane-load scale  [--clients 64] [--updates 500] [--players 2000] [--processes 1,2,4] [--pg-fsync on|off]
 //   kelvane-load all    the three in turn
+//   kelvane-load cluster [--clients 64] [--updates 200] [--players 1000]   nginx in front of 3 processes
+//   kelvane-load compare [--rounds 5] [--clients 256] [--targets on|off]   the server against nginx
 // Common: [--server-bin BIN] [--content DIR] [--keep] (keeps the work folder with the servers' logs).
 #include "server/load/LoadScenarios.h"
 #include "server/load/PgCluster.h"
@@ -21,8 +23,9 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: kelvane-load rank|crash|scale|all [--clients N] [--updates N] [--players N]\n"
-                 "       [--downloads N] [--kills N] [--seed N] [--processes 1,2,4] [--pg-fsync on|off]\n"
+                 "usage: kelvane-load rank|crash|scale|all|cluster|compare [--clients N] [--updates N]\n"
+                 "       [--players N] [--downloads N] [--kills N] [--seed N] [--processes 1,2,4]\n"
+                 "       [--pg-fsync on|off] [--rounds N] [--targets on|off]\n"
                  "       [--server-bin BIN] [--content DIR] [--keep]\n");
     return 2;
 }
@@ -55,6 +58,7 @@ int main(int argc, char** argv)
     LoadScenarios::Setup setup;
     setup.serverBin = opt.count("server-bin") ? opt["server-bin"] : KELVANE_SERVER_BIN;
     setup.contentDir = opt.count("content") ? opt["content"] : KELVANE_SERVER_DIR;
+    setup.nginxTemplate = KELVANE_NGINX_TEMPLATE;
     char pattern[] = "/tmp/kelvane-load-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::fprintf(stderr, "kelvane-load: cannot create a work folder\n");
@@ -116,7 +120,28 @@ int main(int argc, char** argv)
                                                                                         : std::string();
                                              }));
     }
-    if (command != "rank" && command != "crash" && !scaleOnly && command != "all") {
+    if (command == "cluster") {
+        PgCluster cluster;
+        std::string error;
+        if (!cluster.start(PgCluster::Options(), &error) || !cluster.createDatabase("cluster", &error)) {
+            std::fprintf(stderr, "kelvane-load: %s\n", error.c_str());
+            return 1;
+        }
+        setup.workDir = work + "/cluster";
+        std::filesystem::create_directories(setup.workDir);
+        show("nginx in front, one process killed", LoadScenarios::cluster(setup, rankOptions(200, 1000), cluster.url("cluster")));
+    }
+    if (command == "compare") {
+        LoadScenarios::CompareOptions co;
+        co.rounds = number("rounds", co.rounds);
+        co.postClients = number("clients", co.postClients);
+        co.targets = !opt.count("targets") || opt["targets"] != "off";
+        setup.workDir = work + "/compare";
+        std::filesystem::create_directories(setup.workDir);
+        show("kelvane-server and nginx side by side", LoadScenarios::compare(setup, co));
+    }
+    if (command != "rank" && command != "crash" && !scaleOnly && command != "all" && command != "cluster" &&
+        command != "compare") {
         return usage();
     }
     if (keep) {
