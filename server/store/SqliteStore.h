@@ -1,10 +1,16 @@
 // The store in one SQLite file ("kelvane.db" in the data folder), in WAL mode: one connection that
-// the workers take in turn (SQLite writes one transaction at a time anyway), statements prepared once.
+// the workers take in turn, first come first served (SQLite writes one transaction at a time
+// anyway), statements prepared once. The write-ahead log is copied back into the database file
+// (a checkpoint, which waits for the disk) by a thread of its own on a second connection, never by
+// a request.
 #pragma once
 
+#include "server/store/FairLock.h"
 #include "server/store/Store.h"
 
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <unordered_map>
 
@@ -47,8 +53,16 @@ private:
     // Steps a read of at most one row: *found tells whether the row came; false (logged) on failure.
     bool stepOptionalRow(sqlite3_stmt* s, const char* what, bool* found);
 
-    std::mutex m_mutex;
+    // Checkpoints every little while until the store closes.
+    void checkpoints();
+
+    FairLock m_mutex;
     sqlite3* m_db = nullptr;
+    sqlite3* m_checkpointDb = nullptr;
+    std::thread m_checkpointer;
+    std::mutex m_checkpointMutex;
+    std::condition_variable m_checkpointWake;
+    bool m_closing = false;
     std::string m_path;
     std::unordered_map<const char*, sqlite3_stmt*> m_statements;
 };
