@@ -61,6 +61,8 @@ public:
      * Content-Length of at most `bodyLimit`; 0 for any other form (the worker refuses it unread).
      */
     static size_t announcedBody(const std::string& bytes, size_t headEnd, size_t bodyLimit);
+    /** The end of the first request in `bytes` when its head (and small body) is all there, else 0. */
+    static size_t requestEnd(const std::string& bytes, size_t bodyLimit);
 
 private:
     struct Entry;

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -108,8 +109,8 @@ HttpServer::HttpServer(Limits limits, Metrics& metrics, Handler handler)
                 m_metrics.oversizedHead();
             }
             m_metrics.request("other", status, 0);
-            ServerLog::info((c.address.empty() ? std::string("-") : c.address) + " - - " + std::to_string(status) +
-                            " 0B 0.0ms " + reason);
+            ServerLog::info((c.address.empty() ? std::string("-") : c.address) + " - - " +
+                            std::to_string(status) + " 0B 0.0ms " + reason);
         };
         callbacks.closed = [this](const std::string& address) { closed(address); };
         m_reader = std::make_unique<HeadReader>(readerLimits, std::move(callbacks));
@@ -234,8 +235,8 @@ std::string HttpServer::forwardedClient(const httplib::Request& req) const
         return "";
     }
     const std::string peer = canonicalAddress(req.remote_addr);
-    if (peer.empty() ||
-        std::find(m_limits.trustedProxies.begin(), m_limits.trustedProxies.end(), peer) == m_limits.trustedProxies.end()) {
+    if (peer.empty() || std::find(m_limits.trustedProxies.begin(), m_limits.trustedProxies.end(), peer) ==
+                            m_limits.trustedProxies.end()) {
         return "";
     }
     auto trim = [](const std::string& s) {
@@ -346,9 +347,10 @@ bool HttpServer::process_and_close_socket(socket_t sock)
     // waiting for its request.
     m_metrics.connectionRefused();
     const std::string body = "too many connections from this address\n";
-    const std::string reply = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                              "Retry-After: 5\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string reply =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "Retry-After: 5\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     [[maybe_unused]] const ssize_t n = ::send(sock, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     ::shutdown(sock, SHUT_WR);
     ::close(sock);
@@ -360,40 +362,73 @@ bool HttpServer::process_and_close_socket(socket_t sock)
 
 void HttpServer::serve(PendingConnection c)
 {
-    bool keep = false;
-    {
-        ConnectionStream stream(c.fd, m_limits.connection, c.buffered);
-        t_request.stream = &stream;
-        t_request.start = c.ready;
-        t_request.note.clear();
-        t_request.endpoint = "other";
-        t_request.routed = false;
-        stream.beginHead();
-        bool connectionClosed = false;
-        const bool last = c.served + 1 >= m_limits.keepAliveRequests;
-        const bool ok = process_request(stream, last, connectionClosed, nullptr) && stream.flush();
-        ++c.served;
-        t_request.stream = nullptr;
-        // A head the library refused before the handler (malformed, an address too long, a Range it
-        // cannot read) ends the connection: whatever followed it is never read as a request.
-        keep = ok && !connectionClosed && !last && !stream.closingAfterReply() && t_request.routed &&
-               svr_sock_ != INVALID_SOCKET;
-        // After a refused body the client may still be sending it: the poller drops those bytes for
-        // a moment before closing, so the refusal is not lost to a reset, and no worker waits for it.
-        c.closing = !keep && ok && stream.closingAfterReply();
-        if (keep || c.closing) {
-            c.fd = stream.release(&c.buffered);
+    for (;;) {
+        bool keep = false;
+        {
+            ConnectionStream stream(c.fd, m_limits.connection, c.buffered);
+            t_request.stream = &stream;
+            t_request.start = c.ready;
+            t_request.note.clear();
+            t_request.endpoint = "other";
+            t_request.routed = false;
+            stream.beginHead();
+            bool connectionClosed = false;
+            const bool last = c.served + 1 >= m_limits.keepAliveRequests;
+            const bool ok = process_request(stream, last, connectionClosed, nullptr) && stream.flush();
+            ++c.served;
+            t_request.stream = nullptr;
+            // A head the library refused before the handler (malformed, an address too long, a Range it
+            // cannot read) ends the connection: whatever followed it is never read as a request.
+            keep = ok && !connectionClosed && !last && !stream.closingAfterReply() && t_request.routed &&
+                   svr_sock_ != INVALID_SOCKET;
+            // After a refused body the client may still be sending it: the poller drops those bytes for
+            // a moment before closing, so the refusal is not lost to a reset, and no worker waits for it.
+            c.closing = !keep && ok && stream.closingAfterReply();
+            if (keep || c.closing) {
+                c.fd = stream.release(&c.buffered);
+            }
+        }
+        if (c.closing) {
+            m_reader->add(std::move(c));
+            return;
+        }
+        if (!keep) {
+            closed(c.address);
+            return;
+        }
+        if (!lingerForNext(c)) {
+            m_reader->add(std::move(c));
+            return;
         }
     }
-    if (c.closing) {
-        m_reader->add(std::move(c));
-        return;
+}
+
+bool HttpServer::lingerForNext(PendingConnection& c)
+{
+    // Only while three quarters of the workers are free and none is awaited: a waiting worker must
+    // never keep a complete request of another client waiting.
+    if (m_limits.lingerMicros <= 0 || m_pool->waiting() > 0 || m_pool->busy() * 4 > m_limits.threads ||
+        svr_sock_ == INVALID_SOCKET) {
+        return false;
     }
-    if (keep) {
-        m_reader->add(std::move(c));
-    } else {
-        closed(c.address);
+    if (c.buffered.empty()) {
+        pollfd p{c.fd, POLLIN, 0};
+        const timespec wait{0, static_cast<long>(m_limits.lingerMicros) * 1000};
+        if (::ppoll(&p, 1, &wait, nullptr) <= 0 || !(p.revents & POLLIN)) {
+            return false;
+        }
+        char chunk[16384];
+        const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n <= 0) {
+            return false; // closed or an error: the head reader sees it too and ends the connection
+        }
+        c.buffered.assign(chunk, static_cast<size_t>(n));
     }
+    if (HeadReader::requestEnd(c.buffered, m_limits.maxBodyBytes) == 0) {
+        return false; // a part of a head: the head reader waits for the rest, under its time limit
+    }
+    c.ready = std::chrono::steady_clock::now();
+    return true;
 }
 
 void HttpServer::closed(const std::string& address)

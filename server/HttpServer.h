@@ -30,6 +30,10 @@ public:
         int keepAliveRequests = 100;
         size_t maxBodyBytes = 1024;
         int connectionsPerAddress = 64; // open connections of one address (an IPv6 /64); 0: no limit
+        // After a reply a worker waits this long for the connection's next request while most
+        // workers are free (0: never): a client sending request after request is served without
+        // passing through the head reader each time.
+        int lingerMicros = 2000;
         ConnectionStream::Limits connection;
         // Proxies whose X-Real-IP (else the last X-Forwarded-For entry) is taken as the client's
         // address, for the log and the post limits; the header of any other peer is ignored.
@@ -74,6 +78,9 @@ private:
     // reader or closes it.
     void serve(PendingConnection connection);
     void closed(const std::string& address);
+    // After a reply: waits a moment for the next request on `c` while workers are to spare; true
+    // when a complete one is in c.buffered (serve it here), false when the head reader takes over.
+    bool lingerForNext(PendingConnection& c);
     // Checks that apply to every request before its handler; false when it was answered here.
     bool admit(const httplib::Request& req, httplib::Response& res);
     void logLine(const httplib::Request& req, const httplib::Response& res);
