@@ -48,12 +48,15 @@ ConnectionStream::ConnectionStream(int fd, Limits limits, const std::string& buf
     : m_fd(fd), m_limits(limits), m_buffer(buffered)
 {
     m_size = m_buffer.size();
-    m_buffer.resize(std::max<size_t>(m_buffer.size(), 16384));
+}
+
+void ConnectionStream::limitWrites(int fd, int writeMillis)
+{
     // Writes block at most this long: a client that takes nothing for it is dropped.
     timeval t{};
-    t.tv_sec = m_limits.writeMillis / 1000;
-    t.tv_usec = (m_limits.writeMillis % 1000) * 1000;
-    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
+    t.tv_sec = writeMillis / 1000;
+    t.tv_usec = (writeMillis % 1000) * 1000;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
 }
 
 ConnectionStream::~ConnectionStream()
@@ -120,6 +123,8 @@ ssize_t ConnectionStream::fill()
     if (!flush() || !is_readable()) {
         return -1;
     }
+    // The buffer holds the request as it came; it grows to read more only when a body is read.
+    m_buffer.resize(std::max<size_t>(m_buffer.size(), 16384));
     const ssize_t n = ::recv(m_fd, m_buffer.data(), m_buffer.size(), 0);
     if (n <= 0) {
         return n;
@@ -244,8 +249,22 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size)
     return sendCollected(ptr, size, false);
 }
 
+void ConnectionStream::setAddresses(const std::string& remote, int remotePort, const std::string& local, int localPort)
+{
+    m_remote = remote;
+    m_remotePort = remotePort;
+    m_local = local;
+    m_localPort = localPort;
+    m_addressesKnown = true;
+}
+
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const
 {
+    if (m_addressesKnown) {
+        ip = m_remote;
+        port = m_remotePort;
+        return;
+    }
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     if (::getpeername(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
@@ -255,6 +274,11 @@ void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const
 
 void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const
 {
+    if (m_addressesKnown) {
+        ip = m_local;
+        port = m_localPort;
+        return;
+    }
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
@@ -282,6 +306,7 @@ bool ConnectionStream::discardBody(size_t n)
             if (!flush() || !waitFor(POLLIN, m_headDeadline)) {
                 return false;
             }
+            m_buffer.resize(std::max<size_t>(m_buffer.size(), 16384));
             const ssize_t got = ::recv(m_fd, m_buffer.data(), m_buffer.size(), 0);
             if (got <= 0) {
                 return false;

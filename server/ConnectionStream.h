@@ -34,6 +34,10 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override;
     socket_t socket() const override { return m_fd; }
 
+    /** The two ends' addresses, known since the connection was accepted (else asked of the socket). */
+    void setAddresses(const std::string& remote, int remotePort, const std::string& local, int localPort);
+    /** Gives the socket `fd` the write time-out (once, when it is accepted). */
+    static void limitWrites(int fd, int writeMillis);
     /** A request starts: its head (and small body) is read from what was buffered, never waited for. */
     void beginHead();
     /** The head was read; what follows is read under the caller's own bounds. */
@@ -77,7 +81,10 @@ private:
     int m_file = -1;            // sendFile(): where the next m_fileLeft bytes written come from
     long long m_fileOffset = 0;
     size_t m_fileLeft = 0;
-    bool m_broken = false;      // a write failed: the client is gone or took nothing in time
+    bool m_broken = false;
+    bool m_addressesKnown = false;
+    std::string m_remote, m_local;
+    int m_remotePort = 0, m_localPort = 0;      // a write failed: the client is gone or took nothing in time
 };
 
 } // namespace kserver

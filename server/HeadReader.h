@@ -19,6 +19,9 @@ namespace kserver {
 struct PendingConnection {
     int fd = -1;
     std::string address;       // the peer's address, as logged
+    int port = 0;              // the peer's port
+    std::string localAddress;  // where it connected to
+    int localPort = 0;
     std::string buffered;      // bytes received and not yet used (a complete head once handed over)
     int served = 0;            // requests answered on this connection so far
     bool closing = false;      // its last reply is sent: what the client still sends is dropped, then it closes

@@ -43,16 +43,24 @@ bool allDigits(const std::string& text)
     return true;
 }
 
-std::string peerAddress(int fd)
+// One end of a socket (`peer`: the client's, else this server's): its address and port.
+std::string endOf(int fd, bool peer, int* port)
 {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     char text[INET6_ADDRSTRLEN] = "";
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    *port = 0;
+    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len)
+                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    if (rc == 0) {
         if (addr.ss_family == AF_INET) {
-            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&addr)->sin_addr, text, sizeof text);
+            const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
+            inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+            *port = ntohs(a->sin_port);
         } else if (addr.ss_family == AF_INET6) {
-            inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_addr, text, sizeof text);
+            const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
+            inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+            *port = ntohs(a->sin6_port);
         }
     }
     return text;
@@ -327,11 +335,14 @@ bool HttpServer::process_and_close_socket(socket_t sock)
 {
     PendingConnection c;
     c.fd = sock;
-    c.address = peerAddress(sock);
+    // Both ends once, here: every request on the connection is told them without asking the socket.
+    c.address = endOf(sock, true, &c.port);
+    c.localAddress = endOf(sock, false, &c.localPort);
     // Replies are written whole (ConnectionStream collects them): nothing is held back waiting for
     // an acknowledgement.
     int yes = 1;
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    ConnectionStream::limitWrites(sock, m_limits.connection.writeMillis);
     m_metrics.connectionOpened();
     bool over = false;
     {
@@ -366,6 +377,7 @@ void HttpServer::serve(PendingConnection c)
         bool keep = false;
         {
             ConnectionStream stream(c.fd, m_limits.connection, c.buffered);
+        stream.setAddresses(c.address, c.port, c.localAddress, c.localPort);
             t_request.stream = &stream;
             t_request.start = c.ready;
             t_request.note.clear();
