@@ -55,7 +55,7 @@ public:
     void sendFile(int file, long long offset, size_t n);
     /** A buffer to pass to write() after sendFile(); at least kFileChunk bytes, never read. */
     static const char* unreadBytes();
-    static constexpr size_t kFileChunk = 1u << 20;
+    static constexpr size_t kFileChunk = 16u << 20;
     /** The connection ends after the reply being written (a body was not read, or it was refused). */
     void closeAfterReply() { m_closeAfterReply = true; }
     bool closingAfterReply() const { return m_closeAfterReply; }
