@@ -343,6 +343,14 @@ bool HttpServer::process_and_close_socket(socket_t sock)
     int yes = 1;
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     ConnectionStream::limitWrites(sock, m_limits.connection.writeMillis);
+    if (m_limits.lingerMicros > 0) {
+        // A blocking read of this socket waits at most this long (only the wait for a connection's
+        // next request reads without asking first whether something came).
+        timeval wait{};
+        wait.tv_sec = m_limits.lingerMicros / 1000000;
+        wait.tv_usec = m_limits.lingerMicros % 1000000;
+        ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    }
     m_metrics.connectionOpened();
     bool over = false;
     {
@@ -424,13 +432,9 @@ bool HttpServer::lingerForNext(PendingConnection& c)
         return false;
     }
     if (c.buffered.empty()) {
-        pollfd p{c.fd, POLLIN, 0};
-        const timespec wait{0, static_cast<long>(m_limits.lingerMicros) * 1000};
-        if (::ppoll(&p, 1, &wait, nullptr) <= 0 || !(p.revents & POLLIN)) {
-            return false;
-        }
+        // The socket's receive time-out is the wait (set when it was accepted): one system call.
         char chunk[16384];
-        const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
         if (n <= 0) {
             return false; // closed or an error: the head reader sees it too and ends the connection
         }
