@@ -249,7 +249,8 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size)
     return sendCollected(ptr, size, false);
 }
 
-void ConnectionStream::setAddresses(const std::string& remote, int remotePort, const std::string& local, int localPort)
+void ConnectionStream::setAddresses(const std::string& remote, int remotePort, const std::string& local,
+                                    int localPort)
 {
     m_remote = remote;
     m_remotePort = remotePort;

@@ -77,14 +77,14 @@ private:
     size_t m_headRead = 0;
     std::chrono::steady_clock::time_point m_headDeadline;
     bool m_closeAfterReply = false;
-    std::string m_out;          // reply bytes collected and not sent yet
-    int m_file = -1;            // sendFile(): where the next m_fileLeft bytes written come from
+    std::string m_out; // reply bytes collected and not sent yet
+    int m_file = -1;   // sendFile(): where the next m_fileLeft bytes written come from
     long long m_fileOffset = 0;
     size_t m_fileLeft = 0;
-    bool m_broken = false;
+    bool m_broken = false; // a write failed: the client is gone or took nothing in time
     bool m_addressesKnown = false;
     std::string m_remote, m_local;
-    int m_remotePort = 0, m_localPort = 0;      // a write failed: the client is gone or took nothing in time
+    int m_remotePort = 0, m_localPort = 0;
 };
 
 } // namespace kserver

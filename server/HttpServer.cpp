@@ -385,7 +385,7 @@ void HttpServer::serve(PendingConnection c)
         bool keep = false;
         {
             ConnectionStream stream(c.fd, m_limits.connection, c.buffered);
-        stream.setAddresses(c.address, c.port, c.localAddress, c.localPort);
+            stream.setAddresses(c.address, c.port, c.localAddress, c.localPort);
             t_request.stream = &stream;
             t_request.start = c.ready;
             t_request.note.clear();

@@ -52,7 +52,7 @@ const char* ServerOptions::usage()
            "  --posts-per-device N   rank posts and clear notices per device per minute (default 60; 0: off)\n"
            "  --posts-per-address N  the same per client address per minute (default 600; 0: off)\n"
            "  --ids-per-address N    device ids one address may post for per hour (default 500; 0: off)\n"
-           "  --trusted-proxy ADDR   a proxy whose X-Real-IP or X-Forwarded-For names the client (repeatable)\n"
+           "  --trusted-proxy ADDR   a proxy whose X-Real-IP / X-Forwarded-For names the client\n"
            "  --help               this text\n";
 }
 

@@ -33,12 +33,12 @@ std::string fixed(double v, int digits = 0)
 }
 
 const std::vector<std::string> kUnlimited = {"--connections-per-address", "0", "--posts-per-device", "0",
-                                             "--posts-per-address", "0", "--ids-per-address", "0"};
+                                             "--posts-per-address",       "0", "--ids-per-address",  "0"};
 
 // What one measure gave on one server in one round.
 struct Sample {
-    double rate = 0;   // requests/s or MB/s
-    double p50 = 0;    // reply times, ms
+    double rate = 0; // requests/s or MB/s
+    double p50 = 0;  // reply times, ms
     double p99 = 0;
     int failed = 0;
     std::string error;
@@ -84,11 +84,11 @@ Sample timedLoad(int port, int clients, int perClient, bool post, bool megabytes
                 const std::string p = path(c, i);
                 size_t got = 0;
                 const auto t0 = Clock::now();
-                httplib::Result r = post ? client.Post(p.c_str())
-                                         : client.Get(p.c_str(), [&](const char*, size_t n) {
-                                               got += n;
-                                               return true;
-                                           });
+                httplib::Result r =
+                    post ? client.Post(p.c_str()) : client.Get(p.c_str(), [&](const char*, size_t n) {
+                        got += n;
+                        return true;
+                    });
                 mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 if (post && r) {
                     got = r->body.size();
@@ -98,8 +98,9 @@ Sample timedLoad(int port, int clients, int perClient, bool post, bool megabytes
                     ++failed;
                     std::lock_guard<std::mutex> lock(errorMutex);
                     if (firstError.empty()) {
-                        firstError = r ? "status " + std::to_string(r->status) + ", " + std::to_string(got) + " bytes"
-                                       : httplib::to_string(r.error());
+                        firstError =
+                            r ? "status " + std::to_string(r->status) + ", " + std::to_string(got) + " bytes"
+                              : httplib::to_string(r.error());
                     }
                 }
             }
@@ -160,7 +161,8 @@ std::string readFile(const std::string& path)
 
 } // namespace
 
-LoadScenarios::Report LoadScenarios::cluster(const Setup& setup, RankLoad::Options rank, const std::string& db)
+LoadScenarios::Report LoadScenarios::cluster(const Setup& setup, RankLoad::Options rank,
+                                             const std::string& db)
 {
     Report report;
     ServerFleet::Options fo;
@@ -170,8 +172,9 @@ LoadScenarios::Report LoadScenarios::cluster(const Setup& setup, RankLoad::Optio
     fo.db = db;
     fo.processes = 3;
     // nginx keeps up to 64 idle connections to each process, and opens more under load.
-    fo.extraArgs = {"--threads", std::to_string(rank.clients + 72), "--db-connections", "16", "--trusted-proxy",
-                    "127.0.0.1"};
+    fo.extraArgs = {"--threads",        std::to_string(rank.clients + 72),
+                    "--db-connections", "16",
+                    "--trusted-proxy",  "127.0.0.1"};
     fo.extraArgs.insert(fo.extraArgs.end(), kUnlimited.begin(), kUnlimited.end());
     ServerFleet fleet(fo);
     std::string error;
@@ -264,9 +267,10 @@ LoadScenarios::Report LoadScenarios::cluster(const Setup& setup, RankLoad::Optio
     }
     report.lines.push_back("nginx in front of 3 processes on PostgreSQL, process " + std::to_string(victim) +
                            " killed half-way: " + std::to_string(r.answered) + " rank updates in " +
-                           fixed(r.seconds, 2) + " s = " + fixed(r.answered / (r.seconds > 0 ? r.seconds : 1)) +
-                           " requests/s, " + std::to_string(r.maxSent.size()) + " players, " +
-                           std::to_string(r.failed) + " errors seen by clients, every best stored");
+                           fixed(r.seconds, 2) +
+                           " s = " + fixed(r.answered / (r.seconds > 0 ? r.seconds : 1)) + " requests/s, " +
+                           std::to_string(r.maxSent.size()) + " players, " + std::to_string(r.failed) +
+                           " errors seen by clients, every best stored");
     return report;
 }
 
@@ -308,7 +312,7 @@ LoadScenarios::Report LoadScenarios::compare(const Setup& setup, const CompareOp
 
     struct Measure {
         std::string name;
-        bool both;        // nginx too (files), or the server's own endpoint only
+        bool both; // nginx too (files), or the server's own endpoint only
         bool megabytes;
         std::function<Sample(int port, int round)> run;
     };
@@ -317,18 +321,20 @@ LoadScenarios::Report LoadScenarios::compare(const Setup& setup, const CompareOp
     for (int clients : {1, 16, 64}) {
         // About 150-300 MB a run: long enough for a steady rate, short enough for several rounds.
         const int each = std::max(1, (clients == 1 ? 24 : clients == 16 ? 3 : 1));
-        measures.push_back({"pack downloads, " + std::to_string(clients) + " client" + (clients > 1 ? "s" : ""), true,
-                            true, [=](int port, int) {
-                                return timedLoad(port, clients, each, false, true, packSize,
-                                                 [&](int, int) { return packPath; });
-                            }});
+        measures.push_back(
+            {"pack downloads, " + std::to_string(clients) + " client" + (clients > 1 ? "s" : ""), true, true,
+             [=](int port, int) {
+                 return timedLoad(port, clients, each, false, true, packSize,
+                                  [&](int, int) { return packPath; });
+             }});
     }
     measures.push_back({"small GETs (" + smallPath + "), 16 clients", true, false, [=](int port, int) {
                             return timedLoad(port, 16, options.smallGets, false, false, smallSize,
                                              [&](int, int) { return smallPath; });
                         }});
     auto postPath = [](int round, int client, int i) {
-        const std::string id = "cmp-" + std::to_string(round) + "-" + std::to_string(client) + "-" + std::to_string(i % 50);
+        const std::string id =
+            "cmp-" + std::to_string(round) + "-" + std::to_string(client) + "-" + std::to_string(i % 50);
         return "/service/setusernews.php?id=" + id + "&name=" + id + "&top=" + std::to_string(i) +
                "&difficulty=0&game=compare&sort=desc";
     };
@@ -381,15 +387,16 @@ LoadScenarios::Report LoadScenarios::compare(const Setup& setup, const CompareOp
         const Spread rate = figures(samples[m][0], &Sample::rate);
         const Spread p50 = figures(samples[m][0], &Sample::p50);
         const Spread p99 = figures(samples[m][0], &Sample::p99);
-        std::string line = me.name + ": server " + show(rate, 0) + unit + ", p50 " + show(p50, 2) + " ms, p99 " +
-                           show(p99, 2) + " ms";
+        std::string line = me.name + ": server " + show(rate, 0) + unit + ", p50 " + show(p50, 2) +
+                           " ms, p99 " + show(p99, 2) + " ms";
         if (me.both) {
             const Spread nrate = figures(samples[m][1], &Sample::rate);
             const Spread np99 = figures(samples[m][1], &Sample::p99);
             const Spread np50 = figures(samples[m][1], &Sample::p50);
-            line += "; nginx " + show(nrate, 0) + unit + ", p50 " + show(np50, 2) + " ms, p99 " + show(np99, 2) +
-                    " ms; server/nginx median rate " + fixed(rate.median / (nrate.median > 0 ? nrate.median : 1), 2) +
-                    "x, p99 " + fixed(p99.median / (np99.median > 0 ? np99.median : 1), 2) + "x";
+            line += "; nginx " + show(nrate, 0) + unit + ", p50 " + show(np50, 2) + " ms, p99 " +
+                    show(np99, 2) + " ms; server/nginx median rate " +
+                    fixed(rate.median / (nrate.median > 0 ? nrate.median : 1), 2) + "x, p99 " +
+                    fixed(p99.median / (np99.median > 0 ? np99.median : 1), 2) + "x";
             if (options.targets && rate.median < nrate.median) {
                 report.problems.push_back(me.name + ": the server's median rate is below nginx's");
             }

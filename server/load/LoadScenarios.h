@@ -70,9 +70,9 @@ public:
         int rounds = 5;
         bool targets = true;
         int postClients = 256;
-        int onePosts = 3000;   // rank posts of the one client, each round
-        int manyPosts = 100;   // per client of the many
-        int smallGets = 3000;  // per client, 16 clients
+        int onePosts = 3000;  // rank posts of the one client, each round
+        int manyPosts = 100;  // per client of the many
+        int smallGets = 3000; // per client, 16 clients
     };
     static Report compare(const Setup& setup, const CompareOptions& options);
 

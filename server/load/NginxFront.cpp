@@ -98,9 +98,11 @@ std::string NginxFront::configuration(const Options& options, int port, std::str
     for (int p : options.upstreamPorts) {
         servers += "\n    server 127.0.0.1:" + std::to_string(p) + parameters + ";";
     }
-    std::string site = std::regex_replace(shipped, listen, "\n$1listen 127.0.0.1:" + std::to_string(port) + ";",
-                                          std::regex_constants::format_first_only);
-    site = std::regex_replace(site, root, "\n$1root " + options.contentDir + ";", std::regex_constants::format_first_only);
+    std::string site =
+        std::regex_replace(shipped, listen, "\n$1listen 127.0.0.1:" + std::to_string(port) + ";",
+                           std::regex_constants::format_first_only);
+    site = std::regex_replace(site, root, "\n$1root " + options.contentDir + ";",
+                              std::regex_constants::format_first_only);
     // The first upstream line becomes the list, the others go.
     site = std::regex_replace(site, upstream, "\x01", std::regex_constants::format_default);
     const size_t first = site.find('\x01');
@@ -115,12 +117,14 @@ std::string NginxFront::configuration(const Options& options, int port, std::str
     std::ostringstream conf;
     conf << "# generated for a loopback run from " << options.templateFile << "\n"
          << "daemon off;\nmaster_process on;\n"
-         << "worker_processes " << (options.workers > 0 ? std::to_string(options.workers) : std::string("auto")) << ";\n"
+         << "worker_processes "
+         << (options.workers > 0 ? std::to_string(options.workers) : std::string("auto")) << ";\n"
          << (::geteuid() == 0 ? "user root;\n" : "") << "pid " << d << "/nginx.pid;\n"
          << "error_log " << d << "/error.log warn;\n"
          << "worker_rlimit_nofile 65536;\n"
          << "events { worker_connections 8192; }\n"
-         << "http {\n" << mime << "    default_type application/octet-stream;\n"
+         << "http {\n"
+         << mime << "    default_type application/octet-stream;\n"
          << "    client_body_temp_path " << d << "/tmp/body;\n"
          << "    proxy_temp_path " << d << "/tmp/proxy;\n"
          << "    fastcgi_temp_path " << d << "/tmp/fastcgi;\n"

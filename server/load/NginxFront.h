@@ -14,11 +14,11 @@ namespace kserver {
 class NginxFront final {
 public:
     struct Options {
-        std::string templateFile;      // the shipped configuration
-        std::string contentDir;        // served by nginx itself
+        std::string templateFile;       // the shipped configuration
+        std::string contentDir;         // served by nginx itself
         std::vector<int> upstreamPorts; // kelvane-server processes on 127.0.0.1
-        std::string workDir;           // its prefix: configuration, logs, temporary files
-        int workers = 2;               // worker processes (0: one per core)
+        std::string workDir;            // its prefix: configuration, logs, temporary files
+        int workers = 2;                // worker processes (0: one per core)
     };
 
     NginxFront() = default;

@@ -1,10 +1,10 @@
 // kelvane-load: the server's load, crash and scaling runs at full size, with their figures.
 //   kelvane-load rank   [--clients 64] [--updates 200] [--players 500] [--downloads 16]
 //   kelvane-load crash  [--clients 64] [--updates 200] [--players 500] [--kills 20] [--seed N]
-//   kelvane-load scale  [--clients 64] [--updates 500] [--players 2000] [--processes 1,2,4] [--pg-fsync on|off]
-//   kelvane-load all    the three in turn
-//   kelvane-load cluster [--clients 64] [--updates 200] [--players 1000]   nginx in front of 3 processes
-//   kelvane-load compare [--rounds 5] [--clients 256] [--targets on|off]   the server against nginx
+//   kelvane-load scale  [--clients 64] [--updates 500] [--players 2000] [--processes 1,2,4] [--pg-fsync
+//   on|off] kelvane-load all    the three in turn kelvane-load cluster [--clients 64] [--updates 200]
+//   [--players 1000]   nginx in front of 3 processes kelvane-load compare [--rounds 5] [--clients 256]
+//   [--targets on|off]   the server against nginx
 // Common: [--server-bin BIN] [--content DIR] [--keep] (keeps the work folder with the servers' logs).
 #include "server/load/LoadScenarios.h"
 #include "server/load/PgCluster.h"
@@ -129,7 +129,8 @@ int main(int argc, char** argv)
         }
         setup.workDir = work + "/cluster";
         std::filesystem::create_directories(setup.workDir);
-        show("nginx in front, one process killed", LoadScenarios::cluster(setup, rankOptions(200, 1000), cluster.url("cluster")));
+        show("nginx in front, one process killed",
+             LoadScenarios::cluster(setup, rankOptions(200, 1000), cluster.url("cluster")));
     }
     if (command == "compare") {
         LoadScenarios::CompareOptions co;

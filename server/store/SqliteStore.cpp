@@ -125,8 +125,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, bool ful
     // A checkpoint on the committing connection makes every few hundredth request wait for the
     // disk (milliseconds); the thread below does them instead, beside the writes (WAL allows it).
     // Without its connection the requests checkpoint as SQLite does by default.
-    if (sqlite3_open_v2(path.c_str(), &store->m_checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &store->m_checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(store->m_checkpointDb, 5000);
         std::string ignored;
         if (store->exec("PRAGMA wal_autocheckpoint=0;", &ignored)) {

@@ -10,8 +10,8 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 struct sqlite3;

@@ -76,7 +76,8 @@ TEST(ServerLoadTest, FourProcessesOnPostgresOneKilled)
 TEST(ServerLoadTest, ThreeProcessesBehindNginxOneKilled)
 {
     if (kserver::NginxFront::findBinary().empty()) {
-        const char* why = "nginx is not installed (Debian package nginx-light): the layout behind nginx is not tested";
+        const char* why =
+            "nginx is not installed (Debian package nginx-light): the layout behind nginx is not tested";
         // CI installs it: there a missing nginx is a failure, not a reason to skip.
         if (std::getenv("KELVANE_REQUIRE_NGINX")) {
             FAIL() << why << " (KELVANE_REQUIRE_NGINX is set)";

@@ -55,9 +55,10 @@ TEST(ServerStartupTest, RefusesBadOptions)
         {{"--sqlite-sync", "sometimes"}, 2, "--sqlite-sync takes normal or full"},
         {{"--data", dir.file("plain-file") + "/sub", "--port", "0"}, 1, "cannot create the data folder"},
         {{"--data", dir.file("d1"), "--db", "mysql://localhost/x", "--port", "0"}, 1, "--db takes"},
-        {{"--data", dir.file("d2"), "--db", "postgresql://u:hunter2@/x?host=/nonexistent&connect_timeout=2", "--port",
-          "0"},
-         1, "cannot connect to the database"},
+        {{"--data", dir.file("d2"), "--db", "postgresql://u:hunter2@/x?host=/nonexistent&connect_timeout=2",
+          "--port", "0"},
+         1,
+         "cannot connect to the database"},
     };
     for (const Case& c : cases) {
         const ServerRun r = runServer(c.args, dir);
