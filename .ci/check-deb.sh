@@ -15,7 +15,8 @@ for f in /usr/bin/kelvane /usr/bin/kelvane-server \
          /usr/share/kelvane/package/RES_INFO /usr/share/kelvane/package/RES_DATA \
          /usr/share/kelvane/package/data/game.plist /usr/share/kelvane/package/zhaocha/zc_0_0.jpg \
          /usr/share/kelvane/server/kelvane/file.txt /usr/share/kelvane/server/quillbrook/png_120_140.zip \
-         /usr/lib/systemd/system/kelvane-server.service \
+         /usr/lib/systemd/system/kelvane-server.service /usr/lib/systemd/system/kelvane-server@.service \
+         /usr/share/kelvane/nginx/kelvane.conf \
          /usr/share/doc/kelvane/README.md /usr/share/doc/kelvane/copyright /usr/share/doc/kelvane/docs/server.md; do
   if ! grep -qxF "$f" <<< "$files"; then
     echo "check-deb: $deb has no $f"

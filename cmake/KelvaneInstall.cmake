@@ -8,6 +8,8 @@
 #   share/kelvane/server            the content tree the server serves (level and race packs)
 #   share/doc/kelvane               README.md, CONTRIBUTING.md and docs/
 #   lib/systemd/system/kelvane-server.service   (installed, never enabled)
+#   lib/systemd/system/kelvane-server@.service  several processes on ports, behind nginx (the same)
+#   share/kelvane/nginx/kelvane.conf            nginx in front of them (docs/deployment.md)
 # Installing to /usr/local or a folder of one's own works the same; the Debian package uses /usr.
 
 # A build without tests builds the game, the server and the content tools the content needs, no
@@ -49,6 +51,12 @@ set(_unit ${PROJECT_BINARY_DIR}/packaging/kelvane-server.service)
 install(CODE "set(KELVANE_SERVER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/bin/kelvane-server\")
   configure_file(\"${PROJECT_SOURCE_DIR}/packaging/kelvane-server.service.in\" \"${_unit}\" @ONLY)")
 install(FILES ${_unit} DESTINATION lib/systemd/system)
+# Several processes behind nginx: the templated unit (one instance per port) and nginx's configuration.
+set(_units ${PROJECT_BINARY_DIR}/packaging/kelvane-server@.service)
+install(CODE "set(KELVANE_SERVER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/bin/kelvane-server\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/kelvane-server@.service.in\" \"${_units}\" @ONLY)")
+install(FILES ${_units} DESTINATION lib/systemd/system)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/nginx/kelvane.conf DESTINATION share/kelvane/nginx)
 
 # The Debian package: one package with the game, the server, the content and the docs; its library
 # dependencies come from dpkg-shlibdeps (dpkg-dev).

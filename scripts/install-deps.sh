@@ -12,6 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libssl-dev
   libpugixml-dev nlohmann-json3-dev libcli11-dev libsqlite3-dev
   libcpp-httplib-dev libpq-dev postgresql
+  nginx-light # the server tests run the layout with nginx in front (packaging/nginx/kelvane.conf)
   libcairo2-dev libfreetype-dev libmp3lame-dev libvorbis-dev libogg-dev libmpg123-dev libjpeg-dev libpng-dev
   fonts-dejavu-core fonts-wqy-microhei
   openjdk-17-jdk-headless

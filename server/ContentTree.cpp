@@ -5,7 +5,9 @@
 #include "server/HttpServer.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <climits>
@@ -174,6 +176,9 @@ ContentTree::ContentTree(const std::string& root)
             m_root.clear();
         }
     }
+    if (!m_root.empty()) {
+        m_rootFd = ::open(m_root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
 }
 
 std::string ContentTree::typeOf(const std::string& name)
@@ -204,12 +209,15 @@ std::string ContentTree::typeOf(const std::string& name)
     return "application/octet-stream";
 }
 
-bool ContentTree::resolve(const std::string& path, std::string* file, std::string* why) const
+ContentTree::~ContentTree()
 {
-    if (m_root.empty()) {
-        *why = "no content folder";
-        return false;
+    if (m_rootFd >= 0) {
+        ::close(m_rootFd);
     }
+}
+
+bool ContentTree::plainSegments(const std::string& path, std::string* why)
+{
     if (path.empty() || path[0] != '/') {
         *why = "not an absolute path";
         return false;
@@ -233,6 +241,42 @@ bool ContentTree::resolve(const std::string& path, std::string* file, std::strin
             break;
         }
         start = slash + 1;
+    }
+    return true;
+}
+
+int ContentTree::openBeneath(const std::string& path, bool* undecided, std::string* why) const
+{
+    *undecided = false;
+    if (m_rootFd < 0) {
+        *undecided = true;
+        return -1;
+    }
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK; // a FIFO never blocks the open
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, m_rootFd, path.c_str() + 1, &how, sizeof how);
+    if (fd >= 0) {
+        return static_cast<int>(fd);
+    }
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP) {
+        *why = "no such file";
+        return -1;
+    }
+    // EXDEV: a link that leaves the tree, or one written as an absolute path (which may still lead
+    // inside it); ENOSYS: a kernel without openat2. The full resolution below decides.
+    *undecided = true;
+    return -1;
+}
+
+bool ContentTree::resolve(const std::string& path, std::string* file, std::string* why) const
+{
+    if (m_root.empty()) {
+        *why = "no content folder";
+        return false;
+    }
+    if (!plainSegments(path, why)) {
+        return false;
     }
     const std::string joined = m_root + path;
     char* real = ::realpath(joined.c_str(), nullptr);
@@ -258,20 +302,41 @@ bool ContentTree::resolve(const std::string& path, std::string* file, std::strin
 
 void ContentTree::serve(const httplib::Request& req, httplib::Response& res) const
 {
-    std::string file;
     std::string why;
-    if (!resolve(req.path, &file, &why)) {
+    if (m_root.empty() || !plainSegments(req.path, &why)) {
         HttpServer::refuse(res, 404, "not found");
-        HttpServer::note("(" + why + ")");
+        HttpServer::note("(" + (m_root.empty() ? std::string("no content folder") : why) + ")");
         return;
     }
     auto handle = std::make_shared<OpenFile>();
-    handle->fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     struct stat st{};
-    if (handle->fd < 0 || ::fstat(handle->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    bool undecided = false;
+    std::string named = req.path; // the name the type is read from
+    handle->fd = openBeneath(req.path, &undecided, &why);
+    if (handle->fd >= 0) {
+        if (::fstat(handle->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            HttpServer::refuse(res, 404, "not found");
+            HttpServer::note("(not a file)");
+            return;
+        }
+    } else if (!undecided) {
         HttpServer::refuse(res, 404, "not found");
-        HttpServer::note("(cannot open)");
+        HttpServer::note("(" + why + ")");
         return;
+    } else {
+        std::string file;
+        if (!resolve(req.path, &file, &why)) {
+            HttpServer::refuse(res, 404, "not found");
+            HttpServer::note("(" + why + ")");
+            return;
+        }
+        handle->fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (handle->fd < 0 || ::fstat(handle->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            HttpServer::refuse(res, 404, "not found");
+            HttpServer::note("(cannot open)");
+            return;
+        }
+        named = file;
     }
     const unsigned long long size = static_cast<unsigned long long>(st.st_size);
     char etagText[64];
@@ -323,7 +388,7 @@ void ContentTree::serve(const httplib::Request& req, httplib::Response& res) con
         }
     }
 
-    const std::string type = typeOf(file);
+    const std::string type = typeOf(named);
     const unsigned long long length = size == 0 ? 0 : last - first + 1;
     res.status = partial ? 206 : 200;
     if (partial) {
@@ -347,6 +412,12 @@ void ContentTree::serve(const httplib::Request& req, httplib::Response& res) con
     res.set_content_provider(
         static_cast<size_t>(length), type,
         [handle, first](size_t offset, size_t want, httplib::DataSink& sink) {
+            // The bytes go from the file to the socket; a file that shrank under us ends the reply
+            // early there too.
+            const size_t direct = std::min<size_t>(want, ConnectionStream::kFileChunk);
+            if (HttpServer::sendFromFile(handle->fd, static_cast<long long>(first + offset), direct)) {
+                return sink.write(ConnectionStream::unreadBytes(), direct);
+            }
             std::vector<char> chunk(std::min<size_t>(want, 256 * 1024));
             const ssize_t n = ::pread(handle->fd, chunk.data(), chunk.size(), static_cast<off_t>(first + offset));
             // A file that shrank under us ends the reply early instead of sending other bytes.

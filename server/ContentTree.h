@@ -13,6 +13,9 @@ class ContentTree final {
 public:
     /** `root` may be empty: then every file request is answered 404. */
     explicit ContentTree(const std::string& root);
+    ~ContentTree();
+    ContentTree(const ContentTree&) = delete;
+    ContentTree& operator=(const ContentTree&) = delete;
 
     bool enabled() const { return !m_root.empty(); }
     const std::string& root() const { return m_root; }
@@ -31,7 +34,16 @@ public:
     static std::string typeOf(const std::string& name);
 
 private:
+    // The checks on the path as written: no empty, "." / ".." or hidden segment, no control
+    // character or backslash.
+    static bool plainSegments(const std::string& path, std::string* why);
+    // Opens the file `path` names inside the tree in one system call that refuses to leave the
+    // tree (the kernel checks every segment and link); -1 when that cannot decide (a link written
+    // as an absolute path, an older kernel) and *undecided is set, or -1 with *why.
+    int openBeneath(const std::string& path, bool* undecided, std::string* why) const;
+
     std::string m_root; // real path, without a trailing '/'
+    int m_rootFd = -1;  // the folder itself, for openBeneath()
 };
 
 } // namespace kserver

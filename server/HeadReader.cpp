@@ -100,6 +100,20 @@ size_t HeadReader::announcedBody(const std::string& bytes, size_t headEnd, size_
     return lengths == 1 && readable && announced <= bodyLimit ? announced : 0;
 }
 
+size_t HeadReader::requestEnd(const std::string& bytes, size_t bodyLimit)
+{
+    const size_t firstLine = bytes.find('\n');
+    if (firstLine == std::string::npos) {
+        return 0;
+    }
+    const size_t blank = bytes.find("\n\r\n", firstLine);
+    if (blank == std::string::npos) {
+        return 0;
+    }
+    const size_t end = blank + 3 + announcedBody(bytes, blank + 3, bodyLimit);
+    return bytes.size() >= end ? end : 0;
+}
+
 bool HeadReader::complete(Entry& e) const
 {
     const std::string& bytes = e.connection.buffered;

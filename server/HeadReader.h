@@ -19,6 +19,9 @@ namespace kserver {
 struct PendingConnection {
     int fd = -1;
     std::string address;       // the peer's address, as logged
+    int port = 0;              // the peer's port
+    std::string localAddress;  // where it connected to
+    int localPort = 0;
     std::string buffered;      // bytes received and not yet used (a complete head once handed over)
     int served = 0;            // requests answered on this connection so far
     bool closing = false;      // its last reply is sent: what the client still sends is dropped, then it closes
@@ -61,6 +64,8 @@ public:
      * Content-Length of at most `bodyLimit`; 0 for any other form (the worker refuses it unread).
      */
     static size_t announcedBody(const std::string& bytes, size_t headEnd, size_t bodyLimit);
+    /** The end of the first request in `bytes` when its head (and small body) is all there, else 0. */
+    static size_t requestEnd(const std::string& bytes, size_t bodyLimit);
 
 private:
     struct Entry;

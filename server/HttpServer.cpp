@@ -7,10 +7,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -40,16 +43,24 @@ bool allDigits(const std::string& text)
     return true;
 }
 
-std::string peerAddress(int fd)
+// One end of a socket (`peer`: the client's, else this server's): its address and port.
+std::string endOf(int fd, bool peer, int* port)
 {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     char text[INET6_ADDRSTRLEN] = "";
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    *port = 0;
+    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len)
+                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    if (rc == 0) {
         if (addr.ss_family == AF_INET) {
-            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&addr)->sin_addr, text, sizeof text);
+            const auto* a = reinterpret_cast<const sockaddr_in*>(&addr);
+            inet_ntop(AF_INET, &a->sin_addr, text, sizeof text);
+            *port = ntohs(a->sin_port);
         } else if (addr.ss_family == AF_INET6) {
-            inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_addr, text, sizeof text);
+            const auto* a = reinterpret_cast<const sockaddr_in6*>(&addr);
+            inet_ntop(AF_INET6, &a->sin6_addr, text, sizeof text);
+            *port = ntohs(a->sin6_port);
         }
     }
     return text;
@@ -83,6 +94,9 @@ void raiseDescriptorLimit()
 HttpServer::HttpServer(Limits limits, Metrics& metrics, Handler handler)
     : m_limits(limits), m_metrics(metrics), m_handler(std::move(handler))
 {
+    for (std::string& proxy : m_limits.trustedProxies) {
+        proxy = canonicalAddress(proxy);
+    }
     new_task_queue = [this] {
         m_pool = std::make_unique<WorkerPool>(m_limits.threads);
         HeadReader::Limits readerLimits;
@@ -103,8 +117,8 @@ HttpServer::HttpServer(Limits limits, Metrics& metrics, Handler handler)
                 m_metrics.oversizedHead();
             }
             m_metrics.request("other", status, 0);
-            ServerLog::info((c.address.empty() ? std::string("-") : c.address) + " - - " + std::to_string(status) +
-                            " 0B 0.0ms " + reason);
+            ServerLog::info((c.address.empty() ? std::string("-") : c.address) + " - - " +
+                            std::to_string(status) + " 0B 0.0ms " + reason);
         };
         callbacks.closed = [this](const std::string& address) { closed(address); };
         m_reader = std::make_unique<HeadReader>(readerLimits, std::move(callbacks));
@@ -173,6 +187,15 @@ void HttpServer::note(const std::string& text)
     t_request.note += text;
 }
 
+bool HttpServer::sendFromFile(int file, long long offset, size_t n)
+{
+    if (!t_request.stream) {
+        return false;
+    }
+    t_request.stream->sendFile(file, offset, n);
+    return true;
+}
+
 void HttpServer::endpoint(const char* name)
 {
     t_request.endpoint = name;
@@ -195,6 +218,52 @@ std::string HttpServer::addressKey(const std::string& address)
     char text[INET6_ADDRSTRLEN] = "";
     inet_ntop(AF_INET6, &v6, text, sizeof text);
     return std::string(text) + "/64";
+}
+
+std::string HttpServer::canonicalAddress(const std::string& text)
+{
+    in_addr v4{};
+    in6_addr v6{};
+    char out[INET6_ADDRSTRLEN] = "";
+    if (::inet_pton(AF_INET, text.c_str(), &v4) == 1) {
+        inet_ntop(AF_INET, &v4, out, sizeof out);
+    } else if (::inet_pton(AF_INET6, text.c_str(), &v6) == 1) {
+        if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+            inet_ntop(AF_INET, &v6.s6_addr[12], out, sizeof out);
+        } else {
+            inet_ntop(AF_INET6, &v6, out, sizeof out);
+        }
+    }
+    return out;
+}
+
+std::string HttpServer::forwardedClient(const httplib::Request& req) const
+{
+    if (m_limits.trustedProxies.empty()) {
+        return "";
+    }
+    const std::string peer = canonicalAddress(req.remote_addr);
+    if (peer.empty() || std::find(m_limits.trustedProxies.begin(), m_limits.trustedProxies.end(), peer) ==
+                            m_limits.trustedProxies.end()) {
+        return "";
+    }
+    auto trim = [](const std::string& s) {
+        const size_t a = s.find_first_not_of(" \t");
+        const size_t b = s.find_last_not_of(" \t");
+        return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+    };
+    // X-Real-IP is the proxy's own view of its client; X-Forwarded-For may hold whatever the client
+    // sent before it, so only its last entry (the one the proxy added) is read. Twice the same
+    // header is not a proxy's doing: neither is used then.
+    if (req.get_header_value_count("X-Real-IP") == 1) {
+        return canonicalAddress(trim(req.get_header_value("X-Real-IP")));
+    }
+    if (req.get_header_value_count("X-Real-IP") == 0 && req.get_header_value_count("X-Forwarded-For") == 1) {
+        const std::string list = req.get_header_value("X-Forwarded-For");
+        const size_t comma = list.rfind(',');
+        return canonicalAddress(trim(comma == std::string::npos ? list : list.substr(comma + 1)));
+    }
+    return "";
 }
 
 size_t HttpServer::workersBusy() const
@@ -224,6 +293,10 @@ bool HttpServer::admit(const httplib::Request& req, httplib::Response& res)
     ConnectionStream* stream = t_request.stream;
     if (stream) {
         stream->endHead();
+    }
+    const std::string client = forwardedClient(req);
+    if (!client.empty()) {
+        mutableReq.remote_addr = client;
     }
 
     auto closeWith = [&](const std::string& reason) {
@@ -262,7 +335,22 @@ bool HttpServer::process_and_close_socket(socket_t sock)
 {
     PendingConnection c;
     c.fd = sock;
-    c.address = peerAddress(sock);
+    // Both ends once, here: every request on the connection is told them without asking the socket.
+    c.address = endOf(sock, true, &c.port);
+    c.localAddress = endOf(sock, false, &c.localPort);
+    // Replies are written whole (ConnectionStream collects them): nothing is held back waiting for
+    // an acknowledgement.
+    int yes = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    ConnectionStream::limitWrites(sock, m_limits.connection.writeMillis);
+    if (m_limits.lingerMicros > 0) {
+        // A blocking read of this socket waits at most this long (only the wait for a connection's
+        // next request reads without asking first whether something came).
+        timeval wait{};
+        wait.tv_sec = m_limits.lingerMicros / 1000000;
+        wait.tv_usec = m_limits.lingerMicros % 1000000;
+        ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    }
     m_metrics.connectionOpened();
     bool over = false;
     {
@@ -278,9 +366,10 @@ bool HttpServer::process_and_close_socket(socket_t sock)
     // waiting for its request.
     m_metrics.connectionRefused();
     const std::string body = "too many connections from this address\n";
-    const std::string reply = "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
-                              "Retry-After: 5\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string reply =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "Retry-After: 5\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     [[maybe_unused]] const ssize_t n = ::send(sock, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     ::shutdown(sock, SHUT_WR);
     ::close(sock);
@@ -292,40 +381,70 @@ bool HttpServer::process_and_close_socket(socket_t sock)
 
 void HttpServer::serve(PendingConnection c)
 {
-    bool keep = false;
-    {
-        ConnectionStream stream(c.fd, m_limits.connection, c.buffered);
-        t_request.stream = &stream;
-        t_request.start = c.ready;
-        t_request.note.clear();
-        t_request.endpoint = "other";
-        t_request.routed = false;
-        stream.beginHead();
-        bool connectionClosed = false;
-        const bool last = c.served + 1 >= m_limits.keepAliveRequests;
-        const bool ok = process_request(stream, last, connectionClosed, nullptr);
-        ++c.served;
-        t_request.stream = nullptr;
-        // A head the library refused before the handler (malformed, an address too long, a Range it
-        // cannot read) ends the connection: whatever followed it is never read as a request.
-        keep = ok && !connectionClosed && !last && !stream.closingAfterReply() && t_request.routed &&
-               svr_sock_ != INVALID_SOCKET;
-        // After a refused body the client may still be sending it: the poller drops those bytes for
-        // a moment before closing, so the refusal is not lost to a reset, and no worker waits for it.
-        c.closing = !keep && ok && stream.closingAfterReply();
-        if (keep || c.closing) {
-            c.fd = stream.release(&c.buffered);
+    for (;;) {
+        bool keep = false;
+        {
+            ConnectionStream stream(c.fd, m_limits.connection, c.buffered);
+            stream.setAddresses(c.address, c.port, c.localAddress, c.localPort);
+            t_request.stream = &stream;
+            t_request.start = c.ready;
+            t_request.note.clear();
+            t_request.endpoint = "other";
+            t_request.routed = false;
+            stream.beginHead();
+            bool connectionClosed = false;
+            const bool last = c.served + 1 >= m_limits.keepAliveRequests;
+            const bool ok = process_request(stream, last, connectionClosed, nullptr) && stream.flush();
+            ++c.served;
+            t_request.stream = nullptr;
+            // A head the library refused before the handler (malformed, an address too long, a Range it
+            // cannot read) ends the connection: whatever followed it is never read as a request.
+            keep = ok && !connectionClosed && !last && !stream.closingAfterReply() && t_request.routed &&
+                   svr_sock_ != INVALID_SOCKET;
+            // After a refused body the client may still be sending it: the poller drops those bytes for
+            // a moment before closing, so the refusal is not lost to a reset, and no worker waits for it.
+            c.closing = !keep && ok && stream.closingAfterReply();
+            if (keep || c.closing) {
+                c.fd = stream.release(&c.buffered);
+            }
+        }
+        if (c.closing) {
+            m_reader->add(std::move(c));
+            return;
+        }
+        if (!keep) {
+            closed(c.address);
+            return;
+        }
+        if (!lingerForNext(c)) {
+            m_reader->add(std::move(c));
+            return;
         }
     }
-    if (c.closing) {
-        m_reader->add(std::move(c));
-        return;
+}
+
+bool HttpServer::lingerForNext(PendingConnection& c)
+{
+    // Only while three quarters of the workers are free and none is awaited: a waiting worker must
+    // never keep a complete request of another client waiting.
+    if (m_limits.lingerMicros <= 0 || m_pool->waiting() > 0 || m_pool->busy() * 4 > m_limits.threads ||
+        svr_sock_ == INVALID_SOCKET) {
+        return false;
     }
-    if (keep) {
-        m_reader->add(std::move(c));
-    } else {
-        closed(c.address);
+    if (c.buffered.empty()) {
+        // The socket's receive time-out is the wait (set when it was accepted): one system call.
+        char chunk[16384];
+        const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+            return false; // closed or an error: the head reader sees it too and ends the connection
+        }
+        c.buffered.assign(chunk, static_cast<size_t>(n));
     }
+    if (HeadReader::requestEnd(c.buffered, m_limits.maxBodyBytes) == 0) {
+        return false; // a part of a head: the head reader waits for the rest, under its time limit
+    }
+    c.ready = std::chrono::steady_clock::now();
+    return true;
 }
 
 void HttpServer::closed(const std::string& address)

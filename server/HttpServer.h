@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace kserver {
 
@@ -29,7 +30,14 @@ public:
         int keepAliveRequests = 100;
         size_t maxBodyBytes = 1024;
         int connectionsPerAddress = 64; // open connections of one address (an IPv6 /64); 0: no limit
+        // After a reply a worker waits this long for the connection's next request while most
+        // workers are free (0: never): a client sending request after request is served without
+        // passing through the head reader each time.
+        int lingerMicros = 2000;
         ConnectionStream::Limits connection;
+        // Proxies whose X-Real-IP (else the last X-Forwarded-For entry) is taken as the client's
+        // address, for the log and the post limits; the header of any other peer is ignored.
+        std::vector<std::string> trustedProxies;
     };
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
@@ -46,8 +54,18 @@ public:
     /** In a handler: names the endpoint the request is counted under (a fixed word). */
     static void endpoint(const char* name);
 
+    /**
+     * In a handler's content provider: the next `n` bytes it writes to its sink come from `file` at
+     * `offset`, sent by the system without a copy (write ConnectionStream::unreadBytes()); false
+     * when the reply goes some other way (the provider then writes the bytes themselves).
+     */
+    static bool sendFromFile(int file, long long offset, size_t n);
+
     /** The key an address is limited under: IPv4 as it is, IPv6 by its /64 (one subscriber's block). */
     static std::string addressKey(const std::string& address);
+
+    /** An address in one spelling (IPv4-mapped IPv6 as IPv4); "" when `text` is no IP address. */
+    static std::string canonicalAddress(const std::string& text);
 
     /** Workers serving a request now, and complete requests waiting for one. */
     size_t workersBusy() const;
@@ -60,9 +78,14 @@ private:
     // reader or closes it.
     void serve(PendingConnection connection);
     void closed(const std::string& address);
+    // After a reply: waits a moment for the next request on `c` while workers are to spare; true
+    // when a complete one is in c.buffered (serve it here), false when the head reader takes over.
+    bool lingerForNext(PendingConnection& c);
     // Checks that apply to every request before its handler; false when it was answered here.
     bool admit(const httplib::Request& req, httplib::Response& res);
     void logLine(const httplib::Request& req, const httplib::Response& res);
+    // The client a trusted proxy names for `req`, or "" (not from a trusted proxy, no usable header).
+    std::string forwardedClient(const httplib::Request& req) const;
 
     Limits m_limits;
     Metrics& m_metrics;

@@ -4,6 +4,8 @@
 
 #include "engine/base/CommandLine.h"
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
 
 namespace kserver {
@@ -49,7 +51,16 @@ void declare(ke::CommandLine& cli, ServerOptions& o)
         .number("--posts-per-address", "N", o.postsPerAddress, 0, 1000000,
                 "the same per client address per minute (default 600; 0: off)")
         .number("--ids-per-address", "N", o.idsPerAddress, 0, 1000000,
-                "device ids one address may post for per hour (default 500; 0: off)");
+                "device ids one address may post for per hour (default 500; 0: off)")
+        .value("--trusted-proxy", "ADDR",
+               "a proxy whose X-Real-IP / X-Forwarded-For names the client (may be given again)",
+               [&o](const std::string& v) {
+                   unsigned char parsed[16];
+                   if (::inet_pton(AF_INET, v.c_str(), parsed) != 1 && ::inet_pton(AF_INET6, v.c_str(), parsed) != 1)
+                       return ke::CommandLine::refusal("--trusted-proxy", "an IP address", v);
+                   o.trustedProxies.push_back(v);
+                   return std::string();
+               });
 }
 
 } // namespace

@@ -23,6 +23,8 @@ struct ServerOptions {
     int postsPerDevice = 60;         // rank posts and clear notices per device per minute
     int postsPerAddress = 600;       // ... per address per minute
     int idsPerAddress = 500;         // different device ids posted for per address per hour
+    // Proxies whose X-Real-IP / X-Forwarded-For name the client (nobody else's header is read).
+    std::vector<std::string> trustedProxies;
     bool help = false;
 
     /** The most connection workers a process takes (--threads). */

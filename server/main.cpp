@@ -69,6 +69,7 @@ int main(int argc, char** argv)
     config.limits.threads = static_cast<size_t>(options.threads);
     config.limits.connection.headReadMillis = options.headTimeout * 1000;
     config.limits.connectionsPerAddress = options.connectionsPerAddress;
+    config.limits.trustedProxies = options.trustedProxies;
     config.posts = {options.postsPerDevice, options.postsPerAddress, options.idsPerAddress};
     KelvaneServer server(*store, config);
     const int port = server.start(options.host, options.port);

@@ -18,6 +18,7 @@ public:
         std::string serverBin;
         std::string contentDir;
         std::string workDir; // a fresh folder for data and logs
+        std::string nginxTemplate; // the shipped nginx configuration (packaging/nginx/kelvane.conf)
     };
 
     struct Report {
@@ -68,6 +69,32 @@ public:
      */
     static Report ranking(const Setup& setup, const RankingOptions& options,
                           const std::function<std::string(const std::string& name, std::string* error)>& createDb);
+
+    /**
+     * The many-machine layout on loopback: nginx from the shipped configuration in front (the
+     * content tree served by nginx itself, the API passed on), three processes behind it on one
+     * PostgreSQL database (`db`). The rank load goes through nginx with the game's own retry (one
+     * resend on a fresh connection, as curl makes) and one process is killed with SIGKILL half-way:
+     * no client may see an error, and every confirmed update must be stored.
+     */
+    static Report cluster(const Setup& setup, RankLoad::Options rank, const std::string& db);
+
+    /**
+     * kelvane-server against nginx serving the same content tree, side by side: every round runs
+     * each measure on both (the order alternating from round to round): pack downloads with 1, 16
+     * and 64 clients and small GETs (throughput and reply time percentiles), and the server's rank
+     * posts with 1 and 256 clients. Lines of min / median / max over the rounds, and a problem for
+     * each target missed when `targets` is set.
+     */
+    struct CompareOptions {
+        int rounds = 5;
+        bool targets = true;
+        int postClients = 256;
+        int onePosts = 3000;  // rank posts of the one client, each round
+        int manyPosts = 100;  // per client of the many
+        int smallGets = 3000; // per client, 16 clients
+    };
+    static Report compare(const Setup& setup, const CompareOptions& options);
 
     /** The largest zip of the content folder's quillbrook/, as a request path, and its bytes. */
     static bool largestPack(const std::string& contentDir, std::string* path, std::string* bytes);

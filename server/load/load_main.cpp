@@ -19,7 +19,9 @@ using namespace kserver;
 int main(int argc, char** argv)
 {
     std::string command;
-    int clients = 64;
+    std::optional<int> clients;
+    int rounds = 5;
+    std::string targets = "on";
     std::optional<int> updates;
     std::optional<int> players;
     int downloads = 16;
@@ -40,10 +42,12 @@ int main(int argc, char** argv)
               "  crash   the rank load while the server is killed and restarted\n"
               "  scale   the rank load on PostgreSQL with each process count, and on SQLite\n"
               "  all     the three in turn\n"
+              "  cluster nginx in front of 3 processes on one PostgreSQL, one killed half-way (not in all)\n"
+              "  compare the server against nginx serving the same tree, side by side (not in all)\n"
               "  ranking the ranking page and the posts on bulk-loaded boards of --sizes players (not in all)");
     cli.positional("command", command)
         .number("--clients", "N", clients, 1, 10000,
-                "rank clients at once (default 64); a server process gets a worker for each,\n"
+                "rank clients at once (default 64; compare: 256 posting clients); a server process gets a worker for each,\n"
                 "up to the " + std::to_string(ServerOptions::kMaxThreads) + " it takes, and the rest wait for one")
         .number("--updates", "N", updates, 1, 10000000, "rank updates per client (default 200, scale 500)")
         .number("--players", "N", players, 1, 10000000, "players the updates are spread over (default 500, scale 2000)")
@@ -95,14 +99,17 @@ int main(int argc, char** argv)
         .number("--pages", "N", pages, 1, 10000000, "ranking: pages each page client asks for (default 500)")
         .number("--pg-shared-buffers-mb", "MB", pgSharedBuffersMb, 16, 1048576,
                 "ranking: PostgreSQL's shared buffers (default 4096)")
+        .number("--rounds", "N", rounds, 1, 1000, "compare: rounds, each measure on both servers (default 5)")
+        .choice("--targets", "on|off", targets, {"on", "off"}, "compare: a problem for each target missed (default on)")
         .choice("--pg-fsync", "on|off", pgFsync, {"on", "off"}, "scale: PostgreSQL waits for the disk (default on)")
         .text("--server-bin", "BIN", serverBin, "the server program (default the one built with this)")
         .text("--content", "DIR", contentDir, "the content folder the servers serve")
         .flag("--keep", keep, "keep the work folder with the servers' logs");
     if (cli.parse(argc, argv) == ke::CommandLine::Outcome::Run && command != "rank" && command != "crash" &&
-        command != "scale" && command != "all" && command != "ranking") {
-        cli.fail(command.empty() ? "needs a command: rank, crash, scale, all or ranking"
-                                 : ke::CommandLine::refusal("the command", "rank, crash, scale, all or ranking", command));
+        command != "scale" && command != "all" && command != "ranking" && command != "cluster" &&
+        command != "compare") {
+        cli.fail(command.empty() ? "needs a command: rank, crash, scale, all, cluster, compare or ranking"
+                                 : ke::CommandLine::refusal("the command", "rank, crash, scale, all, cluster, compare or ranking", command));
     }
     if (const std::optional<int> status = cli.exitStatus()) {
         return *status;
@@ -111,6 +118,7 @@ int main(int argc, char** argv)
     LoadScenarios::Setup setup;
     setup.serverBin = serverBin;
     setup.contentDir = contentDir;
+    setup.nginxTemplate = KELVANE_NGINX_TEMPLATE;
     char pattern[] = "/tmp/kelvane-load-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::fprintf(stderr, "kelvane-load: cannot create a work folder\n");
@@ -126,7 +134,7 @@ int main(int argc, char** argv)
     };
     auto rankOptions = [&](int defaultUpdates, int defaultPlayers) {
         RankLoad::Options o;
-        o.clients = clients;
+        o.clients = clients.value_or(64);
         o.updatesPerClient = updates.value_or(defaultUpdates);
         o.players = players.value_or(defaultPlayers);
         o.seed = seed;
@@ -160,6 +168,27 @@ int main(int argc, char** argv)
                                                  return cluster.createDatabase(name, e) ? cluster.url(name)
                                                                                         : std::string();
                                              }));
+    }
+    if (command == "cluster") {
+        PgCluster cluster;
+        std::string error;
+        if (!cluster.start(PgCluster::Options(), &error) || !cluster.createDatabase("cluster", &error)) {
+            std::fprintf(stderr, "kelvane-load: %s\n", error.c_str());
+            return 1;
+        }
+        setup.workDir = work + "/cluster";
+        std::filesystem::create_directories(setup.workDir);
+        show("nginx in front, one process killed",
+             LoadScenarios::cluster(setup, rankOptions(200, 1000), cluster.url("cluster")));
+    }
+    if (command == "compare") {
+        LoadScenarios::CompareOptions co;
+        co.rounds = rounds;
+        co.postClients = clients.value_or(co.postClients);
+        co.targets = targets == "on";
+        setup.workDir = work + "/compare";
+        std::filesystem::create_directories(setup.workDir);
+        show("kelvane-server and nginx side by side", LoadScenarios::compare(setup, co));
     }
     if (command == "ranking") {
         // The ranking page and the posts on boards of many players, bulk-loaded.

@@ -5,6 +5,7 @@
 #include "server/ServerLog.h"
 #include "server/store/SchemaMigrations.h"
 
+#include <chrono>
 #include <sqlite3.h>
 
 #include <set>
@@ -134,7 +135,20 @@ SqliteStore::Connection::~Connection()
     }
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore()
+{
+    if (m_checkpointer.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_checkpointMutex);
+            m_closing = true;
+        }
+        m_checkpointWake.notify_all();
+        m_checkpointer.join();
+    }
+    if (m_checkpointDb) {
+        sqlite3_close(m_checkpointDb);
+    }
+}
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, bool fullSync, std::string* error)
 {
@@ -171,7 +185,30 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, bool ful
         store->m_freeReaders.push_back(reader.get());
         store->m_readers.push_back(std::move(reader));
     }
+    // A checkpoint on the committing connection makes every few hundredth request wait for the
+    // disk (milliseconds); the thread below does them instead, beside the writes (WAL allows it).
+    // Without its connection the requests checkpoint as SQLite does by default.
+    if (sqlite3_open_v2(path.c_str(), &store->m_checkpointDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(store->m_checkpointDb, 5000);
+        std::string ignored;
+        if (store->exec("PRAGMA wal_autocheckpoint=0;", &ignored)) {
+            store->m_checkpointer = std::thread([s = store.get()] { s->checkpoints(); });
+        }
+    }
     return store;
+}
+
+void SqliteStore::checkpoints()
+{
+    std::unique_lock<std::mutex> lock(m_checkpointMutex);
+    while (!m_closing) {
+        m_checkpointWake.wait_for(lock, std::chrono::milliseconds(250));
+        lock.unlock();
+        // PASSIVE: copies what no reader still needs, without waiting for anyone.
+        sqlite3_wal_checkpoint_v2(m_checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
 }
 
 std::string SqliteStore::describe() const
@@ -271,7 +308,7 @@ bool SqliteStore::stepOptionalRow(sqlite3_stmt* s, const char* what, bool* found
 bool SqliteStore::postScore(const std::string& game, int difficulty, const std::string& id, const std::string& name,
                             int64_t score, int64_t nowMillis, int64_t* best)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<FairLock> lock(m_mutex);
     sqlite3_stmt* s = statement(kPostScore);
     if (!s) {
         return false;
@@ -371,7 +408,7 @@ bool SqliteStore::allScores(const std::string& game, int difficulty, std::map<st
 
 bool SqliteStore::recordClear(const std::string& game, const std::string& id, int mode, int slot, int64_t at)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<FairLock> lock(m_mutex);
     sqlite3_stmt* s = statement(kRecordClear);
     if (!s) {
         return false;
@@ -383,7 +420,7 @@ bool SqliteStore::recordClear(const std::string& game, const std::string& id, in
 bool SqliteStore::lastClear(const std::string& game, const std::string& id, int mode, int slot, int64_t* at,
                             bool* found)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<FairLock> lock(m_mutex);
     sqlite3_stmt* s = statement(kLastClear);
     if (!s) {
         return false;
@@ -400,7 +437,7 @@ bool SqliteStore::lastClear(const std::string& game, const std::string& id, int 
 
 bool SqliteStore::publishSetting(const std::string& name, const std::string& value, int64_t version)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<FairLock> lock(m_mutex);
     sqlite3_stmt* s = statement(kPublishSetting);
     if (!s) {
         return false;
@@ -411,7 +448,7 @@ bool SqliteStore::publishSetting(const std::string& name, const std::string& val
 
 bool SqliteStore::readSetting(const std::string& name, std::string* value, int64_t* version, bool* found)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<FairLock> lock(m_mutex);
     sqlite3_stmt* s = statement(kReadSetting);
     if (!s) {
         return false;

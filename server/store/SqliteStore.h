@@ -1,14 +1,18 @@
 // The store in one SQLite file ("kelvane.db" in the data folder), in WAL mode: one connection for
-// the writes that the workers take in turn (SQLite writes one transaction at a time anyway), and a
-// few read-only connections for the ranking reads, which WAL lets run beside each other and beside
-// the writer; statements prepared once per connection.
+// the writes that the workers take in turn, first come first served (SQLite writes one transaction
+// at a time anyway), and a few read-only connections for the ranking reads, which WAL lets run beside
+// each other and beside the writer; statements prepared once per connection. The write-ahead log is
+// copied back into the database file (a checkpoint, which waits for the disk) by a thread of its own
+// on a connection of its own, never by a request.
 #pragma once
 
+#include "server/store/FairLock.h"
 #include "server/store/Store.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -60,8 +64,16 @@ private:
     // Steps a read of at most one row: *found tells whether the row came; false (logged) on failure.
     static bool stepOptionalRow(sqlite3_stmt* s, const char* what, bool* found);
 
-    std::mutex m_mutex; // the writer
+    // Checkpoints every little while until the store closes.
+    void checkpoints();
+
+    FairLock m_mutex; // the writer
     Connection m_writer;
+    sqlite3* m_checkpointDb = nullptr;
+    std::thread m_checkpointer;
+    std::mutex m_checkpointMutex;
+    std::condition_variable m_checkpointWake;
+    bool m_closing = false;
     std::string m_path;
     std::mutex m_readMutex;
     std::condition_variable m_readFreed;

@@ -34,6 +34,9 @@ protected:
         fs::create_symlink(tree.path() + "/outside/secret.txt", root + "/kelvane/leak.txt");
         fs::create_directory_symlink(tree.path() + "/outside", root + "/out");
         fs::create_symlink("file.txt", root + "/kelvane/alias.txt");
+        // Written as an absolute path, yet inside the tree; and a relative one that climbs out.
+        fs::create_symlink(root + "/kelvane/file.txt", root + "/kelvane/absolute.txt");
+        fs::create_symlink("../../outside/secret.txt", root + "/kelvane/climb.txt");
         ServerUnderTest::Options o;
         o.contentDir = root;
         server = std::make_unique<ServerUnderTest>(o);
@@ -71,6 +74,8 @@ TEST_F(ServerContentTest, FilesWithLengthAndValidators)
     EXPECT_TRUE(headOnly.body.empty());
     // A link inside the tree is served.
     EXPECT_EQ(server->get("/kelvane/alias.txt").body, version);
+    EXPECT_EQ(server->get("/kelvane/absolute.txt").body, version);
+    EXPECT_EQ(server->get("/kelvane/climb.txt").status, 404);
 
     // Conditional requests.
     EXPECT_EQ(server->get("/kelvane/file.txt", {{"If-None-Match", etag}}).status, 304);

@@ -183,3 +183,49 @@ TEST(ServerLimitsTest, MetricsCountRepliesByEndpointAndStatus)
 }
 
 } // namespace
+
+// Behind a proxy the post limits count the client the proxy names, and only a trusted proxy may
+// name one: anyone else's X-Real-IP or X-Forwarded-For is ignored, so a client cannot shed its
+// limit by inventing addresses.
+TEST(ServerLimitsTest, OnlyATrustedProxyNamesTheClientAddress)
+{
+    struct Post {
+        httplib::Headers headers;
+        int trusted;   // status with 127.0.0.1 trusted
+        int untrusted; // status with another proxy trusted
+    };
+    const std::vector<Post> posts = {
+        {{{"X-Real-IP", "10.0.0.1"}}, 200, 200},
+        {{{"X-Real-IP", "10.0.0.1"}}, 200, 200},
+        {{{"X-Real-IP", "10.0.0.1"}}, 429, 429},   // the client's two posts are spent
+        {{{"X-Real-IP", " 10.0.0.2 "}}, 200, 429}, // another client behind the same proxy
+        // X-Forwarded-For: only the entry the proxy added (the last) counts, not what the client wrote.
+        {{{"X-Forwarded-For", "10.0.0.9, 10.0.0.1"}}, 429, 429},
+        {{{"X-Forwarded-For", "10.0.0.1, 10.0.0.3"}}, 200, 429},
+        {{{"X-Real-IP", "not-an-address"}}, 200, 429}, // no usable header: the proxy itself is the client
+        {{{"X-Real-IP", "10.0.0.4"}, {"X-Real-IP", "10.0.0.5"}}, 200, 429}, // two: neither is believed
+        {{{"X-Real-IP", "::ffff:10.0.0.2"}}, 200, 429}, // 10.0.0.2 in another spelling: its second post
+        {{{"X-Real-IP", "10.0.0.2"}}, 429, 429},
+    };
+    for (const bool trusted : {true, false}) {
+        SCOPED_TRACE(trusted ? "127.0.0.1 trusted" : "another proxy trusted");
+        ServerUnderTest::Options o;
+        o.extraArgs = {"--posts-per-device", "0", "--posts-per-address", "2",
+                       "--ids-per-address",  "0", "--trusted-proxy",     trusted ? "127.0.0.1" : "10.1.1.1"};
+        ServerUnderTest server(o);
+        ASSERT_TRUE(server.start());
+        httplib::Client client("127.0.0.1", server.port());
+        for (size_t i = 0; i < posts.size(); ++i) {
+            auto r =
+                client.Post(rank("dev-" + std::to_string(i), 5).c_str(), posts[i].headers, "", "text/plain");
+            ASSERT_TRUE(r) << i;
+            EXPECT_EQ(r->status, trusted ? posts[i].trusted : posts[i].untrusted)
+                << "post " << i << ": " << r->body;
+        }
+        // The log names the client the trusted proxy named.
+        const std::string log = server.log();
+        EXPECT_EQ(log.find(" 10.0.0.2 POST /service/setusernews.php 200") != std::string::npos, trusted)
+            << log;
+        EXPECT_TRUE(server.stop());
+    }
+}

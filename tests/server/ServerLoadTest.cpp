@@ -4,9 +4,11 @@
 #include "ServerUnderTest.h"
 #include "TestPostgres.h"
 #include "server/load/LoadScenarios.h"
+#include "server/load/NginxFront.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -20,6 +22,7 @@ LoadScenarios::Setup setupIn(const ScopedTempDir& dir)
     s.serverBin = KELVANE_SERVER_BIN;
     s.contentDir = KELVANE_SERVER_DIR;
     s.workDir = dir.path();
+    s.nginxTemplate = KELVANE_NGINX_TEMPLATE;
     return s;
 }
 
@@ -63,6 +66,36 @@ TEST(ServerLoadTest, FourProcessesOnPostgresOneKilled)
         LoadScenarios::scale(setupIn(dir), rank, {4}, [](const std::string& name, std::string*) {
             return TestPostgres::newDatabase(name);
         });
+    std::cout << report.text();
+    EXPECT_TRUE(report.ok()) << report.text();
+}
+
+// The many-machine layout of docs/deployment.md on loopback: nginx from the shipped configuration,
+// three processes on one PostgreSQL database, one killed half-way; the clients retry only as the
+// game does, and none of them may see an error.
+TEST(ServerLoadTest, ThreeProcessesBehindNginxOneKilled)
+{
+    if (kserver::NginxFront::findBinary().empty()) {
+        const char* why =
+            "nginx is not installed (Debian package nginx-light): the layout behind nginx is not tested";
+        // CI installs it: there a missing nginx is a failure, not a reason to skip.
+        if (std::getenv("KELVANE_REQUIRE_NGINX")) {
+            FAIL() << why << " (KELVANE_REQUIRE_NGINX is set)";
+        }
+        GTEST_SKIP() << why;
+    }
+    std::string why;
+    if (!TestPostgres::cluster(&why)) {
+        GTEST_SKIP() << why;
+    }
+    ScopedTempDir dir("kelvane-cluster");
+    RankLoad::Options rank;
+    rank.clients = 32;
+    rank.updatesPerClient = 100;
+    rank.players = 1000;
+    const std::string db = TestPostgres::newDatabase("cluster");
+    ASSERT_FALSE(db.empty());
+    const LoadScenarios::Report report = LoadScenarios::cluster(setupIn(dir), rank, db);
     std::cout << report.text();
     EXPECT_TRUE(report.ok()) << report.text();
 }

@@ -48,15 +48,17 @@ TEST(ServerStartupTest, RefusesBadOptions)
         {{"--port", "70000"}, 2, "--port takes a whole number from 0 to 65535"},
         {{"--port", "80a"}, 2, "--port takes a whole number from 0 to 65535"},
         {{"--head-timeout", "0"}, 2, "--head-timeout takes 1 to 3600 seconds"},
+        {{"--trusted-proxy", "proxy.example"}, 2, "--trusted-proxy takes an IP address"},
         {{"--posts-per-device", "-1"}, 2, "--posts-per-device takes a whole number from 0 to 1000000"},
         {{"--frobnicate", "1"}, 2, "unknown option --frobnicate"},
         {{"--data"}, 2, "--data needs a value"},
         {{"--sqlite-sync", "sometimes"}, 2, "--sqlite-sync takes normal or full"},
         {{"--data", dir.file("plain-file") + "/sub", "--port", "0"}, 1, "cannot create the data folder"},
         {{"--data", dir.file("d1"), "--db", "mysql://localhost/x", "--port", "0"}, 1, "--db takes"},
-        {{"--data", dir.file("d2"), "--db", "postgresql://u:hunter2@/x?host=/nonexistent&connect_timeout=2", "--port",
-          "0"},
-         1, "cannot connect to the database"},
+        {{"--data", dir.file("d2"), "--db", "postgresql://u:hunter2@/x?host=/nonexistent&connect_timeout=2",
+          "--port", "0"},
+         1,
+         "cannot connect to the database"},
     };
     for (const Case& c : cases) {
         const ServerRun r = runServer(c.args, dir);
