@@ -1,6 +1,6 @@
-// The HTTP front. Request bodies are not part of this protocol: small ones are read and dropped,
-// larger or chunked ones are refused and the connection is closed, so their bytes are never read
-// as a request of their own. A head the HTTP library itself refuses closes the connection too.
+// The HTTP front. Request bodies are not part of this protocol but for the few paths that name a
+// limit of their own (Limits::bodyPaths): small ones are read and dropped, larger or chunked ones
+// are refused and the connection is closed, so their bytes are never read as a request of their own. A head the HTTP library itself refuses closes the connection too.
 #include "server/HttpServer.h"
 
 #include "server/ServerLog.h"
@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -90,6 +91,9 @@ HttpServer::HttpServer(Limits limits, Metrics& metrics, Handler handler)
         readerLimits.idleMillis = m_limits.keepAliveMillis;
         readerLimits.headBytes = m_limits.connection.headBytes;
         readerLimits.bodyBytes = m_limits.maxBodyBytes;
+        for (const auto& [path, bytes] : m_limits.bodyPaths) {
+            readerLimits.bodyBytes = std::max(readerLimits.bodyBytes, bytes);
+        }
         HeadReader::Callbacks callbacks;
         callbacks.ready = [this](PendingConnection c) {
             auto shared = std::make_shared<PendingConnection>(std::move(c));
@@ -247,11 +251,16 @@ bool HttpServer::admit(const httplib::Request& req, httplib::Response& res)
             return closeWith("Content-Length is not a number");
         }
         const unsigned long long length = std::stoull(text);
-        if (length > m_limits.maxBodyBytes) {
-            return closeWith("request body too large (the limit is " + std::to_string(m_limits.maxBodyBytes) +
-                             " bytes)");
+        const auto kept = m_limits.bodyPaths.find(req.path);
+        const size_t limit = kept == m_limits.bodyPaths.end() ? m_limits.maxBodyBytes : kept->second;
+        if (length > limit) {
+            return closeWith("request body too large (the limit is " + std::to_string(limit) + " bytes)");
         }
-        if (length > 0 && (!stream || !stream->discardBody(static_cast<size_t>(length)))) {
+        std::string* keep = kept == m_limits.bodyPaths.end() ? nullptr : &mutableReq.body;
+        if (keep) {
+            keep->clear();
+        }
+        if (length > 0 && (!stream || !stream->discardBody(static_cast<size_t>(length), keep))) {
             return closeWith("request body shorter than its Content-Length");
         }
     }

@@ -49,7 +49,12 @@ void declare(ke::CommandLine& cli, ServerOptions& o)
         .number("--posts-per-address", "N", o.postsPerAddress, 0, 1000000,
                 "the same per client address per minute (default 600; 0: off)")
         .number("--ids-per-address", "N", o.idsPerAddress, 0, 1000000,
-                "device ids one address may post for per hour (default 500; 0: off)");
+                "device ids one address may post for per hour (default 500; 0: off)")
+        .text("--cloud-key-file", "FILE", o.cloudKeyFile,
+              "the secret the codes of saved slots are hashed with (default\n"
+              "$KELVANE_CLOUD_KEY, else cloud.key in the data folder, made on first start)")
+        .number("--cloud-wrong-codes", "N", o.cloudWrongCodes, 0, 1000000,
+                "wrong slot codes one address may try within 10 minutes (default 10; 0: off)");
 }
 
 } // namespace

@@ -23,6 +23,8 @@ struct ServerOptions {
     int postsPerDevice = 60;         // rank posts and clear notices per device per minute
     int postsPerAddress = 600;       // ... per address per minute
     int idsPerAddress = 500;         // different device ids posted for per address per hour
+    std::string cloudKeyFile;        // the secret the codes of saved slots are hashed with
+    int cloudWrongCodes = 10;        // wrong codes per address within 10 minutes (0: no limit)
     bool help = false;
 
     /** The most connection workers a process takes (--threads). */
