@@ -317,9 +317,14 @@ int CloudSlot::commandLoad(int slot, const std::string& code, bool force, std::o
     if (fetched.outcome != Outcome::Done) {
         return refuse(fetched.message);
     }
+    // A refusal of the slot's checks says itself that nothing changed.
+    auto refused = [&](const std::string& message) {
+        err << "kelvane: slot " << slot << " not replaced: " << message << "\n";
+        return 1;
+    };
     const Plan p = plan(slot, fetched.text);
     if (!p.ok) {
-        return refuse(p.message);
+        return refused(p.message);
     }
     if (p.lessProgress && !force) {
         return refuse("the cloud save has less progress: slot " + std::to_string(slot) + " is " +
@@ -328,7 +333,7 @@ int CloudSlot::commandLoad(int slot, const std::string& code, bool force, std::o
     }
     const SlotTransfer::Result done = apply(slot, fetched.text);
     if (!done.ok) {
-        return refuse(done.message);
+        return refused(done.message);
     }
     out << "kelvane: slot " << slot << (p.replaces ? " " + describe(p.current) + " replaced by " : " is now ")
         << describe(p.incoming) << " from the cloud (" << done.keys << " keys)\n";
