@@ -655,6 +655,22 @@ void Painter::icon(cairo_t* cr, Icon kind, double cx, double cy, double s, const
         }
         break;
     }
+    case Icon::Cloud: {
+        // A puffy cloud of four circles (one path: the outline only goes round the outside) with
+        // a save card peeking out of it.
+        cairo_new_path(cr);
+        const double circles[4][3] = {{-0.5, 0.18, 0.34}, {-0.08, -0.12, 0.46}, {0.42, 0.06, 0.38}, {0.08, 0.3, 0.32}};
+        for (const auto& c : circles) {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx + c[0] * u, cy + c[1] * u, c[2] * u, 0, 2 * kPi);
+        }
+        fillOutlined(cr, Rgba::hex(0xFFFFFF), outline, o);
+        cairo_new_path(cr);
+        starPath(cr, cx - u * 0.02, cy + u * 0.08, u * 0.26, u * 0.11, 5, 0);
+        color(cr, Rgba::hex(0xFFB400));
+        cairo_fill(cr);
+        break;
+    }
     case Icon::Slots: {
         // Three stacked save cards.
         for (int i = 2; i >= 0; --i) {
