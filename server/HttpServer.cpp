@@ -91,9 +91,7 @@ HttpServer::HttpServer(Limits limits, Metrics& metrics, Handler handler)
         readerLimits.idleMillis = m_limits.keepAliveMillis;
         readerLimits.headBytes = m_limits.connection.headBytes;
         readerLimits.bodyBytes = m_limits.maxBodyBytes;
-        for (const auto& [path, bytes] : m_limits.bodyPaths) {
-            readerLimits.bodyBytes = std::max(readerLimits.bodyBytes, bytes);
-        }
+        readerLimits.bodyPaths = m_limits.bodyPaths;
         HeadReader::Callbacks callbacks;
         callbacks.ready = [this](PendingConnection c) {
             auto shared = std::make_shared<PendingConnection>(std::move(c));
@@ -251,7 +249,8 @@ bool HttpServer::admit(const httplib::Request& req, httplib::Response& res)
             return closeWith("Content-Length is not a number");
         }
         const unsigned long long length = std::stoull(text);
-        const auto kept = m_limits.bodyPaths.find(req.path);
+        // The path as sent, as the head reader saw it: an encoded form never gets the larger limit.
+        const auto kept = m_limits.bodyPaths.find(HeadReader::requestPath(req.method + " " + req.target + " "));
         const size_t limit = kept == m_limits.bodyPaths.end() ? m_limits.maxBodyBytes : kept->second;
         if (length > limit) {
             return closeWith("request body too large (the limit is " + std::to_string(limit) + " bytes)");
