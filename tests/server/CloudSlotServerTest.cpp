@@ -51,7 +51,11 @@ TEST(CloudSlotServerTest, ASaveAnswersACodeThatFetchesTheSlotAsItCame)
     // Twelve characters without look-alikes, in groups of four; valid for 30 days.
     EXPECT_TRUE(std::regex_match(code, std::regex("[2-9A-HJKMNP-TV-Z]{4}-[2-9A-HJKMNP-TV-Z]{4}-[2-9A-HJKMNP-TV-Z]{4}")))
         << code;
-    EXPECT_EQ(j["expires"], "2030-03-31 12:00:00");
+    // 30 days from the server's now (which has run on a little since it started).
+    const int64_t kept = j["expiresAt"].get<int64_t>() - ServerUnderTest::utc("2030-03-01 12:00:00");
+    EXPECT_GE(kept, 30 * 86400);
+    EXPECT_LT(kept, 30 * 86400 + 120);
+    EXPECT_EQ(j["expires"].get<std::string>().substr(0, 13), "2030-03-31 12") << j.dump();
     EXPECT_NE(save(server), code) << "every save has a code of its own";
 
     // The code as a player may type it: dashes or not, spaces, small letters.
