@@ -115,9 +115,11 @@ bool CloudSlotLayer::init(int slot)
 ke::Node* CloudSlotLayer::newPage(Page page, const std::string& titleKey)
 {
     m_page = page;
-    removeChildByTag(kPageTag, true);
+    if (getChildByTag(kPageTag)) removeChildByTag(kPageTag, true);
     const ke::Size win = ke::Director::getInstance()->getWinSize();
+    // The page around the window's centre, made smaller where the window is smaller than the panel.
     ke::Node* root = ke::Node::create();
+    root->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(root, 1, kPageTag);
 
     ke::Sprite* panel = ke::Sprite::create(kPanel);
@@ -125,9 +127,9 @@ ke::Node* CloudSlotLayer::newPage(Page page, const std::string& titleKey)
         panel = ke::Sprite::create();
         panel->setContentSize(ke::Size(460, 310));
     }
-    panel->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     root->addChild(panel, 0, kPanelTag);
     const ke::Size size = panel->getContentSize();
+    root->setScale(std::min({1.0f, (win.width - 16) / size.width, (win.height - 16) / (size.height + 40)}));
 
     auto* title = ke::LabelBMFont::create(text(titleKey), "fonts/font_31.fnt");
     title->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
@@ -136,7 +138,7 @@ ke::Node* CloudSlotLayer::newPage(Page page, const std::string& titleKey)
     TextFit::fitWidth(title, size.width - 2 * TextFit::kPanelTextInset);
 
     ke::Menu* menu = ke::Menu::create();
-    menu->setPosition(ke::Vec2(win.width / 2, win.height / 2));
+    menu->setPosition(ke::Vec2(0, 0));
     root->addChild(menu, 1, kMenuTag);
     if (ke::MenuItemImage* close = ke::MenuItemImage::create("game/btn_relive_close.png", "game/btn_relive_close1.png",
                                                              this, &CloudSlotLayer::doClick)) {
