@@ -3,6 +3,7 @@
 
 #include "app/ScreenRoutes.h"
 #include "foundation/Assists.h"
+#include "foundation/CloudSlot.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KelvaneApplication.h"
 #include "foundation/SceneRouter.h"
@@ -76,10 +77,19 @@ ke::AppConfig gameConfig()
         GameScript::registerCommands(runner);
         ResultScript::registerCommands(runner);
     };
-    // --export-slot / --import-slot run on the data folder's settings and end the program.
+    // --export-slot / --import-slot / --cloud-save / --cloud-load run on the data folder's settings
+    // and end the program.
     config.runCommand = [](const ke::AppOptions& options) -> std::optional<int> {
         if (options.slotCommand.empty()) {
             return std::nullopt;
+        }
+        if (options.slotCommand == "cloud-save" || options.slotCommand == "cloud-load") {
+            // Like every web request of the game: --server, else KELVANE_SERVER, else the build's.
+            ServerAddress::configure(options.server);
+            return options.slotCommand == "cloud-save"
+                       ? CloudSlot::commandSave(options.slotCommandSlot, std::cout, std::cerr)
+                       : CloudSlot::commandLoad(options.slotCommandSlot, options.slotCommandCode, options.force,
+                                                std::cout, std::cerr);
         }
         const SlotTransfer::Result result =
             options.slotCommand == "export"

@@ -243,11 +243,13 @@ SlotTransfer::Result SlotTransfer::importSlot(int slot, const std::string& file)
     return importText(slot, text, file);
 }
 
-SlotTransfer::Result SlotTransfer::importText(int slot, const std::string& text, const std::string& source)
+namespace {
+
+// Every check of an import; the refusal, or ok with the slot's entries and the slot they came from.
+SlotTransfer::Result checkAll(const std::string& text, const std::string& source, Entries& keys, int& from)
 {
-    if (slot < 1 || slot > 3) {
-        return refused(source, "there is no slot " + std::to_string(slot));
-    }
+    constexpr const char* kFormat = SlotTransfer::kFormat;
+    constexpr int kVersion = SlotTransfer::kVersion;
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         return refused(source, "not JSON (damaged or cut short)");
@@ -279,12 +281,11 @@ SlotTransfer::Result SlotTransfer::importText(int slot, const std::string& text,
     if (!doc["slot"].is_number_integer() || doc["slot"] < 1 || doc["slot"] > 3) {
         return refused(source, "\"slot\" is not a slot number from 1 to 3");
     }
-    const int from = doc["slot"].get<int>();
+    from = doc["slot"].get<int>();
     if (!doc["guard"].is_string() || !isGuardText(doc["guard"].get<std::string>())) {
         return refused(source, "the file's guard is not 40 hex digits");
     }
 
-    Entries keys;
     Entries shared;
     std::string why;
     if (!readEntries(doc["keys"], "keys", keys, why) || !readEntries(doc["shared"], "shared", shared, why)) {
@@ -295,7 +296,7 @@ SlotTransfer::Result SlotTransfer::importText(int slot, const std::string& text,
             return refused(source, "\"" + key + "\" is no key of slot " + std::to_string(from));
         }
     }
-    const std::vector<std::string>& allowed = sharedKeys();
+    const std::vector<std::string>& allowed = SlotTransfer::sharedKeys();
     for (const auto& [key, entry] : shared) {
         if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
             return refused(source, "\"" + key + "\" is no shared key of a slot");
@@ -308,6 +309,39 @@ SlotTransfer::Result SlotTransfer::importText(int slot, const std::string& text,
     }
     if (keys.count(KeyScheme::cundangInUse(from)) == 0) {
         return refused(source, "slot " + std::to_string(from) + " was not in use when it was exported");
+    }
+    SlotTransfer::Result result;
+    result.ok = true;
+    result.keys = static_cast<int>(keys.size());
+    return result;
+}
+
+} // namespace
+
+SlotTransfer::Result SlotTransfer::checkText(const std::string& text, const std::string& source, Contents* contents)
+{
+    Entries keys;
+    int from = 0;
+    Result result = checkAll(text, source, keys, from);
+    if (result.ok && contents != nullptr) {
+        contents->from = from;
+        contents->values.clear();
+        for (const auto& [key, entry] : keys) {
+            contents->values.emplace(key, entry.value);
+        }
+    }
+    return result;
+}
+
+SlotTransfer::Result SlotTransfer::importText(int slot, const std::string& text, const std::string& source)
+{
+    if (slot < 1 || slot > 3) {
+        return refused(source, "there is no slot " + std::to_string(slot));
+    }
+    Entries keys;
+    int from = 0;
+    if (Result checked = checkAll(text, source, keys, from); !checked.ok) {
+        return checked;
     }
 
     // Everything holds: replace the slot in memory, then in one write of the settings file.

@@ -2,6 +2,7 @@
 // the slot and the shared keys it depends on, each with its guard, and a guard over the whole file.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,4 +67,17 @@ public:
     static std::string exportText(int slot, std::string& error, int* keys = nullptr);
     /** importSlot over a text already read; `source` names it in messages. */
     static Result importText(int slot, const std::string& text, const std::string& source);
+
+    /** What a text that passed every check carries. */
+    struct Contents {
+        /** The slot it was exported from. */
+        int from = 0;
+        /** Its slot keys (under the exported slot's names) and their values. */
+        std::map<std::string, std::string> values;
+    };
+    /**
+     * Every check of importText, nothing written: ok with `contents` filled when the text would be
+     * taken, else the refusal (logged as importText logs it).
+     */
+    static Result checkText(const std::string& text, const std::string& source, Contents* contents);
 };

@@ -300,7 +300,7 @@ void ConnectionStream::endHead()
     m_inHead = false;
 }
 
-bool ConnectionStream::discardBody(size_t n)
+bool ConnectionStream::discardBody(size_t n, std::string* keep)
 {
     while (n > 0) {
         if (m_offset >= m_size) {
@@ -316,6 +316,9 @@ bool ConnectionStream::discardBody(size_t n)
             m_size = static_cast<size_t>(got);
         }
         const size_t take = std::min(n, m_size - m_offset);
+        if (keep) {
+            keep->append(m_buffer, m_offset, take);
+        }
         m_offset += take;
         n -= take;
     }

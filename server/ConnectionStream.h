@@ -42,8 +42,9 @@ public:
     void beginHead();
     /** The head was read; what follows is read under the caller's own bounds. */
     void endHead();
-    /** Drops exactly `n` body bytes that were received with the head; false when they were not. */
-    bool discardBody(size_t n);
+    /** Drops exactly `n` body bytes that were received with the head (or hands them to `keep`);
+     *  false when they were not. */
+    bool discardBody(size_t n, std::string* keep = nullptr);
     /** Gives the socket up without closing it; the bytes received and not read go with it. */
     int release(std::string* unread);
     /** Sends what was collected of the reply; false when the client does not take it. */

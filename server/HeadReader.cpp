@@ -70,6 +70,17 @@ struct HeadReader::Entry {
     size_t requestEnd = 0;
 };
 
+std::string HeadReader::requestPath(const std::string& bytes)
+{
+    const size_t line = bytes.find('\n');
+    const size_t start = bytes.find(' ');
+    if (start == std::string::npos || start > line) {
+        return {};
+    }
+    const size_t end = bytes.find_first_of(" ?\r\n", start + 1);
+    return bytes.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
 size_t HeadReader::announcedBody(const std::string& bytes, size_t headEnd, size_t bodyLimit)
 {
     size_t lengths = 0;
@@ -134,7 +145,9 @@ bool HeadReader::complete(Entry& e) const
             e.searched = std::max(e.firstLine, bytes.size() >= 2 ? bytes.size() - 2 : 0);
             return false;
         }
-        e.requestEnd = blank + 3 + announcedBody(bytes, blank + 3, m_limits.bodyBytes);
+        const auto path = m_limits.bodyPaths.find(requestPath(bytes));
+        const size_t limit = path == m_limits.bodyPaths.end() ? m_limits.bodyBytes : path->second;
+        e.requestEnd = blank + 3 + announcedBody(bytes, blank + 3, limit);
     }
     return bytes.size() >= e.requestEnd;
 }

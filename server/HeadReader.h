@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,6 +36,7 @@ public:
         int idleMillis = 5000;    // a kept-alive connection may wait this long for its next request
         size_t headBytes = 65536; // the largest head
         size_t bodyBytes = 1024;  // bodies up to this are collected with their head
+        std::map<std::string, size_t> bodyPaths; // ... or up to this for a request to that path (as sent)
     };
     /** Why a head was refused here. */
     enum class Refusal { Slow, TooLarge, Malformed };
@@ -66,6 +68,8 @@ public:
     static size_t announcedBody(const std::string& bytes, size_t headEnd, size_t bodyLimit);
     /** The end of the first request in `bytes` when its head (and small body) is all there, else 0. */
     static size_t requestEnd(const std::string& bytes, size_t bodyLimit);
+    /** The path of the request line at the start of `bytes`, as sent (without its query). */
+    static std::string requestPath(const std::string& bytes);
 
 private:
     struct Entry;

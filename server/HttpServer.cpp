@@ -1,6 +1,6 @@
-// The HTTP front. Request bodies are not part of this protocol: small ones are read and dropped,
-// larger or chunked ones are refused and the connection is closed, so their bytes are never read
-// as a request of their own. A head the HTTP library itself refuses closes the connection too.
+// The HTTP front. Request bodies are not part of this protocol but for the few paths that name a
+// limit of their own (Limits::bodyPaths): small ones are read and dropped, larger or chunked ones
+// are refused and the connection is closed, so their bytes are never read as a request of their own. A head the HTTP library itself refuses closes the connection too.
 #include "server/HttpServer.h"
 
 #include "server/ServerLog.h"
@@ -104,6 +104,7 @@ HttpServer::HttpServer(Limits limits, Metrics& metrics, Handler handler)
         readerLimits.idleMillis = m_limits.keepAliveMillis;
         readerLimits.headBytes = m_limits.connection.headBytes;
         readerLimits.bodyBytes = m_limits.maxBodyBytes;
+        readerLimits.bodyPaths = m_limits.bodyPaths;
         HeadReader::Callbacks callbacks;
         callbacks.ready = [this](PendingConnection c) {
             auto shared = std::make_shared<PendingConnection>(std::move(c));
@@ -320,11 +321,17 @@ bool HttpServer::admit(const httplib::Request& req, httplib::Response& res)
             return closeWith("Content-Length is not a number");
         }
         const unsigned long long length = std::stoull(text);
-        if (length > m_limits.maxBodyBytes) {
-            return closeWith("request body too large (the limit is " + std::to_string(m_limits.maxBodyBytes) +
-                             " bytes)");
+        // The path as sent, as the head reader saw it: an encoded form never gets the larger limit.
+        const auto kept = m_limits.bodyPaths.find(HeadReader::requestPath(req.method + " " + req.target + " "));
+        const size_t limit = kept == m_limits.bodyPaths.end() ? m_limits.maxBodyBytes : kept->second;
+        if (length > limit) {
+            return closeWith("request body too large (the limit is " + std::to_string(limit) + " bytes)");
         }
-        if (length > 0 && (!stream || !stream->discardBody(static_cast<size_t>(length)))) {
+        std::string* keep = kept == m_limits.bodyPaths.end() ? nullptr : &mutableReq.body;
+        if (keep) {
+            keep->clear();
+        }
+        if (length > 0 && (!stream || !stream->discardBody(static_cast<size_t>(length), keep))) {
             return closeWith("request body shorter than its Content-Length");
         }
     }

@@ -29,6 +29,9 @@ public:
         int keepAliveMillis = 5000;
         int keepAliveRequests = 100;
         size_t maxBodyBytes = 1024;
+        // Paths whose request body is read for their handler (Request::body), each with its own
+        // limit; every other body is dropped unread by the handler.
+        std::map<std::string, size_t> bodyPaths;
         int connectionsPerAddress = 64; // open connections of one address (an IPv6 /64); 0: no limit
         // After a reply a worker waits this long for the connection's next request while most
         // workers are free (0: never): a client sending request after request is served without

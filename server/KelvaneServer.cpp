@@ -2,6 +2,7 @@
 // refused request stores nothing and is answered 400 with its reason on one line.
 #include "server/KelvaneServer.h"
 
+#include "server/CloudCodes.h"
 #include "server/RankPage.h"
 #include "server/RequestParams.h"
 #include "server/ServerLog.h"
@@ -50,11 +51,19 @@ KelvaneServer::KelvaneServer(Store& store, Config config)
     : m_store(store),
       m_config(std::move(config)),
       m_limiter(m_config.posts),
+      m_guesses(m_config.guesses),
       m_content(m_config.contentDir),
       m_races(m_content.root()),
       m_activity(store, m_config.dataDir),
-      m_http(m_config.limits, m_metrics, [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); })
+      m_http(withCloudBodies(m_config.limits), m_metrics, [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); })
 {
+}
+
+HttpServer::Limits KelvaneServer::withCloudBodies(HttpServer::Limits limits)
+{
+    limits.bodyPaths["/cloud/save"] = kMaxCloudSlotBytes;
+    limits.bodyPaths["/cloud/load"] = kMaxCodeBodyBytes;
+    return limits;
 }
 
 int KelvaneServer::start(const std::string& host, int port)
@@ -170,6 +179,14 @@ void KelvaneServer::handle(const httplib::Request& req, httplib::Response& res)
         HttpServer::endpoint("rank_page");
         if (allow(req, res, "GET,HEAD")) {
             rankPage(req, res);
+        }
+        return;
+    }
+    if (path == "/cloud/save" || path == "/cloud/load") {
+        const bool save = path == "/cloud/save";
+        HttpServer::endpoint(save ? "cloud_save" : "cloud_load");
+        if (allow(req, res, "POST")) {
+            save ? cloudSave(req, res) : cloudLoad(req, res);
         }
         return;
     }
@@ -356,6 +373,88 @@ void KelvaneServer::rankPage(const httplib::Request& req, httplib::Response& res
         res.set_content(page.html(), "text/html; charset=utf-8");
     }
     HttpServer::note("ranking game=" + game + " difficulty=" + std::to_string(difficulty) + " format=" + format);
+}
+
+void KelvaneServer::cloudSave(const httplib::Request& req, httplib::Response& res)
+{
+    // The server keeps the slot as it came: the game checks every guard of it before it replaces
+    // anything. Here only its kind, so nothing but a save slot takes up room.
+    const nlohmann::json doc = nlohmann::json::parse(req.body, nullptr, false);
+    if (req.body.empty() || doc.is_discarded() || !doc.is_object() || !doc.contains("format") ||
+        doc["format"] != "kelvane save slot" || !doc.contains("version") || !doc["version"].is_number_integer()) {
+        HttpServer::refuse(res, 400, "the body is not a save slot");
+        return;
+    }
+    // Saves count as posts of the address (its own device bucket), as rank posts do.
+    if (!withinLimits(req, res, "cloud:" + HttpServer::addressKey(req.remote_addr))) {
+        return;
+    }
+    const int64_t now = m_config.clock.now();
+    int64_t removed = 0;
+    if (!m_store.removeExpiredCloudSlots(now, &removed)) {
+        storeFailed(res);
+        return;
+    }
+    // Two codes alike are all but impossible; should one come, a fresh one is drawn.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::string code = CloudCodes::generate();
+        const std::string hash = code.empty() ? std::string() : CloudCodes::keyedHash(m_config.cloudKey, code);
+        if (hash.empty()) {
+            HttpServer::refuse(res, 500, "no code could be made");
+            return;
+        }
+        bool stored = false;
+        if (!m_store.putCloudSlot(hash, req.body, now, now + kCloudSlotSeconds, &stored)) {
+            storeFailed(res);
+            return;
+        }
+        if (stored) {
+            nlohmann::ordered_json j;
+            j["code"] = CloudCodes::display(code);
+            j["expires"] = ServerClock::localDateTime(now + kCloudSlotSeconds);
+            j["expiresAt"] = now + kCloudSlotSeconds;
+            replyJson(res, j);
+            HttpServer::note("cloud save " + std::to_string(req.body.size()) + "B" +
+                             (removed > 0 ? " expired=" + std::to_string(removed) : std::string()));
+            return;
+        }
+    }
+    HttpServer::refuse(res, 500, "no free code could be made");
+}
+
+void KelvaneServer::cloudLoad(const httplib::Request& req, httplib::Response& res)
+{
+    using namespace std::chrono;
+    const std::string address = HttpServer::addressKey(req.remote_addr);
+    const int64_t steady = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (const int wait = m_guesses.admit(address, steady); wait > 0) {
+        m_metrics.rateLimited("cloud_wrong_codes");
+        res.set_header("Retry-After", std::to_string(wait));
+        HttpServer::refuse(res, 429, "too many wrong codes from this address; retry in " + std::to_string(wait) + " s");
+        return;
+    }
+    std::string code;
+    if (!CloudCodes::normalise(req.body, &code)) {
+        m_guesses.settle(address, false);
+        HttpServer::refuse(res, 400, "the body is not a code");
+        return;
+    }
+    std::string slot;
+    bool found = false;
+    if (!m_store.cloudSlot(CloudCodes::keyedHash(m_config.cloudKey, code), m_config.clock.now(), &slot, &found)) {
+        // The database's trouble is not the client's guess.
+        m_guesses.settle(address, true);
+        storeFailed(res);
+        return;
+    }
+    m_guesses.settle(address, found);
+    if (!found) {
+        HttpServer::refuse(res, 404, "no save slot under this code (mistyped, or older than 30 days)");
+        return;
+    }
+    res.status = 200;
+    res.set_content(slot, "application/json; charset=utf-8");
+    HttpServer::note("cloud load " + std::to_string(slot.size()) + "B");
 }
 
 void KelvaneServer::metrics(const httplib::Request&, httplib::Response& res)

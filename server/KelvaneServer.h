@@ -1,11 +1,13 @@
 // The game's web services in one process: server date, weekly activity (and its test twin), mode
 // countdowns and clear notices, rank posts and the ranking page, and the content tree for every
-// other path; /metrics and /healthz for its operators. State lives in the store; the process keeps
+// other path; save slots kept under a code for a player moving to another device; /metrics and
+// /healthz for its operators. State lives in the store; the process keeps
 // only caches that follow their source, its counters and the post limits' counts.
 #pragma once
 
 #include "server/ActivitySettings.h"
 #include "server/ContentTree.h"
+#include "server/GuessLimiter.h"
 #include "server/HttpServer.h"
 #include "server/Metrics.h"
 #include "server/RaceCatalogue.h"
@@ -27,6 +29,9 @@ public:
         ServerClock clock;
         HttpServer::Limits limits;
         RateLimiter::Limits posts;
+        /** The secret the codes of saved slots are hashed with (never logged). */
+        std::string cloudKey;
+        GuessLimiter::Limits guesses;
     };
 
     KelvaneServer(Store& store, Config config);
@@ -42,6 +47,13 @@ public:
     static constexpr int64_t kMaxScore[2] = {600 * 1000, 9 * 10 * 1000};
     /** Entries of the ranking page. */
     static constexpr int kRankPageSize = 100;
+    /** The largest save slot kept, and how long it is kept. */
+    static constexpr size_t kMaxCloudSlotBytes = 64 * 1024;
+    static constexpr int64_t kCloudSlotSeconds = 30LL * 24 * 3600;
+    /** The largest body of a fetch (a code, perhaps with separators and spaces). */
+    static constexpr size_t kMaxCodeBodyBytes = 64;
+    /** The HTTP limits with the bodies of the slot endpoints read. */
+    static HttpServer::Limits withCloudBodies(HttpServer::Limits limits);
 
 private:
     void handle(const httplib::Request& req, httplib::Response& res);
@@ -55,6 +67,8 @@ private:
     void countdown(const httplib::Request& req, httplib::Response& res);
     void rankPost(const httplib::Request& req, httplib::Response& res);
     void rankPage(const httplib::Request& req, httplib::Response& res);
+    void cloudSave(const httplib::Request& req, httplib::Response& res);
+    void cloudLoad(const httplib::Request& req, httplib::Response& res);
     void metrics(const httplib::Request& req, httplib::Response& res);
     void health(const httplib::Request& req, httplib::Response& res);
     // False (answered 429 with Retry-After) when a post of `device` from this address is over a limit.
@@ -65,6 +79,7 @@ private:
     Config m_config;
     Metrics m_metrics;
     RateLimiter m_limiter;
+    GuessLimiter m_guesses;
     ContentTree m_content;
     RaceCatalogue m_races;
     ActivitySettings m_activity;

@@ -60,7 +60,12 @@ void declare(ke::CommandLine& cli, ServerOptions& o)
                        return ke::CommandLine::refusal("--trusted-proxy", "an IP address", v);
                    o.trustedProxies.push_back(v);
                    return std::string();
-               });
+               })
+        .text("--cloud-key-file", "FILE", o.cloudKeyFile,
+              "the secret the codes of saved slots are hashed with (default\n"
+              "$KELVANE_CLOUD_KEY, else cloud.key in the data folder, made on first start)")
+        .number("--cloud-wrong-codes", "N", o.cloudWrongCodes, 0, 1000000,
+                "wrong slot codes one address may try within 10 minutes (default 10; 0: off)");
 }
 
 } // namespace

@@ -25,6 +25,8 @@ struct ServerOptions {
     int idsPerAddress = 500;         // different device ids posted for per address per hour
     // Proxies whose X-Real-IP / X-Forwarded-For name the client (nobody else's header is read).
     std::vector<std::string> trustedProxies;
+    std::string cloudKeyFile;        // the secret the codes of saved slots are hashed with
+    int cloudWrongCodes = 10;        // wrong codes per address within 10 minutes (0: no limit)
     bool help = false;
 
     /** The most connection workers a process takes (--threads). */

@@ -1,5 +1,6 @@
 // kelvane-server: the game's web services and content on one port. The first line on standard
 // output is the port; the log (one line per request) goes to standard error.
+#include "server/CloudCodes.h"
 #include "server/InstallLayout.h"
 #include "server/KelvaneServer.h"
 #include "server/ServerLog.h"
@@ -71,6 +72,13 @@ int main(int argc, char** argv)
     config.limits.connectionsPerAddress = options.connectionsPerAddress;
     config.limits.trustedProxies = options.trustedProxies;
     config.posts = {options.postsPerDevice, options.postsPerAddress, options.idsPerAddress};
+    std::string keyFrom;
+    if (!CloudCodes::loadKey(options.cloudKeyFile, options.dataDir, &config.cloudKey, &keyFrom, &error)) {
+        ServerLog::error("cloud: " + error);
+        return 1;
+    }
+    ServerLog::info("cloud: slot codes are hashed with the key of " + keyFrom);
+    config.guesses.wrongTries = options.cloudWrongCodes;
     KelvaneServer server(*store, config);
     const int port = server.start(options.host, options.port);
     if (port <= 0) {

@@ -2,6 +2,7 @@
 // bookkeeping of which slots exist and which one is current.
 #include "slots/SaveDataScene.h"
 
+#include "slots/CloudSlotLayer.h"
 #include "slots/DeletCunDangLayer.h"
 
 #include "foundation/AppState.h"
@@ -140,7 +141,11 @@ void SaveDataScene::clearSlot(int slot)
 ke::Scene* SaveDataScene::scene()
 {
     ke::Scene* scene = ke::Scene::create();
-    if (SaveDataScene* layer = create()) scene->addChild(layer);
+    if (SaveDataScene* layer = create()) {
+        // Scripts reach the screen's dialogs by this name ("slots/2401/...").
+        layer->setName("slots");
+        scene->addChild(layer);
+    }
     return scene;
 }
 
@@ -413,6 +418,7 @@ void SaveDataScene::fillRow(ke::TableViewCell* cell, int row)
                                                "savedata_delete", false)) {
             del->setPosition(ke::Vec2(rightX - buttonWidth - 20, midY));
             menu->addChild(del, 0, kFirstDeleteTag + row);
+            addCloudButton(menu, row, del->getPositionX() - del->getContentSize().width / 2, midY);
         }
     }
 }
@@ -503,6 +509,13 @@ void SaveDataScene::menuCallBack(ke::Node* button)
         changeTitle();
         redrawRows();
         openDeleteDialog();
+    } else if (tag >= kFirstCloudTag && tag < kFirstCloudTag + kSlots) {
+        const int slot = tag - kFirstCloudTag + 1;
+        setBusy(tag, 0.6f);
+        highlightedRow = slot - 1;
+        changeTitle();
+        redrawRows();
+        openCloudDialog(slot);
     } else if (tag == kExportTag || tag == kImportTag) {
         setBusy(tag, 0.6f);
         if (tag == kExportTag) {
@@ -529,6 +542,37 @@ void SaveDataScene::openDeleteDialog()
     const float y = getContentSize().height / 2 + dialog->getContentSize().height / 2;
     dialog->setPosition(ke::Vec2(0, y));
     addChild(dialog, 1000, kDialogTag);
+    CommFunc::doDropAnim(dialog, 0.15f, y, true, 0.1f);
+}
+
+// ---- cloud saves ----------------------------------------------------------------------------
+
+void SaveDataScene::addCloudButton(ke::Node* menu, int row, float leftEdge, float midY)
+{
+    // A player assist: the game as designed (--classic) has no cloud.
+    if (Assists::classicRun()) return;
+    ke::MenuItemImage* cloud =
+        ke::MenuItemImage::create("savedata/btn_cloud.png", "savedata/btn_cloud1.png", this, &SaveDataScene::doMenu);
+    if (!cloud) return;
+    cloud->setPosition(ke::Vec2(leftEdge - 20 - cloud->getContentSize().width / 2, midY));
+    menu->addChild(cloud, 0, kFirstCloudTag + row);
+}
+
+void SaveDataScene::openCloudDialog(int slot)
+{
+    if (getChildByTag(kDimLayerTag)) return;
+    addChild(BlackBackLayer::create(), 1000, kDimLayerTag);
+    CloudSlotLayer* dialog = CloudSlotLayer::create(slot);
+    if (!dialog) return;
+    dialog->onReplaced = [this, slot] {
+        // The current slot's tools live in AppState too.
+        if (slot == AppState::shared().cundangIndex) makeCurrent(slot);
+        changeTitle();
+        redrawRows();
+    };
+    const float y = getContentSize().height / 2 + dialog->getContentSize().height / 2;
+    dialog->setPosition(ke::Vec2(0, y));
+    addChild(dialog, 1000, kCloudDialogTag);
     CommFunc::doDropAnim(dialog, 0.15f, y, true, 0.1f);
 }
 

@@ -37,7 +37,11 @@ public:
     static constexpr int kExportTag = 1400;
     static constexpr int kImportTag = 1401;
     static constexpr float kFileButtonScale = 0.6f;
+    /** The cloud button of a used row (1500 + row), left of its delete button; not in a --classic run. */
+    static constexpr int kFirstCloudTag = 1500;
     static constexpr int kDialogTag = 2400;
+    /** The cloud dialog (CloudSlotLayer). */
+    static constexpr int kCloudDialogTag = 2401;
     static constexpr int kDimLayerTag = 90000;
     /** Labels of a row (in the row's cell): the name, "Lv ", the level, "(score)". */
     static constexpr int kRowNameTag = 1;
@@ -122,6 +126,8 @@ private:
     void setBusy(int tag, float seconds);
     void leave();
     void openDeleteDialog();
+    void addCloudButton(ke::Node* menu, int row, float leftEdge, float midY);
+    void openCloudDialog(int slot);
     void addFileButtons();
 
     ke::TableView* m_table = nullptr;

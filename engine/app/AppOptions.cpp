@@ -11,6 +11,8 @@ namespace ke {
 
 namespace {
 
+constexpr const char* kOneSlotCommand = "one of --export-slot, --import-slot, --cloud-save and --cloud-load at a time";
+
 // Every option of the program, in the order --help lists them.
 void declare(CommandLine& cli, AppOptions& o)
 {
@@ -76,13 +78,44 @@ void declare(CommandLine& cli, AppOptions& o)
                        if (v[1].empty())
                            return option + " needs a file";
                        if (!o.slotCommand.empty())
-                           return std::string("one of --export-slot and --import-slot at a time");
+                           return std::string(kOneSlotCommand);
                        o.slotCommand = isExport ? "export" : "import";
                        o.slotCommandSlot = static_cast<int>(*slot);
                        o.slotCommandFile = v[1];
                        return std::string();
                    });
     }
+    // The same slot through the game's server, by a code.
+    cli.values("--cloud-save", {"N"},
+               "save slot N (1 to 3) to the game's server (--server) for 30 days,\n"
+               "print \"code CODE\" and exit",
+               [&o](const std::vector<std::string>& v) {
+                   const std::optional<long long> slot = CommandLine::wholeNumber(v[0]);
+                   if (!slot || *slot < 1 || *slot > 3)
+                       return CommandLine::refusal("--cloud-save", "a slot number from 1 to 3", v[0]);
+                   if (!o.slotCommand.empty())
+                       return std::string(kOneSlotCommand);
+                   o.slotCommand = "cloud-save";
+                   o.slotCommandSlot = static_cast<int>(*slot);
+                   return std::string();
+               })
+        .values("--cloud-load", {"N", "CODE"},
+                "replace save slot N with the slot saved under CODE (checked first;\n"
+                "refused when it has less progress, unless --force) and exit",
+                [&o](const std::vector<std::string>& v) {
+                    const std::optional<long long> slot = CommandLine::wholeNumber(v[0]);
+                    if (!slot || *slot < 1 || *slot > 3)
+                        return CommandLine::refusal("--cloud-load", "a slot number from 1 to 3", v[0]);
+                    if (v[1].empty())
+                        return std::string("--cloud-load needs a code");
+                    if (!o.slotCommand.empty())
+                        return std::string(kOneSlotCommand);
+                    o.slotCommand = "cloud-load";
+                    o.slotCommandSlot = static_cast<int>(*slot);
+                    o.slotCommandCode = v[1];
+                    return std::string();
+                })
+        .flag("--force", o.force, "with --cloud-load: replace the slot even with less progress");
 }
 
 } // namespace
@@ -117,6 +150,10 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
     }
     if (!o.customPack.empty() && o.mode) {
         error = "--custom-pack plays normal levels: it does not go with --mode";
+        return std::nullopt;
+    }
+    if (o.force && o.slotCommand != "cloud-load") {
+        error = "--force goes with --cloud-load";
         return std::nullopt;
     }
     if (o.mode && *o.level > 10) {

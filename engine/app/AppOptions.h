@@ -34,14 +34,18 @@ struct AppOptions {
     std::string server;
     /** The game exactly as designed: every assist of the program off for this run. */
     bool classic = false;
-    /** A one-shot command on one save slot instead of the game ("export" or "import"; empty:
-     *  none), the slot (1..3) and the file it writes or reads. */
+    /** A one-shot command on one save slot instead of the game ("export", "import",
+     *  "cloud-save" or "cloud-load"; empty: none), the slot (1..3), the file it writes or reads
+     *  and the code a cloud load fetches. */
     std::string slotCommand;
     int slotCommandSlot = 0;
     std::string slotCommandFile;
     /** --custom-pack: a studio's level pack folder whose level --level (default 1) the game opens
      *  instead of a normal level's pictures; empty: none. */
     std::string customPack;
+    std::string slotCommandCode;
+    /** --cloud-load: replace the slot even when what comes has less progress. */
+    bool force = false;
 
     /** Parses argv[1..]; std::nullopt with `error` set for an unknown option, a missing or a bad
      *  value. --help sets `help` whatever else is given. */

@@ -52,6 +52,11 @@ const StatementText kStatements[] = {
      "ON CONFLICT (name) DO UPDATE SET value = EXCLUDED.value, version = EXCLUDED.version "
      "WHERE EXCLUDED.version > settings.version"},
     {"read_setting", "SELECT value, version FROM settings WHERE name = $1"},
+    {"put_cloud_slot",
+     "INSERT INTO cloud_slots (code_hash, slot, created_at, expires_at) VALUES ($1, $2, $3, $4) "
+     "ON CONFLICT (code_hash) DO NOTHING RETURNING 1"},
+    {"cloud_slot", "SELECT slot FROM cloud_slots WHERE code_hash = $1 AND expires_at > $2"},
+    {"remove_expired_cloud_slots", "DELETE FROM cloud_slots WHERE expires_at <= $1"},
 };
 
 // Any number will do as long as no other program on the same database takes this advisory lock.
@@ -415,6 +420,42 @@ bool PostgresStore::readSetting(const std::string& name, std::string* value, int
         *value = r.text(0, 0);
         *version = r.integer(0, 1);
     }
+    return true;
+}
+
+bool PostgresStore::putCloudSlot(const std::string& codeHash, const std::string& slot, int64_t createdAt,
+                                 int64_t expiresAt, bool* stored)
+{
+    // Run twice after a broken connection, the second run finds its own row and reports the hash
+    // taken: the caller then keeps the slot under a fresh code (the first one expires unused).
+    Result r;
+    if (!run("put_cloud_slot", {codeHash, slot, std::to_string(createdAt), std::to_string(expiresAt)}, &r)) {
+        return false;
+    }
+    *stored = r.rows() == 1;
+    return true;
+}
+
+bool PostgresStore::cloudSlot(const std::string& codeHash, int64_t now, std::string* slot, bool* found)
+{
+    Result r;
+    if (!run("cloud_slot", {codeHash, std::to_string(now)}, &r)) {
+        return false;
+    }
+    *found = r.rows() == 1;
+    if (*found) {
+        *slot = r.text(0, 0);
+    }
+    return true;
+}
+
+bool PostgresStore::removeExpiredCloudSlots(int64_t now, int64_t* removed)
+{
+    Result r;
+    if (!run("remove_expired_cloud_slots", {std::to_string(now)}, &r)) {
+        return false;
+    }
+    *removed = std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
     return true;
 }
 

@@ -114,6 +114,15 @@ const std::vector<SchemaMigration>& SchemaMigrations::all()
              "INSERT INTO rank_counts (game, difficulty, level, bucket, players) "
              "SELECT game, difficulty, 2, score >> 12, COUNT(*) FROM ranks GROUP BY game, difficulty, score >> 12",
          }},
+        {3,
+         "save slots kept under a code",
+         {
+             // A save slot (the game's export text) under the keyed hash of its code, never the
+             // code itself; entries past expires_at (seconds since the epoch) are removed.
+             "CREATE TABLE cloud_slots (code_hash TEXT PRIMARY KEY, slot TEXT NOT NULL, "
+             "created_at BIGINT NOT NULL, expires_at BIGINT NOT NULL)",
+             "CREATE INDEX cloud_slots_by_expiry ON cloud_slots (expires_at)",
+         }},
     };
     return steps;
 }

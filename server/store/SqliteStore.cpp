@@ -89,6 +89,11 @@ constexpr const char* kPublishSetting =
     "ON CONFLICT (name) DO UPDATE SET value = excluded.value, version = excluded.version "
     "WHERE excluded.version > settings.version";
 constexpr const char* kReadSetting = "SELECT value, version FROM settings WHERE name = ?1";
+constexpr const char* kPutCloudSlot =
+    "INSERT INTO cloud_slots (code_hash, slot, created_at, expires_at) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (code_hash) DO NOTHING";
+constexpr const char* kCloudSlot = "SELECT slot FROM cloud_slots WHERE code_hash = ?1 AND expires_at > ?2";
+constexpr const char* kRemoveExpiredCloudSlots = "DELETE FROM cloud_slots WHERE expires_at <= ?1";
 
 // Ranking pages are read by this many connections at once, beside the writer.
 constexpr int kReaders = 4;
@@ -461,6 +466,54 @@ bool SqliteStore::readSetting(const std::string& name, std::string* value, int64
         *value = columnText(s, 0);
         *version = sqlite3_column_int64(s, 1);
     }
+    return true;
+}
+
+bool SqliteStore::putCloudSlot(const std::string& codeHash, const std::string& slot, int64_t createdAt,
+                               int64_t expiresAt, bool* stored)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt* s = statement(kPutCloudSlot);
+    if (!s) {
+        return false;
+    }
+    Bound bound(s, codeHash, slot, createdAt, expiresAt);
+    if (!stepDone(s, "cloud slot write")) {
+        return false;
+    }
+    *stored = sqlite3_changes(m_db) == 1;
+    return true;
+}
+
+bool SqliteStore::cloudSlot(const std::string& codeHash, int64_t now, std::string* slot, bool* found)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt* s = statement(kCloudSlot);
+    if (!s) {
+        return false;
+    }
+    Bound bound(s, codeHash, now);
+    if (!stepOptionalRow(s, "cloud slot read", found)) {
+        return false;
+    }
+    if (*found) {
+        *slot = columnText(s, 0);
+    }
+    return true;
+}
+
+bool SqliteStore::removeExpiredCloudSlots(int64_t now, int64_t* removed)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    sqlite3_stmt* s = statement(kRemoveExpiredCloudSlots);
+    if (!s) {
+        return false;
+    }
+    Bound bound(s, now);
+    if (!stepDone(s, "cloud slot expiry")) {
+        return false;
+    }
+    *removed = sqlite3_changes(m_db);
     return true;
 }
 

@@ -42,6 +42,10 @@ public:
                    bool* found) override;
     bool publishSetting(const std::string& name, const std::string& value, int64_t version) override;
     bool readSetting(const std::string& name, std::string* value, int64_t* version, bool* found) override;
+    bool putCloudSlot(const std::string& codeHash, const std::string& slot, int64_t createdAt, int64_t expiresAt,
+                      bool* stored) override;
+    bool cloudSlot(const std::string& codeHash, int64_t now, std::string* slot, bool* found) override;
+    bool removeExpiredCloudSlots(int64_t now, int64_t* removed) override;
 
 private:
     struct Connection {

@@ -1,4 +1,5 @@
-// The server's state behind one interface: rankings, mode clears and shared settings. SQLite and
+// The server's state behind one interface: rankings, mode clears, shared settings and the save
+// slots kept for players moving to another device. SQLite and
 // PostgreSQL implement it; every write is one statement in one transaction, safe when several
 // server processes share the database.
 #pragma once
@@ -63,6 +64,17 @@ public:
     virtual bool publishSetting(const std::string& name, const std::string& value, int64_t version) = 0;
     /** Reads a setting; *found is false when it was never published. */
     virtual bool readSetting(const std::string& name, std::string* value, int64_t* version, bool* found) = 0;
+
+    /**
+     * Keeps the save slot `slot` under the keyed hash of its code until `expiresAt` (seconds since
+     * the epoch), in one statement; *stored is false when that hash is taken already (nothing changed).
+     */
+    virtual bool putCloudSlot(const std::string& codeHash, const std::string& slot, int64_t createdAt,
+                              int64_t expiresAt, bool* stored) = 0;
+    /** The slot under `codeHash` unless it expired by `now`; *found is false when there is none. */
+    virtual bool cloudSlot(const std::string& codeHash, int64_t now, std::string* slot, bool* found) = 0;
+    /** Removes every slot expired by `now`; *removed receives how many. */
+    virtual bool removeExpiredCloudSlots(int64_t now, int64_t* removed) = 0;
 };
 
 } // namespace kserver

@@ -71,6 +71,14 @@ bool ServerUnderTest::stop()
     return ok;
 }
 
+void ServerUnderTest::kill()
+{
+    if (m_fleet) {
+        m_fleet->kill(0);
+        m_fleet.reset();
+    }
+}
+
 int ServerUnderTest::port() const
 {
     return m_fleet ? m_fleet->port(0) : 0;

@@ -38,6 +38,8 @@ public:
     bool restart(int64_t clockOffset);
     /** SIGTERM; true when it exited with status 0. */
     bool stop();
+    /** SIGKILL, as a crash would end it; start() brings it back on the same data. */
+    void kill();
 
     int port() const;
     std::string dataDir() const;

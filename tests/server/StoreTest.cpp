@@ -323,6 +323,56 @@ TEST_P(StoreTest, ClearsAndSettings)
     EXPECT_EQ(version, 20);
 }
 
+TEST_P(StoreTest, CloudSlotsAreKeptUntilTheyExpireAndAHashIsNeverTakenTwice)
+{
+    bool stored = false;
+    ASSERT_TRUE(store->putCloudSlot("hash-a", "{\"slot\":1}", 100, 1000, &stored));
+    EXPECT_TRUE(stored);
+    // The same hash again (from another process too) changes nothing: the first slot stays whole.
+    std::unique_ptr<Store> other = open();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->putCloudSlot("hash-a", "{\"slot\":2}", 200, 2000, &stored));
+    EXPECT_FALSE(stored);
+    ASSERT_TRUE(store->putCloudSlot("hash-b", std::string(64 * 1024, 'x'), 100, 500, &stored));
+    EXPECT_TRUE(stored);
+
+    struct Case {
+        const char* hash;
+        int64_t now;
+        bool found;
+        const char* slot;
+    };
+    const Case cases[] = {
+        {"hash-a", 999, true, "{\"slot\":1}"},
+        {"hash-a", 1000, false, ""}, // expired at expires_at
+        {"hash-b", 499, true, nullptr},
+        {"hash-c", 0, false, ""},
+        {"HASH-A", 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string slot;
+        bool found = !c.found;
+        ASSERT_TRUE(other->cloudSlot(c.hash, c.now, &slot, &found)) << c.hash;
+        EXPECT_EQ(found, c.found) << c.hash << " at " << c.now;
+        if (c.found && c.slot) {
+            EXPECT_EQ(slot, c.slot);
+        } else if (c.found) {
+            EXPECT_EQ(slot.size(), 64u * 1024);
+        }
+    }
+    int64_t removed = -1;
+    ASSERT_TRUE(store->removeExpiredCloudSlots(500, &removed));
+    EXPECT_EQ(removed, 1);
+    ASSERT_TRUE(store->removeExpiredCloudSlots(500, &removed));
+    EXPECT_EQ(removed, 0);
+    std::string slot;
+    bool found = false;
+    ASSERT_TRUE(store->cloudSlot("hash-a", 600, &slot, &found));
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(store->cloudSlot("hash-b", 0, &slot, &found));
+    EXPECT_FALSE(found) << "removed, whatever the clock of the asker";
+}
+
 TEST_P(StoreTest, SchemaStepsRunOnceAndANewerSchemaIsRefused)
 {
     // Opening again finds the schema in place (and a second instance migrates nothing).

@@ -161,6 +161,20 @@ Image listRow() {
     return img;
 }
 
+// A key of the code keypad: a small sky-blue button with its character, the orange erase arrow
+// or the green check that sends the code.
+Image codeKey(const std::string& key) {
+    Image img(44, 46);
+    const Rgba color = key == "del" ? palette::kOrange : key == "ok" ? palette::kGreen : palette::kSky;
+    Painter::glossyRect(img.cr(), 2, 1, 40, 41, 12, color, false);
+    if (key == "del" || key == "ok") {
+        Painter::icon(img.cr(), key == "del" ? Icon::Back : Icon::Check, 22, 21.5, 26);
+    } else {
+        ArtKit::caption(img.cr(), key, 24, 22, 21.5);
+    }
+    return img;
+}
+
 Image dialogPanel() {
     Image img(460, 310);
     cairo_t* cr = img.cr();
@@ -227,6 +241,15 @@ void CommonArt::registerAll(ArtCatalog& c) {
     c.add("bless/btn_back_clicked.png", [](const ArtArgs&) { return ArtKit::roundButton(60, palette::kOrange, true, Icon::Back); });
     c.add("savedata/btn_cundang_share.png", [](const ArtArgs&) { return ArtKit::button(170, 56, palette::kBlue, false); });
     c.add("savedata/btn_cundang_share1.png", [](const ArtArgs&) { return ArtKit::button(170, 56, palette::kBlue, true); });
+    // Cloud saves of a slot: the row's cloud button, the dialog's two choices and the code keypad
+    // (one picture per key, so each key is its own button).
+    c.add("savedata/btn_cloud.png", [](const ArtArgs&) { return ArtKit::roundButton(56, palette::kSky, false, Icon::Cloud); });
+    c.add("savedata/btn_cloud1.png", [](const ArtArgs&) { return ArtKit::roundButton(56, palette::kSky, true, Icon::Cloud); });
+    c.add("savedata/btn_cloud_save.png", [](const ArtArgs&) { return ArtKit::button(250, 58, palette::kBlue, false); });
+    c.add("savedata/btn_cloud_save1.png", [](const ArtArgs&) { return ArtKit::button(250, 58, palette::kBlue, true); });
+    c.add("savedata/btn_cloud_load.png", [](const ArtArgs&) { return ArtKit::button(250, 58, palette::kGreen, false); });
+    c.add("savedata/btn_cloud_load1.png", [](const ArtArgs&) { return ArtKit::button(250, 58, palette::kGreen, true); });
+    c.add("savedata/cloud_key_%s.png", [](const ArtArgs& a) { return codeKey(a.arg); });
     c.add("welcome.png", [](const ArtArgs&) { return welcomeLogo(); });
     c.add("Start/bg_pause.png", [](const ArtArgs&) { return dialogPanel(); });
     c.add("Start/iv_pause_title.png", [](const ArtArgs&) { return pauseTitle(); });

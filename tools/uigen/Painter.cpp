@@ -655,6 +655,35 @@ void Painter::icon(cairo_t* cr, Icon kind, double cx, double cy, double s, const
         }
         break;
     }
+    case Icon::Cloud: {
+        // A puffy cloud (one path of circles: the outline only goes round the outside) with a flat
+        // bottom, and the arrows of a slot going up and coming down.
+        cairo_new_path(cr);
+        const double circles[6][3] = {{-0.62, 0.2, 0.3},  {-0.25, -0.12, 0.42}, {0.22, -0.26, 0.44},
+                                      {0.62, 0.14, 0.34}, {-0.22, 0.3, 0.24},   {0.26, 0.3, 0.24}};
+        for (const auto& c : circles) {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx + c[0] * u, cy + c[1] * u, c[2] * u, 0, 2 * kPi);
+        }
+        fillOutlined(cr, Rgba::hex(0xFFFFFF), outline, o);
+        const Rgba arrow = Rgba::hex(0x2F9BEA);
+        for (int side = -1; side <= 1; side += 2) {
+            const double x = cx + side * u * 0.2;
+            const double tip = side < 0 ? cy - u * 0.3 : cy + u * 0.36;
+            const double tail = side < 0 ? cy + u * 0.36 : cy - u * 0.3;
+            const double back = side < 0 ? tip + u * 0.2 : tip - u * 0.2;
+            cairo_new_path(cr);
+            cairo_move_to(cr, x, tail);
+            cairo_line_to(cr, x, tip);
+            cairo_move_to(cr, x - u * 0.16, back);
+            cairo_line_to(cr, x, tip);
+            cairo_line_to(cr, x + u * 0.16, back);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            stroke(cr, arrow, u * 0.13);
+        }
+        break;
+    }
     case Icon::Slots: {
         // Three stacked save cards.
         for (int i = 2; i >= 0; --i) {

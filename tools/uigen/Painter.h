@@ -8,7 +8,7 @@
 
 enum class Icon {
     Clock, Magnifier, Snowflake, Skip, Share, Music, MusicOff, Gift, More, Help, Target, Album, Wheel,
-    Back, Home, Replay, Trophy, Video, Close, Star, Pause, Slots, Lock, Unlock, Check, Heart, Play, Delete
+    Back, Home, Replay, Trophy, Video, Close, Star, Pause, Slots, Lock, Unlock, Check, Heart, Play, Delete, Cloud
 };
 
 class Painter final {

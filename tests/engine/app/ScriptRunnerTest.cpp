@@ -302,6 +302,16 @@ TEST(AppOptions, ParsesTheListedOptionsAndRejectsTheRest)
     EXPECT_EQ(slot->slotCommand, "import");
     EXPECT_EQ(slot->slotCommandSlot, 3);
     EXPECT_EQ(slot->slotCommandFile, "slot 2.json");
+    auto cloud = ke::AppOptions::parse({"--cloud-load", "2", "kf7m-3qxp-9twd", "--force"}, error);
+    ASSERT_TRUE(cloud.has_value()) << error;
+    EXPECT_EQ(cloud->slotCommand, "cloud-load");
+    EXPECT_EQ(cloud->slotCommandSlot, 2);
+    EXPECT_EQ(cloud->slotCommandCode, "kf7m-3qxp-9twd") << "the code is read as typed; the command checks it";
+    EXPECT_TRUE(cloud->force);
+    auto cloudSave = ke::AppOptions::parse({"--cloud-save", "3"}, error);
+    ASSERT_TRUE(cloudSave.has_value()) << error;
+    EXPECT_EQ(cloudSave->slotCommand, "cloud-save");
+    EXPECT_FALSE(cloudSave->force);
     const std::vector<std::vector<std::string>> bad = {
         {"--lang", "fr"},
         {"--size", "800"},
@@ -324,6 +334,15 @@ TEST(AppOptions, ParsesTheListedOptionsAndRejectsTheRest)
         {"--import-slot", "x", "f.json"},
         {"--export-slot=2", "f.json"},
         {"--export-slot", "1", "a.json", "--import-slot", "2", "b.json"},
+        {"--cloud-save", "0"},
+        {"--cloud-save"},
+        {"--cloud-load", "2"},
+        {"--cloud-load", "4", "KF7M-3QXP-9TWD"},
+        {"--cloud-load", "2", ""},
+        {"--cloud-save", "1", "--cloud-load", "2", "KF7M-3QXP-9TWD"},
+        {"--cloud-save", "1", "--export-slot", "1", "a.json"},
+        {"--force"},
+        {"--cloud-save", "1", "--force"},
     };
     for (const auto& args : bad) {
         std::string e;
