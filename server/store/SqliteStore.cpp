@@ -472,7 +472,7 @@ bool SqliteStore::readSetting(const std::string& name, std::string* value, int64
 bool SqliteStore::putCloudSlot(const std::string& codeHash, const std::string& slot, int64_t createdAt,
                                int64_t expiresAt, bool* stored)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<FairLock> lock(m_mutex);
     sqlite3_stmt* s = statement(kPutCloudSlot);
     if (!s) {
         return false;
@@ -481,13 +481,13 @@ bool SqliteStore::putCloudSlot(const std::string& codeHash, const std::string& s
     if (!stepDone(s, "cloud slot write")) {
         return false;
     }
-    *stored = sqlite3_changes(m_db) == 1;
+    *stored = sqlite3_changes(m_writer.db) == 1;
     return true;
 }
 
 bool SqliteStore::cloudSlot(const std::string& codeHash, int64_t now, std::string* slot, bool* found)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<FairLock> lock(m_mutex);
     sqlite3_stmt* s = statement(kCloudSlot);
     if (!s) {
         return false;
@@ -504,7 +504,7 @@ bool SqliteStore::cloudSlot(const std::string& codeHash, int64_t now, std::strin
 
 bool SqliteStore::removeExpiredCloudSlots(int64_t now, int64_t* removed)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<FairLock> lock(m_mutex);
     sqlite3_stmt* s = statement(kRemoveExpiredCloudSlots);
     if (!s) {
         return false;
@@ -513,7 +513,7 @@ bool SqliteStore::removeExpiredCloudSlots(int64_t now, int64_t* removed)
     if (!stepDone(s, "cloud slot expiry")) {
         return false;
     }
-    *removed = sqlite3_changes(m_db);
+    *removed = sqlite3_changes(m_writer.db);
     return true;
 }
 
