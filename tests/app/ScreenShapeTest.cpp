@@ -77,9 +77,6 @@ protected:
     void TearDown() override
     {
         m_stage.reset();
-        if (GetParam().width == 800 && GetParam().height == 480) {
-            m_problems.clear(); // the drawn layout itself
-        }
         std::ostringstream list;
         for (const std::string& p : m_problems) list << "\n  " << p;
         EXPECT_TRUE(m_problems.empty()) << m_problems.size() << " problems at " << GetParam().width << "x"
@@ -198,12 +195,12 @@ protected:
 
 TEST_P(ScreenShapeTest, TheRoundAndItsDialogs)
 {
-    runAgainstTheDrawnLayout([this] { roundAndDialogs(); });
+    roundAndDialogs();
 }
 
 TEST_P(ScreenShapeTest, TheOtherScreens)
 {
-    runAgainstTheDrawnLayout([this] { otherScreens(); });
+    otherScreens();
 }
 
 void ScreenShapeTest::roundAndDialogs()
