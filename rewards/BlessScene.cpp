@@ -6,6 +6,7 @@
 
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
+#include "foundation/TextStyle.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/MyToast.h"
@@ -106,6 +107,7 @@ ke::LabelBMFont* panelText(const std::string& key, float width)
     label->setLineBreakWithoutSpace(ke::Device::getLanguage() != ke::LanguageType::Other);
     label->setScale(0.9f);
     label->setAnchorPoint(ke::Vec2(0, 1));
+    TextStyle::inkOnCream(label); // the panel is cream paper
     return label;
 }
 
@@ -262,6 +264,7 @@ void BlessScene::initSprite()
         }
         if (!login) {
             m_countdown = ke::LabelBMFont::create("10:00", "fonts/font_4.fnt");
+            TextStyle::inkOnCream(m_countdown);
             m_countdown->setPosition(ke::Vec2(box.width / 2, 30 + m_countdown->getContentSize().height / 2));
             panel->addChild(m_countdown, 1);
         }

@@ -2,6 +2,7 @@
 #include "rewards/BlessSprite.h"
 
 #include "foundation/CommFunc.h"
+#include "foundation/TextStyle.h"
 #include "foundation/TextFit.h"
 
 #include "engine/render/LabelBMFont.h"
@@ -53,6 +54,7 @@ void BlessSprite::addPrize(const std::string& descri, const std::string& reward,
     if (picture.empty()) {
         // An empty prize: the text says so where the picture would be.
         auto* fail = ke::LabelBMFont::create(CommFunc::getLocalizable("time_bless_fail"), "fonts/font_8.fnt");
+        TextStyle::inkOnCream(fail);
         fail->setPosition(ke::Vec2(size.width / 2, size.height / 2));
         fail->setAlignment(ke::TextHAlignment::Center);
         TextFit::place(fail,
@@ -82,6 +84,10 @@ void BlessSprite::addPrizeTexts(ke::Node* card, const std::string& descri, const
         ke::Vec2(descriLabel->getPositionX() + descriLabel->getContentSize().width / 2 + kSpacing,
                  descriLabel->getPositionY()));
     card->addChild(rewardLabel, z, rewardTag);
+    // The card is cream: the white amount (and, in Chinese and Japanese, the thin brown name)
+    // fall short of 4.5:1 on it as designed.
+    TextStyle::inkOnCream(descriLabel);
+    TextStyle::inkOnCream(rewardLabel);
 
     // The pair stays where it is designed while it keeps off the rim.
     auto span = [&] {
