@@ -6,6 +6,7 @@
 #include "menu/WeekRaceScene.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/CommFunc.h"
 
 #include "engine/input/Menu.h"
@@ -98,18 +99,30 @@ void RaceHeader::createMenu()
     };
     float x = W;
     float y = H;
+    // As drawn each button stands one of its own widths left of the one before, at the back
+    // button's height: buttons of other sizes then overlap and reach out of the window. They
+    // stand side by side, their tops 2 points under the window's top (classic: as drawn).
+    const bool drawn = Assists::classic();
+    float left = W;
     if (ke::MenuItemImage* back = add("bless/btn_back.png", "bless/btn_back_clicked.png", WeekRaceScene::kBackTag)) {
         const ke::Size s = back->getContentSize();
         back->setPosition(ke::Vec2(W - s.width / 2 - 10, H - s.height / 2 - 2));
         x = back->getPositionX();
         y = back->getPositionY();
+        left = x - s.width / 2;
     }
     for (auto [normal, selected, tag] : {std::tuple{"btn_help1.png", "btn_help2.png", WeekRaceScene::kHelpTag},
                                          std::tuple{"level/btn_share1.png", "level/btn_share2.png", WeekRaceScene::kShareTag},
                                          std::tuple{"race/btn_rank1.png", "race/btn_rank2.png", WeekRaceScene::kRankTag}}) {
         if (ke::MenuItemImage* item = add(normal, selected, tag)) {
-            x -= item->getContentSize().width;
-            item->setPosition(ke::Vec2(x, y));
+            const ke::Size s = item->getContentSize();
+            if (drawn) {
+                x -= s.width;
+                item->setPosition(ke::Vec2(x, y));
+            } else {
+                item->setPosition(ke::Vec2(left - 4 - s.width / 2, H - 2 - s.height / 2));
+                left -= 4 + s.width;
+            }
             if (tag == WeekRaceScene::kRankTag) m_rank = item;
         }
     }
@@ -136,7 +149,10 @@ void RaceHeader::createMenu()
         const ke::Size on = m_onlineTab->getContentSize();
         const ke::Size local = m_localTab->getContentSize();
         m_onlineTab->setPosition(ke::Vec2(on.width / 2, lineHeight + on.height / 2 - 2));
-        m_localTab->setPosition(ke::Vec2(on.width + 0.4f * local.width, lineHeight + local.height / 2 - 3));
+        // As drawn the local tab lies a tenth of its width over the online tab; outside classic
+        // the two stand side by side.
+        const float localX = Assists::classic() ? on.width + 0.4f * local.width : on.width + local.width / 2 + 2;
+        m_localTab->setPosition(ke::Vec2(localX, lineHeight + local.height / 2 - 3));
         for (auto [tab, key] : {std::pair{m_onlineTab, "connectNet"}, std::pair{m_localTab, "native"}}) {
             if (ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable(key), st.font14)) {
                 caption->setPosition(
