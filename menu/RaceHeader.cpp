@@ -58,6 +58,19 @@ void RaceHeader::createBackground()
         clock->setPosition(ke::Vec2(12, H - 10));
         clock->setVisible(false);
         m_scene.addChild(clock, 1, WeekRaceScene::kRaceTimeTag);
+        // As drawn the clock stands alone and says nothing of what it counts; outside classic
+        // "Race ends in" stands before it (a child of it: shown and hidden with it).
+        if (!Assists::classic()) {
+            if (ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable("race_ends_in"), "fonts/font_1.fnt")) {
+                caption->setScale(0.75f);
+                caption->setAnchorPoint(ke::Vec2(0.0f, 0.5f));
+                caption->setPosition(ke::Vec2(0, clock->getContentSize().height / 2));
+                clock->addChild(caption, 1, WeekRaceScene::kRaceTimeCaptionTag);
+                const float width = caption->getContentSize().width * caption->getScaleX();
+                caption->setPositionX(-width - 8);
+                clock->setPositionX(12 + width + 8);
+            }
+        }
     }
     if (ke::LabelBMFont* explain = ke::LabelBMFont::create(CommFunc::getLocalizable("explain"), st.fontZs31)) {
         explain->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
@@ -128,7 +141,9 @@ void RaceHeader::createMenu()
     }
     if ((m_action = add("btn_reset1.png", "btn_reset2.png", WeekRaceScene::kSaveTag)) != nullptr) {
         const ke::Size s = m_action->getContentSize();
-        m_action->setPosition(ke::Vec2(W - 20 - s.width / 2, s.height / 2 + 20));
+        // As drawn the button's top lies over the foot of the next card; outside classic it sits
+        // lower, in the strip under the cards.
+        m_action->setPosition(ke::Vec2(W - 20 - s.width / 2, s.height / 2 + (Assists::classic() ? 20 : 4)));
         if (ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable("save"), st.font1Zn)) {
             caption->setPosition(ke::Vec2(s.width / 2, s.height / 2 + 3));
             m_action->addChild(caption, 1, WeekRaceScene::kCaptionTag);
