@@ -5,6 +5,7 @@
 #include "slots/DeletCunDangLayer.h"
 
 #include "foundation/AppState.h"
+#include "foundation/TextStyle.h"
 #include "foundation/Assists.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
@@ -378,6 +379,7 @@ void SaveDataScene::fillRow(ke::TableViewCell* cell, int row)
         auto* label = ke::LabelBMFont::create(text, kFont);
         label->setAnchorPoint(ke::Vec2(0.0f, 0.5f));
         label->setPosition(ke::Vec2(x, midY));
+        TextStyle::inkOnCream(label); // the row is cream paper
         cell->addChild(label, 1, tag);
         return x + label->getContentSize().width * label->getScaleX();
     };

@@ -227,6 +227,7 @@ TEST_P(ScreenReadabilityTest, TheMenuTheAlbumTheLuckyDrawAndThePackDownload)
     checkScreen("lucky-draw-prize", [](ProgressionStage& s) { return ScreenCatalog::prize(s, false, 2); });
     checkScreen("toast", [](ProgressionStage& s) { return ScreenCatalog::toasts(s, "slot_import_none"); });
     checkScreen("pack-download", [](ProgressionStage& s) { return ScreenCatalog::packDownload(s, 12); });
+    checkScreen("save-slots", ScreenCatalog::slots);
     checkScreen("main-menu", [](ProgressionStage& s) { return ScreenCatalog::mainMenu(s, 37); });
 }
 
