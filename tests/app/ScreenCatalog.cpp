@@ -137,6 +137,8 @@ std::vector<RaisedToast> raisedToasts()
         {"need_net", ToastCall::Key, ""},
         {"bless_not_net", ToastCall::Key, ""},
         {"out_activity", ToastCall::Key, ""},
+        // The menu once a level pack is in (outside classic).
+        {"pack_installed", ToastCall::Key, ""},
         // The race's packs.
         {"limit_num", ToastCall::Key, ""},
         {"downloadfirst", ToastCall::Key, ""},
