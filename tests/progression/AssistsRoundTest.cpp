@@ -124,12 +124,12 @@ TEST_F(AssistsRoundTest, ThePauseSwitchesTurnEveryAssistOffAndOnAndTheSlackWithT
     game->pauseRound(false);
     m_stage->driver().advance(1.0);
     EXPECT_EQ(caption(game, PauseLayer::kAssistsSwitchTag), "Assists: On");
-    EXPECT_EQ(caption(game, PauseLayer::kSlackSwitchTag), "Tap slack: Off");
+    EXPECT_EQ(caption(game, PauseLayer::kSlackSwitchTag), "Easy taps: Off");
 
     pressSwitch(game, PauseLayer::kSlackSwitchTag);
     EXPECT_TRUE(Assists::storedTapSlack());
     EXPECT_TRUE(Assists::tapSlack());
-    EXPECT_EQ(caption(game, PauseLayer::kSlackSwitchTag), "Tap slack: On");
+    EXPECT_EQ(caption(game, PauseLayer::kSlackSwitchTag), "Easy taps: On");
 
     pressSwitch(game, PauseLayer::kAssistsSwitchTag);
     EXPECT_TRUE(Assists::storedClassic());
