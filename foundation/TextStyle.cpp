@@ -1,7 +1,10 @@
 // The looks of the game's TrueType texts (see TextStyle.h).
 #include "foundation/TextStyle.h"
 
+#include "foundation/Assists.h"
+
 #include "engine/render/LabelTTF.h"
+#include "engine/scene/Node.h"
 
 #include <algorithm>
 
@@ -13,6 +16,15 @@ const ke::Color3B kCream(0xFF, 0xF6, 0xE0);
 const ke::Color3B kOutlineBrown(0x2B, 0x17, 0x08);
 
 } // namespace
+
+const ke::Color3B TextStyle::kCreamInk(0x5A, 0x2E, 0x0E);
+const ke::Color3B TextStyle::kCreamAccent(0x9A, 0x40, 0x00);
+const ke::Color3B TextStyle::kCreamDone(0x1E, 0x62, 0x10);
+
+void TextStyle::inkOnCream(ke::Node* label, const ke::Color3B& ink)
+{
+    if (label != nullptr && !Assists::classic()) label->setColor(ink);
+}
 
 TextStyle TextStyle::onPanel(float size, const std::string& font)
 {

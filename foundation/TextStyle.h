@@ -12,7 +12,8 @@
 
 namespace ke {
 class LabelTTF;
-}
+class Node;
+} // namespace ke
 
 /**
  * Bitmap fonts carry their look in their pictures (tools/uigen/FontCatalog.cpp); this is the look
@@ -44,4 +45,17 @@ struct TextStyle {
                               ke::TextVAlignment vAlignment = ke::TextVAlignment::Top) const;
     /** Gives an existing label this look. */
     void applyTo(ke::LabelTTF* label) const;
+
+    /** Dark brown ink for the texts on the cream panels and cards. */
+    static const ke::Color3B kCreamInk;
+    /** Dark orange ink for the headings among them (drawn yellow as designed). */
+    static const ke::Color3B kCreamAccent;
+    /** Dark green ink for a done mark among them. */
+    static const ke::Color3B kCreamDone;
+    /**
+     * A bitmap-font label on a cream panel (a white or pale font, thinly outlined): outside
+     * --classic its fill is tinted to `ink`, so it stands 4.5:1 against the cream; as designed it
+     * keeps its colours, which fall short there.
+     */
+    static void inkOnCream(ke::Node* label, const ke::Color3B& ink = kCreamInk);
 };

@@ -49,7 +49,6 @@ using Family = KeyScheme::Family;
 
 constexpr int kCountInTag = 777;
 constexpr int kResultFlashTag = 778;
-constexpr int kFlashTag = 779;
 constexpr const char* kFont = "fonts/font_1.fnt";
 
 SecureUserDefaults* store()
@@ -675,12 +674,15 @@ void GameScene::flashScreen()
         sound()->playSound("snd_ekg.mp3", true);
     }
     const float k = ScreenShape::fitScale();
-    const float width = m_frame->getContentSize().width * k - 28 * state.scaleX;
     const float height = (m_base != nullptr ? m_base->getContentSize().height : kPictureHeight) * state.scaleY;
+    // As drawn the flash stood 17 points above the pictures and a point short of their outer
+    // edges; it now lies exactly on them (classic: as drawn).
+    const bool drawn = Assists::classic();
+    const float pictureWidth = (m_altered != nullptr ? m_altered->getContentSize().width : kPictureWidth) * state.scaleX;
+    const float width = drawn ? m_frame->getContentSize().width * k - 28 * state.scaleX : m_rightX + pictureWidth - m_leftX;
     ke::LayerColor* flash = ke::LayerColor::create(ke::Color4B(255, 255, 255, 255), width, height);
-    // As drawn the flash stood 17 points above the pictures; it now lies on them (classic: as drawn).
-    const float bottom = Assists::classic() ? win.height / 2 - height / 2 - 5 * state.scaleY : m_picTop - height;
-    flash->setPosition(win.width / 2 - width / 2, bottom);
+    const float bottom = drawn ? win.height / 2 - height / 2 - 5 * state.scaleY : m_picTop - height;
+    flash->setPosition(drawn ? win.width / 2 - width / 2 : m_leftX, bottom);
     addChild(flash, 5, kFlashTag);
     flash->runAction(ke::Sequence::createWith(ke::DelayTime::create(0.15f), ke::FadeOut::create(0.6f),
                                               ke::RemoveSelf::create()));
@@ -719,7 +721,10 @@ void GameScene::updateTime(float)
         onPauseForeground();
         return;
     }
-    if (m_roundState == kPlaying && m_rules->hasCountdown()) {
+    // The clock waits while the flash still washes the pictures out: the player cannot look yet
+    // (as designed it counts from the flash's start).
+    const bool washedOut = Assists::on() && getChildByTag(kFlashTag) != nullptr;
+    if (m_roundState == kPlaying && m_rules->hasCountdown() && !washedOut) {
         if (m_iProgerss >= 1) {
             --m_iProgerss;
             changePro(m_iProgerss);

@@ -49,6 +49,8 @@ public:
     static constexpr int kLevelLabelTag = 1000;
     static constexpr int kFrameTag = 2002;
     static constexpr int kShineTag = 666;
+    /** The white flash over the pictures that starts (and resumes) play. */
+    static constexpr int kFlashTag = 779;
     static constexpr int kBaseTag = 3001;
     static constexpr int kAlteredTag = 3002;
     static constexpr int kTimeLabelTag = 3100;

@@ -29,7 +29,7 @@ public:
     static constexpr int kMissMarkerTag = 3210;
     /** The review's outline of difference i on each picture: kFirstReviewTag + i. */
     static constexpr int kFirstReviewTag = 3300;
-    static constexpr float kReviewTime = 3.0f;
+    static constexpr float kReviewTime = 5.0f; ///< at most: a tap goes on at once
     static constexpr float kMissFadeTime = 0.5f;
     /** A finger that moves farther than this (design points, either way) pans instead of tapping. */
     static constexpr int kPanThreshold = 10;

@@ -339,8 +339,25 @@ void RoundTools::toolsAnim(float)
 {
     ke::MenuItem* item = m_buttons[GameRandom::next() & 3u];
     if (!item || item->getNumberOfRunningActions() > 0) return;
-    item->runAction(ke::Sequence::createWith(ke::MoveBy::create(0.2f, ke::Vec2(0, 20)),
-                                             ke::EaseBounceOut::create(ke::MoveBy::create(0.4f, ke::Vec2(0, -20)))));
+    float hop = 20;
+    // As drawn a hop of 20 points lifts the outer buttons over the pictures' bottom corners; it
+    // rises only as far as the room under the pictures (classic: as drawn).
+    if (!Assists::classic()) {
+        const ke::Sprite* picture = m_round.basePicture();
+        const float bottom = picture ? m_round.picTop() - picture->getContentSize().height * picture->getScaleY()
+                                     : m_round.picTop() - PlayRound::kPictureHeight * AppState::shared().scaleY;
+        const float top = item->getPositionY() + item->getContentSize().height * item->getScaleY() / 2;
+        hop = std::clamp(bottom - top - 1, 0.0f, hop);
+    }
+    if (hop < 4) {
+        // No room to hop: the button swells a little instead.
+        const float s = item->getScale();
+        item->runAction(ke::Sequence::createWith(ke::ScaleTo::create(0.2f, s * 1.12f),
+                                                 ke::EaseBounceOut::create(ke::ScaleTo::create(0.4f, s))));
+        return;
+    }
+    item->runAction(ke::Sequence::createWith(ke::MoveBy::create(0.2f, ke::Vec2(0, hop)),
+                                             ke::EaseBounceOut::create(ke::MoveBy::create(0.4f, ke::Vec2(0, -hop)))));
 }
 
 void RoundTools::disFrozen()

@@ -6,6 +6,7 @@
 #include "menu/WeekRaceScene.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/CommFunc.h"
 
 #include "engine/render/LabelBMFont.h"
@@ -55,6 +56,8 @@ void RaceCards::create(MyScrollViewDelegate* delegate)
     m_pager = MyScrollView::create(win);
     m_pager->setDirection(ke::ScrollView::Direction::Horizontal);
     m_pager->setPagingEnabled(true);
+    // As designed one long swipe may glide past two cards; outside classic it turns one.
+    m_pager->setOnePagePerSwipe(!Assists::classic());
     m_pager->setDelegate(delegate);
     m_pager->setPosition(ke::Vec2(0, 0));
     m_content = ke::Layer::create();

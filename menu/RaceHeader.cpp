@@ -6,6 +6,7 @@
 #include "menu/WeekRaceScene.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/CommFunc.h"
 
 #include "engine/input/Menu.h"
@@ -57,6 +58,19 @@ void RaceHeader::createBackground()
         clock->setPosition(ke::Vec2(12, H - 10));
         clock->setVisible(false);
         m_scene.addChild(clock, 1, WeekRaceScene::kRaceTimeTag);
+        // As drawn the clock stands alone and says nothing of what it counts; outside classic
+        // "Race ends in" stands before it (a child of it: shown and hidden with it).
+        if (!Assists::classic()) {
+            if (ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable("race_ends_in"), "fonts/font_1.fnt")) {
+                caption->setScale(0.75f);
+                caption->setAnchorPoint(ke::Vec2(0.0f, 0.5f));
+                caption->setPosition(ke::Vec2(0, clock->getContentSize().height / 2));
+                clock->addChild(caption, 1, WeekRaceScene::kRaceTimeCaptionTag);
+                const float width = caption->getContentSize().width * caption->getScaleX();
+                caption->setPositionX(-width - 8);
+                clock->setPositionX(12 + width + 8);
+            }
+        }
     }
     if (ke::LabelBMFont* explain = ke::LabelBMFont::create(CommFunc::getLocalizable("explain"), st.fontZs31)) {
         explain->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
@@ -98,24 +112,38 @@ void RaceHeader::createMenu()
     };
     float x = W;
     float y = H;
+    // As drawn each button stands one of its own widths left of the one before, at the back
+    // button's height: buttons of other sizes then overlap and reach out of the window. They
+    // stand side by side, their tops 2 points under the window's top (classic: as drawn).
+    const bool drawn = Assists::classic();
+    float left = W;
     if (ke::MenuItemImage* back = add("bless/btn_back.png", "bless/btn_back_clicked.png", WeekRaceScene::kBackTag)) {
         const ke::Size s = back->getContentSize();
         back->setPosition(ke::Vec2(W - s.width / 2 - 10, H - s.height / 2 - 2));
         x = back->getPositionX();
         y = back->getPositionY();
+        left = x - s.width / 2;
     }
     for (auto [normal, selected, tag] : {std::tuple{"btn_help1.png", "btn_help2.png", WeekRaceScene::kHelpTag},
                                          std::tuple{"level/btn_share1.png", "level/btn_share2.png", WeekRaceScene::kShareTag},
                                          std::tuple{"race/btn_rank1.png", "race/btn_rank2.png", WeekRaceScene::kRankTag}}) {
         if (ke::MenuItemImage* item = add(normal, selected, tag)) {
-            x -= item->getContentSize().width;
-            item->setPosition(ke::Vec2(x, y));
+            const ke::Size s = item->getContentSize();
+            if (drawn) {
+                x -= s.width;
+                item->setPosition(ke::Vec2(x, y));
+            } else {
+                item->setPosition(ke::Vec2(left - 4 - s.width / 2, H - 2 - s.height / 2));
+                left -= 4 + s.width;
+            }
             if (tag == WeekRaceScene::kRankTag) m_rank = item;
         }
     }
     if ((m_action = add("btn_reset1.png", "btn_reset2.png", WeekRaceScene::kSaveTag)) != nullptr) {
         const ke::Size s = m_action->getContentSize();
-        m_action->setPosition(ke::Vec2(W - 20 - s.width / 2, s.height / 2 + 20));
+        // As drawn the button's top lies over the foot of the next card; outside classic it sits
+        // lower, in the strip under the cards.
+        m_action->setPosition(ke::Vec2(W - 20 - s.width / 2, s.height / 2 + (Assists::classic() ? 20 : 4)));
         if (ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable("save"), st.font1Zn)) {
             caption->setPosition(ke::Vec2(s.width / 2, s.height / 2 + 3));
             m_action->addChild(caption, 1, WeekRaceScene::kCaptionTag);
@@ -136,7 +164,10 @@ void RaceHeader::createMenu()
         const ke::Size on = m_onlineTab->getContentSize();
         const ke::Size local = m_localTab->getContentSize();
         m_onlineTab->setPosition(ke::Vec2(on.width / 2, lineHeight + on.height / 2 - 2));
-        m_localTab->setPosition(ke::Vec2(on.width + 0.4f * local.width, lineHeight + local.height / 2 - 3));
+        // As drawn the local tab lies a tenth of its width over the online tab; outside classic
+        // the two stand side by side.
+        const float localX = Assists::classic() ? on.width + 0.4f * local.width : on.width + local.width / 2 + 2;
+        m_localTab->setPosition(ke::Vec2(localX, lineHeight + local.height / 2 - 3));
         for (auto [tab, key] : {std::pair{m_onlineTab, "connectNet"}, std::pair{m_localTab, "native"}}) {
             if (ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable(key), st.font14)) {
                 caption->setPosition(

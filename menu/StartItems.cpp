@@ -5,6 +5,7 @@
 #include "menu/StartScene.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
@@ -127,7 +128,8 @@ void StartItems::addSmallItems(float W, float H)
     }
 
     // The right side: rating, share, lucky draw (and the hidden gift), video, save slots.
-    if (ke::MenuItemImage* mark = addItem("common/btn_mark.png", "common/btn_mark1.png", StartScene::kMarkTag)) {
+    ke::MenuItemImage* mark = addItem("common/btn_mark.png", "common/btn_mark1.png", StartScene::kMarkTag);
+    if (mark != nullptr) {
         mark->setAnchorPoint(ke::Vec2(1.0f, 1.0f));
         mark->setPosition(ke::Vec2(W - mark->getContentSize().width, H));
     }
@@ -137,6 +139,9 @@ void StartItems::addSmallItems(float W, float H)
         share->setPosition(ke::Vec2(W - 7, H - 8));
         shareSize = share->getContentSize();
     }
+    // As drawn the rating button lies half over the share button; it stands left of it, on its
+    // line (classic: as drawn).
+    if (mark != nullptr && !Assists::classic()) mark->setPosition(ke::Vec2(W - 7 - shareSize.width - 8, H - 8));
     ke::Vec2 blessAt(W - 7, H - shareSize.height - 12);
     float blessHeight = 66;
     if (ke::MenuItemImage* bless = addItem("btn_bless.png", "btn_bless1.png", StartScene::kBlessTag)) {

@@ -10,6 +10,7 @@
 #include "menu/StartShine.h"
 #include "menu/VideoReward.h"
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/MyToast.h"
@@ -260,6 +261,14 @@ void StartScene::releaseAfterDownload()
     if (m_waitingForDownload && getChildByTag(kDownloadTag) == nullptr) {
         m_waitingForDownload = false;
         m_bIstouched = false;
+        // As designed the player is back on the menu without a word once the pack is in;
+        // outside classic the menu says so and goes on to the level as play would have.
+        const LevelPacks::Pack* pack = PlayRoute::packToCheck(_iScene);
+        if (!Assists::classic() && pack != nullptr && LevelPacks::isComplete(pack->folder, _iScene)) {
+            MyToast::createWithText("pack_installed");
+            m_bIstouched = true;
+            scheduleOnce([this](float) { goPlay(); }, kGoOnAfterInstall, "goOnAfterInstall");
+        }
     }
 }
 

@@ -56,6 +56,8 @@ public:
     static constexpr int kMissionsPanelTag = 22222;
     static constexpr int kAlbumTag = 33333;
     static constexpr int kDownloadTag = 323112;
+    /** Outside classic: how long "pack installed" shows before play goes on after a download. */
+    static constexpr float kGoOnAfterInstall = 1.2f;
     static constexpr int kPanelZOrder = 1000;
     static constexpr int kDownloadZOrder = 100;
 

@@ -13,6 +13,7 @@
 
 #include "download/LevelPacks.h"
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
@@ -403,14 +404,33 @@ void WeekRaceScene::stopRun()
 
 // ---- the card on show ----------------------------------------------------------------------------
 
+namespace {
+
+bool onCard(ke::Sprite* c, ke::Touch* touch)
+{
+    if (c == nullptr) return false;
+    const ke::Vec2 p = c->convertTouchToNodeSpace(touch);
+    const ke::Size s = c->getContentSize();
+    return p.x >= 0 && p.y >= 0 && p.x <= s.width && p.y <= s.height;
+}
+
+} // namespace
+
 bool WeekRaceScene::onTouchBegan(ke::Touch* touch)
 {
+    m_sideCard = -1;
     if (iChooseToolIndex != -1) return true;
     ke::Sprite* c = card(iCurRace);
     if (c == nullptr || m_leaving) return false;
-    const ke::Vec2 p = c->convertTouchToNodeSpace(touch);
-    const ke::Size s = c->getContentSize();
-    if (p.x < 0 || p.y < 0 || p.x > s.width || p.y > s.height) return false;
+    if (!onCard(c, touch)) {
+        // As designed a tap on a card beside the one on show does nothing; outside classic it
+        // brings that card to the middle.
+        if (Assists::classic()) return false;
+        for (int side : {iCurRace - 1, iCurRace + 1}) {
+            if (side >= 0 && side < itotal && onCard(card(side), touch)) m_sideCard = side;
+        }
+        if (m_sideCard < 0) return false;
+    }
     tapState = 0;
     return true;
 }
@@ -428,11 +448,15 @@ void WeekRaceScene::onTouchEnded(ke::Touch* touch)
     tapState = -1;
     if (iProgress > 0 || !tap || iChooseToolIndex != -1 || m_leaving) return;
     if (m_cards.pager() != nullptr && m_cards.pager()->isTouchMoved()) return;
-    ke::Sprite* c = card(iCurRace);
-    if (c == nullptr) return;
-    const ke::Vec2 p = c->convertTouchToNodeSpace(touch);
-    const ke::Size s = c->getContentSize();
-    if (p.x < 0 || p.y < 0 || p.x > s.width || p.y > s.height) return;
+    const int side = m_sideCard;
+    m_sideCard = -1;
+    if (side >= 0) {
+        if (!onCard(card(side), touch) || m_cards.pager() == nullptr) return;
+        SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
+        m_cards.pager()->showPage(side);
+        return;
+    }
+    if (!onCard(card(iCurRace), touch)) return;
     SoundManager::sharedSoundManager()->playSound("snd_btn.mp3");
     openMode(iCurRace);
 }

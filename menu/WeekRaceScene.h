@@ -57,6 +57,8 @@ public:
     static constexpr int kDotOnTag = 1301;     ///< + card index
     static constexpr int kDotTag = 1311;       ///< + card index
     static constexpr int kRaceTimeTag = 1007;
+    /** Outside classic: "Race ends in" before the race clock (a child of it). */
+    static constexpr int kRaceTimeCaptionTag = 1;
     static constexpr int kExplainTag = 999;
     static constexpr int kScoreFrameTag = 10016;
     static constexpr int kScoreLabelTag = 1008; ///< on the score frame
@@ -185,6 +187,8 @@ public:
     int itotal = 0;
     /** 0 while a touch that began on the card on show is still a tap, -1 otherwise. */
     int tapState = -1;
+    /** Outside classic: the card beside the one on show that a touch began on, -1 for none. */
+    int m_sideCard = -1;
     /** Action lock: -1 idle, else the tag of the button being handled minus 1000 (0: a card). */
     int iChooseToolIndex = -1;
     /** Last download percentage; above 0 while a pack downloads. */

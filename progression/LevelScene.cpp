@@ -8,7 +8,9 @@
 
 #include "download/LevelPacks.h"
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/CommFunc.h"
+#include "foundation/TextFit.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
@@ -375,6 +377,11 @@ void LevelScene::addHeadToHead(const ke::Size& win)
     auto* help2 = ke::LabelBMFont::create(CommFunc::getLocalizable("help_text2"), font);
     help2->setPosition(ke::Vec2(win.width / 2, win.height * 7 / 16 - 5));
     addChild(help2, 3, kHelpText2Tag);
+    // As drawn the two lines run from edge to edge of the window (in English past them); outside
+    // classic they keep a margin on both sides.
+    if (!Assists::classic()) {
+        for (ke::LabelBMFont* help : {help1, help2}) TextFit::fitWidth(help, win.width - 2 * kHelpMargin);
+    }
     animationDone = true;
 }
 

@@ -47,6 +47,8 @@ public:
     static constexpr int kTopMarkerTag = 1110;
     static constexpr int kHelpText1Tag = 1111;
     static constexpr int kHelpText2Tag = 1112;
+    /** Outside classic the head-to-head help keeps this far from the window's sides. */
+    static constexpr float kHelpMargin = 40.0f;
     static constexpr int kFirstRoundPointTag = 1120; ///< 1120 .. 1124
     /** The text label on a plate or a marker. */
     static constexpr int kPlateTextTag = 1;

@@ -14,6 +14,7 @@
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
 
+#include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/Scale9Sprite.h"
@@ -119,6 +120,26 @@ void PauseLayer::addSwitches()
     }
     addChild(menu, 4, kSwitchesTag);
     showSwitches();
+    // The panel drops in and bounces; a finger on a switch moving with it would slip off before
+    // it lifts. The tray stands still in its place meanwhile (fading in) and rides up with the
+    // panel only when the dialog closes.
+    for (ke::Node* node : {getChildByTag(kSwitchesTrayTag), static_cast<ke::Node*>(menu)}) {
+        if (node == nullptr) continue;
+        node->setOpacity(0);
+        node->runAction(ke::FadeIn::create(0.25f));
+    }
+    schedule([this, centre](float) { holdSwitches(centre); }, "holdSwitches");
+}
+
+void PauseLayer::holdSwitches(const ke::Vec2& centre)
+{
+    if (m_closing) {
+        unschedule("holdSwitches");
+        return;
+    }
+    for (int tag : {kSwitchesTrayTag, kSwitchesTag}) {
+        if (ke::Node* node = getChildByTag(tag)) node->setPosition(centre - getPosition());
+    }
 }
 
 void PauseLayer::showSwitches()

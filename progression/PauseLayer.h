@@ -6,6 +6,7 @@
 
 namespace ke {
 class Node;
+struct Vec2;
 class Ref;
 } // namespace ke
 
@@ -50,5 +51,7 @@ private:
     void addSwitches();
     /** The switches' captions and the slack switch's state as the stored switches stand. */
     void showSwitches();
+    /** Keeps the switches at `centre` on the screen while the dialog drops in. */
+    void holdSwitches(const ke::Vec2& centre);
     bool m_closing = false;
 };

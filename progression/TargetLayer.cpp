@@ -10,6 +10,7 @@
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
 #include "foundation/TextFit.h"
+#include "foundation/TextStyle.h"
 #include "gameplay/GameScene.h"
 #include "host/HostCodes.h"
 #include "host/MyShare.h"
@@ -235,6 +236,14 @@ ke::TableViewCell* TargetLayer::tableCellAtIndex(ke::TableView* table, unsigned 
                            done ? "fonts/font_6.fnt" : "fonts/font_7.fnt", 0.9f);
     state->setPosition(ke::Vec2(columnX[3] * cellWidth, rowY));
     cell->addChild(state, 1, kRowStateTag);
+    // On the cream card the designed white and yellow texts fall short of 4.5:1: outside classic
+    // they are drawn in dark ink.
+    for (ke::Node* text : {static_cast<ke::Node*>(levelLabel), static_cast<ke::Node*>(require),
+                           static_cast<ke::Node*>(reward)})
+        TextStyle::inkOnCream(text);
+    TextStyle::inkOnCream(requireLabel, TextStyle::kCreamAccent);
+    TextStyle::inkOnCream(rewardLabel, TextStyle::kCreamAccent);
+    TextStyle::inkOnCream(state, done ? TextStyle::kCreamDone : TextStyle::kCreamAccent);
 
     // Every text stays on the card and off its neighbours: a label that fits at its column stays
     // there, a longer one shrinks or moves towards the room beside it; the texts that follow a

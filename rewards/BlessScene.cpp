@@ -5,7 +5,9 @@
 #include "rewards/BlessSprite.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/CommFunc.h"
+#include "foundation/TextStyle.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/MyToast.h"
@@ -106,6 +108,7 @@ ke::LabelBMFont* panelText(const std::string& key, float width)
     label->setLineBreakWithoutSpace(ke::Device::getLanguage() != ke::LanguageType::Other);
     label->setScale(0.9f);
     label->setAnchorPoint(ke::Vec2(0, 1));
+    TextStyle::inkOnCream(label); // the panel is cream paper
     return label;
 }
 
@@ -249,22 +252,34 @@ void BlessScene::initSprite()
             count->setPosition(ke::Vec2(t.width / 2 + 10, t.height / 2));
             times->addChild(count, 1);
             (login ? m_loginCount : m_timeCount) = count;
+            (login ? m_loginTitle : m_timeTitle) = title;
             y -= t.height + 10;
         }
         const std::vector<const char*> texts = login ? std::vector<const char*>{"bless_reset", "login_bless_tips"}
                                                      : std::vector<const char*>{"login_bless_reset", "time_bless_wait",
                                                                                 "login_bless_tips"};
+        const float top = y;
+        std::vector<ke::LabelBMFont*> lines;
+        // Outside classic the texts keep clear of the panel's 9-point rim (as drawn they touch it).
+        const float side = Assists::classic() ? 10.0f : 14.0f;
         for (const char* key : texts) {
-            ke::LabelBMFont* text = panelText(key, (box.width - 20) / 0.9f);
-            text->setPosition(ke::Vec2(10, y));
+            ke::LabelBMFont* text = panelText(key, (box.width - 2 * side) / 0.9f);
+            text->setPosition(ke::Vec2(side, y));
             panel->addChild(text, 1);
+            lines.push_back(text);
             y -= text->getContentSize().height * 0.9f + 8;
         }
+        float floor = kPanelRim;
         if (!login) {
             m_countdown = ke::LabelBMFont::create("10:00", "fonts/font_4.fnt");
+            TextStyle::inkOnCream(m_countdown);
             m_countdown->setPosition(ke::Vec2(box.width / 2, 30 + m_countdown->getContentSize().height / 2));
             panel->addChild(m_countdown, 1);
+            floor = 30 + m_countdown->getContentSize().height + 4;
         }
+        // As drawn the texts run on down the panel, onto its rim and under the countdown; outside
+        // classic they shrink together until they end above them.
+        if (!Assists::classic() && !lines.empty()) fitPanelTexts(lines, top, floor);
         return panel;
     };
     m_loginPanel = makePanel(true);
@@ -272,6 +287,7 @@ void BlessScene::initSprite()
     updateLoginTimeBlessTimes();
     if (m_loginCount) m_loginCount->setString("x" + std::to_string(secure()->getSecureIntForKey(KeyScheme::kLoginBless)));
     if (m_timeCount) m_timeCount->setString("x" + std::to_string(secure()->getSecureIntForKey(KeyScheme::kTimeBless)));
+    fitBanners();
     showCountdown();
 }
 
@@ -555,6 +571,41 @@ void BlessScene::updateLoginTimeBlessTimes()
 {
     if (m_loginCount) m_loginCount->setString(" x" + std::to_string(secure()->getSecureIntForKey(KeyScheme::kLoginBless)));
     if (m_timeCount) m_timeCount->setString(" x" + std::to_string(secure()->getSecureIntForKey(KeyScheme::kTimeBless)));
+    fitBanners();
+}
+
+void BlessScene::fitBanners()
+{
+    // As drawn the title ends and the count starts 10 points right of the banner's middle, so a
+    // long title (or count) runs out of the banner; outside classic the two are centred together
+    // and shrink to its width.
+    if (Assists::classic()) return;
+    for (auto [title, count] : {std::pair{m_loginTitle, m_loginCount}, std::pair{m_timeTitle, m_timeCount}}) {
+        if (!title || !count || !title->getParent()) continue;
+        const float room = title->getParent()->getContentSize().width - 2 * kBannerInset;
+        const float natural = title->getContentSize().width + count->getContentSize().width;
+        const float scale = natural > 0 ? std::min(0.9f, room / natural) : 0.9f;
+        title->setScale(scale);
+        count->setScale(scale);
+        const float left = (title->getParent()->getContentSize().width - natural * scale) / 2;
+        title->setAnchorPoint(ke::Vec2(0, 0.5f));
+        title->setPositionX(left);
+        count->setAnchorPoint(ke::Vec2(0, 0.5f));
+        count->setPositionX(left + title->getContentSize().width * scale);
+    }
+}
+
+void BlessScene::fitPanelTexts(const std::vector<ke::LabelBMFont*>& lines, float top, float floor)
+{
+    for (float scale = 0.9f; scale > 0.45f; scale -= 0.05f) {
+        float y = top;
+        for (ke::LabelBMFont* text : lines) {
+            text->setScale(scale);
+            text->setPositionY(y);
+            y -= text->getContentSize().height * scale + 8 * scale / 0.9f;
+        }
+        if (y + 8 * scale / 0.9f >= floor) return;
+    }
 }
 
 void BlessScene::updateTimeBlessTime(ke::Ref*)

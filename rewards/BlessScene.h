@@ -73,6 +73,9 @@ public:
     int lightsShown() const { return m_lights; }
     const std::vector<BlessSprite*>& ring() const { return m_ring; }
     ke::LabelBMFont* countdownLabel() const { return m_countdown; }
+    /** The info panel of a tab, and the title on its banner. */
+    ke::Node* infoPanel(bool login) const { return login ? m_loginPanel : m_timePanel; }
+    ke::LabelBMFont* bannerTitle(bool login) const { return login ? m_loginTitle : m_timeTitle; }
     ke::Menu* menu() const { return m_menu; }
 
 protected:
@@ -84,6 +87,14 @@ private:
     void award(int index);
     void addTool(int tool, int amount);
     void showCountdown();
+    /** Outside classic: each banner's title and count centred together inside it. */
+    void fitBanners();
+    /** Outside classic: the panel's texts shrunk together to end above `floor` (from `top`). */
+    void fitPanelTexts(const std::vector<ke::LabelBMFont*>& lines, float top, float floor);
+
+    /** The panel's rim at its foot and the banner's ends, which texts keep off. */
+    static constexpr float kPanelRim = 16.0f;
+    static constexpr float kBannerInset = 12.0f;
 
     std::vector<BlessSprite*> m_ring;
     bool m_isLogin = true;
@@ -99,6 +110,8 @@ private:
     ke::Node* m_timePanel = nullptr;
     ke::LabelBMFont* m_loginCount = nullptr;
     ke::LabelBMFont* m_timeCount = nullptr;
+    ke::LabelBMFont* m_loginTitle = nullptr;
+    ke::LabelBMFont* m_timeTitle = nullptr;
     ke::LabelBMFont* m_countdown = nullptr;
     float m_topHeight = 0.0f;
     float m_gapY = 0.0f;

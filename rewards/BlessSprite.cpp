@@ -1,7 +1,9 @@
 // A prize cell of the lucky draw (see BlessSprite.h).
 #include "rewards/BlessSprite.h"
 
+#include "foundation/Assists.h"
 #include "foundation/CommFunc.h"
+#include "foundation/TextStyle.h"
 #include "foundation/TextFit.h"
 
 #include "engine/render/LabelBMFont.h"
@@ -46,6 +48,8 @@ bool BlessSprite::initWithPrizes(bool login)
     return true;
 }
 
+float BlessSprite::cardRim() { return Assists::classic() ? kCardRim : kCardRimClear; }
+
 void BlessSprite::addPrize(const std::string& descri, const std::string& reward, const std::string& picture,
                            int pictureTag, int descriTag, int rewardTag)
 {
@@ -53,10 +57,11 @@ void BlessSprite::addPrize(const std::string& descri, const std::string& reward,
     if (picture.empty()) {
         // An empty prize: the text says so where the picture would be.
         auto* fail = ke::LabelBMFont::create(CommFunc::getLocalizable("time_bless_fail"), "fonts/font_8.fnt");
+        TextStyle::inkOnCream(fail);
         fail->setPosition(ke::Vec2(size.width / 2, size.height / 2));
         fail->setAlignment(ke::TextHAlignment::Center);
-        TextFit::place(fail,
-                       ke::Rect(kCardRim, kCardRim, size.width - 2 * kCardRim, size.height - 2 * kCardRim));
+        const float rim = cardRim();
+        TextFit::place(fail, ke::Rect(rim, rim, size.width - 2 * rim, size.height - 2 * rim));
         addChild(fail, 2, pictureTag);
         return;
     }
@@ -82,20 +87,25 @@ void BlessSprite::addPrizeTexts(ke::Node* card, const std::string& descri, const
         ke::Vec2(descriLabel->getPositionX() + descriLabel->getContentSize().width / 2 + kSpacing,
                  descriLabel->getPositionY()));
     card->addChild(rewardLabel, z, rewardTag);
+    // The card is cream: the white amount (and, in Chinese and Japanese, the thin brown name)
+    // fall short of 4.5:1 on it as designed.
+    TextStyle::inkOnCream(descriLabel);
+    TextStyle::inkOnCream(rewardLabel);
 
     // The pair stays where it is designed while it keeps off the rim.
     auto span = [&] {
         return std::pair(TextFit::boxInParent(descriLabel).getMinX(),
                          TextFit::boxInParent(rewardLabel).getMaxX());
     };
+    const float rim = cardRim();
     auto [left, right] = span();
-    if (left >= kCardRim - 0.5f && right <= width - kCardRim + 0.5f)
+    if (left >= rim - 0.5f && right <= width - rim + 0.5f)
         return;
     // Shrunk from the rim's left end until it ends at the rim's right end, then centred.
     descriLabel->setAnchorPoint(ke::Vec2(0, 0.5f));
     descriLabel->setPositionX(0);
-    descriLabel->setPositionX(kCardRim - TextFit::boxInParent(descriLabel).getMinX());
-    TextFit::fitRow({descriLabel, rewardLabel}, width - kCardRim, kSpacing);
+    descriLabel->setPositionX(rim - TextFit::boxInParent(descriLabel).getMinX());
+    TextFit::fitRow({descriLabel, rewardLabel}, width - rim, kSpacing);
     std::tie(left, right) = span();
     const float shift = width / 2 - (left + right) / 2;
     for (ke::Node* label : {static_cast<ke::Node*>(descriLabel), static_cast<ke::Node*>(rewardLabel)})

@@ -25,8 +25,13 @@ public:
                                const std::string& tbDescri, const std::string& tbReward, const std::string& tbShowSpr,
                                bool login);
 
-    /** A card's rim: the prize's texts keep this far from its sides. */
+    /** A card's rim as designed: the prize's texts keep this far from its sides. */
     static constexpr float kCardRim = 6.0f;
+    /** The card's purple rim with its dark line and rounded corners is 9 points wide: outside
+     *  --classic the texts keep this far from its sides, so they never touch it. */
+    static constexpr float kCardRimClear = 11.0f;
+    /** The rim in force: kCardRim as designed, kCardRimClear outside --classic. */
+    static float cardRim();
 
     /**
      * Adds a prize's name (the localized text of `descri`) and its amount side by side on `card`,

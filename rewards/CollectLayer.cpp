@@ -5,6 +5,7 @@
 
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
+#include "foundation/TextStyle.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/MyToast.h"
 #include "foundation/ScreenShape.h"
@@ -302,6 +303,7 @@ void CollectLayer::build()
     auto text = [&](const char* font, ke::Vec2 anchor, ke::Vec2 at, float width = 0.0f) {
         auto* label = ke::LabelBMFont::create("", font, width, ke::TextHAlignment::Left);
         label->setScale(0.9f);
+        TextStyle::inkOnCream(label); // the panel is cream paper
         label->setAnchorPoint(anchor);
         label->setPosition(at);
         right->addChild(label, 1);

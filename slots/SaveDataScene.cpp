@@ -6,6 +6,7 @@
 #include "slots/DeletCunDangLayer.h"
 
 #include "foundation/AppState.h"
+#include "foundation/TextStyle.h"
 #include "foundation/Assists.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
@@ -383,14 +384,18 @@ void SaveDataScene::fillRow(ke::TableViewCell* cell, int row)
         auto* label = ke::LabelBMFont::create(text, kFont);
         label->setAnchorPoint(ke::Vec2(0.0f, 0.5f));
         label->setPosition(ke::Vec2(x, midY));
+        TextStyle::inkOnCream(label); // the row is cream paper
         cell->addChild(label, 1, tag);
         return x + label->getContentSize().width * label->getScaleX();
     };
 
+    // As drawn the name starts at 60 points, over the round star icon at the row's left end
+    // (row x 18 to 50); outside classic it starts after it.
+    const float nameX = Assists::classic() ? 60.0f : kNameClearX;
     const bool exists = slotExists(slot);
     ke::MenuItemImage* right = nullptr;
     if (exists) {
-        float x = addLabel(slotName(slot), 60, kRowNameTag) + 20;
+        float x = addLabel(slotName(slot), nameX, kRowNameTag) + 20;
         int chapter = secure()->getSecureIntForKey(KeyScheme::slotProgress(Family::iStart, slot));
         chapter = std::clamp(chapter, 0, static_cast<int>(st.startSizeArr.size()));
         int level = secure()->getSecureIntForKey(KeyScheme::slotProgress(Family::currentlevle, slot)) + 1;
@@ -403,7 +408,7 @@ void SaveDataScene::fillRow(ke::TableViewCell* cell, int row)
                           "savedata_share", false);
         if (right) right->setTag(kFirstShareTag + row);
     } else {
-        addLabel(CommFunc::getLocalizable("savedata_create"), 60, kRowNameTag);
+        addLabel(CommFunc::getLocalizable("savedata_create"), nameX, kRowNameTag);
         right = rowButton(this, "savedata/btn_cundang_share.png", "savedata/btn_cundang_share1.png",
                           "savedata_btncreate", true);
         if (right) right->setTag(kFirstCreateTag + row);

@@ -45,6 +45,8 @@ public:
     static constexpr int kDimLayerTag = 90000;
     /** Labels of a row (in the row's cell): the name, "Lv ", the level, "(score)". */
     static constexpr int kRowNameTag = 1;
+    /** Outside classic a row's name starts here, clear of the star icon at the row's left end. */
+    static constexpr float kNameClearX = 88.0f;
     static constexpr int kRowLvTag = 2;
     static constexpr int kRowLevelTag = 3;
     static constexpr int kRowScoreTag = 4;

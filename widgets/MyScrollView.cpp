@@ -60,13 +60,35 @@ void MyScrollView::relocateContainer(bool animated)
         ke::ScrollView::relocateContainer(animated);
         return;
     }
-    const int page = nearestPage(old.x);
+    int page = nearestPage(old.x);
+    if (m_onePagePerSwipe && m_swipeFrom >= 0) page = std::clamp(page, m_swipeFrom - 1, m_swipeFrom + 1);
+    m_swipeFrom = -1;
     m_iCurPosition = page;
     if (getDelegate()) getDelegate()->scrollViewProof(page);
     const float lo = minContainerOffset().x;
     const float hi = maxContainerOffset().x;
     const ke::Vec2 target(std::clamp(origin.x - static_cast<float>(page) * pageSize.width, lo, hi), old.y);
     if (target != old) setContentOffset(target, animated);
+}
+
+bool MyScrollView::onTouchBegan(ke::Touch* touch)
+{
+    const bool taken = ke::ScrollView::onTouchBegan(touch);
+    if (taken && m_paging && m_hasPages) m_swipeFrom = m_iCurPosition;
+    return taken;
+}
+
+void MyScrollView::showPage(int page)
+{
+    if (!m_paging || !m_hasPages) return;
+    page = std::clamp(page, 0, m_lastPage);
+    m_iCurPosition = page;
+    if (getDelegate()) getDelegate()->scrollViewProof(page);
+    const ke::Vec2 old = getContentOffset();
+    const ke::Vec2 target(std::clamp(origin.x - static_cast<float>(page) * pageSize.width, minContainerOffset().x,
+                                     maxContainerOffset().x),
+                          old.y);
+    if (target != old) setContentOffset(target, true);
 }
 
 void MyScrollView::onTouchEnded(ke::Touch* touch)

@@ -40,6 +40,21 @@ public:
     /** The page the strip settles on from offset x (clamped into 0..last page). */
     int nearestPage(float offsetX) const;
 
+    /**
+     * With the limit on, a swipe settles at most one page away from the page on show when the
+     * finger came down, however far the strip glides (off by default: the nearest page, as far
+     * as it goes).
+     */
+    void setOnePagePerSwipe(bool on) { m_onePagePerSwipe = on; }
+    /** Scrolls (animated) to page `page` and reports it to the delegate. */
+    void showPage(int page);
+
+    bool onTouchBegan(ke::Touch* touch) override;
+
 protected:
     MyScrollView() = default;
+
+private:
+    bool m_onePagePerSwipe = false;
+    int m_swipeFrom = -1; ///< the page on show when the finger came down, -1 when no swipe runs
 };

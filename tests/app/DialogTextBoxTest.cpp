@@ -35,6 +35,7 @@ protected:
         m_stage.reset();
         m_stage = std::make_unique<ProgressionStage>(visible);
         ke::Device::setLanguageOverride(GetParam().type);
+        Assists::setClassicRun(false); // the game as it starts
         return nullptr;
     }
     void checkShown(const ScreenCatalog::Shown& shown, const std::string& screen)
@@ -151,6 +152,9 @@ TEST_P(DialogTextBoxTest, TheMenuTheAlbumTheLuckyDrawAndThePackDownload)
         stage();
         checkShown(ScreenCatalog::luckyDraw(*m_stage, login), login ? "lucky draw, daily" : "lucky draw, timed");
     }
+    // The timed draw while its countdown runs: the clock at the panel's foot.
+    stage();
+    checkShown(ScreenCatalog::luckyDraw(*m_stage, false, true), "lucky draw, timed, waiting");
     stage();
     checkShown(ScreenCatalog::packDownload(*m_stage, 12), "pack download");
     for (const int level : {1, 580}) {

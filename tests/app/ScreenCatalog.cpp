@@ -137,6 +137,8 @@ std::vector<RaisedToast> raisedToasts()
         {"need_net", ToastCall::Key, ""},
         {"bless_not_net", ToastCall::Key, ""},
         {"out_activity", ToastCall::Key, ""},
+        // The menu once a level pack is in (outside classic).
+        {"pack_installed", ToastCall::Key, ""},
         // The race's packs.
         {"limit_num", ToastCall::Key, ""},
         {"downloadfirst", ToastCall::Key, ""},
@@ -471,20 +473,37 @@ Shown packDownload(ProgressionStage& stage, int chapter)
     return wholeScreen(openInEmptyScene<DownLoadLayer>(stage, DownLoadLayer::kMenuTag), "pack download");
 }
 
-Shown luckyDraw(ProgressionStage& stage, bool login)
+Shown luckyDraw(ProgressionStage& stage, bool login, bool waiting)
 {
+    if (waiting) AppState::shared().blessLimitTime = 595;
     ke::Scene* scene = BlessScene::scene(login);
     kt::showScene(scene);
     stage.driver().advance(1.0);
     auto* draw =
         scene->getChildren().empty() ? nullptr : dynamic_cast<BlessScene*>(scene->getChildren().front());
     Shown shown = wholeScreen(draw, "lucky draw");
+    if (waiting) shown.kept.emplace_back(static_cast<ke::Ref*>(nullptr), [](ke::Ref*) { AppState::shared().blessLimitTime = 0; });
     if (!draw)
         return shown;
+    // The info panel's texts keep to its cream paper (inside its rim), the banner's to the banner.
+    if (const ke::Node* panel = draw->infoPanel(login)) {
+        const ke::Node* title = draw->bannerTitle(login);
+        const ke::Node* banner = title ? title->getParent() : nullptr;
+        std::vector<const ke::Node*> onPaper = visibleTexts(panel), onBanner = visibleTexts(banner);
+        std::erase_if(onPaper, [&](const ke::Node* t) {
+            return std::find(onBanner.begin(), onBanner.end(), t) != onBanner.end();
+        });
+        const float rim = 9.0f * panel->getScaleX();
+        shown.groups.push_back({"lucky draw panel", onPaper, inset(worldBox(panel), rim, rim, rim, rim), {}, {}});
+        if (banner) {
+            const float end = 8.0f * banner->getScaleX() * panel->getScaleX();
+            shown.groups.push_back({"lucky draw banner", onBanner, inset(worldBox(banner), end, end, 2, 2), {}, {}});
+        }
+    }
     // Each prize's texts also keep to its card in the ring.
     for (std::size_t i = 0; i < draw->ring().size(); ++i) {
         const BlessSprite* cell = draw->ring()[i];
-        const float rim = BlessSprite::kCardRim * cell->getScaleX(); // a card drawn smaller has a thinner rim
+        const float rim = BlessSprite::cardRim() * cell->getScaleX(); // a card drawn smaller has a thinner rim
         shown.groups.push_back({"lucky draw cell " + std::to_string(i),
                                 visibleTexts(cell),
                                 inset(worldBox(cell), rim, rim, rim, rim),
@@ -566,7 +585,7 @@ Shown prize(ProgressionStage& stage, bool login, int cell)
             pictures.push_back(sprite);
     shown.root = popup;
     // The prize's name and amount on its card inside the panel, the caption on its button under it.
-    const float rim = BlessSprite::kCardRim;
+    const float rim = BlessSprite::cardRim();
     shown.groups.push_back({"prize", visibleTexts(panel), inset(worldBox(prizeCell), rim, rim, rim, rim),
                             childBoxes(menu), pictures});
     shown.groups.push_back(

@@ -83,8 +83,10 @@ Shown result(ProgressionStage& stage, Outcome outcome, unsigned seed = 1, int re
 Shown album(ProgressionStage& stage, int level);
 /** The level pack download screen with the slot at chapter `chapter`. */
 Shown packDownload(ProgressionStage& stage, int chapter);
-/** The lucky draw (the login draw when `login`). */
-Shown luckyDraw(ProgressionStage& stage, bool login);
+/** The lucky draw (the login draw when `login`); `waiting`: the timed draw's countdown runs
+ *  (9:55 left). Besides the whole screen, the info panel's texts keep inside its paper and the
+ *  banner's inside the banner, each prize's inside its card. */
+Shown luckyDraw(ProgressionStage& stage, bool login, bool waiting = false);
 /** The main menu, its server out of reach, with the slot at level `level`. */
 Shown mainMenu(ProgressionStage& stage, int level);
 

@@ -1,7 +1,8 @@
 // Every screen at every screen shape the game is made for (docs/screen-shapes.md): 4:3 to 21:9 at
 // 480 points high and two taller windows. On each: the pictures drawn at one scale for both axes,
 // inside their frame and the window; every button inside the window and off the pictures; no two
-// buttons over each other; every text inside its box.
+// buttons over each other; every text inside its box. The game as it starts (without --classic),
+// 800 x 480 included: no fault is taken for the drawn layout.
 #include "ScreenCatalog.h"
 
 #include "foundation/AppState.h"
@@ -18,8 +19,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <regex>
-#include <set>
 #include <sstream>
 
 namespace {
@@ -77,9 +76,6 @@ protected:
     void TearDown() override
     {
         m_stage.reset();
-        if (GetParam().width == 800 && GetParam().height == 480) {
-            m_problems.clear(); // the drawn layout itself
-        }
         std::ostringstream list;
         for (const std::string& p : m_problems) list << "\n  " << p;
         EXPECT_TRUE(m_problems.empty()) << m_problems.size() << " problems at " << GetParam().width << "x"
@@ -94,18 +90,6 @@ protected:
         return *m_stage;
     }
     void problem(const std::string& where, const std::string& what) { m_problems.push_back(where + ": " + what); }
-    // A fault the screen also has at 800 x 480 is how it was drawn (looked after on its own): only
-    // what a shape breaks counts here. Faults are compared without their coordinates.
-    static std::string withoutPlaces(const std::string& p)
-    {
-        static const std::regex places(R"(\(-?[0-9.]+,-?[0-9.]+ [0-9.]+x[0-9.]+\))");
-        return std::regex_replace(p, places, "");
-    }
-    void keepShapeFaults(const std::set<std::string>& drawn)
-    {
-        std::erase_if(m_problems, [&](const std::string& p) { return drawn.count(withoutPlaces(p)) > 0; });
-    }
-
     // The screen as a whole: its buttons, its pictures, its texts.
     void checkScreen(const ScreenCatalog::Shown& shown, const std::string& where)
     {
@@ -176,21 +160,6 @@ protected:
 
     void roundAndDialogs();
     void otherScreens();
-    // Runs the screens at 800 x 480 (the faults found there are the drawn layout's), then at the
-    // shape under test.
-    void runAgainstTheDrawnLayout(const std::function<void()>& screens)
-    {
-        const ke::Size shape = m_visible;
-        m_visible = ke::Size(800, 480);
-        screens();
-        std::set<std::string> drawn;
-        for (const std::string& p : m_problems) drawn.insert(withoutPlaces(p));
-        m_problems.clear();
-        m_visible = shape;
-        screens();
-        keepShapeFaults(drawn);
-    }
-
     ke::Size m_visible;
     std::unique_ptr<ProgressionStage> m_stage;
     std::vector<std::string> m_problems;
@@ -198,12 +167,12 @@ protected:
 
 TEST_P(ScreenShapeTest, TheRoundAndItsDialogs)
 {
-    runAgainstTheDrawnLayout([this] { roundAndDialogs(); });
+    roundAndDialogs();
 }
 
 TEST_P(ScreenShapeTest, TheOtherScreens)
 {
-    runAgainstTheDrawnLayout([this] { otherScreens(); });
+    otherScreens();
 }
 
 void ScreenShapeTest::roundAndDialogs()

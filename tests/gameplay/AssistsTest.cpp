@@ -109,7 +109,7 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // The review of the missed differences
 
-TEST_F(AssistsTest, ALossByTimeOutlinesExactlyTheUnfoundRectanglesOnBothPicturesForThreeSeconds)
+TEST_F(AssistsTest, ALossByTimeOutlinesExactlyTheUnfoundRectanglesOnBothPicturesUntilATapOrFiveSeconds)
 {
     GameScene* round = loseWithTwoFinds();
     ASSERT_NE(round, nullptr);
@@ -131,8 +131,8 @@ TEST_F(AssistsTest, ALossByTimeOutlinesExactlyTheUnfoundRectanglesOnBothPictures
             EXPECT_FLOAT_EQ(outline.size.height, static_cast<float>(b.y1 - b.y0)) << "difference " << index;
         }
     }
-    // The result waits for the review: still the round 2.9 s in, the result screen after 3 s.
-    m_stage.driver().advance(2.9);
+    // The result waits for the review: still the round 4.9 s in, the result screen after 5 s.
+    m_stage.driver().advance(4.9);
     EXPECT_FALSE(resultShown());
     EXPECT_NE(GameScene::running(), nullptr);
     m_stage.driver().advance(0.8);

@@ -3,6 +3,7 @@
 #include "GameStage.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SecureUserDefaults.h"
 #include "gameplay/GameScene.h"
@@ -12,6 +13,7 @@
 #include "progression/ResultScene.h"
 
 #include "engine/input/MenuItem.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -54,6 +56,39 @@ protected:
 };
 
 } // namespace
+
+// Every 4 s a tool button hops. As drawn it rises 20 points, which lifts the outer ones over the
+// pictures' bottom corners; outside classic a hop stays under the pictures.
+TEST_F(RoundToolsTest, TheHopOfAToolButtonStaysOffThePicturesOutsideClassic)
+{
+    for (const bool classic : {true, false}) {
+        Assists::setClassicRun(classic);
+        GameScene* round = start();
+        ASSERT_NE(round, nullptr);
+        const ke::Sprite* picture = round->basePicture();
+        const float pictureBottom = round->picTop() - picture->getContentSize().height * picture->getScaleY();
+        float highest = -1e9f, rest[4];
+        for (int tool = 0; tool < 4; ++tool) rest[tool] = round->tools()->button(tool)->getPositionY();
+        float rise = 0, swell = 0;
+        for (int frame = 0; frame < 60 * 20; ++frame) {
+            m_stage.driver().frames(1);
+            for (int tool = 0; tool < 4; ++tool) {
+                const ke::MenuItem* item = round->tools()->button(tool);
+                const float top = item->getPositionY() + item->getContentSize().height * item->getScaleY() / 2;
+                highest = std::max(highest, top);
+                rise = std::max(rise, item->getPositionY() - rest[tool]);
+                swell = std::max(swell, item->getScale() / round->tools()->button((tool + 1) % 4)->getScale());
+            }
+        }
+        if (classic) {
+            EXPECT_NEAR(rise, 20, 0.5f) << "as drawn a hop rises 20 points";
+        } else {
+            EXPECT_LE(highest, pictureBottom) << "a hopping button covered the pictures' corners";
+            EXPECT_TRUE(rise > 3 || swell > 1.05f) << "the buttons no longer hop (rise " << rise << ")";
+        }
+        m_stage.leaveRound();
+    }
+}
 
 TEST_F(RoundToolsTest, EachToolWithStockDoesItsWorkAndTakesOneUnit)
 {

@@ -10,15 +10,20 @@
 #include "download/LevelPacks.h"
 #include "download/MyAssetsManager.h"
 #include "foundation/Assists.h"
+#include "foundation/CommFunc.h"
+#include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
 #include "host/HostCallLog.h"
 #include "host/HostEntry.h"
 #include "menu/StartScene.h"
+#include "progression/LevelScene.h"
 
 #include "engine/input/MenuItemImage.h"
 #include "engine/io/UserDefault.h"
 #include "engine/net/NetworkActivity.h"
 #include "engine/render/LabelBMFont.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -216,4 +221,50 @@ TEST_F(DownloadScreenTest, ALevelPackInstallsOnlyItsOwnFolder)
     EXPECT_FALSE(fs::exists(tmpDir() + "/loose.kpz"));
     EXPECT_TRUE(log.contains("refused zip entry other/")) << log.all();
     EXPECT_TRUE(log.contains("refused zip entry loose.kpz")) << log.all();
+}
+
+namespace {
+
+// The text of the toast raised over the running scene, or "" when none shows.
+std::string toastOnScreen()
+{
+    ke::Director* director = ke::Director::getInstance();
+    for (ke::Scene* scene : {director->getNextScene(), director->getRunningScene()}) {
+        if (scene == nullptr) continue;
+        for (ke::Node* child : scene->getChildren()) {
+            if (auto* toast = dynamic_cast<MyToast*>(child)) {
+                if (ke::Node* label = toast->getChildByTag(MyToast::kLabelTag)) return label->getString();
+            }
+        }
+    }
+    return "";
+}
+
+std::string runningLayer()
+{
+    ke::Scene* scene = ke::Director::getInstance()->getRunningScene();
+    if (scene == nullptr || scene->getChildren().empty()) return "";
+    ke::Node* layer = scene->getChildren().front();
+    if (dynamic_cast<StartScene*>(layer)) return "StartScene";
+    if (dynamic_cast<LevelScene*>(layer)) return "LevelScene";
+    return "another screen";
+}
+
+} // namespace
+
+// Play opened the download screen; once the pack is in, the screen closes. As designed the player
+// is back on the menu without a word; outside classic the menu says the pack is installed and goes
+// on to the level (level select for a slot that never played).
+TEST_F(DownloadScreenTest, OnceThePackIsInThePlayerHearsSoAndGoesOnToTheLevel)
+{
+    for (const bool classic : {true, false}) {
+        SCOPED_TRACE(classic ? "classic" : "assists on");
+        restage(classic, nullptr);
+        ASSERT_NE(startDownload(), nullptr);
+        ASSERT_TRUE(m_stage->pumpUntil([] { return screen() == nullptr; }, 20));
+        m_stage->wait(0.2);
+        EXPECT_EQ(toastOnScreen(), classic ? "" : CommFunc::getLocalizable("pack_installed"));
+        m_stage->wait(2.5);
+        EXPECT_EQ(runningLayer(), classic ? "StartScene" : "LevelScene");
+    }
 }

@@ -11,6 +11,7 @@
 
 #include "download/MyAssetsManager.h"
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
@@ -77,6 +78,7 @@ protected:
     {
         if (!MenuStage::hasPackage())
             GTEST_SKIP() << "no generated package at " KELVANE_PACKAGE_DIR;
+        m_stage.reset(); // the old stage leaves first: its clean-up would undo the new one's set-up
         m_stage = std::make_unique<RaceStage>();
         SceneRouter::resetLastRoute();
     }
@@ -132,6 +134,7 @@ TEST_F(WeekRaceSceneTest, TheLocalViewShowsTheSavedPacksWithTheirPackageNumbers)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.modes) + " / " + c.packages);
         m_stage.reset();
+        m_stage.reset(); // the old stage leaves first: its clean-up would undo the new one's set-up
         m_stage = std::make_unique<RaceStage>();
         RaceStage::setOffline();
         RaceStage::setSaved(c.modes, c.packages);
@@ -245,6 +248,7 @@ TEST_F(WeekRaceSceneTest, AClearedModeStaysLockedWhileItsClockRunsThenOpensWithI
     for (bool online : {true, false}) {
         SCOPED_TRACE(online ? "online" : "local");
         m_stage.reset();
+        m_stage.reset(); // the old stage leaves first: its clean-up would undo the new one's set-up
         m_stage = std::make_unique<RaceStage>();
         if (online) {
             RaceStage::setActivity({0, 4});
@@ -405,6 +409,7 @@ TEST_F(WeekRaceSceneTest, ATapThatStopsTheStripBetweenCardsOpensOnlyTheCardOnSho
         if (c.opens) {
             EXPECT_EQ(requestsFor(RacePacks::packName(AppState::shared().iCurMode, 0)), 1);
         }
+        m_stage.reset(); // the old stage leaves first: its clean-up would undo the new one's set-up
         m_stage = std::make_unique<RaceStage>();
         serveContent();
     }
@@ -593,6 +598,7 @@ TEST_F(WeekRaceSceneTest, TheOnlineTabAsksTheServerAndTheLocalTabSwitchesAtOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_stage.reset();
+        m_stage.reset(); // the old stage leaves first: its clean-up would undo the new one's set-up
         m_stage = std::make_unique<RaceStage>();
         RaceStage::setOffline();
         RaceStage::setSaved("2-100-100-100-100", "1-0-0-0-0");
@@ -646,6 +652,7 @@ TEST_F(WeekRaceSceneTest, AModeCountThatIsNoCountShowsTheDefaultCards)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("mode_count \"") + c.modeCount + "\"");
         m_stage.reset();
+        m_stage.reset(); // the old stage leaves first: its clean-up would undo the new one's set-up
         m_stage = std::make_unique<RaceStage>();
         RaceStage::setOffline();
         const std::string activity = std::string(R"({"inTime":1,"mode_count":")") + c.modeCount + R"("})";
@@ -818,6 +825,7 @@ TEST_F(WeekRaceSceneTest, EveryDownloadOutcomeFreesTheCardAndSaysWhatHappened)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_stage.reset();
+        m_stage.reset(); // the old stage leaves first: its clean-up would undo the new one's set-up
         m_stage = std::make_unique<RaceStage>();
         RaceStage::setActivity({1});
         if (c.prepare)
@@ -940,6 +948,7 @@ TEST_F(WeekRaceSceneTest, ARaceLeftWhileItsDownloadWaitsHearsNothingOfIt)
     for (bool started : {false, true}) {
         SCOPED_TRACE(started ? "the transfer had begun" : "waiting for the network report");
         m_stage.reset();
+        m_stage.reset(); // the old stage leaves first: its clean-up would undo the new one's set-up
         m_stage = std::make_unique<RaceStage>();
         // The archive's headers come, then nothing: the download is under way at 0 %.
         serveContent([zip](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Reply> {
@@ -995,3 +1004,89 @@ TEST_F(WeekRaceSceneTest, AMissingPackIsDownloadedWithItsListAndPlayed)
 }
 
 } // namespace
+
+// ---- outside classic: the strip, the clock's caption and the action button ----------------------
+
+namespace {
+
+ke::Rect worldBoxOf(const ke::Node* node)
+{
+    const ke::Size s = node->getContentSize();
+    const ke::Vec2 a = node->convertToWorldSpace(ke::Vec2(0, 0)), b = node->convertToWorldSpace(ke::Vec2(s.width, s.height));
+    return ke::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+float centreX(const ke::Node* card) { return worldBoxOf(card).getMidX(); }
+
+} // namespace
+
+TEST_F(WeekRaceSceneTest, OutsideClassicATapOnASideCardBringsItToTheMiddleAndOpensNothing)
+{
+    Assists::setClassicRun(false);
+    RaceStage::setActivity({0, 1, 2});
+    WeekRaceScene* race = stage().showRace();
+    ASSERT_NE(race, nullptr);
+    ASSERT_EQ(race->iCurRace, 0);
+    const std::size_t before = netChecks();
+    stage().menu().tapNode(race->card(1));
+    stage().wait(1.0);
+    EXPECT_EQ(race->iCurRace, 1);
+    EXPECT_EQ(AppState::shared().iCurMode, 1);
+    EXPECT_NEAR(centreX(race->card(1)), 400, 0.5f) << "the tapped card is not in the middle";
+    EXPECT_EQ(netChecks(), before) << "a side card opened its mode";
+    // Back to the first the same way; then a tap on the card on show opens it as before.
+    stage().menu().tapNode(race->card(0));
+    stage().wait(1.0);
+    EXPECT_EQ(race->iCurRace, 0);
+    stage().tapCard();
+    EXPECT_EQ(netChecks(), before + 1);
+}
+
+// A quick swipe of 270 points (a card and its gap are 240) glides on after the finger lifts: as
+// designed the strip may settle two cards on; outside classic it turns one.
+TEST_F(WeekRaceSceneTest, OneQuickSwipeTurnsOneCardOutsideClassicAndMayGlidePastTwoAsDesigned)
+{
+    for (const bool classic : {true, false}) {
+        SCOPED_TRACE(classic ? "classic" : "assists on");
+        Assists::setClassicRun(classic);
+        RaceStage::setActivity({0, 1, 2, 3, 4});
+        WeekRaceScene* race = stage().showRace();
+        ASSERT_NE(race, nullptr);
+        ASSERT_EQ(race->iCurRace, 0);
+        stage().driver().drag(ke::Vec2(535, 190), ke::Vec2(265, 190), 6);
+        stage().wait(3);
+        if (classic) {
+            EXPECT_GE(race->iCurRace, 2) << "the designed glide";
+        } else {
+            EXPECT_EQ(race->iCurRace, 1);
+            EXPECT_NEAR(centreX(race->card(1)), 400, 0.5f);
+        }
+        m_stage.reset(); // the old stage leaves first: its clean-up would undo the new one's set-up
+        m_stage = std::make_unique<RaceStage>();
+    }
+}
+
+TEST_F(WeekRaceSceneTest, OutsideClassicTheClockSaysWhatItCountsAndTheActionButtonKeepsOffTheCards)
+{
+    Assists::setClassicRun(false);
+    RaceStage::setActivity({0, 1, 2}, {}, 90061);
+    WeekRaceScene* race = stage().showRace();
+    ASSERT_NE(race, nullptr);
+    ke::Node* clock = race->getChildByTag(WeekRaceScene::kRaceTimeTag);
+    ASSERT_TRUE(clock->isVisible());
+    const ke::Node* caption = clock->getChildByTag(WeekRaceScene::kRaceTimeCaptionTag);
+    ASSERT_NE(caption, nullptr) << "the race clock has no caption";
+    EXPECT_EQ(caption->getString(), loc("race_ends_in"));
+    const ke::Rect captionBox = worldBoxOf(caption), clockBox = worldBoxOf(clock);
+    EXPECT_GE(captionBox.getMinX(), 0);
+    EXPECT_LE(captionBox.getMaxX(), clockBox.getMinX()) << "the caption runs into the clock";
+    const ke::Node* rank = race->getChildByTag(WeekRaceScene::kMenuTag)->getChildByTag(WeekRaceScene::kRankTag);
+    EXPECT_LT(clockBox.getMaxX(), worldBoxOf(rank).getMinX()) << "the clock runs under the header buttons";
+    // The save button (shown when the pack is on the device) keeps off every card.
+    race->actionButton()->setVisible(true);
+    const ke::Rect button = worldBoxOf(race->actionButton());
+    for (int i = 0; i < race->itotal; ++i) {
+        const ke::Rect card = worldBoxOf(race->card(i));
+        EXPECT_FALSE(button.intersectsRect(card)) << "the action button lies over card " << i;
+    }
+}

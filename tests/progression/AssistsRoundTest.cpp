@@ -124,12 +124,12 @@ TEST_F(AssistsRoundTest, ThePauseSwitchesTurnEveryAssistOffAndOnAndTheSlackWithT
     game->pauseRound(false);
     m_stage->driver().advance(1.0);
     EXPECT_EQ(caption(game, PauseLayer::kAssistsSwitchTag), "Assists: On");
-    EXPECT_EQ(caption(game, PauseLayer::kSlackSwitchTag), "Tap slack: Off");
+    EXPECT_EQ(caption(game, PauseLayer::kSlackSwitchTag), "Easy taps: Off");
 
     pressSwitch(game, PauseLayer::kSlackSwitchTag);
     EXPECT_TRUE(Assists::storedTapSlack());
     EXPECT_TRUE(Assists::tapSlack());
-    EXPECT_EQ(caption(game, PauseLayer::kSlackSwitchTag), "Tap slack: On");
+    EXPECT_EQ(caption(game, PauseLayer::kSlackSwitchTag), "Easy taps: On");
 
     pressSwitch(game, PauseLayer::kAssistsSwitchTag);
     EXPECT_TRUE(Assists::storedClassic());
@@ -144,6 +144,35 @@ TEST_F(AssistsRoundTest, ThePauseSwitchesTurnEveryAssistOffAndOnAndTheSlackWithT
     EXPECT_FALSE(Assists::storedClassic());
     EXPECT_EQ(counter(game), "1/5");
     EXPECT_EQ(game->roundState(), GameScene::kPaused) << "a switch is no resume";
+}
+
+// A player who taps a switch as soon as the dialog drops in: the finger comes down where the
+// switch is drawn at that moment and rests there a tenth of a second, anywhere on the way down.
+TEST_F(AssistsRoundTest, ASwitchTakesATapWhileThePauseDialogStillSlidesIn)
+{
+    for (int frames = 7; frames < 50; frames += 2) { // from the first frame the dialog moves
+        GameScene* game = play(12);
+        ASSERT_NE(game, nullptr);
+        Assists::setStoredTapSlack(false);
+        game->pauseRound(false);
+        m_stage->driver().frames(frames);
+        ke::Node* dialog = game->getChildByTag(GameScene::kDialogTag);
+        ASSERT_NE(dialog, nullptr);
+        const float y = dialog->getPositionY();
+        ke::Node* button = dialog->getChildByTag(PauseLayer::kSwitchesTag)->getChildByTag(PauseLayer::kSlackSwitchTag);
+        const ke::Size size = button->getContentSize();
+        // A finger rests a tenth of a second where it came down.
+        const ke::Vec2 finger = button->convertToWorldSpace(ke::Vec2(size.width / 2, size.height / 2));
+        m_stage->driver().touchDown(finger);
+        for (int i = 0; i < 6; ++i) {
+            m_stage->driver().frames(1);
+            m_stage->driver().touchMove(finger); // a finger never lies quite still
+        }
+        m_stage->driver().touchUp(finger);
+        m_stage->driver().advance(1.0);
+        EXPECT_TRUE(Assists::storedTapSlack()) << "a tap " << frames << " frames into the slide (dialog at y " << y
+                                               << ") was lost";
+    }
 }
 
 TEST_F(AssistsRoundTest, TheGameAsDesignedHasNoCounterAndAPauseDialogWithoutSwitches)

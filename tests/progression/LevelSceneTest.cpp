@@ -1,6 +1,9 @@
 // Level select driven headless: the chapter and its bar for every way the screen is reached, the
 // mission line, the pack check on a tap, the buttons, the back key and the head-to-head pause.
 #include "support/ProgressionStage.h"
+#include "engine/base/Device.h"
+#include "foundation/TextFit.h"
+#include "foundation/Assists.h"
 #include "support/StageSetup.h"
 
 #include "foundation/AppState.h"
@@ -433,6 +436,30 @@ TEST_F(LevelSceneTest, BetweenHeadToHeadRoundsTheMatchIsShownInsteadOfTheBar)
     EXPECT_NE(GameScene::running(), nullptr);
     // A match keeps nothing in the slot.
     EXPECT_EQ(ProgressionStage::get("PLAY_TIME_1"), "700");
+}
+
+// As drawn the help between head-to-head rounds runs from edge to edge of the window; outside
+// classic each line keeps a margin on both sides, in every language.
+TEST_F(LevelSceneTest, OutsideClassicTheHeadToHeadHelpKeepsClearOfTheWindowsSides)
+{
+    for (const ke::LanguageType language : {ke::LanguageType::Chinese, ke::LanguageType::Japanese, ke::LanguageType::Other}) {
+        restage();
+        ke::Device::setLanguageOverride(language);
+        Assists::setClassicRun(false);
+        AppState::shared().iCurMode = 9;
+        storeSlot(12, 4, 4, 0);
+        GameScene::g_nRound = 1;
+        LevelScene* screen = open(2, 0);
+        ASSERT_NE(screen, nullptr);
+        const float width = ke::Director::getInstance()->getWinSize().width;
+        for (const int tag : {LevelScene::kHelpText1Tag, LevelScene::kHelpText2Tag}) {
+            const ke::Node* help = screen->getChildByTag(tag);
+            ASSERT_NE(help, nullptr);
+            const ke::Rect ink = TextFit::inkBox(help);
+            EXPECT_GE(ink.getMinX(), LevelScene::kHelpMargin - 0.5f) << help->getString();
+            EXPECT_LE(ink.getMaxX(), width - LevelScene::kHelpMargin + 0.5f) << help->getString();
+        }
+    }
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "SlotsStage.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SceneRouter.h"
+#include "foundation/TextFit.h"
 #include "host/HostCallLog.h"
 #include "slots/DeletCunDangLayer.h"
 #include "slots/SaveDataScene.h"
@@ -296,3 +298,26 @@ TEST_F(SaveDataSceneTest, LeavingMakesTheHighlightedSlotCurrentWhenItExists)
 }
 
 } // namespace
+
+// As drawn a row's name starts over the round star icon at the row's left end (row x 18 to 50);
+// outside classic it starts after it, for a slot in use and for an empty one.
+TEST_F(SaveDataSceneTest, OutsideClassicTheSlotNamesStartAfterTheRowsIcon)
+{
+    Assists::setClassicRun(false);
+    useSlots({1}, 1);
+    SaveDataScene* screen = m_stage->open();
+    ASSERT_NE(screen, nullptr);
+    auto* table = dynamic_cast<ke::TableView*>(screen->getChildByTag(SaveDataScene::kTableTag));
+    ASSERT_NE(table, nullptr);
+    for (int row = 0; row < 2; ++row) {
+        ke::TableViewCell* cell = table->cellAtIndex(static_cast<unsigned>(row));
+        ASSERT_NE(cell, nullptr);
+        const ke::Node* bg = cell->getChildByTag(SaveDataScene::kFirstRowBackgroundTag + row);
+        const ke::Node* name = cell->getChildByTag(SaveDataScene::kRowNameTag);
+        ASSERT_NE(bg, nullptr);
+        ASSERT_NE(name, nullptr);
+        const float iconRight = bg->convertToWorldSpace(ke::Vec2(50, 0)).x;
+        EXPECT_GE(TextFit::inkBox(name).getMinX(), iconRight) << "row " << row << ": \"" << name->getString()
+                                                              << "\" runs over the row's icon";
+    }
+}

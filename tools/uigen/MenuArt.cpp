@@ -61,8 +61,10 @@ Image circleWave(int frame) {
 void drawTitle(cairo_t* cr, const std::string& lang) {
     Painter::glow(cr, kTitleW / 2.0, 80, 240, Rgba::hex(0xFFFFFF), 0.5);
     const double size = lang == "en" ? 58 : 74;
-    ArtKit::title(cr, ArtKit::word("title", lang), size, Rgba::hex(0xFFF06A), palette::kOrange, kTitleW / 2.0, 76,
-                  kTitleW - 40);
+    // The words keep between the magnifier at the left end (it covered their first letter) and the
+    // star at the right end.
+    ArtKit::title(cr, ArtKit::word("title", lang), size, Rgba::hex(0xFFF06A), palette::kOrange, kTitleW / 2.0 + 8, 76,
+                  kTitleW - 150);
     // Subtitle plate.
     Painter::roundRect(cr, 140, 126, 260, 40, 20);
     Painter::vertical(cr, 126, 166, palette::kPink.shade(0.2), palette::kPink.shade(-0.15));
