@@ -9,7 +9,9 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <unzip.h>
 
 #include <algorithm>
@@ -56,7 +58,9 @@ void releaseTempFile(const std::string& path)
 void curlGlobalInit()
 {
     static std::once_flag once;
+#ifndef __EMSCRIPTEN__
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+#endif
 }
 
 bool isSuccessStatus(long status) { return status >= 200 && status < 300; }
@@ -84,6 +88,7 @@ size_t writeVersion(char* data, size_t size, size_t count, void* user)
 
 // ---- package transfer ------------------------------------------------------------------------
 
+#ifndef __EMSCRIPTEN__
 struct PackageSink {
     std::string path;
     FILE* file = nullptr;
@@ -179,6 +184,8 @@ int transferProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, c
     }
     return 0;
 }
+
+#endif // !__EMSCRIPTEN__
 
 // What a partial package file on disk was: its address and the ETag of the reply it came from.
 bool readPartialTag(const std::string& etagPath, const std::string& url, std::string& etag)
@@ -321,6 +328,7 @@ void MyAssetsManager::queueError(ErrorCode code)
     queue(std::move(m));
 }
 
+#ifndef __EMSCRIPTEN__
 int MyAssetsManager::performTransfer(void* handle, long& status) const
 {
     // Both transfers of a run: no signals, the connect time-out, and a stall of m_stallSeconds
@@ -335,6 +343,13 @@ int MyAssetsManager::performTransfer(void* handle, long& status) const
     curl_easy_cleanup(curl);
     return static_cast<int>(rc);
 }
+#else
+int MyAssetsManager::performTransfer(void*, long& status) const
+{
+    status = 0;
+    return 1;
+}
+#endif
 
 bool MyAssetsManager::checkUpdate()
 {
@@ -342,6 +357,7 @@ bool MyAssetsManager::checkUpdate()
     return fetchVersion();
 }
 
+#ifndef __EMSCRIPTEN__
 bool MyAssetsManager::fetchVersion()
 {
     CURL* curl = curl_easy_init();
@@ -370,6 +386,16 @@ bool MyAssetsManager::fetchVersion()
     m_version = sink.text;
     return true;
 }
+#else
+// The browser build has no package transfer yet: a run ends as a network error.
+bool MyAssetsManager::fetchVersion()
+{
+    ke::Log::warning("package downloads are not available in the browser build: %s", m_versionFileUrl.c_str());
+    m_version.clear();
+    queueError(ErrorCode::NETWORK);
+    return false;
+}
+#endif
 
 void MyAssetsManager::update()
 {
@@ -391,7 +417,12 @@ void MyAssetsManager::update()
     m_downloadedVersion = downloaded;
     m_busy = true;
     ke::NetworkActivity::begin();
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser: the run happens here and its messages reach the pump as usual.
+    workerMain(std::move(downloaded), std::move(downloadedUrl));
+#else
     m_worker = std::thread(&MyAssetsManager::workerMain, this, std::move(downloaded), std::move(downloadedUrl));
+#endif
 }
 
 void MyAssetsManager::workerMain(std::string downloadedVersion, std::string downloadedUrl)
@@ -466,6 +497,7 @@ bool MyAssetsManager::downLoad()
     return transferPackage(rangeRefused);
 }
 
+#ifndef __EMSCRIPTEN__
 bool MyAssetsManager::transferPackage(bool& rangeRefused)
 {
     rangeRefused = false;
@@ -553,6 +585,14 @@ bool MyAssetsManager::transferPackage(bool& rangeRefused)
     ke::Log::info("succeed downloading package %s", m_packageUrl.c_str());
     return true;
 }
+#else
+bool MyAssetsManager::transferPackage(bool& rangeRefused)
+{
+    rangeRefused = false;
+    queueError(ErrorCode::NETWORK);
+    return false;
+}
+#endif
 
 bool MyAssetsManager::uncompress() { return uncompressArchive(tempPackagePath(), m_storagePath, m_abort.get()); }
 

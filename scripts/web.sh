@@ -179,11 +179,12 @@ libcrypto() {
   local out="$BUILD/work/openssl"
   rm -rf "$out" && cp -a "$dir" "$out"
   cd "$out"
-  emconfigure ./Configure linux-generic32 no-asm no-threads no-shared no-dso no-engine no-sock \
-    no-tests no-ui-console no-afalgeng no-async no-secure-memory no-module no-legacy \
-    --prefix="$DEPS" --libdir=lib CFLAGS="$WEBFLAGS"
-  emmake make -j "$JOBS" build_generated
-  emmake make -j "$JOBS" libcrypto.a
+  # Configure with emcc itself (emconfigure's settings would double OpenSSL's compiler prefix).
+  CC=emcc AR=emar RANLIB=emranlib CROSS_COMPILE= ./Configure linux-generic32 no-asm no-threads \
+    no-shared no-pic no-dso no-engine no-sock no-tests no-ui-console no-afalgeng no-async \
+    no-secure-memory no-module no-legacy --prefix="$DEPS" --libdir=lib CFLAGS="$WEBFLAGS"
+  make -j "$JOBS" build_generated CROSS_COMPILE=
+  make -j "$JOBS" libcrypto.a CROSS_COMPILE=
   cp libcrypto.a "$DEPS/lib/"
   rm -rf "$DEPS/include/openssl" && cp -a include/openssl "$DEPS/include/"
 }

@@ -11,6 +11,10 @@
 #include <thread>
 #include <unordered_map>
 
+#ifdef __EMSCRIPTEN__
+struct emscripten_fetch_t; // the browser's transfers (emscripten/fetch.h)
+#endif
+
 namespace ke {
 
 class HttpRequest;
@@ -92,8 +96,8 @@ private:
     void finishFetch(Transfer* t, const std::string& failure);
     void abortFetch(Transfer* t);
     void checkFetchTimeouts();
-    static void fetchEnded(struct emscripten_fetch_t* fetch, bool failed);
-    static std::unordered_map<struct emscripten_fetch_t*, Transfer*>& fetchesInFlight();
+    static void fetchEnded(::emscripten_fetch_t* fetch, bool failed);
+    static std::unordered_map<::emscripten_fetch_t*, Transfer*>& fetchesInFlight();
     bool m_startPending = false;
 #endif
 
