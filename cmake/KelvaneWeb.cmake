@@ -12,6 +12,8 @@ endif()
 set(_web_dir ${PROJECT_SOURCE_DIR}/web)
 set(KELVANE_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
+# In a file: the build tool would take the dollar signs for its own.
+file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 set_target_properties(kelvane PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${KELVANE_SITE_DIR}
   SUFFIX ".html"
@@ -23,6 +25,8 @@ target_link_options(kelvane PRIVATE
   "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s INITIAL_MEMORY=134217728"
   "SHELL:-s FETCH=1" "SHELL:-s FORCE_FILESYSTEM=1" -lidbfs.js
   "SHELL:-s EXIT_RUNTIME=1" "SHELL:-s MINIFY_HTML=0"
+  # SDL's audio resumes the Web Audio context on the first tap through emscripten's helper.
+  "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json"
   "SHELL:-s EXPORTED_FUNCTIONS=[_main,_kelvane_web_back]"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,callMain]"
   "SHELL:-s MIN_WEBGL_VERSION=1" "SHELL:-s MAX_WEBGL_VERSION=2"
