@@ -40,11 +40,9 @@ void ScreenRoutes::install()
         if (auto* layer = dynamic_cast<CollectLayer*>(album)) layer->doClose();
     };
     screens.downloadScreen = []() -> ke::Layer* { return DownLoadLayer::create(); };
-    // A download under way keeps its screen; an idle one closes.
+    // The back key closes the screen at any moment; a download under way is cancelled.
     screens.downloadScreenBack = [](ke::Node* screen) {
-        if (auto* layer = dynamic_cast<DownLoadLayer*>(screen); layer != nullptr && !layer->isDownloading()) {
-            layer->removeToself();
-        }
+        if (auto* layer = dynamic_cast<DownLoadLayer*>(screen)) layer->backKey();
     };
     SceneRouter::install(std::move(screens));
 

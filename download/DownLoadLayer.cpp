@@ -3,6 +3,7 @@
 
 #include "download/LevelPacks.h"
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/MyToast.h"
@@ -109,7 +110,9 @@ void DownLoadLayer::initDownloadDir() { m_storagePath = m_fetch.prepareFolder();
 void DownLoadLayer::removeToself()
 {
     MyShare::doReactive(HostCodes::kScreenShown);
-    // Nothing of a download may outlive the screen.
+    m_closed = true;
+    // Nothing of a download may outlive the screen: a running one is aborted and its worker joined
+    // (its staging folder goes, nothing is recorded as installed).
     m_fetch.stop();
     if (getParent()) removeFromParentAndCleanup(true);
 }
@@ -139,9 +142,17 @@ void DownLoadLayer::menuCallBack(ke::Node* sender)
         m_downloading = true;
         m_fetch.askNetwork();
     } else if (sender->getTag() == kBackTag) {
-        if (m_back && !m_back->isEnabled()) return;
+        // Back leaves at any moment; a download under way is cancelled with the screen.
+        if (m_downloading) ke::Log::info("download: left by the back button, the download is cancelled");
         removeToself();
     }
+}
+
+void DownLoadLayer::backKey()
+{
+    if (m_closed) return;
+    if (m_downloading) ke::Log::info("download: left by the back key, the download is cancelled");
+    removeToself();
 }
 
 void DownLoadLayer::updateNet(float dt)
@@ -159,13 +170,12 @@ void DownLoadLayer::onNetworkReport(bool)
 void DownLoadLayer::doUpDown()
 {
     if (AppState::shared().isConnectNetWork) {
-        if (m_back) m_back->setEnabled(false);
+        // The back button stays a way out while the pack downloads (it cancels the download).
         if (m_status) m_status->setString("");
         getAssetManager(true);
         m_fetch.start();
     } else {
         m_downloading = false;
-        if (m_back) m_back->setEnabled(true);
         MyToast::createWithText("need_net");
     }
 }
@@ -183,10 +193,15 @@ void DownLoadLayer::onProgress(int percent)
 void DownLoadLayer::onError(ErrorCode code)
 {
     if (m_status) {
-        if (code == ErrorCode::NETWORK) m_status->setString("network err");
+        // Classic names only a network failure; otherwise every failure says what went wrong.
+        static constexpr const char* kTexts[4] = {"file err", "network err", "no new version", "unzip err"};
+        const int number = static_cast<int>(code);
+        if (code == ErrorCode::NETWORK)
+            m_status->setString("network err");
+        else if (Assists::on())
+            m_status->setString(number >= 0 && number < 4 ? kTexts[number] : "download err");
     }
     m_downloading = false;
-    if (m_back) m_back->setEnabled(true);
 }
 
 void DownLoadLayer::onSuccess()
@@ -200,8 +215,8 @@ void DownLoadLayer::onSuccess()
 void DownLoadLayer::onIncomplete()
 {
     MyShare::doReactive(HostCodes::kScreenShown);
-    if (m_status) m_status->setString("");
-    // The pack checked at the start is still not whole (the archive was another pack): stay.
+    // The pack checked at the start is still not whole (the archive was another pack or lacked
+    // pictures): stay, and outside classic say so as an unpack failure.
+    if (m_status) m_status->setString(Assists::on() ? "unzip err" : "");
     m_downloading = false;
-    if (m_back) m_back->setEnabled(true);
 }

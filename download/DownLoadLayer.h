@@ -43,12 +43,14 @@ public:
     void updateNet(float dt);
     void doMenu(ke::Ref* sender);
     void menuCallBack(ke::Node* sender);
+    /** The device's back key (through the opener): leaves at any moment, cancelling a download. */
+    void backKey();
 
     void onNetworkReport(bool online) override;
     void onError(ErrorCode code) override;
     void onProgress(int percent) override;
     void onSuccess() override;
-    /** The archive did not complete the checked pack: the screen stays, idle. */
+    /** The archive did not complete the checked pack: the screen stays, idle ("unzip err" outside classic). */
     void onIncomplete() override;
 
     bool isDownloading() const { return m_downloading; }

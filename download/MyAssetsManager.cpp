@@ -15,6 +15,7 @@
 #include <unzip.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -65,13 +66,59 @@ void curlGlobalInit()
 
 bool isSuccessStatus(long status) { return status >= 200 && status < 300; }
 
+// ---- stalls ------------------------------------------------------------------------------------
+
+// The bytes a transfer received over the last window: fewer than kStallBytes in a whole window is a
+// stall. curl's own low-speed limit averages over its window, which a server that trickles a few
+// bytes now and then passes; this counts the bytes that really came in the window. Samples are
+// taken in the transfer's progress callback (curl calls it at least once a second, also while
+// nothing arrives), at most one every tenth of a second.
+class StallWatch {
+public:
+    explicit StallWatch(long windowSeconds) : m_window(std::chrono::seconds(windowSeconds)) {}
+
+    /** True when the transfer, `received` bytes so far, brought fewer than kStallBytes in the last window. */
+    bool stalled(curl_off_t received)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_samples.empty() || now - m_samples.back().first >= std::chrono::milliseconds(100))
+            m_samples.emplace_back(now, received);
+        // Keep the newest sample from before the window as its start.
+        const auto edge = now - m_window;
+        while (m_samples.size() >= 2 && m_samples[1].first <= edge) m_samples.pop_front();
+        if (m_samples.front().first > edge) return false; // not a whole window yet
+        const curl_off_t inWindow = received - m_samples.front().second;
+        if (inWindow >= MyAssetsManager::kStallBytes) return false;
+        if (!m_reported) {
+            m_reported = true;
+            ke::Log::warning("download stalled: %lld bytes in the last %lld s", static_cast<long long>(inWindow),
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(m_window).count()));
+        }
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::duration m_window;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, curl_off_t>> m_samples;
+    bool m_reported = false;
+};
+
 // ---- version file ---------------------------------------------------------------------------
 
 struct VersionSink {
+    explicit VersionSink(long stallSeconds) : stall(stallSeconds) {}
     std::string text;
     bool tooLong = false;
     const std::atomic<bool>* abort = nullptr;
+    StallWatch stall;
 };
+
+int versionProgress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t)
+{
+    auto* sink = static_cast<VersionSink*>(user);
+    if (sink->abort && sink->abort->load()) return 1;
+    return sink->stall.stalled(now) ? 1 : 0;
+}
 
 size_t writeVersion(char* data, size_t size, size_t count, void* user)
 {
@@ -90,6 +137,7 @@ size_t writeVersion(char* data, size_t size, size_t count, void* user)
 
 #ifndef __EMSCRIPTEN__
 struct PackageSink {
+    explicit PackageSink(long stallSeconds) : stall(stallSeconds) {}
     std::string path;
     FILE* file = nullptr;
     CURL* curl = nullptr;
@@ -104,6 +152,7 @@ struct PackageSink {
     int lastPercent = -1;
     const std::atomic<bool>* abort = nullptr;
     MyAssetsManager::Helper* helper = nullptr;
+    StallWatch stall;
 };
 
 size_t headerLine(char* data, size_t size, size_t count, void* user)
@@ -168,6 +217,7 @@ int transferProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, c
 {
     auto* sink = static_cast<PackageSink*>(user);
     if (sink->abort->load()) return 1;
+    if (sink->stall.stalled(now)) return 1;
     // A resumed transfer counts the bytes already on disk, so the percent goes on from there.
     const std::int64_t offset = sink->resumeFrom;
     const std::int64_t expected = total > 0 ? static_cast<std::int64_t>(total) + offset : 0;
@@ -331,13 +381,11 @@ void MyAssetsManager::queueError(ErrorCode code)
 #ifndef __EMSCRIPTEN__
 int MyAssetsManager::performTransfer(void* handle, long& status) const
 {
-    // Both transfers of a run: no signals, the connect time-out, and a stall of m_stallSeconds
-    // without a byte counts as a failure.
+    // Both transfers of a run: no signals and the connect time-out. A stall (fewer than
+    // kStallBytes in m_stallSeconds) is caught by each transfer's progress callback (StallWatch).
     CURL* curl = static_cast<CURL*>(handle);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectionTimeout ? m_connectionTimeout : 10));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
@@ -367,11 +415,15 @@ bool MyAssetsManager::fetchVersion()
     }
     ke::NetworkActivity scope;
     m_version.clear();
-    VersionSink sink;
+    VersionSink sink(m_stallSeconds);
     sink.abort = m_abort.get();
     curl_easy_setopt(curl, CURLOPT_URL, m_versionFileUrl.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeVersion);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    // The progress callback lets a stop or a stall end the transfer while nothing arrives.
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, versionProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
     long status = 0;
     const CURLcode rc = static_cast<CURLcode>(performTransfer(curl, status));
     if (m_abort->load()) return false;
@@ -502,7 +554,7 @@ bool MyAssetsManager::transferPackage(bool& rangeRefused)
 {
     rangeRefused = false;
     const std::string path = tempPackagePath();
-    PackageSink sink;
+    PackageSink sink(m_stallSeconds);
     sink.path = path;
     sink.etagPath = path + ".etag";
     sink.url = m_packageUrl;
@@ -594,7 +646,10 @@ bool MyAssetsManager::transferPackage(bool& rangeRefused)
 }
 #endif
 
-bool MyAssetsManager::uncompress() { return uncompressArchive(tempPackagePath(), m_storagePath, m_abort.get()); }
+bool MyAssetsManager::uncompress()
+{
+    return uncompressArchive(tempPackagePath(), m_storagePath, m_abort.get(), m_installOnly);
+}
 
 bool MyAssetsManager::isSafeEntryName(const std::string& name)
 {
@@ -612,7 +667,7 @@ bool MyAssetsManager::isSafeEntryName(const std::string& name)
 }
 
 bool MyAssetsManager::uncompressArchive(const std::string& zipPath, const std::string& storagePath,
-                                        const std::atomic<bool>* abort)
+                                        const std::atomic<bool>* abort, const std::vector<std::string>& installOnly)
 {
     unzFile zip = unzOpen64(zipPath.c_str());
     if (!zip) {
@@ -665,19 +720,28 @@ bool MyAssetsManager::uncompressArchive(const std::string& zipPath, const std::s
         if (info.size_filename > 512 || !isSafeEntryName(name))
             return fail("refused zip entry outside the storage folder:", name);
         const std::string top = fs::path(name).lexically_normal().begin()->string();
+        if (!installOnly.empty() && std::find(installOnly.begin(), installOnly.end(), top) == installOnly.end()) {
+            // Not the pack's own: skipped, the rest of the pack still installs.
+            ke::Log::warning("refused zip entry %s of %s: not a part of the pack", name.c_str(), zipPath.c_str());
+            rc = unzGoToNextFile(zip);
+            if (index + 1 < global.number_entry && rc != UNZ_OK) return fail("can not read next file of", zipPath);
+            continue;
+        }
         if (std::find(topLevel.begin(), topLevel.end(), top) == topLevel.end()) {
             if (top.rfind(".unpack-", 0) == 0) return fail("refused zip entry with a reserved name:", name);
             topLevel.push_back(top);
         }
         const std::string dest = staging + name;
         if (name.back() == '/') {
-            if (::mkdir(dest.c_str(), 0777) != 0 && errno != EEXIST) return fail("can not create directory", dest);
-            ::chmod(dest.c_str(), 0777);
+            // Readable by all, writable by the game alone (the umask may take more away).
+            if (::mkdir(dest.c_str(), 0755) != 0 && errno != EEXIST) return fail("can not create directory", dest);
         } else {
             if (info.uncompressed_size > kMaxEntryBytes || total + info.uncompressed_size > kMaxTotalBytes)
                 return fail("zip entry too large:", name);
             if (unzOpenCurrentFile(zip) != UNZ_OK) return fail("can not open file", name);
-            FILE* out = std::fopen(dest.c_str(), "wb");
+            const int fd = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+            if (!out && fd >= 0) ::close(fd);
             if (!out) {
                 unzCloseCurrentFile(zip);
                 return fail("can not open destination file", dest);
@@ -712,6 +776,12 @@ bool MyAssetsManager::uncompressArchive(const std::string& zipPath, const std::s
         if (index + 1 < global.number_entry && rc != UNZ_OK) return fail("can not read next file of", zipPath);
     }
     unzClose(zip);
+    // A stop that came during the last entry: nothing takes its place.
+    if (abort && abort->load()) {
+        ke::Log::info("unpacking stopped: %s", zipPath.c_str());
+        fs::remove_all(staging, ec);
+        return false;
+    }
 
     // Each finished top-level folder (or file) takes its place in one rename.
     for (const std::string& top : topLevel) {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <vector>
 
 class MyAssetsManager;
 
@@ -38,8 +39,9 @@ public:
     static constexpr std::uint64_t kMaxTotalBytes = 1ull << 30;   // the whole archive, unpacked
     /** The version file is a few bytes; a longer reply is not a version file. */
     static constexpr std::size_t kMaxVersionBytes = 1024;
-    /** A transfer that receives no byte for this long fails as a network error. */
+    /** A transfer that receives fewer than kStallBytes in any kStallSeconds fails as a network error. */
     static constexpr long kStallSeconds = 30;
+    static constexpr long long kStallBytes = 1024;
 
     /** One message from the worker to the game thread. */
     struct _Message {
@@ -100,8 +102,15 @@ public:
     void setVersionFileUrl(const std::string& url) { m_versionFileUrl = url; }
     const std::string& getVersionFileUrl() const { return m_versionFileUrl; }
     const std::string& getVersion() const { return m_version; }
-    /** How long a transfer may receive nothing before it fails (tests shorten it). */
+    /** The window in which a transfer must receive kStallBytes or fail (tests shorten it). */
     void setStallTimeout(long seconds) { m_stallSeconds = seconds > 0 ? seconds : kStallSeconds; }
+
+    /**
+     * The top-level names (folders or files) an archive of this downloader may install; an entry
+     * under any other name is skipped with a log line. Empty (the default): every name.
+     */
+    void setInstallOnly(std::vector<std::string> names) { m_installOnly = std::move(names); }
+    const std::vector<std::string>& getInstallOnly() const { return m_installOnly; }
 
     /** Whether a worker is running. */
     bool isBusy() const { return m_busy.load(); }
@@ -110,10 +119,13 @@ public:
     /**
      * Unpacks `zipPath` into `storagePath`: every entry checked (name, count, sizes, CRC) into a
      * staging folder first, then each finished top-level folder moved into place in one rename.
+     * Folders are made with mode 0755 and files with 0644 (less where the umask says so). With
+     * `installOnly` not empty, entries under other top-level names are skipped with a log line.
      * False with a log line on any failure; nothing outside the storage folder is touched.
      */
     static bool uncompressArchive(const std::string& zipPath, const std::string& storagePath,
-                                  const std::atomic<bool>* abort = nullptr);
+                                  const std::atomic<bool>* abort = nullptr,
+                                  const std::vector<std::string>& installOnly = {});
     /** Whether an archive entry name stays inside the folder it is unpacked into. */
     static bool isSafeEntryName(const std::string& name);
 
@@ -141,6 +153,7 @@ private:
     std::string m_downloadedVersion;
     unsigned m_connectionTimeout = 0;
     long m_stallSeconds = kStallSeconds;
+    std::vector<std::string> m_installOnly;
     MyAssetsManagerDelegateProtocol* m_delegate = nullptr;
     Helper* m_helper = nullptr;
 

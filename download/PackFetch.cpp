@@ -4,6 +4,7 @@
 #include "download/LevelPacks.h"
 #include "foundation/AppState.h"
 #include "host/MyShare.h"
+#include "platform/PackCatalog.h"
 
 #include "engine/base/Log.h"
 
@@ -20,7 +21,10 @@ PackFetch::~PackFetch()
 
 PackFetch::Pack PackFetch::chapterPack(const std::string& folder, const std::string& archiveUrl, int chapter)
 {
-    return Pack{folder, archiveUrl, LevelPacks::entriesNeeded(chapter)};
+    Pack pack{folder, archiveUrl, LevelPacks::entriesNeeded(chapter)};
+    const std::string own = PackCatalog::folderOfArchive(archiveUrl);
+    if (!own.empty() && own != folder) pack.alsoInstalls.push_back(own);
+    return pack;
 }
 
 std::string PackFetch::prepareFolder()
@@ -71,6 +75,12 @@ MyAssetsManager* PackFetch::downloader(bool fresh)
         manager = std::make_unique<MyAssetsManager>(m_pack.archiveUrl, LevelPacks::versionFileUrl(),
                                                     LevelPacks::downloadDir());
         manager->setConnectionTimeout(kConnectSeconds);
+        // The archive installs the pack's folder (and what the pack names besides), nothing else.
+        if (!m_pack.folder.empty()) {
+            std::vector<std::string> names{m_pack.folder};
+            names.insert(names.end(), m_pack.alsoInstalls.begin(), m_pack.alsoInstalls.end());
+            manager->setInstallOnly(std::move(names));
+        }
     }
     manager->setDelegate(this);
     return manager.get();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 /** What a screen hears from its pack fetch; every call comes on the game thread. */
 class PackFetchListener {
@@ -47,6 +48,11 @@ public:
         std::string archiveUrl;
         /** Entries a listing of the complete folder yields, "." and ".." counted. */
         int entriesNeeded = 0;
+        /**
+         * Top-level names the archive may install besides `folder` (a race pack's difference
+         * list); every other entry of the archive is skipped. With no folder, anything installs.
+         */
+        std::vector<std::string> alsoInstalls = {};
     };
 
     /** Where a fetch keeps its downloader. */
@@ -76,7 +82,11 @@ public:
     void setPack(Pack pack) { m_pack = std::move(pack); }
     const Pack& pack() const { return m_pack; }
 
-    /** A pack of the normal game in `folder`, checked by the rule of chapter `chapter` (LevelPacks). */
+    /**
+     * A pack of the normal game in `folder`, checked by the rule of chapter `chapter` (LevelPacks).
+     * The archive installs `folder` and the folder its own name stands for (they differ only when
+     * the opener left another pack's address).
+     */
     static Pack chapterPack(const std::string& folder, const std::string& archiveUrl, int chapter);
 
     // ---- the folder and the check -----------------------------------------------------------------

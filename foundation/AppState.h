@@ -26,7 +26,8 @@ struct AppState final {
     updateNode* timeNode = nullptr;
     /** Tools of the current slot: 0 add time, 1 reveal one, 2 freeze, 3 skip (mirror of "tool_num_%d_%d"). */
     std::array<int, 4> toolNum{};
-    /** Window width / 800 and height / 480; never change after start. */
+    /** The pictures' scale, the same for both axes: the 800 x 480 layout fitted whole into the
+     *  visible size (ScreenShape::fitScale); never change after start. */
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     /** The level about to be played carries a mission not yet done. */

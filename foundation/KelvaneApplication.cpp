@@ -7,6 +7,7 @@
 #include "foundation/HostServices.h"
 #include "foundation/GameClock.h"
 #include "foundation/KeyScheme.h"
+#include "foundation/ScreenShape.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/ServerAddress.h"
 #include "foundation/SoundManager.h"
@@ -215,9 +216,9 @@ void KelvaneApplication::initSystem()
 
     SoundManager::sharedSoundManager()->initData();
 
-    const ke::Size win = ke::Director::getInstance()->getWinSize();
-    st.scaleX = win.width / 800.0f;
-    st.scaleY = win.height / 480.0f;
+    // One picture scale for both axes: the pictures keep their shape on every screen shape.
+    st.scaleX = ScreenShape::fitScale();
+    st.scaleY = st.scaleX;
 
     st.iCurMode = -1;
     st.fuhuoBought = false;

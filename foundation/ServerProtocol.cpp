@@ -263,7 +263,14 @@ std::optional<ServerProtocol::Activity> ServerProtocol::parseActivity(const std:
         }
     }
     const int listed = static_cast<int>(std::min<std::size_t>(a.modeNum.size(), 9));
-    const int asked = readDecimal(stringField(root, "mode_count", kDefaultModeCount)).value_or(0);
+    // A count that is no number, does not fit an int or is negative is a bad value: the default.
+    const std::string countText = stringField(root, "mode_count", kDefaultModeCount);
+    std::optional<int> count = readDecimal(countText);
+    if (!count || *count < 0) {
+        ke::Log::warning("protocol: \"mode_count\" \"%.20s\" is no count; %s", countText.c_str(), kDefaultModeCount);
+        count = readDecimal(kDefaultModeCount);
+    }
+    const int asked = count.value_or(0);
     a.modeCount = std::clamp(asked, 0, listed);
     if (a.modeCount != asked) {
         ke::Log::warning("protocol: \"mode_count\" %d with %d modes listed; %d race buttons", asked, listed,

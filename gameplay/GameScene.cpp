@@ -5,11 +5,13 @@
 #include "gameplay/RoundTools.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/SceneRouter.h"
+#include "foundation/ScreenShape.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
 #include "foundation/TextFit.h"
@@ -243,16 +245,24 @@ void GameScene::initView()
         m_frame = ke::Sprite::create();
         m_frame->setContentSize(ke::Size(780, 420));
     }
+    // The frame and all inside it keep their drawn shape: one scale, centred (docs/screen-shapes.md).
     m_frame->setPosition(win.width / 2, win.height / 2);
-    m_frame->setScale(k);
+    m_frame->setScale(ScreenShape::fitScale());
     addChild(m_frame, 0, kFrameTag);
     if (m_rules->hasCountdown()) {
         initTimeBar();
     }
     // The header labels end before the time bar (its low-time frame has the bar's place and size):
     // a long level number and score shrink together.
+    // (On a narrow screen the frame, and the bar with it, lies lower: the labels then have the row.)
     if (const ke::Node* bar = getChildByTag(kLowTimeFrameTag)) {
-        TextFit::fitRow(header, bar->getPositionX() - bar->getContentSize().width / 2 - 8.0f, 5.0f);
+        const ke::Rect barBox = bar->boundingBox();
+        float labelsBottom = win.height;
+        for (const ke::Node* label : header) {
+            labelsBottom = std::min(labelsBottom, label->boundingBox().getMinY());
+        }
+        const float right = barBox.getMaxY() > labelsBottom ? barBox.getMinX() - 8.0f : win.width - 10.0f;
+        TextFit::fitRow(header, right, 5.0f);
     }
     m_rules->initView(*this);
 }
@@ -260,37 +270,44 @@ void GameScene::initView()
 void GameScene::initTimeBar()
 {
     const ke::Size win = winSize();
+    const float s = ScreenShape::fitScale();
     const float frameTop = m_frame->getPositionY() + m_frame->getContentSize().height * m_frame->getScaleY() / 2;
     for (int i = 0; i < kBarPieces; ++i) {
         if (ke::Sprite* piece = ke::Sprite::create(printInt("img_counter%ld.png", i + 1))) {
             piece->setAnchorPoint(ke::Vec2(0.5f, 0.0f));
-            piece->setPosition(win.width / 2, frameTop - 18);
+            piece->setPosition(win.width / 2, frameTop - 18 * s);
+            piece->setScale(s);
             addChild(piece, 2, kFirstBarPieceTag + i);
         }
     }
+    const float barY = frameTop - 23 * s;
     ke::Sprite* barFrame = ke::Sprite::create("bg_time_kuang1.png");
     if (barFrame != nullptr) {
-        barFrame->setPosition(win.width / 2, frameTop - 23);
+        barFrame->setPosition(win.width / 2, barY);
+        barFrame->setScale(s);
         addChild(barFrame, 1);
     }
     if (ke::Sprite* lowTime = ke::Sprite::create("bg_time_kuang2.png")) {
-        lowTime->setPosition(win.width / 2, frameTop - 23);
+        lowTime->setPosition(win.width / 2, barY);
+        lowTime->setScale(s);
         lowTime->setVisible(false);
         lowTime->runAction(ke::RepeatForever::create(
             ke::Sequence::createWith(ke::FadeOut::create(0.5f), ke::FadeIn::create(0.5f))));
         addChild(lowTime, 1, kLowTimeFrameTag);
     }
-    const float barY = frameTop - 23;
     if (ke::Sprite* plate = ke::Sprite::create("game/iv_score.png")) {
-        plate->setPosition(win.width / 2, barY - 18);
+        plate->setPosition(win.width / 2, barY - 18 * s);
+        plate->setScale(s);
         addChild(plate, 2);
     }
     if (ke::LabelBMFont* time = ke::LabelBMFont::create(printInt("%ld", m_iProgerss), kFont)) {
-        time->setPosition(win.width / 2, barY - 18);
+        time->setPosition(win.width / 2, barY - 18 * s);
+        time->setScale(s);
         addChild(time, 3, kTimeLabelTag);
     }
     if (ke::Sprite* shine = ke::Sprite::create("img_game_pb0.png")) {
         shine->setPosition(win.width / 2, barY);
+        shine->setScale(s);
         addChild(shine, 3, kShineTag);
         schedule(&GameScene::playShine, 3.0f);
     }
@@ -333,7 +350,7 @@ void GameScene::addMenuButton(const char* stem, int tag, float offset)
     }
     // The buttons sit in the frame's band above the pictures.
     const ke::Size win = winSize();
-    const float k = win.width / 800.0f;
+    const float k = ScreenShape::fitScale();
     const float frameTop = m_frame->getPositionY() + m_frame->getContentSize().height * m_frame->getScaleY() / 2;
     ke::MenuItemSprite* item = ke::MenuItemSprite::create(normal, pressed, this, &GameScene::doMenu);
     item->setPosition(win.width / 2 + offset * k, frameTop - 31 * k);
@@ -400,13 +417,12 @@ void GameScene::nextLevel(int level)
     initMap(level, m_variant);
 
     // 4.-6. Both pictures inside the frame, and the geometry of the round.
-    const ke::Size win = winSize();
-    const float k = win.width / 800.0f;
+    const float k = ScreenShape::fitScale();
     const float fx = m_frame->getPositionX();
     const float fy = m_frame->getPositionY();
     const float fw = m_frame->getContentSize().width;
     const float fh = m_frame->getContentSize().height;
-    const float y = fy - fh / 2 + 18;
+    const float y = fy - (fh / 2 - 18) * k;
     const float baseX = fx - fw * k / 2 + 13 * k;
 
     m_base = pictureSprite(LevelSource::pictureFile(modeNumber(m_rules->mode()), level, 0, state));
@@ -658,11 +674,13 @@ void GameScene::flashScreen()
     if (m_iProgerss <= 250) {
         sound()->playSound("snd_ekg.mp3", true);
     }
-    const float k = win.width / 800.0f;
+    const float k = ScreenShape::fitScale();
     const float width = m_frame->getContentSize().width * k - 28 * state.scaleX;
     const float height = (m_base != nullptr ? m_base->getContentSize().height : kPictureHeight) * state.scaleY;
     ke::LayerColor* flash = ke::LayerColor::create(ke::Color4B(255, 255, 255, 255), width, height);
-    flash->setPosition(win.width / 2 - width / 2, win.height / 2 - height / 2 - 5 * state.scaleY);
+    // As drawn the flash stood 17 points above the pictures; it now lies on them (classic: as drawn).
+    const float bottom = Assists::classic() ? win.height / 2 - height / 2 - 5 * state.scaleY : m_picTop - height;
+    flash->setPosition(win.width / 2 - width / 2, bottom);
     addChild(flash, 5, kFlashTag);
     flash->runAction(ke::Sequence::createWith(ke::DelayTime::create(0.15f), ke::FadeOut::create(0.6f),
                                               ke::RemoveSelf::create()));

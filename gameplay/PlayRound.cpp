@@ -2,6 +2,7 @@
 #include "gameplay/PlayRound.h"
 
 #include "foundation/AppState.h"
+#include "foundation/ScreenShape.h"
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
@@ -10,10 +11,10 @@
 
 bool PlayRound::inPictureBand(float ty)
 {
-    // The band starts at the pictures' bottom edge and is as tall as the pictures are drawn (on the
-    // 800 x 480 design size exactly 340 points), so on any window size every point of a picture
+    // The band starts at the pictures' bottom edge and is as tall as the pictures are drawn (340 points
+    // times the one picture scale), so on any window size every point of a picture
     // takes taps.
-    const float bottom = ke::Director::getInstance()->getWinSize().height / 2 - 192;
+    const float bottom = ke::Director::getInstance()->getWinSize().height / 2 - 192 * ScreenShape::fitScale();
     return ty >= bottom && ty <= bottom + kPictureHeight * AppState::shared().scaleY;
 }
 

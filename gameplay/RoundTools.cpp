@@ -4,6 +4,7 @@
 #include "gameplay/PlayRound.h"
 
 #include "foundation/AppState.h"
+#include "foundation/Assists.h"
 #include "foundation/CommFunc.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KeyScheme.h"
@@ -11,6 +12,7 @@
 #include "foundation/SoundManager.h"
 #include "foundation/TextFit.h"
 #include "foundation/TextStyle.h"
+#include "foundation/ScreenShape.h"
 #include "host/MyShare.h"
 
 #include "engine/actions/Actions.h"
@@ -85,7 +87,7 @@ void RoundTools::initMenu()
     auto* menu = dynamic_cast<ke::Menu*>(m_round.stage().getChildByTag(PlayRound::kMenuTag));
     ke::Sprite* frame = m_round.frame();
     if (!menu || !frame) return;
-    const float k = ke::Director::getInstance()->getWinSize().width / 800.0f;
+    const float k = ScreenShape::fitScale();
     const float frameHeight = frame->getContentSize().height * frame->getScaleY();
     for (int i = 0; i < kTools; ++i) {
         ke::Sprite* normal = toolFace("btn_game1.png", i, kCountTag + i);
@@ -98,8 +100,11 @@ void RoundTools::initMenu()
         item->setScale(k);
         const float w = item->getContentSize().width * k;
         const float h = item->getContentSize().height * k;
-        item->setPosition(ke::Vec2(frame->getPositionX() + (static_cast<float>(i) - 1.5f) * (w + 70 * k),
-                                   frame->getPositionY() - frameHeight / 2 - h / 2 + 5));
+        // As drawn the buttons hang 3 points out of the bottom of an 800 x 480 window; they keep
+        // inside it (classic: as drawn).
+        float y = frame->getPositionY() - frameHeight / 2 - h / 2 + 5 * k;
+        if (!Assists::classic()) y = std::max(y, h / 2);
+        item->setPosition(ke::Vec2(frame->getPositionX() + (static_cast<float>(i) - 1.5f) * (w + 70 * k), y));
         menu->addChild(item, 0, kButtonTag + i);
         m_buttons[static_cast<size_t>(i)] = item;
     }
@@ -236,7 +241,7 @@ void RoundTools::freeze()
     m_round.stage().scheduleOnce([this](float) { disFrozen(); }, kFreezeSeconds, kUnfreezeKey);
     ke::Node* bar = m_round.stage().getChildByTag(PlayRound::kLowTimeFrameTag);
     if (!bar) return;
-    const float sx = ke::Director::getInstance()->getWinSize().width / 800.0f;
+    const float sx = ScreenShape::fitScale(); // the bar's own scale
     if (!m_round.stage().getChildByTag(kFreezeCoverTag)) {
         if (ke::Sprite* cover = ke::Sprite::create("iv_freeze_cover_bg.png")) {
             cover->setAnchorPoint(ke::Vec2(0.5f, 0));

@@ -1,10 +1,14 @@
-// The main menu (see StartScene.h): layout, decoration, the small items, the big play buttons,
-// goPlay with its pack and clearance checks, the collection badge, the rewarded video, the back key
-// and the web-service replies the menu reacts to.
+// The main menu (see StartScene.h): layout (the small items in StartItems, the decoration in
+// StartShine), what the small items do, the big play buttons, goPlay with its pack and clearance
+// checks, the collection badge, the rewarded video, the back key and the web-service replies.
 #include "menu/StartScene.h"
 
 #include "download/LevelPacks.h"
+#include "menu/CollectionCount.h"
 #include "menu/PlayRoute.h"
+#include "menu/RaceActivity.h"
+#include "menu/StartShine.h"
+#include "menu/VideoReward.h"
 #include "foundation/AppState.h"
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
@@ -21,8 +25,6 @@
 #include "progression/TargetLayer.h"
 
 #include "engine/actions/Actions.h"
-#include "engine/actions/Animation.h"
-#include "engine/actions/AnimationCache.h"
 #include "engine/base/Log.h"
 #include "engine/base/NotificationCenter.h"
 #include "engine/input/Menu.h"
@@ -36,8 +38,6 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
-
-#include "foundation/GameRandom.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,48 +56,6 @@ int s_liveMenus = 0;
 
 SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
 
-
-// Where the star twinkles, around the title, by device language.
-struct Offsets {
-    ke::Vec2 at[4];
-};
-const Offsets& starOffsets()
-{
-    static const Offsets kChinese{{{-88, 72.5f}, {168, 44}, {188, -42}, {-188, -36}}};
-    static const Offsets kJapanese{{{-69, 64}, {53, 8}, {-221, -1}, {229, -42}}};
-    static const Offsets kOther{{{-113, 72}, {239, 32}, {199, -28}, {-226, -1}}};
-    const std::string code = CommFunc::getLanguageCode();
-    if (code == "cn") return kChinese;
-    if (code == "ja") return kJapanese;
-    return kOther;
-}
-
-// A frame animation from "<prefix><i>.png", i = first .. last, that puts the previous frame back.
-void cacheAnimation(const char* name, const char* prefix, int first, int last, float perFrame)
-{
-    std::vector<ke::SpriteFrame*> frames;
-    ke::SpriteFrameCache* cache = ke::SpriteFrameCache::getInstance();
-    for (int i = first; i <= last; ++i) {
-        char frame[64];
-        std::snprintf(frame, sizeof frame, "%s%d.png", prefix, i);
-        if (ke::SpriteFrame* f = cache->getSpriteFrameByName(frame)) {
-            frames.push_back(f);
-        } else {
-            ke::Log::warning("menu: frame %s is missing", frame);
-        }
-    }
-    ke::Animation* animation = ke::Animation::createWithSpriteFrames(frames, perFrame);
-    animation->setRestoreOriginalFrame(true);
-    ke::AnimationCache::getInstance()->addAnimation(animation, name);
-}
-
-// Plays a cached animation on a sprite; nothing when the animation is missing.
-ke::FiniteTimeAction* animate(const char* name)
-{
-    ke::Animation* animation = ke::AnimationCache::getInstance()->getAnimation(name);
-    return animation != nullptr ? ke::Animate::create(animation) : nullptr;
-}
-
 // The big buttons' pulse: 0.6, 1, 0.8, 1 over 0.2 s each.
 ke::ActionInterval* pulse()
 {
@@ -115,6 +73,8 @@ ke::Sprite* itemPicture(const std::string& name)
 } // namespace
 
 // ---- creation -------------------------------------------------------------------------------
+
+StartScene::StartScene() : m_items(*this), m_shine(*this) {}
 
 ke::Scene* StartScene::scene()
 {
@@ -142,9 +102,7 @@ StartScene::~StartScene()
         addFrameCache(false);
         // The cached animations hold the sheets' frames: they go too, so the menu's pictures can
         // leave memory with the menu (the next menu caches them again).
-        for (const char* name : {"play", "PVP", "play2", "PVP2", "title"}) {
-            ke::AnimationCache::getInstance()->removeAnimation(name);
-        }
+        StartShine::uncacheAnimations();
     }
 }
 
@@ -225,29 +183,16 @@ void StartScene::initSprite()
     }
 
     // 3. Title, its shine carrier and the star.
-    m_titlePosition = ke::Vec2(W / 2, 2 * H / 3);
-    if (ke::Sprite* title = ke::Sprite::create("start_title.png")) {
-        title->setPosition(m_titlePosition);
-        addChild(title, 1, kTitleTag);
-    }
-    m_titleShine = ke::Sprite::create();
-    m_titleShine->setPosition(m_titlePosition);
-    addChild(m_titleShine, 2, kTitleShineTag);
-    m_star = itemPicture("img_start_star0.png");
-    m_star->setOpacity(0);
-    m_star->setPosition(ke::Vec2(W / 2 - 100, 2 * H / 3 - 50));
-    addChild(m_star, 3, kStarTag);
+    m_shine.addTitle(W, H);
 
     // 4-6. The small items (a menu at the origin) and the big buttons (a node at the origin).
-    m_menu = ke::Menu::create();
-    m_menu->setPosition(ke::Vec2(0, 0));
-    addChild(m_menu, 4, kMenuTag);
+    m_menu = m_items.createMenu();
     addBigButtons(W, H);
-    addAnimations();
-    addSmallItems(W, H);
+    StartShine::cacheAnimations();
+    m_items.addSmallItems(W, H);
 
     // 7. The lucky draw's glow while a draw is to be had.
-    addBlessGlow();
+    m_items.addBlessGlow();
 }
 
 void StartScene::addBigButtons(float W, float H)
@@ -271,189 +216,7 @@ void StartScene::addBigButtons(float W, float H)
     m_pvpCaption->setPosition(m_pvp->getPosition());
     m_buttons->addChild(m_pvpCaption, 1, kPvpCaptionTag);
 
-    // The shines, hidden between shines; the flashes light what lies under them.
-    const ke::BlendFunc lighten{ke::BlendFactor::One, ke::BlendFactor::DstAlpha};
-    m_playFlash = itemPicture("btn_flash_1.png");
-    m_playCircle = itemPicture("btn_flash_1.png");
-    m_pvpFlash = itemPicture("btn_cicle_1.png");
-    m_pvpCircle = itemPicture("btn_cicle_1.png");
-    const struct {
-        ke::Sprite* sprite;
-        ke::Sprite* over;
-        int tag;
-    } shines[] = {{m_playFlash, m_play, kPlayFlashTag},
-                  {m_playCircle, m_play, kPlayCircleTag},
-                  {m_pvpFlash, m_pvp, kPvpFlashTag},
-                  {m_pvpCircle, m_pvp, kPvpCircleTag}};
-    for (const auto& s : shines) {
-        s.sprite->setPosition(s.over->getPosition());
-        s.sprite->setVisible(false);
-        m_buttons->addChild(s.sprite, 2, s.tag);
-    }
-    m_playFlash->setBlendFunc(lighten);
-    m_pvpFlash->setBlendFunc(lighten);
-}
-
-void StartScene::addAnimations()
-{
-    cacheAnimation("play", "btn_flash_", 1, 10, 0.07f);
-    cacheAnimation("PVP", "btn_flash_", 1, 10, 0.07f);
-    cacheAnimation("play2", "btn_cicle_", 1, 17, 0.07f);
-    cacheAnimation("PVP2", "btn_cicle_", 1, 17, 0.07f);
-    cacheAnimation("title", "img_start_title", 0, 9, 0.1f);
-}
-
-ke::MenuItemImage* StartScene::addItem(const std::string& normal, const std::string& selected, int tag)
-{
-    ke::MenuItemImage* item = ke::MenuItemImage::create(normal, selected, this, &StartScene::doMenu);
-    if (item == nullptr) {
-        // A missing picture leaves the item out; the log says which one.
-        return nullptr;
-    }
-    m_menu->addChild(item, 0, tag);
-    return item;
-}
-
-void StartScene::addCaption(ke::MenuItem* item, ke::Node* caption, bool inside)
-{
-    if (item == nullptr || caption == nullptr) return;
-    const ke::Size size = item->getContentSize();
-    if (inside) {
-        caption->setPosition(ke::Vec2(size.width / 2, size.height / 2));
-    } else {
-        // Centred under the item, but kept inside the window: the items sit at its edges and a
-        // caption in some languages is wider than its item.
-        const float width = getContentSize().width;
-        const float half = caption->getContentSize().width / 2;
-        const float centre = item->boundingBox().getMidX();
-        const float shift = std::clamp(centre, half + 4, std::max(half + 4, width - half - 4)) - centre;
-        caption->setPosition(ke::Vec2(size.width / 2 + shift, -caption->getContentSize().height / 2));
-        // Dark, so that it reads over the light sky of the background.
-        caption->setColor(ke::Color3B(74, 42, 16));
-    }
-    item->addChild(caption, 1, kCaptionTag);
-}
-
-void StartScene::addSmallItems(float W, float H)
-{
-    const bool musicOn = secure()->getSecureBoolForKey(KeyScheme::kMusic);
-
-    // The left column: music, collection (and the hidden "more" in its place), missions.
-    ke::MenuItemImage* music = musicOn ? addItem("start_music_on1.png", "start_music_on2.png", kMusicTag)
-                                       : addItem("start_no_music1.png", "start_no_music2.png", kMusicTag);
-    ke::Vec2 column(55, 15);
-    float step = 116;
-    if (music != nullptr) {
-        music->setAnchorPoint(ke::Vec2(0.5f, 0.0f));
-        music->setPosition(column);
-        step = music->getContentSize().height + 50;
-    }
-    ke::MenuItemImage* collect = addItem("btn_shouji.png", "btn_shouji1.png", kCollectTag);
-    const ke::Vec2 collectAt = column + ke::Vec2(0, step);
-    if (collect != nullptr) collect->setPosition(collectAt);
-    if (ke::MenuItemImage* missions = addItem("btn_mubiao.png", "btn_mubiao1.png", kMissionsTag)) {
-        missions->setPosition(collectAt + ke::Vec2(0, step));
-    }
-    if (ke::MenuItemImage* more = addItem("btn_more1.png", "btn_more2.png", kMoreTag)) {
-        more->setPosition(collectAt);
-        more->setVisible(false);
-    }
-
-    // The weekly race is a main choice of its own: beside the two big buttons, right of them, as
-    // tall as they are, its name inside it (shrunk to fit in the longer languages).
-    if (ke::MenuItemImage* race = addItem("Start/btn_race.png", "Start/btn_race.png", kRaceTag)) {
-        const ke::Size size = race->getContentSize();
-        race->setPosition(ke::Vec2(W - 14 - size.width / 2, H / 4.3f + 14));
-        ke::LabelBMFont* caption =
-            ke::LabelBMFont::create(CommFunc::getLocalizable("cycle_game"), AppState::shared().font1Zn);
-        if (caption != nullptr) {
-            const float room = size.width - 16;
-            if (caption->getContentSize().width > room) caption->setScale(room / caption->getContentSize().width);
-            caption->setPosition(ke::Vec2(size.width / 2, 26));
-            race->addChild(caption, 1, kCaptionTag);
-        }
-    }
-
-    // The collection badge, in front of the menu, its centre 20 points in from the item's right
-    // edge and 10 points down from its top edge.
-    if (ke::Sprite* badge = ke::Sprite::create("Start/iv_help_times.png")) {
-        if (collect != nullptr) {
-            const ke::Rect box = collect->boundingBox();
-            badge->setPosition(ke::Vec2(box.getMaxX() - 20, box.getMaxY() - 10));
-        }
-        char count[16];
-        std::snprintf(count, sizeof count, "%d", uncollectedCount);
-        // Outlined: white alone does not stand out enough against the badge.
-        ke::LabelTTF* label = TextStyle::onPicture(18).createLabel(count);
-        label->setPosition(ke::Vec2(badge->getContentSize().width / 2, badge->getContentSize().height / 2));
-        badge->addChild(label, 1, kBadgeLabelTag);
-        badge->setVisible(uncollectedCount != 0);
-        addChild(badge, 5, kBadgeTag);
-    }
-
-    // The right side: rating, share, lucky draw (and the hidden gift), video, save slots.
-    if (ke::MenuItemImage* mark = addItem("common/btn_mark.png", "common/btn_mark1.png", kMarkTag)) {
-        mark->setAnchorPoint(ke::Vec2(1.0f, 1.0f));
-        mark->setPosition(ke::Vec2(W - mark->getContentSize().width, H));
-    }
-    ke::Size shareSize(66, 66);
-    if (ke::MenuItemImage* share = addItem("btn_share1.png", "btn_share2.png", kShareTag)) {
-        share->setAnchorPoint(ke::Vec2(1.0f, 1.0f));
-        share->setPosition(ke::Vec2(W - 7, H - 8));
-        shareSize = share->getContentSize();
-    }
-    ke::Vec2 blessAt(W - 7, H - shareSize.height - 12);
-    float blessHeight = 66;
-    if (ke::MenuItemImage* bless = addItem("btn_bless.png", "btn_bless1.png", kBlessTag)) {
-        bless->setAnchorPoint(ke::Vec2(1.0f, 1.0f));
-        bless->setPosition(blessAt);
-        blessHeight = bless->getContentSize().height;
-    }
-    if (ke::MenuItemImage* gift = addItem("btn_gift1.png", "btn_gift2.png", kGiftTag)) {
-        gift->setAnchorPoint(ke::Vec2(1.0f, 1.0f));
-        gift->setPosition(ke::Vec2(W - shareSize.width, H));
-        gift->setVisible(false);
-    }
-    if (ke::MenuItemImage* video = addItem("Start/btnVideo.png", "Start/btnVideo_select.png", kVideoTag)) {
-        video->setAnchorPoint(ke::Vec2(1.0f, 1.0f));
-        video->setPosition(blessAt + ke::Vec2(5, -blessHeight));
-        addCaption(video, ke::LabelTTF::create(CommFunc::getLocalizable("freeItem"), "Arial", 18), false);
-    }
-    if (ke::MenuItemImage* slots = addItem("btn_reset1.png", "btn_reset2.png", kSlotsTag)) {
-        slots->setAnchorPoint(ke::Vec2(1.0f, 0.0f));
-        slots->setPosition(ke::Vec2(W - 20, 15));
-        char key[32];
-        std::snprintf(key, sizeof key, "start_cundang%d", AppState::shared().cundangIndex);
-        ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable(key), kLevelFont);
-        if (caption != nullptr) caption->setScale(0.9f);
-        addCaption(slots, caption, true);
-    }
-}
-
-void StartScene::addBlessGlow()
-{
-    const int login = secure()->getSecureIntForKey(KeyScheme::kLoginBless);
-    const int timed = secure()->getSecureIntForKey(KeyScheme::kTimeBless);
-    ke::Node* bless = m_menu->getChildByTag(kBlessTag);
-    if (bless == nullptr || !(login > 0 || (timed > 0 && AppState::shared().blessLimitTime < 1))) return;
-    const ke::Rect box = bless->boundingBox();
-    const ke::Vec2 centre(box.getMidX(), box.getMidY() + 4);
-    ke::Sprite* bottom = ke::Sprite::create("btn_bless_bottom.png");
-    ke::Sprite* top = ke::Sprite::create("btn_bless_top.png");
-    if (bottom == nullptr || top == nullptr) return;
-    const struct {
-        ke::Sprite* sprite;
-        int z;
-        int tag;
-        float seconds;
-    } glows[] = {{bottom, 3, kBlessGlowBottomTag, 0.5f}, {top, 5, kBlessGlowTopTag, 0.3f}};
-    for (const auto& g : glows) {
-        g.sprite->setPosition(centre);
-        g.sprite->setOpacity(51);
-        addChild(g.sprite, g.z, g.tag);
-        g.sprite->runAction(ke::RepeatForever::create(ke::Sequence::createWith(
-            ke::FadeTo::create(g.seconds, 255), ke::FadeTo::create(g.seconds, 51))));
-    }
+    m_shine.addButtonShines(m_buttons, m_play, m_pvp);
 }
 
 // ---- stage ----------------------------------------------------------------------------------
@@ -467,7 +230,7 @@ void StartScene::onEnter()
     ke::NotificationCenter::getInstance()->addObserver(this, &StartScene::changeNumCollect, kCollectNotification);
     scheduleUpdate();
     schedule(&StartScene::doShine, 2.5f);
-    if (m_star != nullptr && m_star->getNumberOfRunningActions() == 0) doStars();
+    if (m_shine.starIdle()) doStars();
 }
 
 void StartScene::onExit()
@@ -502,62 +265,17 @@ void StartScene::releaseAfterDownload()
 
 // ---- decoration -----------------------------------------------------------------------------
 
-void StartScene::DeleteSprite(bool show)
-{
-    for (ke::Sprite* s : {m_playFlash, m_playCircle, m_pvpFlash, m_pvpCircle}) {
-        if (s != nullptr) s->setVisible(show);
-    }
-}
+void StartScene::DeleteSprite(bool show) { m_shine.showShines(show); }
 
-void StartScene::doShine(float)
-{
-    // The title's carrier has no picture of its own to go back to: it is hidden between shines.
-    if (ke::FiniteTimeAction* a = animate("title")) {
-        m_titleShine->setVisible(true);
-        m_titleShine->runAction(ke::Sequence::createWith(a, ke::Hide::create()));
-    }
-    DeleteSprite(true);
-    if (ke::FiniteTimeAction* a = animate("play")) m_playFlash->runAction(a);
-    if (ke::FiniteTimeAction* a = animate("PVP")) m_pvpFlash->runAction(a);
-    if (ke::FiniteTimeAction* a = animate("play2")) m_playCircle->runAction(a);
-    if (ke::FiniteTimeAction* a = animate("PVP2")) {
-        m_pvpCircle->runAction(
-            ke::Sequence::createWith(a, ke::CallFunc::create([this] { DeleteSprite(false); })));
-    }
-}
+void StartScene::doShine(float) { m_shine.shine(); }
 
-void StartScene::doStars()
-{
-    if (m_star == nullptr) return;
-    const ke::Vec2 offset = starOffsets().at[GameRandom::next() % 4];
-    m_star->setPosition(m_titlePosition + offset);
-    m_star->setScale(0.0f);
-    m_star->setOpacity(0);
-    ke::FiniteTimeAction* twinkle = ke::Spawn::createWith(
-        ke::Sequence::createWith(ke::ScaleTo::create(0.5f, 1.0f), ke::ScaleTo::create(0.5f, 0.0f)),
-        ke::RotateBy::create(1.0f, 720.0f),
-        ke::Sequence::createWith(ke::FadeIn::create(0.5f), ke::FadeOut::create(0.5f)));
-    m_star->runAction(ke::Sequence::createWith(twinkle, ke::DelayTime::create(0.4f),
-                                               ke::CallFunc::create([this] { doStars(); })));
-}
+void StartScene::doStars() { m_shine.twinkleStar(); }
 
 // ---- the collection badge and the video reward -------------------------------------------------
 
 void StartScene::changeNumCollect(ke::Ref*)
 {
-    const int slot = AppState::shared().cundangIndex;
-    const int x = total + currentLevel + 1;
-    int unlocked = std::clamp((x - 1) / 10, 0, 12);
-    const int chapter = secure()->getSecureIntForKey(KeyScheme::slotProgress(KeyScheme::Family::iStart, slot));
-    if (chapter > 12) {
-        unlocked = 12;
-    } else if (chapter == 10 && secure()->getSecureBoolForKey(KeyScheme::packManguan(100, slot))) {
-        unlocked = 10;
-    }
-    uncollectedCount = 0;
-    for (int i = 0; i < unlocked; ++i) {
-        if (!secure()->getSecureBoolForKey(KeyScheme::collected(slot, i))) ++uncollectedCount;
-    }
+    uncollectedCount = CollectionCount::uncollected(AppState::shared().cundangIndex, total + currentLevel + 1);
     if (ke::Node* badge = getChildByTag(kBadgeTag)) {
         badge->setVisible(uncollectedCount != 0);
         if (auto* label = dynamic_cast<ke::LabelTTF*>(badge->getChildByTag(kBadgeLabelTag))) {
@@ -566,31 +284,7 @@ void StartScene::changeNumCollect(ke::Ref*)
     }
 }
 
-void StartScene::updateReward()
-{
-    const int left = secure()->getSecureIntForKey(KeyScheme::kAdNum);
-    int tool = 0;
-    const char* text = nullptr;
-    if (left == 1) {
-        secure()->setSecureIntForKey(KeyScheme::kAdNum, 0);
-        tool = 2;
-        text = "gotreword2";
-    } else if (left >= 2 && left <= 5) {
-        secure()->setSecureIntForKey(KeyScheme::kAdNum, left - 1);
-        tool = 0;
-        text = "gotreword";
-    } else {
-        MyToast::createWithText("noItem");
-        return;
-    }
-    MyToast::createWithText(text);
-    AppState& st = AppState::shared();
-    const std::string key = KeyScheme::toolNum(tool, st.cundangIndex);
-    const int stock = secure()->getSecureIntForKey(key) + 1;
-    secure()->setSecureIntForKey(key, stock);
-    // The play scene reads the slot's tools from here.
-    st.toolNum[static_cast<std::size_t>(tool)] = stock;
-}
+void StartScene::updateReward() { MyToast::createWithText(VideoReward::grant()); }
 
 // ---- the small items ------------------------------------------------------------------------
 
@@ -672,7 +366,7 @@ void StartScene::menuAction(ke::MenuItem* item)
         if (auto* label = dynamic_cast<ke::LabelTTF*>(item->getChildByTag(kCaptionTag))) {
             label->setString(text);
         } else {
-            addCaption(item, ke::LabelTTF::create(text, "Arial", 30), true);
+            m_items.addCaption(item, ke::LabelTTF::create(text, "Arial", 30), true);
         }
         break;
     }
@@ -768,7 +462,7 @@ void StartScene::onTouchEnded(ke::Touch* touch)
         }
         st.iCurMode = -1;
         m_bIstouched = true;
-        pulseThen(m_play, m_playCaption, m_playFlash, &StartScene::goPlay);
+        pulseThen(m_play, m_playCaption, m_shine.playFlash(), &StartScene::goPlay);
         return;
     }
     if (isInside(m_pvp, p.x, p.y) && pvpTouchState) {
@@ -886,13 +580,9 @@ void StartScene::requestActivityState2()
 
 void StartScene::activityStateCallBack2(ke::HttpClient*, ke::HttpResponse* response)
 {
-    const std::optional<std::string> body = ServerProtocol::replyBody(response);
-    if (!body) return;
-    const std::optional<ServerProtocol::Activity> activity = ServerProtocol::parseActivity(*body);
-    if (!activity) return;
-    const std::string stored = secure()->getSecureStringForKey(KeyScheme::kBeginTime);
-    newActivity = activity->inTime == 1 && activity->beginTime != stored;
-    ke::Log::info("menu: activity begins %s (stored %s)", activity->beginTime.c_str(), stored.c_str());
+    const std::optional<bool> fresh = RaceActivity::isNew(response);
+    if (!fresh) return;
+    newActivity = *fresh;
     if (ke::Node* race = m_menu != nullptr ? m_menu->getChildByTag(kRaceTag) : nullptr) {
         if (race->getChildByTag(kNewActivityTag) == nullptr && newActivity) {
             if (ke::Sprite* mark = ke::Sprite::create("Start/iv_help_times.png")) {
@@ -918,19 +608,17 @@ void StartScene::activityStateCallBack(ke::HttpClient*, ke::HttpResponse* respon
 {
     iChooseToolIndex = -1;
     AppState& st = AppState::shared();
-    const std::optional<std::string> body = ServerProtocol::replyBody(response);
-    const std::optional<ServerProtocol::Activity> activity =
-        body ? ServerProtocol::parseActivity(*body) : std::nullopt;
-    if (!activity) {
+    ServerProtocol::Activity activity;
+    const RaceActivity::Answer answer = RaceActivity::enter(response, &activity);
+    if (answer == RaceActivity::Answer::NoReply || answer == RaceActivity::Answer::Unreadable) {
         st.isConnect = false;
         openWeekRace(false);
         return;
     }
-    ServerProtocol::storeActivity(*activity);
-    if (secure()->getSecureStringForKey(KeyScheme::kBeginTime) != activity->beginTime) {
-        secure()->setSecureStringForKey(KeyScheme::kBeginTime, activity->beginTime);
+    if (secure()->getSecureStringForKey(KeyScheme::kBeginTime) != activity.beginTime) {
+        secure()->setSecureStringForKey(KeyScheme::kBeginTime, activity.beginTime);
     }
-    if (activity->inTime == 1) {
+    if (answer == RaceActivity::Answer::Running) {
         st.isConnectNetWork = true;
         st.isConnect = true;
         openWeekRace(true);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "foundation/SceneMusic.h"
+#include "menu/StartItems.h"
+#include "menu/StartShine.h"
 
 #include "engine/base/Vec2.h"
 #include "engine/scene/Layer.h"
@@ -160,17 +162,12 @@ public:
     bool newActivity = false;
 
 protected:
-    StartScene() = default;
+    StartScene();
     bool init();
 
 private:
     void initSprite();
-    void addSmallItems(float width, float height);
     void addBigButtons(float width, float height);
-    void addAnimations();
-    void addBlessGlow();
-    ke::MenuItemImage* addItem(const std::string& normal, const std::string& selected, int tag);
-    void addCaption(ke::MenuItem* item, ke::Node* caption, bool inside);
     void menuAction(ke::MenuItem* item);
     void musicToggle(ke::MenuItem* item);
     void dropPanel(ke::Layer* panel, int tag);
@@ -181,19 +178,14 @@ private:
     void leaveTo(ke::Scene* next, bool fromTop, float seconds);
     std::string levelText() const;
 
+    StartItems m_items;
+    StartShine m_shine;
     ke::Menu* m_menu = nullptr;
     ke::Node* m_buttons = nullptr;
     ke::Sprite* m_play = nullptr;
     ke::Sprite* m_playCaption = nullptr;
     ke::Sprite* m_pvp = nullptr;
     ke::Sprite* m_pvpCaption = nullptr;
-    ke::Sprite* m_playFlash = nullptr;
-    ke::Sprite* m_playCircle = nullptr;
-    ke::Sprite* m_pvpFlash = nullptr;
-    ke::Sprite* m_pvpCircle = nullptr;
-    ke::Sprite* m_titleShine = nullptr;
-    ke::Sprite* m_star = nullptr;
-    ke::Vec2 m_titlePosition;
     bool m_waitingForDownload = false;
     bool m_left = false;
 };

@@ -1,10 +1,13 @@
-// The weekly race scene (see WeekRaceScene.h): building the header and the strip, the two views,
-// the clocks and locks, the card tap, the buttons and the activity reply of the online tab, and
-// the pack side: presence, download, difference list, play, save, delete and stop.
+// The weekly race scene (see WeekRaceScene.h): the two views over the header (RaceHeader) and the
+// card strip (RaceCards), the clocks and locks, the card tap, the buttons, the activity reply of
+// the online tab, and the way into play: presence, download, difference list (RaceListFetch),
+// save and delete (RaceSaves), and stop.
 #include "menu/WeekRaceScene.h"
 
 #include "menu/CycleHelpLayer.h"
+#include "menu/RaceActivity.h"
 #include "menu/RaceClock.h"
+#include "menu/RaceSaves.h"
 #include "menu/RaceWarnLayer.h"
 #include "menu/SaveOrDltLayer.h"
 
@@ -30,10 +33,8 @@
 #include "engine/input/MenuItemImage.h"
 #include "engine/input/Touch.h"
 #include "engine/net/HttpClient.h"
-#include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/render/LabelBMFont.h"
-#include "engine/render/LabelTTF.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
@@ -41,16 +42,11 @@
 #include "engine/scene/TransitionScene.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
 using F = KeyScheme::Family;
 
-// Card titles of the race modes 0..8.
-constexpr const char* kTitleKeys[9] = {"balloon", "pinball", "eraser",    "mirror",  "spotlight",
-                                       "fruite",  "daodangui", "findsame", "mihudie"};
-constexpr const char* kPlistTag = "plsit";
 constexpr const char* kSaveNotification = SaveOrDltLayer::kSaveNotification;
 constexpr const char* kDeleteNotification = SaveOrDltLayer::kDeleteNotification;
 constexpr const char* kStopNotification = SaveOrDltLayer::kStopNotification;
@@ -72,12 +68,6 @@ SecureUserDefaults* secure() { return SecureUserDefaults::sharedUserDefault(); }
 AppState& state() { return AppState::shared(); }
 
 bool isRaceMode(int mode) { return mode >= 0 && mode <= 8; }
-
-ke::Sprite* pictureOrEmpty(const std::string& name)
-{
-    ke::Sprite* sprite = ke::Sprite::create(name);
-    return sprite != nullptr ? sprite : ke::Sprite::create();
-}
 
 ke::ActionInterval* pulse()
 {
@@ -102,7 +92,17 @@ ke::Scene* WeekRaceScene::scene()
     return scene;
 }
 
-WeekRaceScene::WeekRaceScene() : m_fetch(*this, HostCodes::kNetCheckRace, &sharedManager()) {}
+WeekRaceScene::WeekRaceScene()
+    : m_header(*this),
+      m_cards(*this),
+      m_fetch(*this, HostCodes::kNetCheckRace, &sharedManager()),
+      m_list(this, RaceListFetch::Handlers{[this] { return m_leaving; }, [this] { goLevel(); },
+                                           [this] {
+                                               MyToast::createWithText("need_net");
+                                               iChooseToolIndex = -1;
+                                           }})
+{
+}
 
 WeekRaceScene* WeekRaceScene::create()
 {
@@ -171,184 +171,44 @@ std::string WeekRaceScene::cardKey() const { return KeyScheme::raceCur(storedSlo
 
 void WeekRaceScene::initSprite()
 {
-    const ke::Size win = ke::Director::getInstance()->getWinSize();
-    const float W = win.width;
-    const float H = win.height;
-    const AppState& st = state();
+    // 1-4. Background, header, race clock and race score.
+    m_header.createBackground();
 
-    // 1. Background and header strip.
-    if (ke::Sprite* bg = CommFunc::getBgSprite("bless/bless_bg.png")) {
-        bg->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
-        bg->setPosition(ke::Vec2(W / 2, H));
-        addChild(bg, -1);
-    }
-    if (ke::Sprite* head = ke::Sprite::create("common/iv_head_bg.png")) {
-        head->setAnchorPoint(ke::Vec2(0.5f, 1.0f));
-        head->setPosition(ke::Vec2(W / 2, H));
-        head->setScaleX(W / 800.0f);
-        addChild(head, 0);
-    }
-
-    // 2-3. The race clock and the explanation, shown in the online view while the race runs.
-    if (ke::LabelBMFont* clock = ke::LabelBMFont::create(raceTimeText(st.iWeekRaceSce), "fonts/font_1.fnt")) {
-        clock->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
-        clock->setPosition(ke::Vec2(12, H - 10));
-        clock->setVisible(false);
-        addChild(clock, 1, kRaceTimeTag);
-    }
-    if (ke::LabelBMFont* explain = ke::LabelBMFont::create(CommFunc::getLocalizable("explain"), st.fontZs31)) {
-        explain->setAnchorPoint(ke::Vec2(0.0f, 1.0f));
-        explain->setPosition(ke::Vec2(12, H - 50));
-        explain->setScale(0.7f);
-        explain->setVisible(false);
-        addChild(explain, 1, kExplainTag);
-    }
-
-    // 4. The race score.
-    if (ke::Sprite* frame = ke::Sprite::create("level/img_level_kuang.png")) {
-        frame->setScale(0.7f);
-        frame->setPosition(ke::Vec2(W / 2, 0.75f * H));
-        addChild(frame, 1, kScoreFrameTag);
-        if (ke::LabelBMFont* score = ke::LabelBMFont::create("0", "fonts/font_zs_3.fnt")) {
-            score->setScale(1.4285714f);
-            score->setPosition(ke::Vec2(frame->getContentSize().width / 2, frame->getContentSize().height / 2));
-            frame->addChild(score, 1, kScoreLabelTag);
-        }
-    }
-
-    // 5. Card, gap and dot sizes.
-    if (ke::Sprite* probe = ke::Sprite::create("race/sp_type_0.png")) {
-        m_cardWidth = probe->getContentSize().width;
-        m_cardHeight = probe->getContentSize().height;
-    }
-    m_gap = 0.2f * m_cardWidth;
-    m_dotRowHeight = 0.09f * H;
-    m_dotGap = 0.02f * W;
-
-    // 6. The strip: a window-sized view, one card a page.
-    m_pager = MyScrollView::create(win);
-    m_pager->setDirection(ke::ScrollView::Direction::Horizontal);
-    m_pager->setPagingEnabled(true);
-    m_pager->setDelegate(this);
-    m_pager->setPosition(ke::Vec2(0, 0));
-    m_content = ke::Layer::create();
-    m_content->setName(kCardsName);
-    m_pager->setContainer(m_content);
-    addChild(m_pager, 2, kPagerTag);
+    // 5-6. The card strip.
+    m_cards.create(this);
 }
 
 void WeekRaceScene::initMenu()
 {
-    const ke::Size win = ke::Director::getInstance()->getWinSize();
-    const float W = win.width;
-    const float H = win.height;
-    const AppState& st = state();
-
-    // 7. Header buttons from the top-right corner leftwards, the action button bottom right.
-    ke::Menu* menu = ke::Menu::create();
-    menu->setPosition(ke::Vec2(0, 0));
-    menu->setTouchPriority(-2);
-    addChild(menu, 3, kMenuTag);
-    const auto add = [this, menu](const char* normal, const char* selected, int tag) {
-        ke::MenuItemImage* item = ke::MenuItemImage::create(normal, selected, this, &WeekRaceScene::doMenu);
-        if (item != nullptr) menu->addChild(item, 0, tag);
-        return item;
-    };
-    float x = W;
-    float y = H;
-    if (ke::MenuItemImage* back = add("bless/btn_back.png", "bless/btn_back_clicked.png", kBackTag)) {
-        const ke::Size s = back->getContentSize();
-        back->setPosition(ke::Vec2(W - s.width / 2 - 10, H - s.height / 2 - 2));
-        x = back->getPositionX();
-        y = back->getPositionY();
-    }
-    for (auto [normal, selected, tag] : {std::tuple{"btn_help1.png", "btn_help2.png", kHelpTag},
-                                         std::tuple{"level/btn_share1.png", "level/btn_share2.png", kShareTag},
-                                         std::tuple{"race/btn_rank1.png", "race/btn_rank2.png", kRankTag}}) {
-        if (ke::MenuItemImage* item = add(normal, selected, tag)) {
-            x -= item->getContentSize().width;
-            item->setPosition(ke::Vec2(x, y));
-            if (tag == kRankTag) m_rank = item;
-        }
-    }
-    if ((m_action = add("btn_reset1.png", "btn_reset2.png", kSaveTag)) != nullptr) {
-        const ke::Size s = m_action->getContentSize();
-        m_action->setPosition(ke::Vec2(W - 20 - s.width / 2, s.height / 2 + 20));
-        if (ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable("save"), st.font1Zn)) {
-            caption->setPosition(ke::Vec2(s.width / 2, s.height / 2 + 3));
-            m_action->addChild(caption, 1, kCaptionTag);
-        }
-    }
-
-    // 8. The tab bar: the line across the window, the online tab and the local tab beside it.
-    float lineHeight = 10;
-    if (ke::Sprite* line = ke::Sprite::create("race/line.png")) {
-        lineHeight = line->getContentSize().height;
-        line->setScaleX(W / line->getContentSize().width);
-        line->setPosition(ke::Vec2(W / 2, lineHeight / 2));
-        addChild(line, 3);
-    }
-    m_onlineTab = add("race/label_select.png", "race/label_select.png", kOnlineTabTag);
-    m_localTab = add("race/label_normal.png", "race/label_normal.png", kLocalTabTag);
-    if (m_onlineTab != nullptr && m_localTab != nullptr) {
-        const ke::Size on = m_onlineTab->getContentSize();
-        const ke::Size local = m_localTab->getContentSize();
-        m_onlineTab->setPosition(ke::Vec2(on.width / 2, lineHeight + on.height / 2 - 2));
-        m_localTab->setPosition(ke::Vec2(on.width + 0.4f * local.width, lineHeight + local.height / 2 - 3));
-        for (auto [tab, key] : {std::pair{m_onlineTab, "connectNet"}, std::pair{m_localTab, "native"}}) {
-            if (ke::LabelBMFont* caption = ke::LabelBMFont::create(CommFunc::getLocalizable(key), st.font14)) {
-                caption->setPosition(
-                    ke::Vec2(tab->getContentSize().width / 2, tab->getContentSize().height / 2 + 2));
-                tab->addChild(caption, 1, kCaptionTag);
-            }
-        }
-    }
+    // 7-8. The buttons and the tab bar.
+    m_header.createMenu();
 
     // 9. The view the scene opens in.
     if (m_online) {
-        selectTab(true);
+        m_header.selectTab(true);
         setActionButton(true);
         setNative(true);
     } else {
-        selectTab(false);
+        m_header.selectTab(false);
         setNative(false);
         setActionButton(false);
     }
 }
 
-void WeekRaceScene::selectTab(bool online)
-{
-    const AppState& st = state();
-    for (auto [tab, selected] : {std::pair{m_onlineTab, online}, std::pair{m_localTab, !online}}) {
-        if (tab == nullptr) continue;
-        const char* picture = selected ? "race/label_select.png" : "race/label_normal.png";
-        tab->setNormalImage(pictureOrEmpty(picture));
-        tab->setSelectedImage(pictureOrEmpty(picture));
-        if (auto* caption = dynamic_cast<ke::LabelBMFont*>(tab->getChildByTag(kCaptionTag))) {
-            caption->setFntFile(selected ? st.font1Zn : st.font14);
-        }
-        // The selected tab lies over the other.
-        if (tab->getParent() != nullptr) tab->getParent()->reorderChild(tab, selected ? 2 : 1);
-    }
-}
-
 void WeekRaceScene::setActionButton(bool save)
 {
-    if (m_action == nullptr) return;
-    m_action->setTag(save ? kSaveTag : kDeleteTag);
-    if (auto* caption = dynamic_cast<ke::LabelBMFont*>(m_action->getChildByTag(kCaptionTag))) {
-        caption->setString(CommFunc::getLocalizable(save ? "save" : "delete"));
-    }
+    m_header.setActionButton(save);
     updateActionButton();
 }
 
 void WeekRaceScene::updateActionButton()
 {
-    if (m_action == nullptr) return;
-    if (m_action->getTag() == kSaveTag) {
-        m_action->setVisible(itotal > 0 && RacePacks::isPresent(RacePacks::packName(state().iCurMode, cardPackage(iCurRace))));
+    ke::MenuItemImage* action = m_header.actionButton();
+    if (action == nullptr) return;
+    if (action->getTag() == kSaveTag) {
+        action->setVisible(itotal > 0 && RacePacks::isPresent(RacePacks::packName(state().iCurMode, cardPackage(iCurRace))));
     } else {
-        m_action->setVisible(itotal > 0);
+        action->setVisible(itotal > 0);
     }
 }
 
@@ -356,12 +216,7 @@ void WeekRaceScene::updateActionButton()
 
 void WeekRaceScene::setNative(bool online)
 {
-    const bool running = state().duringActivity == 1;
-    for (int tag : {kRaceTimeTag, kExplainTag}) {
-        if (ke::Node* node = getChildByTag(tag)) node->setVisible(running && online);
-    }
-    if (ke::Node* frame = getChildByTag(kScoreFrameTag)) frame->setVisible(online);
-    if (m_rank != nullptr) m_rank->setVisible(online);
+    m_header.showOnline(online, state().duringActivity == 1);
     refreshContainer(!online);
 }
 
@@ -397,25 +252,7 @@ int WeekRaceScene::raceScore() const
     return static_cast<int>(std::clamp<long long>(sum, 0, 2147483647LL));
 }
 
-ke::Sprite* WeekRaceScene::card(int index) const
-{
-    return m_content != nullptr ? dynamic_cast<ke::Sprite*>(m_content->getChildByTag(kCardTag + index)) : nullptr;
-}
-
-void WeekRaceScene::removeDots()
-{
-    for (int i = 0; i < 9; ++i) {
-        if (ke::Node* n = getChildByTag(kDotTag + i)) n->removeFromParentAndCleanup(true);
-        if (ke::Node* n = getChildByTag(kDotOnTag + i)) n->removeFromParentAndCleanup(true);
-    }
-}
-
-ke::Vec2 WeekRaceScene::dotPosition(int index, float dotWidth) const
-{
-    const float W = ke::Director::getInstance()->getWinSize().width;
-    const float row = (itotal - 1) * m_dotGap + itotal * dotWidth;
-    return ke::Vec2(W / 2 - row / 2 + dotWidth / 2 + index * (m_dotGap + dotWidth), m_dotRowHeight);
-}
+ke::Sprite* WeekRaceScene::card(int index) const { return m_cards.card(index); }
 
 void WeekRaceScene::refreshContainer(bool local)
 {
@@ -442,25 +279,10 @@ void WeekRaceScene::refreshContainer(bool local)
     if (iCurRace >= itotal) iCurRace = itotal - 1;
     if (iCurRace < 0) iCurRace = 0;
 
-    // 5. A new strip content; the page size and origin come first, so the last page is the last card.
-    const float pageWidth = m_cardWidth + m_gap;
-    const float pageHeight = m_cardHeight + m_gap;
-    // The old cards go with the old content, the progress label with them.
+    // 5-6. A new strip with the cards and their dots; the old cards go with the old content, the
+    // progress label with them.
     m_progressLabel = nullptr;
-    m_content = ke::Layer::create();
-    m_content->setName(kCardsName);
-    m_content->setContentSize(ke::Size(pageWidth * static_cast<float>(itotal), pageHeight));
-    m_pager->pageSize = ke::Size(pageWidth, pageHeight);
-    m_pager->origin = ke::Vec2(W / 2 - pageWidth / 2, H / 2 - pageHeight / 2);
-    m_pager->setContainer(m_content);
-    m_pager->setPageCount(itotal);
-    m_pager->setContentOffset(ke::Vec2(W / 2 - pageWidth / 2 - pageWidth * static_cast<float>(iCurRace),
-                                       0.35f * (H / 2 - (m_cardHeight - m_gap) / 2)));
-    m_pager->setiCurPosition(iCurRace);
-
-    // 6. The cards and their dots.
-    removeDots();
-    for (int i = 0; i < itotal; ++i) addCard(i, m_cardWidth, m_cardHeight, m_gap);
+    m_cards.rebuild();
 
     // 7. An empty list says how to fill it.
     if (itotal == 0) {
@@ -480,79 +302,13 @@ void WeekRaceScene::refreshContainer(bool local)
     updateTitleScore(std::to_string(raceScore()));
 }
 
-void WeekRaceScene::addCard(int i, float cw, float ch, float gap)
-{
-    AppState& st = state();
-    const int mode = st.mode_num_arr[static_cast<std::size_t>(i)];
-    char name[40];
-    std::snprintf(name, sizeof name, "race/sp_type_%d.png", mode);
-    ke::Sprite* cardSprite = pictureOrEmpty(name);
-    cardSprite->setContentSize(ke::Size(cw, ch));
-    cardSprite->setPosition(ke::Vec2((gap + cw) * (static_cast<float>(i) + 0.5f), (gap + ch) / 2));
-    m_content->addChild(cardSprite, 0, kCardTag + i);
-
-    // The "!" of a pack that is not on the device yet (this also sets the pack fields for the mode).
-    const int package = cardPackage(i);
-    if (!alreadyDownload(mode, package)) {
-        if (ke::Sprite* badge = ke::Sprite::create("Start/iv_help_times.png")) {
-            const ke::Size b = badge->getContentSize();
-            badge->setPosition(ke::Vec2(cw - b.width / 2, ch - b.height / 2));
-            ke::LabelTTF* bang = ke::LabelTTF::create("!", "fonts/Impact", 18);
-            bang->setPosition(ke::Vec2(b.width / 2, b.height / 2));
-            badge->addChild(bang);
-            cardSprite->addChild(badge, 3, kBadgeTag);
-        }
-    }
-
-    // Title: the mode's name, in the local view followed by the pack's package number.
-    std::string title = isRaceMode(mode) ? CommFunc::getLocalizable(kTitleKeys[mode]) : std::string();
-    if (!m_online) title += std::to_string(package);
-    if (ke::LabelBMFont* label = ke::LabelBMFont::create(title, st.fontZs9)) {
-        label->setScale(0.65f);
-        label->setPosition(ke::Vec2(cw / 2, 0.96f * ch));
-        cardSprite->addChild(label, 2, kTitleTag);
-    }
-
-    // The lock: cover, timer bar and time left, shown while the mode is cleared.
-    ke::Sprite* bar = pictureOrEmpty("sp_timer_bar.png");
-    bar->setPosition(ke::Vec2(cw / 2, 0.16f * ch));
-    cardSprite->addChild(bar, 2, kTimerBarTag + i);
-    ke::LabelBMFont* time =
-        ke::LabelBMFont::create(cardTimeText(RaceClock::lockSecondsLeft(st.cundangIndex, mode)), "fonts/font_1.fnt");
-    if (time == nullptr) time = ke::LabelBMFont::create();
-    // Right of the clock drawn at the bar's left end.
-    time->setPosition(bar->getPosition() + ke::Vec2(0.09f * bar->getContentSize().width, 0));
-    cardSprite->addChild(time, 3, kTimerLabelTag + i);
-    ke::Sprite* cover = pictureOrEmpty("sp_type_cover.png");
-    cover->setPosition(ke::Vec2(cw / 2, ch / 2));
-    if (ke::LabelBMFont* cleared = ke::LabelBMFont::create(CommFunc::getLocalizable("race_clear"), "fonts/font_zs_10.fnt")) {
-        const ke::Size c = cover->getContentSize();
-        cleared->setPosition(ke::Vec2(c.width / 2, c.height / 2 + 0.05f * c.height));
-        cover->addChild(cleared);
-    }
-    cardSprite->addChild(cover, 1, kCoverTag + i);
-    showCoverTimer(i, cardOver(i));
-
-    // Its dot: the plain one behind, the highlighted one in front (hidden until its card shows).
-    ke::Sprite* dot = pictureOrEmpty("sp_dot2.png");
-    ke::Sprite* dotOn = pictureOrEmpty("sp_dot1.png");
-    const float dotWidth = dot->getContentSize().width;
-    dot->setPosition(dotPosition(i, dotWidth));
-    dotOn->setPosition(dot->getPosition());
-    dotOn->setVisible(false);
-    addChild(dot, 4, kDotTag + i);
-    addChild(dotOn, 5, kDotOnTag + i);
-}
-
 void WeekRaceScene::changePage(int page)
 {
     if (itotal <= 0) return;
     page = std::clamp(page, 0, itotal - 1);
-    for (int i = 0; i < itotal; ++i) {
-        if (ke::Node* dot = getChildByTag(kDotOnTag + i)) dot->setVisible(i == page);
-    }
+    m_cards.showDot(page);
     iCurRace = page;
-    if (m_pager != nullptr) m_pager->setiCurPosition(page);
+    if (MyScrollView* strip = m_cards.pager()) strip->setiCurPosition(page);
     AppState& st = state();
     st.iCurMode = st.mode_num_arr[static_cast<std::size_t>(page)];
     updateActionButton();
@@ -570,33 +326,13 @@ std::string WeekRaceScene::raceTimeText(long seconds) { return RaceClock::raceTi
 
 std::string WeekRaceScene::cardTimeText(long seconds) { return RaceClock::cardTimeText(seconds); }
 
-void WeekRaceScene::updateTitleTimer(const std::string& text)
-{
-    if (auto* clock = dynamic_cast<ke::LabelBMFont*>(getChildByTag(kRaceTimeTag))) clock->setString(text);
-}
+void WeekRaceScene::updateTitleTimer(const std::string& text) { m_header.updateTitleTimer(text); }
 
-void WeekRaceScene::updateItemTimer(int index, const std::string& text)
-{
-    ke::Sprite* c = card(index);
-    if (c == nullptr) return;
-    if (auto* label = dynamic_cast<ke::LabelBMFont*>(c->getChildByTag(kTimerLabelTag + index))) label->setString(text);
-}
+void WeekRaceScene::updateItemTimer(int index, const std::string& text) { m_cards.updateItemTimer(index, text); }
 
-void WeekRaceScene::updateTitleScore(const std::string& text)
-{
-    ke::Node* frame = getChildByTag(kScoreFrameTag);
-    if (frame == nullptr) return;
-    if (auto* label = dynamic_cast<ke::LabelBMFont*>(frame->getChildByTag(kScoreLabelTag))) label->setString(text);
-}
+void WeekRaceScene::updateTitleScore(const std::string& text) { m_header.updateTitleScore(text); }
 
-void WeekRaceScene::showCoverTimer(int index, bool shown)
-{
-    ke::Sprite* c = card(index);
-    if (c == nullptr) return;
-    for (int tag : {kCoverTag + index, kTimerBarTag + index, kTimerLabelTag + index}) {
-        if (ke::Node* node = c->getChildByTag(tag)) node->setVisible(shown);
-    }
-}
+void WeekRaceScene::showCoverTimer(int index, bool shown) { m_cards.showCoverTimer(index, shown); }
 
 void WeekRaceScene::updateLvTime(ke::Ref*)
 {
@@ -636,7 +372,7 @@ void WeekRaceScene::onEnter()
     setTouchPriority(0);
     setSwallowsTouches(true);
     setTouchEnabled(true);
-    if (m_pager != nullptr) m_pager->setTouchPriority(-1);
+    if (MyScrollView* strip = m_cards.pager()) strip->setTouchPriority(-1);
     schedule(&WeekRaceScene::updateNet);
     updateTitleScore(std::to_string(raceScore()));
     ke::NotificationCenter* centre = ke::NotificationCenter::getInstance();
@@ -681,7 +417,7 @@ bool WeekRaceScene::onTouchBegan(ke::Touch* touch)
 
 void WeekRaceScene::onTouchMoved(ke::Touch*)
 {
-    if (m_pager != nullptr && m_pager->isTouchMoved()) tapState = -1;
+    if (m_cards.pager() != nullptr && m_cards.pager()->isTouchMoved()) tapState = -1;
 }
 
 void WeekRaceScene::onTouchCancelled(ke::Touch*) { tapState = -1; }
@@ -691,7 +427,7 @@ void WeekRaceScene::onTouchEnded(ke::Touch* touch)
     const bool tap = tapState == 0;
     tapState = -1;
     if (iProgress > 0 || !tap || iChooseToolIndex != -1 || m_leaving) return;
-    if (m_pager != nullptr && m_pager->isTouchMoved()) return;
+    if (m_cards.pager() != nullptr && m_cards.pager()->isTouchMoved()) return;
     ke::Sprite* c = card(iCurRace);
     if (c == nullptr) return;
     const ke::Vec2 p = c->convertTouchToNodeSpace(touch);
@@ -837,7 +573,7 @@ void WeekRaceScene::menuAction(ke::Node* item)
     case kLocalTabTag:
         if (updateNode* clocks = timer()) clocks->stopWeekRateChronography();
         iCurRace = secure()->getSecureIntForKey(KeyScheme::raceCur(storedSlot(), false, st.levelNum));
-        selectTab(false);
+        m_header.selectTab(false);
         setActionButton(false);
         setNative(false);
         if (updateNode* clocks = timer()) clocks->startWeekRateChronography();
@@ -871,29 +607,17 @@ void WeekRaceScene::requestActivityState()
 
 void WeekRaceScene::activityStateCallBack(ke::HttpClient*, ke::HttpResponse* response)
 {
-    const std::optional<std::string> body = ServerProtocol::replyBody(response);
-    if (!body) {
+    const RaceActivity::Answer answer = RaceActivity::enter(response);
+    if (answer != RaceActivity::Answer::Running) {
         iChooseToolIndex = -1;
-        MyToast::createWithText("need_net");
-        return;
-    }
-    const std::optional<ServerProtocol::Activity> activity = ServerProtocol::parseActivity(*body);
-    if (!activity) {
-        iChooseToolIndex = -1;
-        MyToast::createWithText("out_activity");
-        return;
-    }
-    ServerProtocol::storeActivity(*activity);
-    if (activity->inTime != 1) {
-        iChooseToolIndex = -1;
-        MyToast::createWithText("out_activity");
+        MyToast::createWithText(answer == RaceActivity::Answer::NoReply ? "need_net" : "out_activity");
         return;
     }
     if (m_leaving) return;
     AppState& st = state();
     st.isConnectNetWork = true;
     addFrameCache(true);
-    selectTab(true);
+    m_header.selectTab(true);
     setActionButton(true);
     iChooseToolIndex = -1;
     itotal = st.modeCount;
@@ -938,7 +662,8 @@ MyAssetsManager* WeekRaceScene::assetManager() { return sharedManager().get(); }
 PackFetch::Pack WeekRaceScene::currentPack() const
 {
     const AppState& st = state();
-    return PackFetch::Pack{st.packDir, st.packUrl, RacePacks::kEntriesNeeded};
+    // A race archive installs its pack folder and the mode's difference list, nothing else.
+    return PackFetch::Pack{st.packDir, st.packUrl, RacePacks::kEntriesNeeded, {st.plistName}};
 }
 
 MyAssetsManager* WeekRaceScene::getAssetManager(bool fresh)
@@ -1057,7 +782,9 @@ void WeekRaceScene::onSuccess()
     checkPlist();
 }
 
-void WeekRaceScene::onIncomplete() { onSuccess(); }
+// The archive unpacked, but the pack it should have brought is not whole: an unpack failure to the
+// player, with its text on the card, not a tap that seems to do nothing.
+void WeekRaceScene::onIncomplete() { onError(ErrorCode::UNCOMPRESS); }
 
 void WeekRaceScene::checkPlist()
 {
@@ -1076,34 +803,7 @@ void WeekRaceScene::checkPlist()
     }
 }
 
-void WeekRaceScene::updownplist(bool thenPlay)
-{
-    const AppState& st = state();
-    const int serial = ++m_listSerial;
-    if (thenPlay) m_playSerial = serial;
-    auto request = std::make_shared<ke::HttpRequest>();
-    request->setUrl(st.plistUrl);
-    request->setRequestType(ke::HttpRequest::Type::GET);
-    request->setTag(kPlistTag);
-    const std::string plist = st.plistName;
-    const std::string pack = st.packDir;
-    request->setResponseCallback(this, [this, serial, plist, pack](ke::HttpClient*, ke::HttpResponse* response) {
-        const std::optional<std::string> body = ServerProtocol::replyBody(response);
-        const bool written = body && RacePacks::writePlist(plist, *body);
-        // Only play that waits for this pack's list goes on from here.
-        if (m_playSerial == 0 || m_leaving || pack != state().packDir || plist != state().plistName) return;
-        if (!written && serial != m_playSerial) return;
-        if (RacePacks::hasPlist(plist)) {
-            m_playSerial = 0;
-            goLevel();
-        } else if (serial == m_playSerial) {
-            m_playSerial = 0;
-            MyToast::createWithText("need_net");
-            iChooseToolIndex = -1;
-        }
-    });
-    ServerProtocol::send(request);
-}
+void WeekRaceScene::updownplist(bool thenPlay) { m_list.request(thenPlay); }
 
 void WeekRaceScene::goLevel()
 {
@@ -1140,35 +840,27 @@ void WeekRaceScene::savePng(ke::Ref*)
         iChooseToolIndex = -1;
         return;
     }
-    const int package = cardPackage(iCurRace);
-    RacePacks::Saved saved = RacePacks::Saved::load();
-    RacePacks::setPackFields(st, mode, package);
-    if (!saved.add(mode, package)) {
+    bool listMissing = false;
+    switch (RaceSaves::save(mode, cardPackage(iCurRace), listMissing)) {
+    case RaceSaves::Saved::Repeat:
         MyToast::createWithText("repeatSave");
-        iChooseToolIndex = -1;
-        return;
-    }
-    if (RacePacks::isPresent(st.packDir)) {
-        if (!RacePacks::hasPlist(st.plistName)) updownplist();
+        break;
+    case RaceSaves::Saved::Done:
+        if (listMissing) updownplist();
         MyToast::createWithText("save_success");
-        iChooseToolIndex = -1;
-        saved.store();
-        return;
+        break;
+    case RaceSaves::Saved::NotDownloaded:
+        MyToast::createWithText("downloadfirst");
+        break;
     }
-    MyToast::createWithText("downloadfirst");
     iChooseToolIndex = -1;
 }
 
 void WeekRaceScene::deletePng(ke::Ref*)
 {
     if (m_leaving) return;
-    RacePacks::Saved saved = RacePacks::Saved::load();
-    if (saved.remove(iCurRace)) {
-        saved.store();
-    } else {
-        ke::Log::warning("race: no saved pack %d to delete", iCurRace);
-    }
-    selectTab(false);
+    RaceSaves::remove(iCurRace);
+    m_header.selectTab(false);
     setActionButton(false);
     setNative(false);
     MyToast::createWithText("delete_success");

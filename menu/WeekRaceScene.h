@@ -5,6 +5,9 @@
 #pragma once
 
 #include "download/PackFetch.h"
+#include "menu/RaceCards.h"
+#include "menu/RaceHeader.h"
+#include "menu/RaceListFetch.h"
 #include "menu/RacePacks.h"
 #include "widgets/MyScrollView.h"
 
@@ -147,7 +150,7 @@ public:
     void onProgress(int percent) override;
     void onError(ErrorCode code) override;
     void onSuccess() override;
-    /** The archive did not complete the pack: checkPlist finds it missing and says so. */
+    /** The archive did not complete the pack: the card says "unzip err", as for an unpack failure. */
     void onIncomplete() override;
     /** After a download: play when the difference list is there, else fetch it first. */
     void checkPlist();
@@ -172,8 +175,8 @@ public:
     bool isOnline() const { return m_online; }
     /** The card sprite of card `card`, or nullptr. */
     ke::Sprite* card(int card) const;
-    MyScrollView* pager() const { return m_pager; }
-    ke::MenuItemImage* actionButton() const { return m_action; }
+    MyScrollView* pager() const { return m_cards.pager(); }
+    ke::MenuItemImage* actionButton() const { return m_header.actionButton(); }
 
     // ---- state (read by tests) ------------------------------------------------------------------
     /** The card on show. */
@@ -194,11 +197,8 @@ protected:
 private:
     void initSprite();
     void initMenu();
-    void selectTab(bool online);
     void setActionButton(bool save);
     void updateActionButton();
-    void addCard(int index, float cardWidth, float cardHeight, float gap);
-    void removeDots();
     /** The stored slot number the card keys use. */
     int storedSlot() const;
     /** The card key of the view ("user_%d_key_race_cur" or its local form). */
@@ -214,27 +214,15 @@ private:
     void stopRun();
     /** The pack on show as AppState's pack fields name it. */
     PackFetch::Pack currentPack() const;
-    ke::Vec2 dotPosition(int index, float dotWidth) const;
 
     bool m_online = true;
     bool m_leaving = false;
-    /** Difference-list requests sent, and the one play waits for (0: none). */
-    int m_listSerial = 0;
-    int m_playSerial = 0;
     bool m_downloadedOnce = false;
-    float m_cardWidth = 220;
-    float m_cardHeight = 260;
-    float m_gap = 44;
-    float m_dotRowHeight = 0;
-    float m_dotGap = 0;
     std::string m_storagePath;
     RacePacks::Saved m_saved;
-    MyScrollView* m_pager = nullptr;
-    ke::Layer* m_content = nullptr;
-    ke::MenuItemImage* m_onlineTab = nullptr;
-    ke::MenuItemImage* m_localTab = nullptr;
-    ke::MenuItemImage* m_action = nullptr;
-    ke::MenuItemImage* m_rank = nullptr;
+    RaceHeader m_header;
+    RaceCards m_cards;
     ke::LabelBMFont* m_progressLabel = nullptr;
     PackFetch m_fetch;
+    RaceListFetch m_list;
 };

@@ -67,6 +67,20 @@ const PackCatalog::Pack* PackCatalog::byFolder(const std::string& folder)
     return nullptr;
 }
 
+std::string PackCatalog::folderOfArchive(const std::string& address)
+{
+    const std::string path = address.substr(0, address.find_first_of("?#"));
+    for (const Pack& pack : kPacks) {
+        const std::string archive = pack.archive;
+        if (path.size() >= archive.size() && path.compare(path.size() - archive.size(), archive.size(), archive) == 0)
+            return pack.folder;
+    }
+    const std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    const std::string zip = ".zip";
+    if (name.size() <= zip.size() || name.compare(name.size() - zip.size(), zip.size(), zip) != 0) return "";
+    return name.substr(0, name.size() - zip.size());
+}
+
 const char* PackCatalog::modeCode(int mode) { return isRaceMode(mode) ? kModeCodes[static_cast<std::size_t>(mode)] : ""; }
 
 std::string PackCatalog::racePackName(int mode, int package)

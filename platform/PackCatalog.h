@@ -34,6 +34,12 @@ public:
     static const Pack* after(int chapter) { return startingAt(chapter + 1); }
     /** The pack with this folder name, or nullptr. */
     static const Pack* byFolder(const std::string& folder);
+    /**
+     * The folder an archive address unpacks into: the catalogue pack's folder when the address ends
+     * in its archive ("/quillbrook/text.zip" is "test"), else the archive's name without ".zip"
+     * (every race pack); "" for an address that names no zip archive.
+     */
+    static std::string folderOfArchive(const std::string& address);
 
     /** Entries a complete folder of the pack serving chapter `chapter` lists: 160 above chapter 20, else 80. */
     static int entriesNeeded(int chapter) { return chapter > 20 ? 160 : 80; }

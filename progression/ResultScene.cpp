@@ -1,10 +1,11 @@
-// The result screen (see ResultScene.h): scoring, progress, the pack check, missions, the rating
-// prompt trigger, the round report and the way out.
+// The result screen (see ResultScene.h): the round's outcome applied through RoundResult and shown,
+// the pack check, missions, the rating prompt trigger, the round report and the way out.
 #include "progression/ResultScene.h"
 
 #include "progression/EvaluateLayer.h"
 #include "progression/MissionRecord.h"
 #include "progression/ResultPosts.h"
+#include "progression/RoundResult.h"
 
 #include "download/LevelPacks.h"
 
@@ -39,7 +40,6 @@
 #include "engine/input/MenuItemImage.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -73,13 +73,6 @@ ke::LabelTTF* sceneText(const std::string& text, float size, const ke::Color3B& 
 
 // Far more chapters than any race package has, and few enough that no level number overflows.
 constexpr int kMaxModeChapters = 100000;
-
-// Score sums in 64 bits, kept inside what the store's int holds.
-int addScore(int total, int round)
-{
-    const long long sum = static_cast<long long>(total) + round;
-    return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-}
 
 std::string formatSlot(const char* keyFormat, int slot)
 {
@@ -200,18 +193,9 @@ void ResultScene::keyBackClicked()
 
 // ---- evaluation -----------------------------------------------------------------------------
 
-int ResultScene::levelNo() const
-{
-    const AppState& st = AppState::shared();
-    int before = 0;
-    if (KeyScheme::isSpecialMode(st.iCurMode)) {
-        before = chapterIndex * st.modeStartSize;
-    } else {
-        const int chapters = std::clamp(chapterIndex, 0, static_cast<int>(st.startSizeArr.size()));
-        for (int i = 0; i < chapters; ++i) before += st.startSizeArr[i];
-    }
-    return before + levelInChapter + 1;
-}
+int ResultScene::levelNo() const { return round().levelNo(); }
+
+RoundResult ResultScene::round() const { return RoundResult(chapterIndex, levelInChapter, roundValue, toolUsed); }
 
 std::string ResultScene::playTimeKey() const
 {
@@ -265,15 +249,7 @@ void ResultScene::initSprite()
 
 void ResultScene::winInChapter()
 {
-    const int slot = AppState::shared().cundangIndex;
-    using F = KeyScheme::Family;
-    const int next = levelInChapter + 1;
-    secure()->setSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot), next);
-    const std::string highest = KeyScheme::slotProgress(F::highest_level, slot);
-    if (secure()->getSecureIntForKey(highest) <= next) secure()->setSecureIntForKey(highest, next);
-    const std::string score = KeyScheme::slotProgress(F::score, slot);
-    secure()->setSecureIntForKey(score, addScore(secure()->getSecureIntForKey(score), roundValue));
-    resultKind = kWon;
+    resultKind = round().winInChapter();
     m_tapHintDue = true;
     showEvaluate();
 }
@@ -281,8 +257,6 @@ void ResultScene::winInChapter()
 void ResultScene::winChapterEnd()
 {
     AppState& st = AppState::shared();
-    const int slot = st.cundangIndex;
-    using F = KeyScheme::Family;
 
     // 3.1: the host's interstitial after the quiet chapters, else the rating prompt when due. The
     // host is called once the chapter's keys are written, since handing over commits the settings.
@@ -297,18 +271,8 @@ void ResultScene::winChapterEnd()
     const LevelPacks::Pack* pack = LevelPacks::packAfterChapter(chapterIndex);
     const bool lastChapter = chapterIndex == kLastChapter;
 
-    // 3.2: banking. A replay of a pack's last level (its flag set) adds nothing.
-    const std::string oldKey = KeyScheme::slotProgress(F::old_score, slot);
-    const std::string scoreKey = KeyScheme::slotProgress(F::score, slot);
-    const int old = secure()->getSecureIntForKey(oldKey);
-    int total = addScore(secure()->getSecureIntForKey(scoreKey), roundValue);
-    const bool flagged = pack ? secure()->getSecureBoolForKey(KeyScheme::packManguan(pack->firstLevel, slot))
-                              : lastChapter && secure()->getSecureBoolForKey(KeyScheme::gameManguan(slot));
-    if (flagged) total = addScore(total, -roundValue);
-    if (old < total) {
-        secure()->setSecureIntForKey(oldKey, total);
-        secure()->setSecureIntForKey(scoreKey, total);
-    }
+    // 3.2: banking.
+    round().bankChapterEnd(pack);
 
     // 3.3: the chapter action.
     resultKind = kChapterDone;
@@ -319,15 +283,10 @@ void ResultScene::winChapterEnd()
         const bool present = doPubUpDown(roundKeyFormat.c_str(), pack->folder, flagFormat.c_str(), pack->archive);
         m_tapHintDue = present && chapterIndex == 10;
     } else if (lastChapter) {
-        resultKind = kCleared;
-        secure()->setSecureIntForKey(KeyScheme::keyPackManguan(600, slot), roundValue);
-        secure()->setSecureBoolForKey(KeyScheme::packManguan(600, slot), true);
-        secure()->setSecureBoolForKey(KeyScheme::gameManguan(slot), true);
+        resultKind = round().clearGame();
         m_tapHintDue = false;
     } else {
-        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::iStart, slot), chapterIndex + 1);
-        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot), 0);
-        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::highest_level, slot), 0);
+        round().openNextChapter();
         m_tapHintDue = true;
     }
     if (interstitial) MyShare::doReactive(HostCodes::kScreenShown);
@@ -335,31 +294,11 @@ void ResultScene::winChapterEnd()
 
 void ResultScene::winSpecialMode()
 {
-    AppState& st = AppState::shared();
-    const int slot = st.cundangIndex;
-    using F = KeyScheme::Family;
-    const std::string scoreKey = KeyScheme::progress(F::score, st);
-    secure()->setSecureIntForKey(scoreKey, addScore(secure()->getSecureIntForKey(scoreKey), roundValue));
+    resultKind = round().winSpecialMode();
     m_tapHintDue = true;
-    if (levelInChapter < st.modeStartSize - 1) {
-        const int next = levelInChapter + 1;
-        secure()->setSecureIntForKey(KeyScheme::progress(F::currentlevle, st), next);
-        const std::string highest = KeyScheme::progress(F::highest_level, st);
-        if (secure()->getSecureIntForKey(highest) <= next) secure()->setSecureIntForKey(highest, next);
-        resultKind = kWon;
-        return;
-    }
-
-    resultKind = kCleared;
-    const int entry = secure()->getSecureIntForKey(KeyScheme::raceCur(slot, st.isConnect, st.levelNum));
-    if (entry >= 0 && entry < static_cast<int>(st.mode_num_arr.size())) {
-        secure()->setSecureBoolForKey(KeyScheme::raceOver(slot, st.mode_num_arr[entry], st.isConnect, st.levelNum),
-                                      true);
-    } else {
-        ke::Log::warning("result: race entry %d out of range, no race mode marked over", entry);
-    }
+    if (resultKind != kCleared) return;
     postModeTongguan();
-    if (slot >= 1 && slot <= 3) st.raceLvTime[slot - 1][st.iCurMode] = kRaceRestartSeconds;
+    round().lockRaceMode();
     netNoticePending = true;
     MyShare::doTransReactive(HostCodes::kNetCheckResult);
 }
@@ -378,19 +317,7 @@ void ResultScene::lose()
     line->setPosition(ke::Vec2(win.width / 2, win.height / 2));
     addChild(line, 0, kResultLineTag);
 
-    resultKind = kLost;
-    using F = KeyScheme::Family;
-    if (KeyScheme::isSpecialMode(st.iCurMode)) {
-        secure()->setSecureIntForKey(KeyScheme::progress(F::currentlevle, st), 0);
-        secure()->setSecureIntForKey(
-            KeyScheme::progress(F::score, st),
-            secure()->getSecureIntForKey(KeyScheme::modeProgress(F::old_score, st.iCurMode, st.cundangIndex)));
-    } else {
-        const int slot = st.cundangIndex;
-        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot), 0);
-        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::score, slot),
-                                     secure()->getSecureIntForKey(KeyScheme::slotProgress(F::old_score, slot)));
-    }
+    resultKind = round().lose();
     sendRoundReport(false);
     m_tapHintDue = true;
 }
@@ -440,10 +367,7 @@ void ResultScene::winCommon()
                                     ? st.startSizeArr[chapterIndex]
                                     : 0);
     if (levelInChapter == size - 1 && resultKind == kCleared) {
-        if (!special) {
-            const std::string key = KeyScheme::boolManguan(st.cundangIndex);
-            if (!secure()->getSecureBoolForKey(key)) secure()->setSecureBoolForKey(key, true);
-        }
+        round().markCleared();
         SoundManager::sharedSoundManager()->playSound("snd_rise.mp3");
     }
     sendRoundReport(true);
@@ -451,22 +375,8 @@ void ResultScene::winCommon()
 
 void ResultScene::checkMission()
 {
-    AppState& st = AppState::shared();
-    const int level = levelNo();
-    const ke::ValueMap table = MissionRecord::loadTable();
-    const auto record = MissionRecord::find(table, level);
-    if (!record || !record->achievedBy(roundValue, toolUsed)) return;
-    if (!record->hasKnownTool()) {
-        ke::Log::warning("missions: level %d rewards unknown tool %d; nothing granted", level, record->rewardTool);
-        return;
-    }
-
-    const int slot = st.cundangIndex;
-    const std::string stockKey = KeyScheme::toolNum(record->rewardTool, slot);
-    const int stock = addScore(secure()->getSecureIntForKey(stockKey), record->rewardCount);
-    secure()->setSecureIntForKey(stockKey, stock);
-    st.toolNum[record->rewardTool] = stock;
-    secure()->setSecureBoolForKey(KeyScheme::mission(slot, level), true);
+    const std::optional<MissionRecord> record = round().grantMission();
+    if (!record) return;
     SoundManager::sharedSoundManager()->playSound("snd_win.mp3");
 
     const std::string toolName = CommFunc::getLocalizable(MissionRecord::toolNameKey(record->rewardTool));
@@ -539,11 +449,8 @@ bool ResultScene::doPubUpDown(const char* roundValueKeyFormat, const char* packF
     // and level select apply to that chapter.
     const int needed = LevelPacks::entriesNeeded(chapterIndex + 1);
 
-    using F = KeyScheme::Family;
     if (LevelPacks::hasEntries(folder, needed)) {
-        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::iStart, slot), chapterIndex + 1);
-        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::currentlevle, slot), 0);
-        secure()->setSecureIntForKey(KeyScheme::slotProgress(F::highest_level, slot), 0);
+        round().openNextChapter();
         return true;
     }
 

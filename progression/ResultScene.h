@@ -4,6 +4,7 @@
 #pragma once
 
 #include "download/PackFetch.h"
+#include "progression/RoundResult.h"
 
 #include "engine/scene/Layer.h"
 
@@ -47,13 +48,13 @@ public:
     static constexpr float kNetAnswerSeconds = 10.0f;
 
     // ---- result kinds (what level select receives) ------------------------------------------
-    static constexpr int kLost = 1;
-    static constexpr int kWon = 2;
-    static constexpr int kChapterDone = 3;
-    static constexpr int kCleared = 4;
+    static constexpr int kLost = RoundResult::kLost;
+    static constexpr int kWon = RoundResult::kWon;
+    static constexpr int kChapterDone = RoundResult::kChapterDone;
+    static constexpr int kCleared = RoundResult::kCleared;
 
     /** Seconds a special mode's race level waits after its last level was won. */
-    static constexpr int kRaceRestartSeconds = 41400;
+    static constexpr int kRaceRestartSeconds = RoundResult::kRaceRestartSeconds;
 
     /**
      * A new scene holding a new result layer. After a win: (true, chapter, position, steps left,
@@ -165,6 +166,8 @@ private:
     void showEvaluate();
     void buildRankUrl();
     std::string playTimeKey() const;
+    /** The round as the fields above describe it. */
+    RoundResult round() const;
     void showDownloadOffer();
     /** Back to "offered": both buttons work again. */
     void reoffer();

@@ -10,6 +10,7 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/MyToast.h"
 #include "foundation/SceneRouter.h"
+#include "foundation/ScreenShape.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/ServerProtocol.h"
 #include "foundation/SoundManager.h"
@@ -33,6 +34,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -203,13 +205,18 @@ void BlessScene::initSprite()
         m_topHeight = border->getContentSize().height * border->getScaleY();
     }
     if (m_ring.empty()) return;
-    const ke::Size cell = m_ring.front()->getContentSize();
+    // Narrower than 800 points the ring and the panels shrink together (one scale, see
+    // docs/screen-shapes.md), across the window's width.
+    const float s = std::min(1.0f, ScreenShape::fitScale());
+    if (s < 1.0f) bgWidth = win.width;
+    const ke::Size cell = m_ring.front()->getContentSize() * s;
     ke::Sprite* probe = ke::Sprite::createWithSpriteFrameName("border_right.png");
-    const float panelWidth = probe ? probe->getContentSize().width : 0.0f;
+    const float panelWidth = probe ? probe->getContentSize().width * s : 0.0f;
     m_gapY = (win.height - m_topHeight - 3 * cell.height) / 4;
     const float gapX = (bgWidth - panelWidth - 3 * cell.width) / 5;
     for (int k = 0; k < static_cast<int>(m_ring.size()); ++k) {
         const int g = kRingCells[static_cast<size_t>(k)];
+        m_ring[static_cast<size_t>(k)]->setScale(s);
         m_ring[static_cast<size_t>(k)]->setPosition(
             ke::Vec2(gapX + cell.width / 2 + (gapX + cell.width) * static_cast<float>(g % 3),
                      win.height - m_topHeight - m_gapY - cell.height / 2 - (cell.height + m_gapY) * static_cast<float>(g / 3)));
@@ -223,6 +230,7 @@ void BlessScene::initSprite()
         if (!panel) return nullptr;
         panel->setAnchorPoint(ke::Vec2(1, 1));
         panel->setPosition(hang);
+        panel->setScale(s);
         addChild(panel, 1);
         const ke::Size box = panel->getContentSize();
         float y = box.height - 12;
@@ -337,9 +345,12 @@ void BlessScene::initMenu()
     }
     if (auto* draw = ke::MenuItemImage::create("bless_btn_clicked.png", "bless_btn_clicked1.png", this, &BlessScene::doMenu)) {
         draw->setTag(kDrawTag);
-        const float x = m_loginPanel ? m_loginPanel->getPositionX() - m_loginPanel->getContentSize().width / 2
+        const float x = m_loginPanel ? m_loginPanel->getPositionX() -
+                                           m_loginPanel->getContentSize().width * m_loginPanel->getScaleX() / 2
                                      : win.width * 0.8f;
-        draw->setPosition(ke::Vec2(x, draw->getContentSize().height / 2 + m_gapY + 5));
+        const float s = std::min(1.0f, ScreenShape::fitScale());
+        draw->setScale(s);
+        draw->setPosition(ke::Vec2(x, draw->getContentSize().height * s / 2 + m_gapY + 5));
         caption(draw, "btn_bless");
         m_menu->addChild(draw);
     }

@@ -7,6 +7,7 @@
 #include "foundation/CommFunc.h"
 #include "foundation/KeyScheme.h"
 #include "foundation/MyToast.h"
+#include "foundation/ScreenShape.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/SoundManager.h"
 #include "host/HostCodes.h"
@@ -211,7 +212,13 @@ void CollectLayer::build()
         ke::Log::warning("collect: the album's pictures are missing");
         return;
     }
-    left->setPosition(ke::Vec2(0.3375f * win.width, 0.45f * win.height));
+    // Narrower than 800 points the two panels shrink together about the centre (one scale, see
+    // docs/screen-shapes.md); from 800 points on they spread with the width as drawn.
+    const float fit = std::min(1.0f, ScreenShape::fitScale());
+    const float spread = fit < 1.0f ? 800.0f : win.width;
+    const ke::Vec2 leftAt = fit < 1.0f ? ScreenShape::fromCentre(0.3375f * spread, 0.45f * 480) : ke::Vec2(0.3375f * win.width, 0.45f * win.height);
+    left->setPosition(leftAt);
+    left->setScale(fit);
     addChild(left, 1);
     const ke::Size picture = probe->getContentSize();
     m_pictureWidth = picture.width;
@@ -245,7 +252,8 @@ void CollectLayer::build()
     m_scroll->setDelegate(this);
     // The album hands touches to the strip itself.
     m_scroll->setTouchEnabled(false);
-    m_scroll->setPosition(ke::Vec2(left->getPositionX() - picture.width / 2, left->getPositionY() - picture.height / 2));
+    m_scroll->setPosition(ke::Vec2(left->getPositionX() - picture.width * fit / 2, left->getPositionY() - picture.height * fit / 2));
+    m_scroll->setScale(fit);
     addChild(m_scroll, 2);
     // The strip's page is set before its offset: moving the offset reports a scroll, and the
     // report takes the strip's page as the page shown and acted on.
@@ -254,6 +262,7 @@ void CollectLayer::build()
 
     ke::Menu* arrows = ke::Menu::create();
     arrows->setPosition(m_scroll->getPosition());
+    arrows->setScale(fit);
     addChild(arrows, 2);
     if (auto* prev = ke::MenuItemImage::create("btn_collect_left.png", "btn_collect_left.png", this, &CollectLayer::doMenu)) {
         prev->setTag(kPreviousTag);
@@ -285,7 +294,9 @@ void CollectLayer::build()
     ke::Sprite* right = ke::Sprite::createWithSpriteFrameName("bg_collect_right.png");
     if (!right) return;
     right->setAnchorPoint(ke::Vec2(0, 0));
-    right->setPosition(ke::Vec2(0.625f * win.width, 0.17f * win.height));
+    right->setPosition(fit < 1.0f ? ScreenShape::fromCentre(0.625f * spread, 0.17f * 480)
+                                  : ke::Vec2(0.625f * win.width, 0.17f * win.height));
+    right->setScale(fit);
     addChild(right, 1);
     const ke::Size box = right->getContentSize();
     auto text = [&](const char* font, ke::Vec2 anchor, ke::Vec2 at, float width = 0.0f) {
@@ -322,8 +333,9 @@ void CollectLayer::build()
     if (auto* claim = ke::MenuItemImage::create("bless_btn_clicked.png", "bless_btn_clicked1.png", this, &CollectLayer::doMenu)) {
         claim->setTag(kClaimTag);
         // Under the panel, two thirds of the button below its bottom edge.
-        claim->setPosition(ke::Vec2(right->getPositionX() + box.width / 2,
-                                    right->getPositionY() - claim->getContentSize().height * 2 / 3));
+        claim->setScale(fit);
+        claim->setPosition(ke::Vec2(right->getPositionX() + box.width * fit / 2,
+                                    right->getPositionY() - claim->getContentSize().height * fit * 2 / 3));
         m_caption = ke::LabelBMFont::create("", CommFunc::getLocalizableFont());
         m_caption->setPosition(ke::Vec2(claim->getContentSize().width / 2, claim->getContentSize().height / 2));
         claim->addChild(m_caption, 1, kClaimCaptionTag);

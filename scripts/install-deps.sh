@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libssl-dev
-  libpugixml-dev nlohmann-json3-dev libsqlite3-dev
+  libpugixml-dev nlohmann-json3-dev libcli11-dev libsqlite3-dev
   libcpp-httplib-dev libpq-dev postgresql
   libcairo2-dev libfreetype-dev libmp3lame-dev libvorbis-dev libogg-dev libmpg123-dev libjpeg-dev libpng-dev
   fonts-dejavu-core fonts-wqy-microhei

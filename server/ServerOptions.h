@@ -25,9 +25,15 @@ struct ServerOptions {
     int idsPerAddress = 500;         // different device ids posted for per address per hour
     bool help = false;
 
-    /** Reads argv; false with *error for an unknown option or a bad value. */
+    /** The most connection workers a process takes (--threads). */
+    static constexpr int kMaxThreads = 1024;
+
+    /** Reads argv; false with *error for an unknown option, a missing or a bad value. */
     static bool parse(const std::vector<std::string>& args, ServerOptions* out, std::string* error);
-    static const char* usage();
+    /** The --help text. */
+    static std::string usage();
+    /** The line a refused command line prints on standard error. */
+    static std::string refusal(const std::string& error);
 };
 
 } // namespace kserver

@@ -20,11 +20,11 @@ int main(int argc, char** argv)
     ServerOptions options;
     std::string error;
     if (!ServerOptions::parse(args, &options, &error)) {
-        std::fprintf(stderr, "kelvane-server: %s\n%s", error.c_str(), ServerOptions::usage());
+        std::fputs(ServerOptions::refusal(error).c_str(), stderr);
         return 2;
     }
     if (options.help) {
-        std::fputs(ServerOptions::usage(), stdout);
+        std::fputs(ServerOptions::usage().c_str(), stdout);
         return 0;
     }
     // Without --content an installed server serves the content tree installed beside it.

@@ -40,11 +40,14 @@ struct AppOptions {
     int slotCommandSlot = 0;
     std::string slotCommandFile;
 
-    /** Parses argv[1..]; std::nullopt with `error` set for an unknown option or a bad value. */
+    /** Parses argv[1..]; std::nullopt with `error` set for an unknown option, a missing or a bad
+     *  value. --help sets `help` whatever else is given. */
     static std::optional<AppOptions> parse(int argc, char** argv, std::string& error);
     static std::optional<AppOptions> parse(const std::vector<std::string>& args, std::string& error);
     /** The --help text. */
     static std::string usage(const std::string& program);
+    /** The line a refused command line prints on standard error (the wording of every program). */
+    static std::string refusal(const std::string& program, const std::string& error);
 };
 
 } // namespace ke

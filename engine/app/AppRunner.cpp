@@ -48,7 +48,7 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config)
     std::string error;
     std::optional<AppOptions> parsed = AppOptions::parse(args, error);
     if (!parsed) {
-        std::cerr << config.program << ": " << error << "\n" << AppOptions::usage(config.program);
+        std::cerr << AppOptions::refusal(config.program, error);
         return ScriptRunner::kMalformed;
     }
     const AppOptions& options = *parsed;
@@ -57,7 +57,7 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config)
         return 0;
     }
     if (options.headless && options.script.empty() && options.slotCommand.empty()) {
-        std::cerr << config.program << ": --headless needs --script FILE\n";
+        std::cerr << AppOptions::refusal(config.program, "--headless needs --script FILE");
         return ScriptRunner::kMalformed;
     }
     if (!config.createApplication) {
@@ -72,7 +72,10 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config)
     else
         Director::getInstance()->reset();
     Director* director = Director::getInstance();
-    director->setVisibleSizeSetting(options.size);
+    // --size is the window's shape: the game lays out at 480 points high and the width that shape
+    // gives (see docs/screen-shapes.md), headless as in a window.
+    Size visible = Director::visibleSizeForWindow(options.size);
+    director->setVisibleSizeSetting(visible);
 
     FileUtils* files = FileUtils::getInstance();
     // Without --package an installed game reads the package installed beside it.
@@ -97,12 +100,23 @@ int runApp(const std::vector<std::string>& args, const AppConfig& config)
     }
 
     std::unique_ptr<Renderer> renderer =
-        options.headless ? Renderer::createHeadless(options.size)
-                         : Renderer::createWindow(config.title, options.size, static_cast<int>(options.size.width),
+        options.headless ? Renderer::createHeadless(visible)
+                         : Renderer::createWindow(config.title, visible, static_cast<int>(options.size.width),
                                                   static_cast<int>(options.size.height));
     if (!renderer) {
         std::cerr << config.program << ": cannot open a window (no display?); try --headless --script FILE\n";
         return 1;
+    }
+    if (!options.headless && renderer->outputWidth() > 0 && renderer->outputHeight() > 0) {
+        // The window manager may have given the window another shape than asked (a full-screen
+        // desktop, a tiling one): the game lays out for the shape it really has.
+        const Size shown = Director::visibleSizeForWindow(
+            Size(static_cast<float>(renderer->outputWidth()), static_cast<float>(renderer->outputHeight())));
+        if (shown.width != visible.width) {
+            visible = shown;
+            director->setVisibleSizeSetting(visible);
+            renderer->setVisibleSize(visible);
+        }
     }
     FrameRenderer frames(*renderer);
     director->setRenderBackend(&frames);

@@ -64,6 +64,15 @@ SDL_Rect toSdlRect(const Rect& r)
     return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// Where the software driver puts a plain copy or fill: it cuts each of x, y, width and height to a
+// whole pixel (towards zero). The GPU drivers would draw the fractional rectangle, and a 1:1 picture
+// half a pixel off comes out blurred by linear sampling, its edges a pixel elsewhere; cutting the
+// rectangle here makes every driver put it on the same pixels.
+SDL_FRect wholePixels(float x, float y, float w, float h)
+{
+    return SDL_FRect{std::trunc(x), std::trunc(y), std::trunc(w), std::trunc(h)};
+}
+
 Rect intersect(const Rect& a, const Rect& b)
 {
     float x0 = std::max(a.getMinX(), b.getMinX());
@@ -266,6 +275,11 @@ void Renderer::popTarget()
 void Renderer::applyTarget()
 {
     SDL_SetRenderTarget(m_renderer, m_targets.back().texture);
+    // A target texture given the clip rectangle the screen had: SDL does not send a clip equal to
+    // the last one again, and the GL drivers then keep the scissor they computed for the screen,
+    // whose rows count from the other edge. Clearing it first makes the driver compute it afresh
+    // for this target.
+    SDL_RenderSetClipRect(m_renderer, nullptr);
     applyClip();
 }
 
@@ -440,8 +454,8 @@ void Renderer::drawTexture(Texture2D* texture, const Vec2 corners[4], const Rect
             mode = SDL_BLENDMODE_NONE;
         SDL_SetTextureBlendMode(tex, static_cast<SDL_BlendMode>(mode));
         SDL_Rect src = toSdlRect(source);
-        SDL_FRect dst{std::min(p[0].x, p[1].x), std::min(p[0].y, p[2].y), std::fabs(p[1].x - p[0].x),
-                      std::fabs(p[0].y - p[2].y)};
+        SDL_FRect dst = wholePixels(std::min(p[0].x, p[1].x), std::min(p[0].y, p[2].y), std::fabs(p[1].x - p[0].x),
+                                    std::fabs(p[0].y - p[2].y));
         int flip = SDL_FLIP_NONE;
         if (p[1].x < p[0].x)
             flip |= SDL_FLIP_HORIZONTAL;
@@ -530,8 +544,8 @@ void Renderer::drawQuad(const Vec2 corners[4], const Color4B& color, const Blend
             mode = SDL_BLENDMODE_NONE;
         SDL_SetRenderDrawBlendMode(m_renderer, static_cast<SDL_BlendMode>(mode));
         SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-        SDL_FRect r{std::min(p[0].x, p[1].x), std::min(p[0].y, p[2].y), std::fabs(p[1].x - p[0].x),
-                    std::fabs(p[0].y - p[2].y)};
+        SDL_FRect r = wholePixels(std::min(p[0].x, p[1].x), std::min(p[0].y, p[2].y), std::fabs(p[1].x - p[0].x),
+                                  std::fabs(p[0].y - p[2].y));
         SDL_RenderFillRectF(m_renderer, &r);
         ++m_drawCalls;
         return;

@@ -15,6 +15,9 @@
 #include "engine/io/UserDefault.h"
 #include "engine/scene/TransitionScene.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ke {
 
 namespace {
@@ -161,6 +164,17 @@ void Director::setAnimationInterval(double seconds)
     if (seconds > 0.0) {
         m_animationInterval = seconds;
     }
+}
+
+Size Director::visibleSizeForWindow(const Size& window)
+{
+    constexpr float kHeight = 480.0f;
+    constexpr float kNarrowest = 640.0f; // 4:3
+    constexpr float kWidest = 1120.0f;   // 21:9
+    if (window.width <= 0 || window.height <= 0)
+        return kDefaultDesignSize;
+    const float width = std::round(kHeight * window.width / window.height);
+    return Size(std::clamp(width, kNarrowest, kWidest), kHeight);
 }
 
 void Director::setDesignResolutionSize(float width, float height)

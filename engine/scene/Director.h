@@ -116,6 +116,12 @@ public:
     }
     Size getVisibleSize() const { return m_winSize; }
     Vec2 getVisibleOrigin() const { return Vec2(); }
+    /**
+     * The visible size the game lays out in for a window (or screen) of the given shape: always
+     * 480 points high, as wide as the shape makes it (rounded to whole points), from 640 (4:3) to
+     * 1120 (21:9). A window narrower than 4:3 or wider than 21:9 shows that size letter-boxed.
+     */
+    static Size visibleSizeForWindow(const Size& window);
     /** The design resolution (the window shows all of it, letter-boxed). Also sets the win size. */
     void setDesignResolutionSize(float width, float height);
     Size getDesignResolutionSize() const { return m_designSize; }

@@ -6,6 +6,7 @@
 #include "foundation/KeyScheme.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
+#include "foundation/ScreenShape.h"
 #include "foundation/SoundManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/RoundAssists.h"
@@ -264,18 +265,21 @@ void HeadToHeadRules::DrawBlood(PlayRound& round)
 {
     if (ke::Node* container = round.stage().getChildByTag(kBloodTag)) {
         container->removeAllChildren();
+        // The two rows of blood lie on the frame's top band, so they follow the frame (centred, one
+        // scale) on every screen shape.
         const ke::Size visible = ke::Director::getInstance()->getVisibleSize();
-        const float ratio = visible.height > 0 ? visible.width / visible.height : 1.0f;
-        const float k = ratio < 1.6666666f ? 1.0f : ratio / 1.6666666f;
         const float b[kBlood] = {225, 260, 295, 330, 365};
         const float y = visible.height * 9.15f / 10.0f;
+        const float s = ScreenShape::fitScale();
         for (int i = 0; i < kBlood; ++i) {
             if (ke::Sprite* left = ke::Sprite::create(i < leftBlood ? "boold_full.png" : "blood_empty.png")) {
-                left->setPosition(ke::Vec2(b[i] * k, y));
+                left->setPosition(ke::Vec2(ScreenShape::fromCentre(b[i], 0).x, y));
+                left->setScale(s);
                 container->addChild(left);
             }
             if (ke::Sprite* right = ke::Sprite::create(i < rightBlood ? "boold_full.png" : "blood_empty.png")) {
-                right->setPosition(ke::Vec2(b[i] * k + std::trunc(245 * k), y));
+                right->setPosition(ke::Vec2(ScreenShape::fromCentre(b[i] + 245, 0).x, y));
+                right->setScale(s);
                 container->addChild(right);
             }
         }

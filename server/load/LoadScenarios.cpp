@@ -1,11 +1,17 @@
 // Load, crash and scaling runs.
 #include "server/load/LoadScenarios.h"
 
+#include "server/load/BulkLoad.h"
 #include "server/load/ServerFleet.h"
+#include "server/ServerOptions.h"
 #include "server/store/StoreFactory.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -66,14 +72,30 @@ void checkRank(const RankLoad::Result& r, const std::map<std::string, int64_t>& 
 const std::vector<std::string> kUnlimited = {"--connections-per-address", "0", "--posts-per-device", "0",
                                              "--posts-per-address", "0", "--ids-per-address", "0"};
 
+// The --threads of a server process: a worker for every connection the run opens at once, but no
+// more than a process takes (it refuses to start above that). Past it the connections wait their
+// turn for a worker, which the report says once.
+std::string workers(int wanted, LoadScenarios::Report* report)
+{
+    if (wanted <= ServerOptions::kMaxThreads) {
+        return std::to_string(wanted);
+    }
+    const std::string note = "server workers: " + std::to_string(ServerOptions::kMaxThreads) + " per process, the most " +
+                             "it takes, for " + std::to_string(wanted) + " connections at once (the rest wait for a worker)";
+    if (std::find(report->lines.begin(), report->lines.end(), note) == report->lines.end()) {
+        report->lines.push_back(note);
+    }
+    return std::to_string(ServerOptions::kMaxThreads);
+}
+
 // One SQLite server process with `threads` workers in the run's folder.
-ServerFleet::Options oneProcess(const LoadScenarios::Setup& setup, int threads)
+ServerFleet::Options oneProcess(const LoadScenarios::Setup& setup, int threads, LoadScenarios::Report* report)
 {
     ServerFleet::Options fo;
     fo.serverBin = setup.serverBin;
     fo.contentDir = setup.contentDir;
     fo.workDir = setup.workDir;
-    fo.extraArgs = {"--threads", std::to_string(threads)};
+    fo.extraArgs = {"--threads", workers(threads, report)};
     fo.extraArgs.insert(fo.extraArgs.end(), kUnlimited.begin(), kUnlimited.end());
     return fo;
 }
@@ -148,7 +170,7 @@ LoadScenarios::Report LoadScenarios::rankAndDownload(const Setup& setup, RankLoa
         return report;
     }
     // Enough workers that every rank client and every download is served at once.
-    ServerFleet fleet(oneProcess(setup, rank.clients + downloads + 8));
+    ServerFleet fleet(oneProcess(setup, rank.clients + downloads + 8, &report));
     std::string error;
     if (!fleet.start(&error)) {
         report.problems.push_back(error);
@@ -197,7 +219,7 @@ LoadScenarios::Report LoadScenarios::rankAndDownload(const Setup& setup, RankLoa
 LoadScenarios::Report LoadScenarios::crash(const Setup& setup, RankLoad::Options rank, int kills, unsigned seed)
 {
     Report report;
-    ServerFleet fleet(oneProcess(setup, rank.clients + 8));
+    ServerFleet fleet(oneProcess(setup, rank.clients + 8, &report));
     std::string error;
     if (!fleet.start(&error)) {
         report.problems.push_back(error);
@@ -268,7 +290,7 @@ LoadScenarios::Report LoadScenarios::scale(const Setup& setup, RankLoad::Options
         fo.db = db;
         fo.processes = count;
         const int perProcess = (rank.clients + count - 1) / count;
-        fo.extraArgs = {"--threads", std::to_string(rank.clients + 8), "--db-connections",
+        fo.extraArgs = {"--threads", workers(rank.clients + 8, &report), "--db-connections",
                         std::to_string(std::max(4, std::min(32, perProcess)))};
         fo.extraArgs.insert(fo.extraArgs.end(), kUnlimited.begin(), kUnlimited.end());
         ServerFleet fleet(fo);
@@ -325,6 +347,244 @@ LoadScenarios::Report LoadScenarios::scale(const Setup& setup, RankLoad::Options
                 return report;
             }
             runOnce(db, most, true, "PostgreSQL, " + std::to_string(most) + " processes, one killed half-way, " + shape);
+        }
+    }
+    return report;
+}
+
+namespace {
+
+std::string grouped(int64_t n)
+{
+    std::string digits = std::to_string(n);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
+        digits.insert(static_cast<size_t>(i), ",");
+    }
+    return digits;
+}
+
+// The machine's load average over the last minute, for the figures' context.
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string first;
+    in >> first;
+    return first.empty() ? "?" : first;
+}
+
+struct PageTimes {
+    std::vector<double> millis; // every request's time, sorted
+    int64_t errors = 0;
+    std::vector<std::string> problems;
+    double at(double fraction) const
+    {
+        if (millis.empty()) {
+            return 0;
+        }
+        const size_t i = std::min(millis.size() - 1, static_cast<size_t>(fraction * static_cast<double>(millis.size())));
+        return millis[i];
+    }
+};
+
+std::string pagePath(const RankLoad::Options& board, const std::string& id)
+{
+    return "/rank?game=" + board.game + "&difficulty=" + std::to_string(board.difficulty) + "&id=" + id +
+           "&format=json";
+}
+
+// `clients` clients, each asking `pages` times for the page of a random bulk player (of `players`).
+PageTimes timePages(int port, const RankLoad::Options& board, int64_t players, int clients, int pages)
+{
+    PageTimes result;
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            std::mt19937_64 random(977u + static_cast<unsigned>(c));
+            std::uniform_int_distribution<int64_t> pick(0, std::max<int64_t>(0, players - 1));
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_read_timeout(20, 0);
+            std::vector<double> local;
+            int64_t errors = 0;
+            std::vector<std::string> problems;
+            for (int i = 0; i < pages; ++i) {
+                const std::string id = players > 0 ? BulkLoad::playerId(pick(random)) : "nobody";
+                const auto start = std::chrono::steady_clock::now();
+                auto res = client.Get(pagePath(board, id));
+                local.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                if (!res || res->status != 200) {
+                    ++errors;
+                    continue;
+                }
+                const nlohmann::json j = nlohmann::json::parse(res->body, nullptr, false);
+                if (!j.is_object() || j.value("players", int64_t(-1)) < players ||
+                    (players > 0 && !j["you"].is_object()) || (j["top"].size() != std::min<int64_t>(100, players) &&
+                                                               j.value("players", int64_t(0)) == players)) {
+                    if (problems.size() < 3) {
+                        problems.push_back("page for " + id + ": " + res->body.substr(0, 200));
+                    }
+                }
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            result.millis.insert(result.millis.end(), local.begin(), local.end());
+            result.errors += errors;
+            result.problems.insert(result.problems.end(), problems.begin(), problems.end());
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    std::sort(result.millis.begin(), result.millis.end());
+    return result;
+}
+
+// The page's place of each of `ids` against a count over the players; problems to `report`.
+void checkPlaces(int port, const RankLoad::Options& board, const BulkLoad::Options& db,
+                 const std::vector<std::string>& ids, const std::string& label, LoadScenarios::Report* report)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(60, 0);
+    for (const std::string& id : ids) {
+        auto res = client.Get(pagePath(board, id));
+        const nlohmann::json j = res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
+        if (!res || res->status != 200 || !j.is_object() || !j["you"].is_object()) {
+            report->problems.push_back(label + ": no place for " + id);
+            continue;
+        }
+        const int64_t place = j["you"]["place"].get<int64_t>();
+        const int64_t score = j["you"]["score"].get<int64_t>();
+        int64_t above = -1;
+        std::string error;
+        if (!BulkLoad::countAbove(db, score, &above, &error)) {
+            report->problems.push_back(label + ": " + error);
+        } else if (place != above + 1) {
+            report->problems.push_back(label + ": " + id + " with " + std::to_string(score) + " is shown at place " +
+                                       std::to_string(place) + ", " + std::to_string(above) + " players are above");
+        }
+    }
+}
+
+} // namespace
+
+LoadScenarios::Report LoadScenarios::ranking(const Setup& setup, const RankingOptions& options,
+                                             const std::function<std::string(const std::string&, std::string*)>& createDb)
+{
+    Report report;
+    std::vector<std::string> stores;
+    if (options.sqlite) {
+        stores.push_back("sqlite");
+    }
+    if (options.postgresql && createDb) {
+        stores.push_back("postgresql");
+    }
+    int runIndex = 0;
+    for (const std::string& kind : stores) {
+        const std::string name = kind == "sqlite" ? "SQLite" : "PostgreSQL";
+        double emptyPosts = 0;
+        for (int64_t size : options.sizes) {
+            ++runIndex;
+            const std::string label = name + ", " + grouped(size) + " players";
+            ServerFleet::Options fo;
+            fo.serverBin = setup.serverBin;
+            fo.contentDir = setup.contentDir;
+            fo.workDir = setup.workDir + "/ranking-" + std::to_string(runIndex) + "-" + kind + "-" + std::to_string(size);
+            fo.extraArgs = {"--threads", std::to_string(options.posts.clients + options.pageClients + 8),
+                            "--db-connections", "16"};
+            fo.extraArgs.insert(fo.extraArgs.end(), kUnlimited.begin(), kUnlimited.end());
+            std::string error;
+            if (kind == "postgresql") {
+                fo.db = createDb("ranking_" + std::to_string(size) + "_" + std::to_string(runIndex), &error);
+                if (fo.db.empty()) {
+                    report.problems.push_back(label + ": cannot create a database: " + error);
+                    continue;
+                }
+            }
+            ServerFleet fleet(fo);
+            BulkLoad::Options bo;
+            bo.db = fo.db;
+            bo.dataDir = fleet.dataDir(0);
+            bo.game = options.posts.game;
+            bo.difficulty = options.posts.difficulty;
+            bo.players = size;
+            bo.maxScore = options.posts.maxScore;
+            std::filesystem::create_directories(bo.dataDir);
+            const auto loadStart = std::chrono::steady_clock::now();
+            if (!BulkLoad::load(bo, &error)) {
+                report.problems.push_back(label + ": bulk load failed: " + error);
+                continue;
+            }
+            const double loadSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
+            if (!fleet.start(&error)) {
+                report.problems.push_back(label + ": " + error);
+                continue;
+            }
+            const std::string load = loadAverage();
+            const PageTimes pages = timePages(fleet.port(0), options.posts, size, options.pageClients,
+                                              options.pagesPerClient);
+            if (pages.errors > 0) {
+                report.problems.push_back(label + ": " + std::to_string(pages.errors) + " pages failed");
+            }
+            for (const std::string& p : pages.problems) {
+                report.problems.push_back(label + ": " + p);
+            }
+            std::vector<std::string> sample;
+            std::mt19937_64 random(5);
+            for (int i = 0; i < options.checks && size > 0; ++i) {
+                sample.push_back(BulkLoad::playerId(static_cast<int64_t>(random() % static_cast<uint64_t>(size))));
+            }
+            checkPlaces(fleet.port(0), options.posts, bo, sample, label + " before the posts", &report);
+
+            const RankLoad::Result posts = RankLoad(options.posts).run(fleet.ports());
+            if (posts.failed > 0 || posts.wrongBest > 0) {
+                report.problems.push_back(label + ": " + std::to_string(posts.failed) + " posts failed, " +
+                                          std::to_string(posts.wrongBest) + " with a wrong best");
+            }
+            std::vector<std::string> posted;
+            for (const auto& [id, best] : posts.maxAnswered) {
+                posted.push_back(id);
+            }
+            for (int i = 0; i < options.checks && !posted.empty(); ++i) {
+                sample.push_back(posted[random() % posted.size()]);
+            }
+            // Mixed: the posts again (now updates of the same players) with the page clients asking at once.
+            PageTimes mixedPages;
+            std::thread pageThread([&] {
+                mixedPages = timePages(fleet.port(0), options.posts, size, options.pageClients, options.pagesPerClient);
+            });
+            const auto mixedStart = std::chrono::steady_clock::now();
+            const RankLoad::Result mixedPosts = RankLoad(options.posts).run(fleet.ports());
+            pageThread.join();
+            const double mixedSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - mixedStart).count();
+            if (mixedPosts.failed > 0 || mixedPages.errors > 0) {
+                report.problems.push_back(label + ": " + std::to_string(mixedPosts.failed) + " posts and " +
+                                          std::to_string(mixedPages.errors) + " pages failed in the mixed load");
+            }
+            checkPlaces(fleet.port(0), options.posts, bo, sample, label + " after the posts", &report);
+            if (!fleet.stop()) {
+                report.problems.push_back(label + ": the server did not stop cleanly; its log:\n" + fleet.logTail(0));
+            }
+
+            const double perSecond = posts.answered / (posts.seconds > 0 ? posts.seconds : 1);
+            if (size == 0) {
+                emptyPosts = perSecond;
+            }
+            std::string line = label + ": loaded in " + fixed(loadSeconds, 1) + " s; rank page with an id (" +
+                               std::to_string(options.pageClients) + " clients x " +
+                               std::to_string(options.pagesPerClient) + "): p50 " + fixed(pages.at(0.50), 2) +
+                               " ms, p99 " + fixed(pages.at(0.99), 2) + " ms, slowest " +
+                               fixed(pages.millis.empty() ? 0 : pages.millis.back(), 2) + " ms; " +
+                               rankLine("posts", posts);
+            if (size > 0 && emptyPosts > 0) {
+                line += ", " + fixed(100 * perSecond / emptyPosts) + " % of the empty store's";
+            }
+            line += "; mixed: " + fixed((mixedPosts.answered + static_cast<double>(mixedPages.millis.size())) /
+                                        (mixedSeconds > 0 ? mixedSeconds : 1)) +
+                    " requests/s (pages p99 " + fixed(mixedPages.at(0.99), 2) + " ms)";
+            line += "; load average " + load;
+            report.lines.push_back(line);
         }
     }
     return report;

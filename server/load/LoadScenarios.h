@@ -49,6 +49,26 @@ public:
     static Report scale(const Setup& setup, RankLoad::Options rank, const std::vector<int>& processes,
                         const std::function<std::string(const std::string& name, std::string* error)>& createDb);
 
+    struct RankingOptions {
+        std::vector<int64_t> sizes = {0, 1000000}; // players bulk-loaded before each measurement
+        bool sqlite = true;
+        bool postgresql = true;                    // needs `createDb`
+        int pageClients = 4;                       // clients asking for the page with an id at once
+        int pagesPerClient = 500;
+        int checks = 5;                            // places compared with a count over the players
+        RankLoad::Options posts;                   // the post load on the same board, after the pages
+    };
+
+    /**
+     * For each store and size: a fresh database with that many players bulk-loaded, one server
+     * process on it, the ranking page with an id (random loaded players) timed request by request,
+     * then the post load. Places of sampled players (before and after the posts) must equal one
+     * more than a count of the players above them. Figures: the load's time, the page's p50, p99
+     * and slowest, and the posts per second against those on the empty store.
+     */
+    static Report ranking(const Setup& setup, const RankingOptions& options,
+                          const std::function<std::string(const std::string& name, std::string* error)>& createDb);
+
     /** The largest zip of the content folder's quillbrook/, as a request path, and its bytes. */
     static bool largestPack(const std::string& contentDir, std::string* path, std::string* bytes);
 };

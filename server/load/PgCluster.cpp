@@ -126,7 +126,8 @@ bool PgCluster::start(const Options& options, std::string* error)
              << "port = " << m_port << "\n"
              << "max_connections = " << options.maxConnections << "\n"
              << "fsync = " << (options.fsync ? "on" : "off") << "\n"
-             << "shared_buffers = 64MB\n";
+             << "shared_buffers = " << options.sharedBuffersMb << "MB\n"
+             << "max_wal_size = " << options.maxWalSizeMb << "MB\n";
         if (!conf) {
             *error = "cannot configure the cluster";
             return false;

@@ -13,6 +13,8 @@ public:
     struct Options {
         bool fsync = false;      // durability against power loss is not what tests measure
         int maxConnections = 300;
+        int sharedBuffersMb = 64; // the ranking run at millions of players gives a database-sized cache
+        int maxWalSizeMb = 1024;  // and room for a bulk load's WAL between checkpoints
     };
 
     PgCluster() = default;

@@ -30,10 +30,18 @@ const StatementText kStatements[] = {
     {"top_scores",
      "SELECT id, name, score FROM ranks WHERE game = $1 AND difficulty = $2 "
      "ORDER BY score DESC, updated_at ASC, id ASC LIMIT $3"},
+    // The players above are summed from the score-range counts (see the schema), not counted.
     {"place_of",
-     "SELECT r.name, r.score, (SELECT COUNT(*) FROM ranks o WHERE o.game = r.game AND o.difficulty = r.difficulty "
-     "AND o.score > r.score) FROM ranks r WHERE r.game = $1 AND r.difficulty = $2 AND r.id = $3"},
-    {"player_count", "SELECT COUNT(*) FROM ranks WHERE game = $1 AND difficulty = $2"},
+     "SELECT r.name, r.score, "
+     "(SELECT COALESCE(SUM(c.players), 0) FROM rank_counts c WHERE c.game = r.game AND c.difficulty = r.difficulty "
+     "AND c.level = 0 AND c.bucket > r.score AND c.bucket <= (r.score | 63)) + "
+     "(SELECT COALESCE(SUM(c.players), 0) FROM rank_counts c WHERE c.game = r.game AND c.difficulty = r.difficulty "
+     "AND c.level = 1 AND c.bucket > (r.score >> 6) AND c.bucket <= ((r.score >> 6) | 63)) + "
+     "(SELECT COALESCE(SUM(c.players), 0) FROM rank_counts c WHERE c.game = r.game AND c.difficulty = r.difficulty "
+     "AND c.level = 2 AND c.bucket > (r.score >> 12)) "
+     "FROM ranks r WHERE r.game = $1 AND r.difficulty = $2 AND r.id = $3"},
+    {"player_count",
+     "SELECT COALESCE(SUM(players), 0) FROM rank_counts WHERE game = $1 AND difficulty = $2 AND level = 2"},
     {"all_scores", "SELECT id, score FROM ranks WHERE game = $1 AND difficulty = $2"},
     {"record_clear",
      "INSERT INTO clears (game, id, mode, slot, cleared_at) VALUES ($1, $2, $3, $4, $5) "
@@ -222,7 +230,7 @@ bool PostgresStore::migrate(Connection* c, std::string* error)
         *dbError = *error;
         return false;
     };
-    if (!SchemaMigrations::applyMissing(applied, "CAST(EXTRACT(EPOCH FROM now()) AS BIGINT)", run, &why)) {
+    if (!SchemaMigrations::applyMissing(applied, SqlDialect::Postgresql, "CAST(EXTRACT(EPOCH FROM now()) AS BIGINT)", run, &why)) {
         return rollback(why);
     }
     if (!exec("COMMIT", &r)) {

@@ -65,10 +65,18 @@ constexpr const char* kPostScore =
 constexpr const char* kTopScores =
     "SELECT id, name, score FROM ranks WHERE game = ?1 AND difficulty = ?2 "
     "ORDER BY score DESC, updated_at ASC, id ASC LIMIT ?3";
+// The players above are summed from the score-range counts (see the schema), not counted.
 constexpr const char* kPlaceOf =
-    "SELECT r.name, r.score, (SELECT COUNT(*) FROM ranks o WHERE o.game = r.game AND o.difficulty = r.difficulty "
-    "AND o.score > r.score) FROM ranks r WHERE r.game = ?1 AND r.difficulty = ?2 AND r.id = ?3";
-constexpr const char* kPlayerCount = "SELECT COUNT(*) FROM ranks WHERE game = ?1 AND difficulty = ?2";
+    "SELECT r.name, r.score, "
+    "(SELECT COALESCE(SUM(c.players), 0) FROM rank_counts c WHERE c.game = r.game AND c.difficulty = r.difficulty "
+    "AND c.level = 0 AND c.bucket > r.score AND c.bucket <= (r.score | 63)) + "
+    "(SELECT COALESCE(SUM(c.players), 0) FROM rank_counts c WHERE c.game = r.game AND c.difficulty = r.difficulty "
+    "AND c.level = 1 AND c.bucket > (r.score >> 6) AND c.bucket <= ((r.score >> 6) | 63)) + "
+    "(SELECT COALESCE(SUM(c.players), 0) FROM rank_counts c WHERE c.game = r.game AND c.difficulty = r.difficulty "
+    "AND c.level = 2 AND c.bucket > (r.score >> 12)) "
+    "FROM ranks r WHERE r.game = ?1 AND r.difficulty = ?2 AND r.id = ?3";
+constexpr const char* kPlayerCount =
+    "SELECT COALESCE(SUM(players), 0) FROM rank_counts WHERE game = ?1 AND difficulty = ?2 AND level = 2";
 constexpr const char* kAllScores = "SELECT id, score FROM ranks WHERE game = ?1 AND difficulty = ?2";
 constexpr const char* kRecordClear =
     "INSERT INTO clears (game, id, mode, slot, cleared_at) VALUES (?1, ?2, ?3, ?4, ?5) "
@@ -81,35 +89,87 @@ constexpr const char* kPublishSetting =
     "WHERE excluded.version > settings.version";
 constexpr const char* kReadSetting = "SELECT value, version FROM settings WHERE name = ?1";
 
+// Ranking pages are read by this many connections at once, beside the writer.
+constexpr int kReaders = 4;
+// A map of up to 4 GB of the file (pages are shared with the system's cache, not copied) and a page
+// cache of 64 MB per connection.
+constexpr const char* kCachePragmas = "PRAGMA mmap_size=4294967296; PRAGMA cache_size=-65536;";
+
 } // namespace
 
-SqliteStore::~SqliteStore()
+// A free read-only connection for as long as the scope lasts.
+class SqliteStore::Reader {
+public:
+    explicit Reader(SqliteStore& store) : m_store(store)
+    {
+        std::unique_lock<std::mutex> lock(store.m_readMutex);
+        store.m_readFreed.wait(lock, [&] { return !store.m_freeReaders.empty(); });
+        m_c = store.m_freeReaders.back();
+        store.m_freeReaders.pop_back();
+    }
+    ~Reader()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_store.m_readMutex);
+            m_store.m_freeReaders.push_back(m_c);
+        }
+        m_store.m_readFreed.notify_one();
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    Connection& connection() { return *m_c; }
+
+private:
+    SqliteStore& m_store;
+    Connection* m_c = nullptr;
+};
+
+SqliteStore::Connection::~Connection()
 {
-    for (auto& entry : m_statements) {
+    for (auto& entry : statements) {
         sqlite3_finalize(entry.second);
     }
-    if (m_db) {
-        sqlite3_close(m_db);
+    if (db) {
+        sqlite3_close(db);
     }
 }
+
+SqliteStore::~SqliteStore() = default;
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, bool fullSync, std::string* error)
 {
     std::unique_ptr<SqliteStore> store(new SqliteStore());
     store->m_path = path;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &store->m_db, flags, nullptr) != SQLITE_OK) {
-        *error = "cannot open " + path + ": " + (store->m_db ? sqlite3_errmsg(store->m_db) : "out of memory");
+    if (sqlite3_open_v2(path.c_str(), &store->m_writer.db, flags, nullptr) != SQLITE_OK) {
+        *error = "cannot open " + path + ": " +
+                 (store->m_writer.db ? sqlite3_errmsg(store->m_writer.db) : "out of memory");
         return nullptr;
     }
     // Another process on the same file (a second server, a backup) waits instead of failing.
-    sqlite3_busy_timeout(store->m_db, 5000);
+    sqlite3_busy_timeout(store->m_writer.db, 5000);
     // WAL: readers never block the writer. NORMAL: a commit is in the file (the operating system's
     // cache) before the reply goes out, so a killed process loses nothing; FULL also waits for the disk.
+    // The file is read through a memory map and the writer keeps a large cache: with millions of
+    // players a post touches pages of four B-trees, which must not each cost a read from the system.
     const std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") +
-                                (fullSync ? "FULL" : "NORMAL") + "; PRAGMA foreign_keys=ON;";
+                                (fullSync ? "FULL" : "NORMAL") + "; PRAGMA foreign_keys=ON; " + kCachePragmas;
     if (!store->exec(pragmas.c_str(), error) || !store->migrate(error)) {
         return nullptr;
+    }
+    for (int i = 0; i < kReaders; ++i) {
+        auto reader = std::make_unique<Connection>();
+        if (sqlite3_open_v2(path.c_str(), &reader->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_exec(reader->db, (std::string("PRAGMA query_only=ON; ") + kCachePragmas).c_str(), nullptr, nullptr,
+                         nullptr) != SQLITE_OK) {
+            *error = "cannot open " + path + " for reading: " +
+                     (reader->db ? sqlite3_errmsg(reader->db) : "out of memory");
+            return nullptr;
+        }
+        sqlite3_busy_timeout(reader->db, 5000);
+        store->m_freeReaders.push_back(reader.get());
+        store->m_readers.push_back(std::move(reader));
     }
     return store;
 }
@@ -122,8 +182,8 @@ std::string SqliteStore::describe() const
 bool SqliteStore::exec(const char* sql, std::string* error)
 {
     char* message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        *error = std::string(message ? message : sqlite3_errmsg(m_db));
+    if (sqlite3_exec(m_writer.db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        *error = std::string(message ? message : sqlite3_errmsg(m_writer.db));
         sqlite3_free(message);
         return false;
     }
@@ -149,8 +209,8 @@ bool SqliteStore::migrate(std::string* error)
     }
     std::set<int> applied;
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT version FROM schema_migrations", -1, &s, nullptr) != SQLITE_OK) {
-        return rollback(std::string("cannot read schema_migrations: ") + sqlite3_errmsg(m_db));
+    if (sqlite3_prepare_v2(m_writer.db, "SELECT version FROM schema_migrations", -1, &s, nullptr) != SQLITE_OK) {
+        return rollback(std::string("cannot read schema_migrations: ") + sqlite3_errmsg(m_writer.db));
     }
     while (sqlite3_step(s) == SQLITE_ROW) {
         applied.insert(sqlite3_column_int(s, 0));
@@ -158,7 +218,7 @@ bool SqliteStore::migrate(std::string* error)
     sqlite3_finalize(s);
     std::string why;
     if (!SchemaMigrations::applyMissing(
-            applied, "strftime('%s','now')",
+            applied, SqlDialect::Sqlite, "strftime('%s','now')",
             [this](const std::string& sql, std::string* dbError) { return exec(sql.c_str(), dbError); }, &why)) {
         return rollback(why);
     }
@@ -168,24 +228,24 @@ bool SqliteStore::migrate(std::string* error)
     return true;
 }
 
-sqlite3_stmt* SqliteStore::statement(const char* sql)
+sqlite3_stmt* SqliteStore::statement(Connection& c, const char* sql)
 {
-    auto it = m_statements.find(sql);
-    if (it != m_statements.end()) {
+    auto it = c.statements.find(sql);
+    if (it != c.statements.end()) {
         return it->second;
     }
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-        fail("prepare");
+    if (sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        fail(c.db, "prepare");
         return nullptr;
     }
-    m_statements.emplace(sql, s);
+    c.statements.emplace(sql, s);
     return s;
 }
 
-void SqliteStore::fail(const char* what)
+void SqliteStore::fail(sqlite3* db, const char* what)
 {
-    ServerLog::error(std::string("store: sqlite ") + what + " failed: " + sqlite3_errmsg(m_db));
+    ServerLog::error(std::string("store: sqlite ") + what + " failed: " + sqlite3_errmsg(db));
 }
 
 bool SqliteStore::stepDone(sqlite3_stmt* s, const char* what)
@@ -201,7 +261,7 @@ bool SqliteStore::stepOptionalRow(sqlite3_stmt* s, const char* what, bool* found
 {
     const int rc = sqlite3_step(s);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        fail(what);
+        fail(sqlite3_db_handle(s), what);
         return false;
     }
     *found = rc == SQLITE_ROW;
@@ -228,9 +288,9 @@ bool SqliteStore::postScore(const std::string& game, int difficulty, const std::
 
 bool SqliteStore::topScores(const std::string& game, int difficulty, int limit, std::vector<RankEntry>* out)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    Reader reader(*this);
     out->clear();
-    sqlite3_stmt* s = statement(kTopScores);
+    sqlite3_stmt* s = statement(reader.connection(), kTopScores);
     if (!s) {
         return false;
     }
@@ -247,7 +307,7 @@ bool SqliteStore::topScores(const std::string& game, int difficulty, int limit, 
         out->push_back(std::move(e));
     }
     if (rc != SQLITE_DONE) {
-        fail("ranking read");
+        fail(reader.connection().db, "ranking read");
         return false;
     }
     return true;
@@ -255,8 +315,8 @@ bool SqliteStore::topScores(const std::string& game, int difficulty, int limit, 
 
 bool SqliteStore::placeOf(const std::string& game, int difficulty, const std::string& id, RankEntry* out, bool* found)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    sqlite3_stmt* s = statement(kPlaceOf);
+    Reader reader(*this);
+    sqlite3_stmt* s = statement(reader.connection(), kPlaceOf);
     if (!s) {
         return false;
     }
@@ -275,14 +335,14 @@ bool SqliteStore::placeOf(const std::string& game, int difficulty, const std::st
 
 bool SqliteStore::playerCount(const std::string& game, int difficulty, int64_t* out)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    sqlite3_stmt* s = statement(kPlayerCount);
+    Reader reader(*this);
+    sqlite3_stmt* s = statement(reader.connection(), kPlayerCount);
     if (!s) {
         return false;
     }
     Bound bound(s, game, difficulty);
     if (sqlite3_step(s) != SQLITE_ROW) {
-        fail("player count");
+        fail(reader.connection().db, "player count");
         return false;
     }
     *out = sqlite3_column_int64(s, 0);
@@ -291,9 +351,9 @@ bool SqliteStore::playerCount(const std::string& game, int difficulty, int64_t* 
 
 bool SqliteStore::allScores(const std::string& game, int difficulty, std::map<std::string, int64_t>* out)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    Reader reader(*this);
     out->clear();
-    sqlite3_stmt* s = statement(kAllScores);
+    sqlite3_stmt* s = statement(reader.connection(), kAllScores);
     if (!s) {
         return false;
     }
@@ -303,7 +363,7 @@ bool SqliteStore::allScores(const std::string& game, int difficulty, std::map<st
         (*out)[columnText(s, 0)] = sqlite3_column_int64(s, 1);
     }
     if (rc != SQLITE_DONE) {
-        fail("score export");
+        fail(reader.connection().db, "score export");
         return false;
     }
     return true;

@@ -1,12 +1,16 @@
-// The store in one SQLite file ("kelvane.db" in the data folder), in WAL mode: one connection that
-// the workers take in turn (SQLite writes one transaction at a time anyway), statements prepared once.
+// The store in one SQLite file ("kelvane.db" in the data folder), in WAL mode: one connection for
+// the writes that the workers take in turn (SQLite writes one transaction at a time anyway), and a
+// few read-only connections for the ranking reads, which WAL lets run beside each other and beside
+// the writer; statements prepared once per connection.
 #pragma once
 
 #include "server/store/Store.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,21 +40,33 @@ public:
     bool readSetting(const std::string& name, std::string* value, int64_t* version, bool* found) override;
 
 private:
+    struct Connection {
+        sqlite3* db = nullptr;
+        std::unordered_map<const char*, sqlite3_stmt*> statements;
+        ~Connection();
+    };
+    class Reader;
+
     SqliteStore() = default;
     bool exec(const char* sql, std::string* error);
     bool migrate(std::string* error);
-    // The prepared form of `sql` (kept for the store's life), reset and with its bindings cleared.
-    sqlite3_stmt* statement(const char* sql);
-    void fail(const char* what);
+    // The prepared form of `sql` on `c` (kept for the store's life), reset and with its bindings cleared.
+    static sqlite3_stmt* statement(Connection& c, const char* sql);
+    sqlite3_stmt* statement(const char* sql) { return statement(m_writer, sql); }
+    static void fail(sqlite3* db, const char* what);
+    void fail(const char* what) { fail(m_writer.db, what); }
     // Steps a write to its end; false (logged as `what`) when it did not finish.
     bool stepDone(sqlite3_stmt* s, const char* what);
     // Steps a read of at most one row: *found tells whether the row came; false (logged) on failure.
-    bool stepOptionalRow(sqlite3_stmt* s, const char* what, bool* found);
+    static bool stepOptionalRow(sqlite3_stmt* s, const char* what, bool* found);
 
-    std::mutex m_mutex;
-    sqlite3* m_db = nullptr;
+    std::mutex m_mutex; // the writer
+    Connection m_writer;
     std::string m_path;
-    std::unordered_map<const char*, sqlite3_stmt*> m_statements;
+    std::mutex m_readMutex;
+    std::condition_variable m_readFreed;
+    std::vector<std::unique_ptr<Connection>> m_readers;
+    std::vector<Connection*> m_freeReaders;
 };
 
 } // namespace kserver

@@ -12,7 +12,7 @@
 namespace kserver {
 
 struct RankEntry {
-    int64_t place = 0; // 1 + the number of players with a higher score
+    int64_t place = 0; // 1 + the number of players with a higher score (equal scores share a place)
     std::string id;
     std::string name;
     int64_t score = 0;

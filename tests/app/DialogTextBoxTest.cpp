@@ -23,84 +23,6 @@
 
 namespace {
 
-// Marks no line may start with (the test's own list, independent of the line breaker's).
-const std::u32string kClosingMarks = U"，。、．：；！？）」』】〕》〉ゝゞ々ーぁぃぅぇぉっゃゅょァィゥェォッャュョ,.:;!?)]}%…";
-
-std::string describe(const ke::Rect& r)
-{
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.1f,%.1f %.1fx%.1f)", r.getMinX(), r.getMinY(), r.size.width, r.size.height);
-    return buf;
-}
-
-// More than a pixel of overlap both ways.
-bool overlap(const ke::Rect& a, const ke::Rect& b)
-{
-    const float w = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
-    const float h = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
-    return w > 1.0f && h > 1.0f;
-}
-
-bool inside(const ke::Rect& inner, const ke::Rect& outer)
-{
-    return inner.getMinX() >= outer.getMinX() - 0.5f && inner.getMaxX() <= outer.getMaxX() + 0.5f &&
-           inner.getMinY() >= outer.getMinY() - 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
-}
-
-// The visible pixels of a picture within the world columns of `ink`, as a world rectangle.
-ke::Rect visiblePart(const ke::Sprite* picture, const ke::Rect& ink)
-{
-    const float from = picture->convertToNodeSpace(ke::Vec2(ink.getMinX(), 0)).x;
-    const float to = picture->convertToNodeSpace(ke::Vec2(ink.getMaxX(), 0)).x;
-    const ke::Rect local = picture->getOpaqueRect(32, std::min(from, to), std::max(from, to));
-    if (local.size.width <= 0) return ke::Rect();
-    const ke::Vec2 a = picture->convertToWorldSpace(local.origin);
-    const ke::Vec2 b = picture->convertToWorldSpace(ke::Vec2(local.getMaxX(), local.getMaxY()));
-    return ke::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
-}
-
-void check(const TextGroup& group, const std::string& where, std::vector<std::string>& problems)
-{
-    auto report = [&](const ke::Node* text, const std::string& what) {
-        problems.push_back(where + " / " + group.name + ": \"" + text->getString() + "\" " + what);
-    };
-    std::vector<ke::Rect> inks;
-    for (const ke::Node* text : group.texts) inks.push_back(TextFit::inkBox(text));
-    for (std::size_t i = 0; i < group.texts.size(); ++i) {
-        const ke::Node* text = group.texts[i];
-        const ke::Rect& ink = inks[i];
-        for (const std::string& line : TextFit::lines(text)) {
-            const std::u32string chars = ke::utf8ToUtf32(line);
-            if (!chars.empty() && kClosingMarks.find(chars.front()) != std::u32string::npos)
-                report(text, "has a line starting with closing punctuation: \"" + line + "\"");
-        }
-        if (!inside(ink, group.area)) report(text, describe(ink) + " leaves its area " + describe(group.area));
-        // The button (or badge) a text labels is the smallest one under its centre; it keeps off
-        // the others.
-        const ke::Vec2 centre(ink.getMidX(), ink.getMidY());
-        const ke::Rect* label = nullptr;
-        for (const ke::Rect& holder : group.holders) {
-            if (holder.containsPoint(centre) &&
-                (!label || holder.size.width * holder.size.height < label->size.width * label->size.height))
-                label = &holder;
-        }
-        if (label && !inside(ink, *label)) report(text, describe(ink) + " leaves the button it labels " + describe(*label));
-        for (const ke::Rect& holder : group.holders) {
-            if (!holder.containsPoint(centre) && overlap(ink, holder))
-                report(text, describe(ink) + " runs over the button " + describe(holder));
-        }
-        for (const ke::Sprite* picture : group.decorations) {
-            const ke::Rect seen = visiblePart(picture, ink);
-            if (seen.size.width > 0 && overlap(ink, seen))
-                report(text, describe(ink) + " runs over a picture " + describe(seen));
-        }
-        for (std::size_t j = i + 1; j < group.texts.size(); ++j) {
-            if (overlap(ink, inks[j]))
-                report(text, describe(ink) + " overlaps \"" + group.texts[j]->getString() + "\" " + describe(inks[j]));
-        }
-    }
-}
-
 class DialogTextBoxTest : public ::testing::TestWithParam<ScreenLanguage> {
 protected:
     void SetUp() override
@@ -121,7 +43,7 @@ protected:
         EXPECT_FALSE(shown.groups.empty()) << where << " did not open";
         for (const TextGroup& group : shown.groups) {
             EXPECT_FALSE(group.texts.empty()) << where << " / " << group.name << " shows no text";
-            check(group, where, m_problems);
+            checkTexts(group, where, m_problems);
             m_checked += group.texts.size();
         }
     }

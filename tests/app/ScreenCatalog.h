@@ -46,6 +46,13 @@ ke::Rect worldBox(const ke::Node* node);
  * check and the node the screen's texts hang under (for the screenshot test), or no groups when
  * the screen could not be opened (the test fails on that).
  */
+/**
+ * Checks one group's texts: each inside its area, on the button it labels or off every button,
+ * off the visible pixels of its decorations and off the other texts, no line starting with
+ * closing punctuation. Each fault is added to `problems`, prefixed with `where`.
+ */
+void checkTexts(const TextGroup& group, const std::string& where, std::vector<std::string>& problems);
+
 namespace ScreenCatalog {
 
 struct Shown {
@@ -80,6 +87,13 @@ Shown packDownload(ProgressionStage& stage, int chapter);
 Shown luckyDraw(ProgressionStage& stage, bool login);
 /** The main menu, its server out of reach, with the slot at level `level`. */
 Shown mainMenu(ProgressionStage& stage, int level);
+
+/** Level select after a won level 23 (result kind 2, position 2 of chapter 3). */
+Shown levelSelect(ProgressionStage& stage);
+/** The weekly race, its server out of reach. */
+Shown race(ProgressionStage& stage);
+/** The save slots, slot 1 in use. */
+Shown slots(ProgressionStage& stage);
 
 /** The prize popup of the lucky draw (the login draw's when `login`) for the prize of ring cell
  *  `cell`, opened as the draw opens it when the light stops there; no groups for a cell whose

@@ -52,3 +52,14 @@ add_test(NAME Install.GameAndServerFromPrefix
                  ${CMAKE_CURRENT_BINARY_DIR}/install-check ${CMAKE_CURRENT_LIST_DIR}/scripts/installed-menu.kvs)
 set_tests_properties(Install.GameAndServerFromPrefix PROPERTIES TIMEOUT 120
   ENVIRONMENT "CMAKE=${CMAKE_COMMAND}")
+
+# The command-line test runs every executable of the build (the content generators only when
+# their libraries were found).
+set(_programs "")
+foreach(_t kelvane kelvane-demo kelvane-server kelvane-load kelvane-soak levelgen levelcheck uigen uishowcase)
+  if(TARGET ${_t})
+    string(APPEND _programs "$<TARGET_FILE:${_t}>|")
+    add_dependencies(test_app ${_t})
+  endif()
+endforeach()
+target_compile_definitions(test_app PRIVATE KELVANE_PROGRAMS="${_programs}")

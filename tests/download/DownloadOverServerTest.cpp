@@ -19,6 +19,8 @@
 #include <iterator>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -105,6 +107,37 @@ TEST_F(DownloadOverServerTest, ARealPackIsDownloadedUnpackedAndFound)
     EXPECT_EQ(found, m_storage + "test/zc_100_0.kpz");
     EXPECT_EQ(ke::UserDefault::getInstance()->getStringForKey("current-version-code"),
               fileText(std::string(KELVANE_SERVER_DIR) + "/kelvane/file.txt"));
+}
+
+TEST_F(DownloadOverServerTest, AnInstalledPackIsWritableByTheGameAloneAndKeepsToTheUmask)
+{
+    const struct {
+        mode_t umask;
+        unsigned folder;
+        unsigned file;
+    } cases[] = {
+        {022, 0755, 0644},
+        {077, 0700, 0600},
+        {0, 0755, 0644}, // no umask: still never writable by others
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("umask " + std::to_string(c.umask));
+        fs::remove_all(m_storage);
+        fs::create_directories(m_storage);
+        const mode_t before = ::umask(c.umask);
+        Listener listener;
+        auto manager = downloader(listener);
+        manager->update();
+        settle(*manager);
+        ::umask(before);
+        ASSERT_EQ(listener.successes, 1);
+        struct stat folder {};
+        struct stat file {};
+        ASSERT_EQ(::stat((m_storage + "test").c_str(), &folder), 0);
+        ASSERT_EQ(::stat((m_storage + "test/zc_100_0.kpz").c_str(), &file), 0);
+        EXPECT_EQ(folder.st_mode & 07777, c.folder) << std::oct << (folder.st_mode & 07777);
+        EXPECT_EQ(file.st_mode & 07777, c.file) << std::oct << (file.st_mode & 07777);
+    }
 }
 
 TEST_F(DownloadOverServerTest, ACompletePackageOnDiskIsUnpackedWithoutATransfer)

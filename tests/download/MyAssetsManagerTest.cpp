@@ -272,3 +272,53 @@ TEST_F(MyAssetsManagerTest, ANewPackReplacesTheOldFolderInOneStep)
     for (const auto& entry : fs::directory_iterator(m_storage))
         EXPECT_EQ(entry.path().filename().string(), "pack");
 }
+
+TEST_F(MyAssetsManagerTest, ATransferThatBringsLessThanOneKilobyteInTheWindowIsAStall)
+{
+    // About 6 KB: at 20 bytes a second it would take five minutes, at 4000 bytes a second under two.
+    std::string bulk;
+    for (int i = 0; i < 1500; ++i) bulk += std::to_string(i * 7919 % 10007);
+    const std::string archive = makeZip(m_temp.file("slow.zip"), {{"pack/", ""}, {"pack/a.kpz", bulk.substr(0, 6000)}}, true);
+    struct Case {
+        const char* what;
+        int bytes;
+        int everyMs;
+        int error; // -1: success
+    } cases[] = {
+        {"a trickle of 20 bytes a second", 5, 250, 1},
+        {"slow but more than 1 KB in every window", 1200, 300, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_storage);
+        fs::create_directories(m_storage);
+        LoopbackHttpServer server([&](const LoopbackHttpServer::Request& r) {
+            if (r.target == "/kelvane/file.txt") return ok("1.4.0+3");
+            LoopbackHttpServer::Reply slow = ok(archive);
+            slow.trickleBytes = c.bytes;
+            slow.trickleEveryMs = c.everyMs;
+            return slow;
+        });
+        LogCapture log;
+        Listener listener;
+        MyAssetsManager manager(server.url("/quillbrook/pack.zip"), server.url("/kelvane/file.txt"), m_storage);
+        manager.setDelegate(&listener);
+        manager.setStallTimeout(1);
+        const auto start = std::chrono::steady_clock::now();
+        manager.update();
+        ASSERT_TRUE(runUntilDone(manager, listener, 8));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (c.error < 0) {
+            EXPECT_EQ(listener.successes, 1);
+            EXPECT_TRUE(listener.errors.empty());
+            EXPECT_TRUE(fs::exists(m_storage + "pack/a.kpz"));
+        } else {
+            EXPECT_EQ(listener.errors, std::vector<int>{c.error});
+            EXPECT_TRUE(log.contains("download stalled")) << log.all();
+            // Not before a whole window has passed, and not much after.
+            EXPECT_GE(seconds, 1.0);
+            EXPECT_LT(seconds, 4.0);
+            EXPECT_FALSE(fs::exists(m_storage + "pack"));
+        }
+    }
+}

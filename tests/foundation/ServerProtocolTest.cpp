@@ -127,7 +127,7 @@ TEST(ServerProtocolActivity, EveryFieldTakesItsDefaultOrIsCheckedBeforeUse)
          "0,1,2,3,4,5,6,7,8", zero, 0},
         {"modes outside 0-8 and non-numbers are dropped", R"({"mode_count":"3","mode_num":"3,9,-1,x,8,2"})", true, 3,
          "3,8,2", zero, 0},
-        {"a negative mode_count", R"({"mode_count":"-2"})", true, 0, "", zero, 0},
+        {"a negative mode_count takes the default", R"({"mode_count":"-2"})", true, 8, "0,1,2,3,4,5,6,7", zero, 0},
         {"mode_count sent as a number takes the default", R"({"mode_count":2,"mode_num":"4,5,6"})", true, 3,
          "4,5,6", zero, 0},
         {"negative, overflowing and non-numeric packages read 0",

@@ -678,37 +678,41 @@ TEST_F(GameSceneTest, StartLevelBecomesTheSlotsLevelAndDropsARoundOfAnotherLevel
 
 TEST(GameSceneSizeTest, LargerWindowScalesHitTestingAndMarks)
 {
+    // A 1024 x 600 stage: the 800 x 480 layout fits it 1.25 times (the height decides), the same
+    // for both axes, so the pictures keep their shape.
     GameStage stage(ke::Size(1024, 600));
     AppState& state = AppState::shared();
-    ASSERT_FLOAT_EQ(state.scaleX, 1.28f);
+    ASSERT_FLOAT_EQ(state.scaleX, 1.25f);
     ASSERT_FLOAT_EQ(state.scaleY, 1.25f);
-    // Difference 0 (100, 50, 140, 90) scales to x 128..179 and y 62..112 (edges truncated).
+    // Difference 0 (100, 50, 140, 90) scales to x 125..175 and y 62..112 (edges truncated).
     const TapCase cases[] = {
-        {"scaled centre", 120 * 1.28f, 70 * 1.25f, false, 0, 150},
-        {"scaled left edge", 128, 80, false, 0, 150},
-        {"scaled right edge", 179, 80, false, 0, 150},
-        {"beyond the truncated right edge", 179.5f, 80, false, -1, -100},
+        {"scaled centre", 120 * 1.25f, 70 * 1.25f, false, 0, 150},
+        {"scaled left edge", 125, 80, false, 0, 150},
+        {"scaled right edge", 175, 80, false, 0, 150},
+        {"beyond the scaled right edge", 175.5f, 80, false, -1, -100},
         {"scaled top edge", 150, 62, false, 0, 150},
         {"scaled bottom edge", 150, 112.9f, false, 0, 150},
         {"below the scaled bottom edge", 150, 113.5f, false, -1, -100},
         {"unscaled place", 101, 51, false, -1, -100},
         {"right picture", 150, 80, true, 0, 150},
-        // Difference 1 (200, 20, 240, 60) lies in the upper fifth of the taller picture.
-        {"near the top of the taller picture", 220 * 1.28f, 40 * 1.25f, false, 1, 150},
+        // Difference 1 (200, 20, 240, 60) lies in the upper fifth of the larger picture.
+        {"near the top of the larger picture", 220 * 1.25f, 40 * 1.25f, false, 1, 150},
     };
     checkTaps(stage, cases, std::size(cases));
 
     GameScene* round = stage.startRound();
     ASSERT_NE(round, nullptr);
-    EXPECT_FLOAT_EQ(round->leftX(), 512 - 390 * 1.28f + 13 * 1.28f);
-    EXPECT_FLOAT_EQ(round->picTop(), 108 + 340 * 1.25f);
+    // The frame (780 x 420 drawn) is centred at (512, 300) and scaled 1.25; the pictures lie 13 and
+    // 18 of its points inside its left and bottom edges.
+    EXPECT_FLOAT_EQ(round->leftX(), 512 - 390 * 1.25f + 13 * 1.25f);
+    EXPECT_FLOAT_EQ(round->picTop(), 300 - 192 * 1.25f + 340 * 1.25f);
     stage.tap(round->leftX() + 150, round->picTop() - 80);
     ke::Node* base = round->getChildByTag(GameScene::kBaseTag);
     ASSERT_EQ(base->getChildren().size(), 1u);
     ke::Node* mark = base->getChildren().front();
     EXPECT_FLOAT_EQ(mark->getScaleX(), 0.4f);
     const ke::Vec2 world = base->convertToWorldSpace(mark->getPosition());
-    EXPECT_NEAR(world.x, round->leftX() + 120 * 1.28f, 0.01);
+    EXPECT_NEAR(world.x, round->leftX() + 120 * 1.25f, 0.01);
     EXPECT_NEAR(world.y, round->picTop() - 70 * 1.25f, 0.01);
 }
 

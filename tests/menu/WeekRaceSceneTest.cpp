@@ -5,6 +5,9 @@
 // content or hostile replies: difference lists, download errors, the back key and a scene that goes
 // while its download waits.
 #include "RaceStage.h"
+#include "support/LogCapture.h"
+#include "support/ScopedTempDir.h"
+#include "support/ZipWriter.h"
 
 #include "download/MyAssetsManager.h"
 #include "foundation/AppState.h"
@@ -29,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,6 +56,14 @@ LoopbackHttpServer::Reply reply(int status, std::string body, int delayMs = 0)
     r.body = std::move(body);
     r.delayMs = delayMs;
     return r;
+}
+
+// A path for an archive a stand-in server hands out (written anew each time).
+std::string scratchZip()
+{
+    static ScopedTempDir dir{"kelvane-race-zips"};
+    static std::atomic<int> n{0};
+    return dir.file("pack" + std::to_string(n++) + ".zip");
 }
 
 std::string loc(const char* key)
@@ -623,6 +635,39 @@ TEST_F(WeekRaceSceneTest, TheOnlineTabAsksTheServerAndTheLocalTabSwitchesAtOnce)
     }
 }
 
+TEST_F(WeekRaceSceneTest, AModeCountThatIsNoCountShowsTheDefaultCards)
+{
+    const struct {
+        const char* modeCount;
+        int cards;
+    } cases[] = {
+        {"99999999999", 8}, {"-1", 8}, {"abc", 8}, {"", 8}, {"3", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("mode_count \"") + c.modeCount + "\"");
+        m_stage.reset();
+        m_stage = std::make_unique<RaceStage>();
+        RaceStage::setOffline();
+        const std::string activity = std::string(R"({"inTime":1,"mode_count":")") + c.modeCount + R"("})";
+        stage().menu().serve([activity](const LoopbackHttpServer::Request& r) {
+            if (r.target.find("getCoundown") != std::string::npos)
+                return reply(200, R"({"data":{"countdown":0,"leftTime":"5000"}})");
+            return reply(200, activity);
+        });
+        WeekRaceScene* race = stage().showRace();
+        ASSERT_NE(race, nullptr);
+        stage().pressButton(WeekRaceScene::kOnlineTabTag);
+        ASSERT_TRUE(stage().pumpUntil([&] { return race->iChooseToolIndex == -1; }));
+        ASSERT_TRUE(race->isOnline());
+        EXPECT_EQ(race->itotal, c.cards);
+        for (int i = 0; i < c.cards; ++i) EXPECT_NE(race->card(i), nullptr) << "card " << i;
+        EXPECT_EQ(race->card(c.cards), nullptr);
+        // Modes 0 to 7 in order, as the default list has them.
+        EXPECT_EQ(RaceStage::cardTitle(0), loc("balloon"));
+        ASSERT_TRUE(stage().pumpUntil([&] { return requestsFor("getCoundown") == c.cards; }));
+    }
+}
+
 // ---- packs: playing, lists, downloads ----------------------------------------------------------
 
 TEST_F(WeekRaceSceneTest, ASavedPackPlaysItsOwnPicturesAndRecords)
@@ -745,6 +790,24 @@ TEST_F(WeekRaceSceneTest, EveryDownloadOutcomeFreesTheCardAndSaysWhatHappened)
              return reply(200, broken);
          },
          "unzip err"},
+        // The archive unpacks but does not bring the pack: an unpack failure to the player.
+        {"loose files instead of the pack folder", nullptr,
+         [](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Reply> {
+             if (r.target.find(".zip") == std::string::npos)
+                 return std::nullopt;
+             std::vector<kt::ZipEntry> loose;
+             for (int i = 0; i < 40; ++i)
+                 loose.push_back({"p" + std::to_string(i) + ".kpz", "picture"});
+             return reply(200, kt::writeZip(scratchZip(), loose));
+         },
+         "unzip err"},
+        {"too few entries", nullptr,
+         [](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Reply> {
+             if (r.target.find(".zip") == std::string::npos)
+                 return std::nullopt;
+             return reply(200, kt::writeZip(scratchZip(), kt::packEntries("png_tq_1_10", 20)));
+         },
+         "unzip err"},
         {"the package file cannot be made",
          [](RaceStage& s) {
              std::filesystem::create_directories(s.tmpDir() + "/" + MyAssetsManager::kTempPackageName);
@@ -774,6 +837,7 @@ TEST_F(WeekRaceSceneTest, EveryDownloadOutcomeFreesTheCardAndSaysWhatHappened)
             << (progressLabel(race) ? progressLabel(race)->getString() : "<none>");
         EXPECT_EQ(race->iProgress, 0);
         EXPECT_EQ(race->iChooseToolIndex, -1);
+        EXPECT_FALSE(std::filesystem::exists(stage().tmpDir() + "/p0.kpz")) << "loose files are not installed";
         // The back key works again, and so does the card: a second tap asks for the network again.
         stage().tapCard();
         EXPECT_EQ(netChecks(), checks + 2);
@@ -783,6 +847,36 @@ TEST_F(WeekRaceSceneTest, EveryDownloadOutcomeFreesTheCardAndSaysWhatHappened)
         EXPECT_EQ(race->iChooseToolIndex, -1);
         EXPECT_EQ(progressLabel(race), nullptr);
     }
+}
+
+TEST_F(WeekRaceSceneTest, ARacePackInstallsOnlyItsOwnFolderAndItsList)
+{
+    // The pack, its difference list beside it, and a stray folder and a stray file.
+    std::vector<kt::ZipEntry> entries = kt::packEntries("png_tq_1_10", 39);
+    entries.push_back({"other/", ""});
+    entries.push_back({"other/evil.kpz", "not of this pack"});
+    entries.push_back({"stray.plist", "<plist/>"});
+    entries.push_back({"game_tq.plist", readFile(std::string(KELVANE_SERVER_DIR) + "/quillbrook/game_tq.plist")});
+    const std::string zip = kt::writeZip(scratchZip(), entries);
+    serveContent([zip](const LoopbackHttpServer::Request& r) -> std::optional<LoopbackHttpServer::Reply> {
+        if (r.target.find(".zip") == std::string::npos)
+            return std::nullopt;
+        return reply(200, zip);
+    });
+    RaceStage::setActivity({1});
+    LogCapture log;
+    WeekRaceScene* race = stage().showRace();
+    ASSERT_NE(race, nullptr);
+    stage().tapCard();
+    RaceStage::answerNetwork(true);
+    // The stray entries are skipped and logged; the pack itself installs and plays.
+    ASSERT_TRUE(stage().pumpUntil([] { return SceneRouter::lastRoute().asked == Screen::LevelSelect; }, 20));
+    EXPECT_TRUE(RacePacks::isPresent("png_tq_1_10"));
+    EXPECT_TRUE(RacePacks::hasPlist("game_tq.plist"));
+    EXPECT_FALSE(std::filesystem::exists(stage().tmpDir() + "/other"));
+    EXPECT_FALSE(std::filesystem::exists(stage().tmpDir() + "/stray.plist"));
+    EXPECT_TRUE(log.contains("refused zip entry other/")) << log.all();
+    EXPECT_TRUE(log.contains("refused zip entry stray.plist")) << log.all();
 }
 
 TEST_F(WeekRaceSceneTest, ADownloadShowsItsProgressAndBackAsksWhetherToStop)

@@ -68,3 +68,32 @@ TEST(ServerLoadTest, FourProcessesOnPostgresOneKilled)
 }
 
 } // namespace
+
+TEST(ServerLoadTest, PlacesOnABulkLoadedBoardMatchACountOverThePlayers)
+{
+    // The ranking run at a small size on both stores: 50,000 players loaded in bulk, the page with an
+    // id, then posts; sampled places before and after the posts must equal a count over the players.
+    // Its timings come from `kelvane-load ranking` (docs/performance.md).
+    std::string why;
+    const bool postgres = TestPostgres::cluster(&why) != nullptr;
+    if (!postgres) {
+        std::cout << why << " (SQLite only)\n";
+    }
+    ScopedTempDir dir("kelvane-ranking");
+    LoadScenarios::RankingOptions o;
+    o.sizes = {50000};
+    o.pageClients = 4;
+    o.pagesPerClient = 50;
+    o.checks = 10;
+    o.posts.clients = 16;
+    o.posts.updatesPerClient = 50;
+    o.posts.players = 300;
+    const LoadScenarios::Report report = LoadScenarios::ranking(
+        setupIn(dir), o,
+        postgres ? std::function<std::string(const std::string&, std::string*)>(
+                       [](const std::string& name, std::string*) { return TestPostgres::newDatabase(name); })
+                 : nullptr);
+    std::cout << report.text();
+    EXPECT_TRUE(report.ok()) << report.text();
+    EXPECT_EQ(report.lines.size(), postgres ? 2u : 1u) << report.text();
+}

@@ -45,10 +45,10 @@ TEST(ServerStartupTest, RefusesBadOptions)
         const char* message;
     };
     const std::vector<Case> cases = {
-        {{"--port", "70000"}, 2, "--port takes 0 to 65535"},
-        {{"--port", "80a"}, 2, "--port takes 0 to 65535"},
+        {{"--port", "70000"}, 2, "--port takes a whole number from 0 to 65535"},
+        {{"--port", "80a"}, 2, "--port takes a whole number from 0 to 65535"},
         {{"--head-timeout", "0"}, 2, "--head-timeout takes 1 to 3600 seconds"},
-        {{"--posts-per-device", "-1"}, 2, "--posts-per-device takes 0 to 1000000"},
+        {{"--posts-per-device", "-1"}, 2, "--posts-per-device takes a whole number from 0 to 1000000"},
         {{"--frobnicate", "1"}, 2, "unknown option --frobnicate"},
         {{"--data"}, 2, "--data needs a value"},
         {{"--sqlite-sync", "sometimes"}, 2, "--sqlite-sync takes normal or full"},

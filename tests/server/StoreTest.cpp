@@ -2,6 +2,7 @@
 // best scores and places, concurrent writers in several store instances (as several server
 // processes), clears and settings, schema steps, and values that look like SQL.
 #include "TestPostgres.h"
+#include "server/store/SchemaMigrations.h"
 #include "server/store/StoreFactory.h"
 #include "support/ScopedTempDir.h"
 
@@ -9,6 +10,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -16,6 +19,53 @@ namespace {
 
 using kserver::RankEntry;
 using kserver::Store;
+
+// A player's best and when it was reached, as the reference the store's answers are checked against.
+struct Best {
+    int64_t score = 0;
+    int64_t at = 0;
+};
+
+// Checks every answer of the ranking against a count over `players`: each place is one more than
+// the number of players with a higher best, the best `limit` come by score, then earlier best, then
+// id, and the player count is the number of players.
+void expectRankingMatches(Store& store, const std::string& game, int difficulty,
+                          const std::map<std::string, Best>& players, int limit = 100)
+{
+    int64_t count = -1;
+    ASSERT_TRUE(store.playerCount(game, difficulty, &count));
+    EXPECT_EQ(count, static_cast<int64_t>(players.size()));
+    std::vector<std::string> order;
+    for (const auto& [id, best] : players) {
+        order.push_back(id);
+        int64_t above = 0;
+        for (const auto& [other, theirs] : players) {
+            above += theirs.score > best.score ? 1 : 0;
+        }
+        RankEntry e;
+        bool found = false;
+        ASSERT_TRUE(store.placeOf(game, difficulty, id, &e, &found));
+        ASSERT_TRUE(found) << id;
+        EXPECT_EQ(e.score, best.score) << id;
+        EXPECT_EQ(e.place, above + 1) << id << " with " << best.score;
+    }
+    std::sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) {
+        const Best& x = players.at(a);
+        const Best& y = players.at(b);
+        return x.score != y.score ? x.score > y.score : x.at != y.at ? x.at < y.at : a < b;
+    });
+    order.resize(std::min(order.size(), static_cast<size_t>(limit)));
+    std::vector<RankEntry> top;
+    ASSERT_TRUE(store.topScores(game, difficulty, limit, &top));
+    ASSERT_EQ(top.size(), order.size());
+    for (size_t i = 0; i < top.size(); ++i) {
+        EXPECT_EQ(top[i].id, order[i]) << "row " << i;
+        RankEntry e;
+        bool found = false;
+        ASSERT_TRUE(store.placeOf(game, difficulty, top[i].id, &e, &found));
+        EXPECT_EQ(top[i].place, e.place) << top[i].id;
+    }
+}
 
 class StoreTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -119,6 +169,71 @@ TEST_P(StoreTest, KeepsTheBestScoreAndRanksTies)
     EXPECT_EQ(all, (std::map<std::string, int64_t>{{"a", 5}}));
 }
 
+TEST_P(StoreTest, PlacesMatchACountOverThePlayers)
+{
+    // Each case is a board: a list of posts (player, score) in time order. Scores sit on and around
+    // the edges of the counted ranges (64 and 4096 wide), tie in groups, and rise across ranges.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, int64_t>> posts;
+    };
+    std::vector<Case> cases = {
+        {"one player", {{"a", 0}}},
+        {"everyone on one score", {{"a", 500}, {"b", 500}, {"c", 500}, {"d", 500}}},
+        {"range edges",
+         {{"a", 0}, {"b", 63}, {"c", 64}, {"d", 65}, {"e", 4095}, {"f", 4096}, {"g", 4097}, {"h", 262143},
+          {"i", 262144}, {"j", 599999}, {"k", 600000}, {"l", 127}, {"m", 128}, {"n", 8191}, {"o", 8192}}},
+        {"rises across ranges and repeats",
+         {{"a", 10}, {"b", 70}, {"a", 63}, {"a", 64}, {"c", 64}, {"b", 60}, {"a", 4200}, {"b", 4200}, {"c", 4199},
+          {"a", 4200}, {"d", 0}, {"d", 600000}, {"c", 5}}},
+    };
+    // Many ties: 300 players drawn on 40 scores spread over the whole range, with rises.
+    std::mt19937 random(7);
+    Case tied{"300 players on 40 scores", {}};
+    std::vector<int64_t> scores;
+    for (int i = 0; i < 40; ++i) {
+        scores.push_back(static_cast<int64_t>(random() % 600001));
+    }
+    for (int i = 0; i < 900; ++i) {
+        tied.posts.push_back({"p" + std::to_string(random() % 300), scores[random() % scores.size()]});
+    }
+    cases.push_back(tied);
+
+    int board = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string game = "board" + std::to_string(board++);
+        std::map<std::string, Best> players;
+        int64_t t = 1000;
+        for (const auto& [id, score] : c.posts) {
+            int64_t best = 0;
+            ASSERT_TRUE(store->postScore(game, 1, id, id, score, ++t, &best));
+            Best& b = players[id];
+            if (b.at == 0 || score > b.score) {
+                b = {score, t};
+            }
+        }
+        expectRankingMatches(*store, game, 1, players);
+        // The other difficulty of the same game is a board of its own.
+        int64_t none = -1;
+        ASSERT_TRUE(store->playerCount(game, 0, &none));
+        EXPECT_EQ(none, 0);
+    }
+
+    // A player removed by hand (a cheater, by the operator) leaves the places of the others right.
+    std::map<std::string, Best> edges;
+    int64_t t = 5000;
+    for (int64_t score : {64, 64, 4096, 100, 4096, 70}) {
+        const std::string id = "e" + std::to_string(t);
+        int64_t best = 0;
+        ASSERT_TRUE(store->postScore("edges", 0, id, id, score, ++t, &best));
+        edges[id] = {score, t};
+    }
+    ASSERT_TRUE(execRaw("DELETE FROM ranks WHERE game = 'edges' AND id = 'e5003'"));
+    edges.erase("e5003");
+    expectRankingMatches(*store, "edges", 0, edges);
+}
+
 TEST_P(StoreTest, ConcurrentWritersKeepTheMaximum)
 {
     // Two store instances (two processes) with four threads each, all on the same 40 players.
@@ -157,6 +272,24 @@ TEST_P(StoreTest, ConcurrentWritersKeepTheMaximum)
     std::map<std::string, int64_t> stored;
     ASSERT_TRUE(store->allScores("g", 0, &stored));
     EXPECT_EQ(stored, expected);
+    // The counts behind the places were kept by every writer at once (none lost, none twice).
+    std::map<std::string, Best> players;
+    for (const auto& [id, score] : stored) {
+        players[id] = {score, 0};
+    }
+    int64_t count = 0;
+    ASSERT_TRUE(store->playerCount("g", 0, &count));
+    EXPECT_EQ(count, static_cast<int64_t>(players.size()));
+    for (const auto& [id, best] : players) {
+        int64_t above = 0;
+        for (const auto& [other, theirs] : players) {
+            above += theirs.score > best.score ? 1 : 0;
+        }
+        RankEntry e;
+        bool found = false;
+        ASSERT_TRUE(second->placeOf("g", 0, id, &e, &found));
+        EXPECT_EQ(e.place, above + 1) << id;
+    }
 }
 
 TEST_P(StoreTest, ClearsAndSettings)
@@ -207,6 +340,50 @@ TEST_P(StoreTest, SchemaStepsRunOnceAndANewerSchemaIsRefused)
     std::string error;
     EXPECT_FALSE(open(&error));
     EXPECT_NE(error.find("schema version 99, newer than this server's"), std::string::npos) << error;
+}
+
+TEST_P(StoreTest, AStoreOfTheFirstSchemaKeepsItsPlacesAfterTheUpgrade)
+{
+    // A database as the first schema left it, players and ties already in it, written outside the
+    // store; opening it with this server adds the counts and finds every place where it was.
+    store.reset();
+    if (GetParam() == "postgresql") {
+        options.db = TestPostgres::newDatabase("upgrade");
+        ASSERT_FALSE(options.db.empty());
+    } else {
+        std::filesystem::remove(dir.path() + "/kelvane.db");
+    }
+    ASSERT_TRUE(execRaw("CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)"));
+    std::string error;
+    ASSERT_TRUE(kserver::SchemaMigrations::applyMissing(
+        {}, GetParam() == "sqlite" ? kserver::SqlDialect::Sqlite : kserver::SqlDialect::Postgresql, "0",
+        [&](const std::string& sql, std::string* why) {
+            *why = "failed: " + sql;
+            return execRaw(sql);
+        },
+        &error, 1))
+        << error;
+    std::map<std::string, Best> players;
+    std::string values;
+    const int64_t scores[] = {4096, 63, 64, 4096, 0, 600000, 64, 4095, 130000, 64};
+    for (int i = 0; i < 10; ++i) {
+        const std::string id = "old" + std::to_string(i);
+        players[id] = {scores[i], 100 + i};
+        values += std::string(values.empty() ? "" : ", ") + "('g', 0, '" + id + "', '" + id + "', " +
+                  std::to_string(scores[i]) + ", " + std::to_string(100 + i) + ")";
+    }
+    ASSERT_TRUE(execRaw("INSERT INTO ranks (game, difficulty, id, name, score, updated_at) VALUES " + values));
+
+    store = open();
+    ASSERT_TRUE(store);
+    expectRankingMatches(*store, "g", 0, players);
+    // And the counts go on from there.
+    int64_t best = 0;
+    ASSERT_TRUE(store->postScore("g", 0, "old4", "old4", 4096, 500, &best));
+    ASSERT_TRUE(store->postScore("g", 0, "new", "new", 65, 501, &best));
+    players["old4"] = {4096, 500};
+    players["new"] = {65, 501};
+    expectRankingMatches(*store, "g", 0, players);
 }
 
 TEST_P(StoreTest, ValuesThatLookLikeSqlAreStoredAsTheyAre)

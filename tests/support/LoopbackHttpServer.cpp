@@ -256,6 +256,15 @@ void LoopbackHttpServer::handleConnection(int fd, SSL* ssl)
         }
         return;
     }
+    if (reply.trickleBytes > 0) {
+        for (std::size_t at = 0; at < reply.body.size(); at += static_cast<std::size_t>(reply.trickleBytes)) {
+            if (!sendAll(fd, ssl, reply.body.substr(at, static_cast<std::size_t>(reply.trickleBytes))) ||
+                !pause(reply.trickleEveryMs)) {
+                return;
+            }
+        }
+        return;
+    }
     sendAll(fd, ssl, reply.body);
 }
 

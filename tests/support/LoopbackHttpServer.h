@@ -34,6 +34,8 @@ public:
         long long declaredLength = -1; // Content-Length to announce (-1: the body's size)
         long long sendBodyBytes = -1;  // send only this much of the body, then close (-1: all)
         int stallAfterPartMs = 0;      // with sendBodyBytes: hold the connection this long before closing
+        int trickleBytes = 0;          // send the body this many bytes at a time ...
+        int trickleEveryMs = 0;        // ... one piece every this many milliseconds
     };
     using Handler = std::function<Reply(const Request&)>;
 

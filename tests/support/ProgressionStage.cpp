@@ -7,6 +7,7 @@
 #include "engine/net/HttpClient.h"
 
 #include "foundation/AppState.h"
+#include "foundation/ScreenShape.h"
 #include "foundation/SceneRouter.h"
 #include "host/HostCallLog.h"
 #include "progression/MissionRecord.h"
@@ -52,6 +53,9 @@ ProgressionStage::ProgressionStage(const ke::Size& visible) : PackageStage("kelv
     st.packZipUrl.clear();
     st.fuhuoBought = false;
     st.payType = 0;
+    // The pictures' one scale for this stage's size, as the start-up sets it.
+    st.scaleX = ScreenShape::fitScale(visible);
+    st.scaleY = st.scaleX;
 }
 
 ProgressionStage::~ProgressionStage()

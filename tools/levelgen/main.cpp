@@ -3,56 +3,39 @@
 #include "tools/levelgen/ContactSheet.h"
 #include "tools/levelgen/ContentBuilder.h"
 
+#include "engine/base/CommandLine.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
-
-namespace {
-
-int usage() {
-    std::fprintf(stderr,
-                 "usage: levelgen --package DIR --server DIR [--facts FILE] [--seed N] [--jobs N] [--stamp FILE] [--quiet]\n"
-                 "       levelgen --contact-sheet FILE.png --package DIR --server DIR [--seed N]\n");
-    return 2;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     BuildOptions options;
     options.jobs = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
     std::string sheet, stamp;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (a == "--package" && (v = value()))
-            options.packageDir = v;
-        else if (a == "--server" && (v = value()))
-            options.serverDir = v;
-        else if (a == "--facts" && (v = value()))
-            options.factsPath = v;
-        else if (a == "--seed" && (v = value()))
-            options.seed = std::strtoull(v, nullptr, 10);
-        else if (a == "--jobs" && (v = value()))
-            options.jobs = std::max(1, std::atoi(v));
-        else if (a == "--stamp" && (v = value()))
-            stamp = v;
-        else if (a == "--contact-sheet" && (v = value()))
-            sheet = v;
-        else if (a == "--quiet")
-            options.quiet = true;
-        else
-            return usage();
-    }
+    ke::CommandLine cli("levelgen", "--package DIR --server DIR [options]");
+    cli.about("Draws the level content into the package and server folders; with --contact-sheet,\n"
+              "a contact sheet of every layout of the content already in them instead.");
+    cli.text("--package", "DIR", options.packageDir, "the application package folder (needed)")
+        .text("--server", "DIR", options.serverDir, "the server's content tree (needed)")
+        .text("--facts", "FILE", options.factsPath, "where the level facts go (default level-facts.txt beside the package folder)")
+        .number("--seed", "N", options.seed, 0, 9223372036854775807LL, "seed of the generated content (default 1)")
+        .number("--jobs", "N", options.jobs, 1, 1024, "threads drawing at once (default up to 4)")
+        .text("--stamp", "FILE", stamp, "written with the seed once everything is written")
+        .text("--contact-sheet", "FILE.png", sheet, "write a contact sheet of every layout instead")
+        .flag("--quiet", options.quiet, "no progress lines");
+    if (cli.parse(argc, argv) == ke::CommandLine::Outcome::Run &&
+        (options.packageDir.empty() || options.serverDir.empty()))
+        cli.fail("needs --package DIR and --server DIR");
+    if (const std::optional<int> status = cli.exitStatus())
+        return *status;
     if (!sheet.empty()) {
         // The sheet shows the content as it was generated into the two folders.
-        if (options.packageDir.empty() || options.serverDir.empty())
-            return usage();
         if (!ContactSheet::write(ContactSheet::everyLayout(options.packageDir, options.serverDir, options.seed), sheet,
                                  4, 0.4)) {
             std::fprintf(stderr, "levelgen: cannot write %s\n", sheet.c_str());
@@ -60,8 +43,6 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (options.packageDir.empty() || options.serverDir.empty())
-        return usage();
 
     const auto start = std::chrono::steady_clock::now();
     ContentBuilder builder(options);

@@ -7,25 +7,17 @@
 // See docs/soak.md.
 #include "SoakPlayer.h"
 
+#include "engine/base/CommandLine.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
-
-void usage()
-{
-    std::cerr
-        << "usage: kelvane-soak [--short] [--race] [--kills N] [--seed N] [--work DIR] [--game PATH] "
-           "[--server PATH]\n"
-           "                    [--content DIR] [--package DIR] [--verbose]\n"
-           "  --short     levels 1 to 40, then level 99 on through the first pack's download to 101\n"
-           "  --race      the weekly race: every mode downloaded and cleared online, a saved pack offline\n"
-           "  --kills N   an uninterrupted run, then one killed N times at random moments; both end alike\n";
-}
 
 void print(const char* title, const SoakReport& r)
 {
@@ -112,42 +104,30 @@ int main(int argc, char** argv)
     o.package = KELVANE_DEFAULT_PACKAGE;
     o.work = "soak-run";
     int kills = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc)
-                return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--short") {
-            o.shortForm = true;
-            o.lastLevel = 101;
-            o.memoryAfter = {10, 40};
-        } else if (a == "--race") {
-            o.raceModes = 9;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--kills" && value(v)) {
-            kills = std::atoi(v.c_str());
-        } else if (a == "--seed" && value(v)) {
-            o.seed = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
-        } else if (a == "--work" && value(v)) {
-            o.work = v;
-        } else if (a == "--game" && value(v)) {
-            o.game = v;
-        } else if (a == "--server" && value(v)) {
-            o.serverBin = v;
-        } else if (a == "--content" && value(v)) {
-            o.content = v;
-        } else if (a == "--package" && value(v)) {
-            o.package = v;
-        } else {
-            usage();
-            return 2;
-        }
+    bool shortForm = false;
+    bool race = false;
+    ke::CommandLine cli("kelvane-soak");
+    cli.flag("--short", shortForm, "levels 1 to 40, then level 99 on through the first pack's download to 101")
+        .flag("--race", race, "the weekly race: every mode downloaded and cleared online, a saved pack offline")
+        .number("--kills", "N", kills, 0, 10000,
+                "an uninterrupted run, then one killed N times at random moments; both end alike")
+        .number("--seed", "N", o.seed, 0, 0xFFFFFFFFLL, "the seed of the kill moments and of the game's runs (default 1)")
+        .text("--work", "DIR", o.work, "the run's folder (default soak-run, emptied first)")
+        .text("--game", "PATH", o.game, "the kelvane executable (default the build tree's)")
+        .text("--server", "PATH", o.serverBin, "the kelvane-server executable (default the build tree's)")
+        .text("--content", "DIR", o.content, "the server's content tree (default the build tree's)")
+        .text("--package", "DIR", o.package, "the application package (default the build tree's)")
+        .flag("--verbose", o.verbose, "what the soak does, on standard error");
+    cli.parse(argc, argv);
+    if (const std::optional<int> status = cli.exitStatus())
+        return *status;
+    if (shortForm) {
+        o.shortForm = true;
+        o.lastLevel = 101;
+        o.memoryAfter = {10, 40};
     }
+    if (race)
+        o.raceModes = 9;
 
     if (o.raceModes > 0 && o.shortForm) {
         o.raceModes = 2;

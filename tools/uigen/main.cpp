@@ -2,44 +2,27 @@
 // writes the localization and mission tables and packs the small files into RES_INFO / RES_DATA.
 #include "UiGenerator.h"
 
-#include <cstdio>
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
+#include "engine/base/CommandLine.h"
+
+#include <optional>
 #include <string>
 
 int main(int argc, char** argv) {
     UiGenerator::Options o;
-    for (int i = 1; i < argc; i += 2) {
-        const std::string key = argv[i];
-        if (key == "--verbose") {
-            o.verbose = true;
-            --i;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "uigen: %s needs a value\n", key.c_str());
-            return 2;
-        }
-        const std::string value = argv[i + 1];
-        if (key == "--source") o.source = value;
-        else if (key == "--package") o.package = value;
-        else if (key == "--work") o.work = value;
-        else if (key == "--font-latin") o.fontLatin = value;
-        else if (key == "--font-latin-regular") o.fontLatinRegular = value;
-        else if (key == "--font-cjk") o.fontCjk = value;
-        else if (key == "--jobs") o.jobs = std::max(1, std::atoi(value.c_str()));
-        else {
-            std::fprintf(stderr, "uigen: unknown option %s\n", key.c_str());
-            return 2;
-        }
-    }
-    if (o.source.empty() || o.package.empty() || o.work.empty() || o.fontLatin.empty() || o.fontCjk.empty()) {
-        std::fprintf(stderr,
-                     "usage: uigen --source DIR --package DIR --work DIR --font-latin TTF --font-latin-regular TTF "
-                     "--font-cjk TTC [--jobs N] [--verbose]\n");
-        return 2;
-    }
+    ke::CommandLine cli("uigen", "--source DIR --package DIR --work DIR --font-latin TTF --font-cjk TTC [options]");
+    cli.text("--source", "DIR", o.source, "tools/uigen (the resource manifest and the texts)")
+        .text("--package", "DIR", o.package, "the application package folder written")
+        .text("--work", "DIR", o.work, "this tool's scratch folder (the list of files it wrote)")
+        .text("--font-latin", "TTF", o.fontLatin, "the bold Latin font")
+        .text("--font-latin-regular", "TTF", o.fontLatinRegular, "the regular Latin font (default --font-latin)")
+        .text("--font-cjk", "TTC", o.fontCjk, "the CJK font collection")
+        .number("--jobs", "N", o.jobs, 1, 1024, "threads drawing at once (default 4)")
+        .flag("--verbose", o.verbose, "the time of every step");
+    if (cli.parse(argc, argv) == ke::CommandLine::Outcome::Run &&
+        (o.source.empty() || o.package.empty() || o.work.empty() || o.fontLatin.empty() || o.fontCjk.empty()))
+        cli.fail("needs --source, --package, --work, --font-latin and --font-cjk");
+    if (const std::optional<int> status = cli.exitStatus())
+        return *status;
     if (o.fontLatinRegular.empty()) o.fontLatinRegular = o.fontLatin;
     return UiGenerator(o).run();
 }

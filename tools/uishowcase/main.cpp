@@ -1,7 +1,7 @@
 // uishowcase: draws one headless frame with every sheet's frames, the loose pictures and every
 // bitmap font of the generated package, through the engine and the game's file loader.
-// Usage: uishowcase --package DIR --out FILE.png [--size WxH] [--scene all|play|bless]
 #include "engine/base/Color3B.h"
+#include "engine/base/CommandLine.h"
 #include "engine/scene/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/FrameRenderer.h"
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -244,17 +245,28 @@ ke::Scene* catalogScene(const ResourceManifest& manifest, float width, float hei
 int main(int argc, char** argv) {
     std::string package, out, mode = "all";
     float width = 2400, height = 2300;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string key = argv[i], value = argv[i + 1];
-        if (key == "--package") package = value;
-        else if (key == "--out") out = value;
-        else if (key == "--size") std::sscanf(value.c_str(), "%fx%f", &width, &height);
-        else if (key == "--scene") mode = value;
-    }
-    if (package.empty() || out.empty()) {
-        std::fprintf(stderr, "usage: uishowcase --package DIR --out FILE.png [--size WxH] [--scene all|play|bless]\n");
-        return 2;
-    }
+    ke::CommandLine cli("uishowcase", "--package DIR --out FILE.png [options]");
+    cli.about("Draws one headless frame with every sheet's frames, the loose pictures and every\n"
+              "bitmap font of the generated package.");
+    cli.text("--package", "DIR", package, "the generated application package (needed)")
+        .text("--out", "FILE.png", out, "the picture written (needed)")
+        .value("--size", "WxH", "the frame's size (default 2400x2300)",
+               [&width, &height](const std::string& v) {
+                   float w = 0, h = 0;
+                   char rest = 0;
+                   if (std::sscanf(v.c_str(), "%fx%f%c", &w, &h, &rest) != 2 || w < 1 || h < 1 || w > 16384 ||
+                       h > 16384)
+                       return ke::CommandLine::refusal("--size", "WIDTHxHEIGHT (1x1 to 16384x16384)", v);
+                   width = w;
+                   height = h;
+                   return std::string();
+               })
+        .choice("--scene", "all|play|bless", mode, {"all", "play", "bless"},
+                "everything (default), the play screen or the bless screen put together");
+    if (cli.parse(argc, argv) == ke::CommandLine::Outcome::Run && (package.empty() || out.empty()))
+        cli.fail("needs --package DIR and --out FILE.png");
+    if (const std::optional<int> status = cli.exitStatus())
+        return *status;
     ResourceManifest manifest;
     std::string error;
     if (!manifest.load(KELVANE_MANIFEST, error)) {

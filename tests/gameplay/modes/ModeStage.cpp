@@ -5,6 +5,7 @@
 
 #include "app/ScreenRoutes.h"
 #include "foundation/AppState.h"
+#include "foundation/ScreenShape.h"
 #include "foundation/GameRandom.h"
 #include "foundation/SceneRouter.h"
 #include "foundation/SecureUserDefaults.h"
@@ -67,8 +68,8 @@ ModeStage::ModeStage(const ke::Size& visible)
     state.levelNum = 0;
     state.payType = 0;
     state.hasMission = false;
-    state.scaleX = visible.width / 800.0f;
-    state.scaleY = visible.height / 480.0f;
+    state.scaleX = ScreenShape::fitScale(visible);
+    state.scaleY = state.scaleX;
 }
 
 ModeStage::~ModeStage()
