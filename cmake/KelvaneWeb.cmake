@@ -27,7 +27,7 @@ target_link_options(kelvane PRIVATE
   "SHELL:-s EXIT_RUNTIME=1" "SHELL:-s MINIFY_HTML=0"
   # SDL's audio resumes the Web Audio context on the first tap through emscripten's helper.
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json"
-  "SHELL:-s EXPORTED_FUNCTIONS=[_main,_kelvane_web_back]"
+  "SHELL:-s EXPORTED_FUNCTIONS=[_main,_malloc,_free,_kelvane_web_back,_kelvane_stream_start,_kelvane_stream_chunk,_kelvane_stream_end]"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,callMain]"
   "SHELL:-s MIN_WEBGL_VERSION=1" "SHELL:-s MAX_WEBGL_VERSION=2"
   "SHELL:--preload-file ${_web_package}@/package"

@@ -98,6 +98,18 @@ private:
     void checkFetchTimeouts();
     static void fetchEnded(::emscripten_fetch_t* fetch, bool failed);
     static std::unordered_map<::emscripten_fetch_t*, Transfer*>& fetchesInFlight();
+    // Streamed replies (HttpRequest::Stream) on the page's fetch() with a reader.
+    void startStream(Transfer* t, const std::string& url);
+    void finishStream(Transfer* t, const std::string& failure);
+    static std::unordered_map<int, Transfer*>& streamsInFlight();
+
+public:
+    // The page's side of a streamed transfer calls these (HttpClientFetch.cpp).
+    static bool streamStarted(int id, int status, const char* headers);
+    static bool streamChunk(int id, const char* data, int size);
+    static void streamEnded(int id, int status, const char* why);
+
+private:
     bool m_startPending = false;
 #endif
 

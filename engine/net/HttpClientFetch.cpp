@@ -42,8 +42,181 @@ struct HttpClient::Transfer {
     Clock::time_point lastActivity;
     bool connected = false; // the reply's headers have arrived
     std::size_t maxBody = 0;
+    long long connectMs = 0; // the request's own connect time-out (0: the client's)
     std::string failure; // why the client cut the transfer (cap, time-out)
+    // A streamed reply (HttpRequest::Stream) runs on the browser's fetch() with a reader instead:
+    // its number in the page's table, its status, the bytes handed on.
+    int streamId = 0;
+    long streamStatus = 0;
+    std::size_t streamed = 0;
 };
+
+namespace {
+
+// clang-format off
+// A streamed transfer on the page's side: fetch() with a reader, each piece handed to the game as
+// it comes (emscripten's own fetch keeps the whole body until the end).
+EM_JS(void, kelvane_stream_open, (int id, const char* method, const char* url, const char* headers), {
+    var table = Module.kelvaneStreams || (Module.kelvaneStreams = {});
+    var control = new AbortController();
+    table[id] = control;
+    var live = function () { return table[id] === control; };
+    var lines = UTF8ToString(headers).split("\n");
+    var sent = new Headers();
+    lines.forEach(function (line) {
+        var colon = line.indexOf(":");
+        if (colon > 0) sent.append(line.slice(0, colon).trim(), line.slice(colon + 1).trim());
+    });
+    var withText = function (text, call) {
+        var size = lengthBytesUTF8(text) + 1;
+        var p = _malloc(size);
+        stringToUTF8(text, p, size);
+        var r = call(p);
+        _free(p);
+        return r;
+    };
+    var ended = function (status, why) {
+        if (!live()) return;
+        delete table[id];
+        withText(why, function (p) { _kelvane_stream_end(id, status, p); });
+    };
+    fetch(UTF8ToString(url), { method: UTF8ToString(method), headers: sent, signal: control.signal, cache: "no-store" })
+        .then(function (reply) {
+            if (!live()) return;
+            var text = "";
+            reply.headers.forEach(function (value, name) { text += name + ": " + value + "\r\n"; });
+            if (!withText(text, function (p) { return _kelvane_stream_start(id, reply.status, p); })) {
+                ended(reply.status, "cut by its reader");
+                control.abort();
+                return;
+            }
+            if (!reply.body) { ended(reply.status, ""); return; }
+            var reader = reply.body.getReader();
+            var next = function () {
+                return reader.read().then(function (part) {
+                    if (!live()) { control.abort(); return; }
+                    if (part.done) { ended(reply.status, ""); return; }
+                    var bytes = part.value;
+                    var p = _malloc(bytes.length);
+                    HEAPU8.set(bytes, p);
+                    var go = _kelvane_stream_chunk(id, p, bytes.length);
+                    _free(p);
+                    if (!go) { ended(reply.status, "cut by its reader"); control.abort(); return; }
+                    return next();
+                });
+            };
+            return next();
+        })
+        .catch(function (err) { ended(0, String(err && err.message ? err.message : err) || "the request failed"); });
+});
+
+EM_JS(void, kelvane_stream_abort, (int id), {
+    var table = Module.kelvaneStreams;
+    var control = table && table[id];
+    if (control) {
+        delete table[id];
+        control.abort();
+    }
+});
+// clang-format on
+
+int nextStreamId()
+{
+    static int id = 0;
+    return ++id;
+}
+
+} // namespace
+
+// The page's calls for a streamed transfer.
+extern "C" EMSCRIPTEN_KEEPALIVE int kelvane_stream_start(int id, int status, const char* headers)
+{
+    return HttpClient::streamStarted(id, status, headers) ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int kelvane_stream_chunk(int id, const char* data, int size)
+{
+    return HttpClient::streamChunk(id, data, size) ? 1 : 0;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void kelvane_stream_end(int id, int status, const char* why)
+{
+    HttpClient::streamEnded(id, status, why);
+}
+
+std::unordered_map<int, HttpClient::Transfer*>& HttpClient::streamsInFlight()
+{
+    static std::unordered_map<int, Transfer*> map;
+    return map;
+}
+
+bool HttpClient::streamStarted(int id, int status, const char* headers)
+{
+    auto it = streamsInFlight().find(id);
+    if (it == streamsInFlight().end()) {
+        return false;
+    }
+    Transfer* t = it->second;
+    t->connected = true;
+    t->lastActivity = Clock::now();
+    t->streamStatus = status;
+    HttpRequest& request = *t->response->getHttpRequest();
+    if (request.isCancelled()) {
+        t->failure = "cancelled";
+        return false;
+    }
+    const std::string text = headers != nullptr ? headers : "";
+    if (text.size() <= kMaxHeaderBytes) {
+        t->response->responseHeader().assign(text.begin(), text.end());
+    }
+    const HttpRequest::Stream& stream = request.getStream();
+    if (stream.onStart && !stream.onStart(status, text)) {
+        t->failure = "cut by its reader";
+        return false;
+    }
+    return true;
+}
+
+bool HttpClient::streamChunk(int id, const char* data, int size)
+{
+    auto it = streamsInFlight().find(id);
+    if (it == streamsInFlight().end()) {
+        return false;
+    }
+    Transfer* t = it->second;
+    t->lastActivity = Clock::now();
+    HttpRequest& request = *t->response->getHttpRequest();
+    const std::size_t bytes = size > 0 ? static_cast<std::size_t>(size) : 0;
+    if (request.isCancelled()) {
+        t->failure = "cancelled";
+        return false;
+    }
+    if (bytes > t->maxBody - std::min(t->maxBody, t->streamed)) {
+        t->failure = "the reply is larger than " + std::to_string(t->maxBody) + " bytes";
+        Log::warning("http: %s: %s; refused", request.getUrl().c_str(), t->failure.c_str());
+        return false;
+    }
+    t->streamed += bytes;
+    const HttpRequest::Stream& stream = request.getStream();
+    if (stream.onChunk && !stream.onChunk(data, bytes)) {
+        t->failure = "cut by its reader";
+        return false;
+    }
+    return true;
+}
+
+void HttpClient::streamEnded(int id, int status, const char* why)
+{
+    auto it = streamsInFlight().find(id);
+    if (it == streamsInFlight().end()) {
+        return;
+    }
+    Transfer* t = it->second;
+    if (status != 0) {
+        t->streamStatus = status;
+    }
+    t->client->finishStream(t, why != nullptr ? why : "");
+}
 
 // The transfers in flight, by their fetch; the client owns them through this map.
 std::unordered_map<emscripten_fetch_t*, HttpClient::Transfer*>& HttpClient::fetchesInFlight()
@@ -75,6 +248,16 @@ HttpClient::~HttpClient()
             emscripten_fetch_close(it->first);
             delete it->second;
             it = fetchesInFlight().erase(it);
+            ++abandoned;
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = streamsInFlight().begin(); it != streamsInFlight().end();) {
+        if (it->second->client == this) {
+            kelvane_stream_abort(it->first);
+            delete it->second;
+            it = streamsInFlight().erase(it);
             ++abandoned;
         } else {
             ++it;
@@ -128,6 +311,7 @@ void HttpClient::finishFetch(Transfer* t, const std::string& failure)
         }
     }
     const std::string why = !failure.empty() ? failure : t->failure;
+    r.setComplete(why.empty() && code != 0);
     r.setSucceed(why.empty() && code == 200);
     if (!why.empty()) {
         r.responseData().clear();
@@ -180,6 +364,11 @@ void HttpClient::startFetches()
             t->headerPointers.push_back(word.c_str());
         }
         t->headerPointers.push_back(nullptr);
+        t->connectMs = request->getConnectTimeout().count();
+        if (request->isStreamed()) {
+            startStream(t, request->getUrl());
+            continue;
+        }
 
         emscripten_fetch_attr_t attr;
         emscripten_fetch_attr_init(&attr);
@@ -228,6 +417,40 @@ void HttpClient::startFetches()
     }
 }
 
+void HttpClient::startStream(Transfer* t, const std::string& url)
+{
+    std::string headers;
+    for (std::size_t i = 0; i + 1 < t->headerWords.size(); i += 2) {
+        headers += t->headerWords[i] + ": " + t->headerWords[i + 1] + "\n";
+    }
+    t->streamId = nextStreamId();
+    t->handedOver = Clock::now();
+    t->lastActivity = t->handedOver;
+    streamsInFlight()[t->streamId] = t;
+    kelvane_stream_open(t->streamId, t->method.c_str(), url.c_str(), headers.c_str());
+}
+
+void HttpClient::finishStream(Transfer* t, const std::string& failure)
+{
+    streamsInFlight().erase(t->streamId);
+    HttpResponse& r = *t->response;
+    const long code = t->streamStatus;
+    r.setResponseCode(code);
+    const std::string why = !t->failure.empty() ? t->failure : failure;
+    r.setComplete(why.empty() && code != 0);
+    r.setSucceed(why.empty() && code == 200);
+    if (!why.empty()) {
+        r.setErrorBuffer(why);
+    } else if (code == 0) {
+        r.setErrorBuffer("the request could not be sent");
+    } else if (code != 200) {
+        r.setErrorBuffer("HTTP status " + std::to_string(code));
+    }
+    m_responses.push_back(std::move(t->response));
+    --m_inFlight;
+    delete t;
+}
+
 void HttpClient::fetchEnded(emscripten_fetch_t* fetch, bool failed)
 {
     auto it = fetchesInFlight().find(fetch);
@@ -241,7 +464,13 @@ void HttpClient::fetchEnded(emscripten_fetch_t* fetch, bool failed)
 
 void HttpClient::abortFetch(Transfer* t)
 {
-    // Closing the fetch cancels the transfer without a callback: the reply is answered here.
+    // Closing the fetch (or aborting the page's stream) cancels the transfer without a callback:
+    // the reply is answered here.
+    if (t->streamId != 0) {
+        kelvane_stream_abort(t->streamId);
+        finishStream(t, t->failure);
+        return;
+    }
     finishFetch(t, t->failure);
 }
 
@@ -250,24 +479,40 @@ void HttpClient::checkFetchTimeouts()
     const long long connectMs = effectiveMs(m_connectTimeoutMs);
     const long long readMs = effectiveMs(m_readTimeoutMs);
     const Clock::time_point now = Clock::now();
+    const long long ceilingMs = m_timeoutCeilingMs.load();
     std::vector<Transfer*> late;
-    for (auto& [fetch, t] : fetchesInFlight()) {
+    auto look = [&](Transfer* t) {
         if (t->client != this) {
-            continue;
+            return;
+        }
+        long long connectLimit = connectMs;
+        if (t->connectMs > 0) {
+            connectLimit = ceilingMs > 0 && t->connectMs > ceilingMs ? ceilingMs : t->connectMs;
         }
         const long long idleMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - t->lastActivity).count();
         if (!t->failure.empty()) {
             late.push_back(t);
-        } else if (!t->connected && connectMs > 0 && idleMs > connectMs) {
-            t->failure = "connect time-out: no answer within " + std::to_string(connectMs) + " ms";
+        } else if (t->response->getHttpRequest()->isCancelled()) {
+            t->failure = "cancelled";
+            late.push_back(t);
+        } else if (!t->connected && connectLimit > 0 && idleMs > connectLimit) {
+            t->failure = "connect time-out: no answer within " + std::to_string(connectLimit) + " ms";
             late.push_back(t);
         } else if (readMs > 0 && idleMs > readMs) {
             t->failure = "read time-out: nothing received for " + std::to_string(readMs) + " ms";
             late.push_back(t);
         }
+    };
+    for (auto& entry : fetchesInFlight()) {
+        look(entry.second);
+    }
+    for (auto& entry : streamsInFlight()) {
+        look(entry.second);
     }
     for (Transfer* t : late) {
-        Log::info("http: %s: %s; given up", t->response->getHttpRequest()->getUrl().c_str(), t->failure.c_str());
+        if (t->failure != "cancelled" && t->failure != "cut by its reader") {
+            Log::info("http: %s: %s; given up", t->response->getHttpRequest()->getUrl().c_str(), t->failure.c_str());
+        }
         abortFetch(t);
     }
 }
