@@ -669,134 +669,206 @@ bool MyAssetsManager::isSafeEntryName(const std::string& name)
 bool MyAssetsManager::uncompressArchive(const std::string& zipPath, const std::string& storagePath,
                                         const std::atomic<bool>* abort, const std::vector<std::string>& installOnly)
 {
-    unzFile zip = unzOpen64(zipPath.c_str());
+    ArchiveUnpack unpack(zipPath, storagePath, abort, installOnly);
+    ArchiveUnpack::Result result = ArchiveUnpack::Result::Running;
+    while ((result = unpack.step(SIZE_MAX)) == ArchiveUnpack::Result::Running) {
+    }
+    return result == ArchiveUnpack::Result::Done;
+}
+
+// ---- the checked unpacking, a slice at a time --------------------------------------------------
+
+MyAssetsManager::ArchiveUnpack::ArchiveUnpack(std::string zipPath, std::string storagePath,
+                                              const std::atomic<bool>* abort, std::vector<std::string> installOnly)
+    : m_zipPath(std::move(zipPath)), m_storagePath(std::move(storagePath)), m_abort(abort),
+      m_installOnly(std::move(installOnly)), m_chunk(8192)
+{
+}
+
+MyAssetsManager::ArchiveUnpack::~ArchiveUnpack()
+{
+    // Left half-way (a stop): nothing of it stays.
+    if (m_result == Result::Running) release();
+}
+
+void MyAssetsManager::ArchiveUnpack::release()
+{
+    if (m_out) {
+        std::fclose(m_out);
+        m_out = nullptr;
+    }
+    if (m_zip) {
+        if (m_entryOpen) unzCloseCurrentFile(static_cast<unzFile>(m_zip));
+        unzClose(static_cast<unzFile>(m_zip));
+        m_zip = nullptr;
+    }
+    m_entryOpen = false;
+    if (!m_staging.empty()) {
+        std::error_code ec;
+        fs::remove_all(m_staging, ec);
+        m_staging.clear();
+    }
+}
+
+MyAssetsManager::ArchiveUnpack::Result MyAssetsManager::ArchiveUnpack::fail(const char* what, const std::string& name)
+{
+    ke::Log::warning("%s %s", what, name.c_str());
+    release();
+    m_result = Result::Failed;
+    return m_result;
+}
+
+bool MyAssetsManager::ArchiveUnpack::open()
+{
+    unzFile zip = unzOpen64(m_zipPath.c_str());
     if (!zip) {
-        ke::Log::warning("can not open downloaded zip file %s", zipPath.c_str());
+        ke::Log::warning("can not open downloaded zip file %s", m_zipPath.c_str());
+        m_result = Result::Failed;
         return false;
     }
+    m_zip = zip;
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
-        ke::Log::warning("can not read file global info of %s", zipPath.c_str());
-        unzClose(zip);
+        ke::Log::warning("can not read file global info of %s", m_zipPath.c_str());
+        release();
+        m_result = Result::Failed;
         return false;
     }
     if (global.number_entry > static_cast<ZPOS64_T>(kMaxEntries)) {
-        ke::Log::warning("zip file %s has %llu entries, more than the %ld allowed", zipPath.c_str(),
+        ke::Log::warning("zip file %s has %llu entries, more than the %ld allowed", m_zipPath.c_str(),
                          static_cast<unsigned long long>(global.number_entry), kMaxEntries);
-        unzClose(zip);
+        release();
+        m_result = Result::Failed;
         return false;
     }
+    m_entries = global.number_entry;
 
     // Everything unpacks into a staging folder of the storage folder first.
-    std::string stagingTemplate = storagePath + ".unpack-XXXXXX";
+    std::string stagingTemplate = m_storagePath + ".unpack-XXXXXX";
     std::vector<char> buffer(stagingTemplate.begin(), stagingTemplate.end());
     buffer.push_back('\0');
     if (!::mkdtemp(buffer.data())) {
         ke::Log::warning("can not create directory %s: %s", stagingTemplate.c_str(), std::strerror(errno));
-        unzClose(zip);
+        release();
+        m_result = Result::Failed;
         return false;
     }
-    const std::string staging = std::string(buffer.data()) + "/";
-    std::error_code ec;
-    auto fail = [&](const char* what, const std::string& name) {
-        ke::Log::warning("%s %s", what, name.c_str());
-        unzClose(zip);
-        fs::remove_all(staging, ec);
-        return false;
-    };
+    m_staging = std::string(buffer.data()) + "/";
+    m_rc = unzGoToFirstFile(zip);
+    return true;
+}
 
-    std::uint64_t total = 0;
-    std::vector<std::string> topLevel;
-    std::vector<char> chunk(8192);
-    int rc = unzGoToFirstFile(zip);
-    for (ZPOS64_T index = 0; index < global.number_entry; ++index) {
-        if (rc != UNZ_OK) return fail("can not read next file of", zipPath);
-        if (abort && abort->load()) return fail("unpacking stopped:", zipPath);
+bool MyAssetsManager::ArchiveUnpack::next()
+{
+    m_rc = unzGoToNextFile(static_cast<unzFile>(m_zip));
+    ++m_index;
+    return !(m_index < m_entries && m_rc != UNZ_OK);
+}
+
+MyAssetsManager::ArchiveUnpack::Result MyAssetsManager::ArchiveUnpack::step(std::size_t budget)
+{
+    if (m_result != Result::Running) return m_result;
+    if (!m_zip && !open()) return m_result;
+    unzFile zip = static_cast<unzFile>(m_zip);
+    std::size_t spent = 0;
+    do {
+        if (m_entryOpen) {
+            // Inside a file entry: one piece of it.
+            const int n = unzReadCurrentFile(zip, m_chunk.data(), static_cast<unsigned>(m_chunk.size()));
+            if (n > 0) {
+                m_entryBytes += static_cast<std::uint64_t>(n);
+                // The declared sizes may lie: the bytes that really come out count.
+                if (m_entryBytes > kMaxEntryBytes || m_total + m_entryBytes > kMaxTotalBytes)
+                    return fail("zip entry unpacks past the size limit:", m_name);
+                if (std::fwrite(m_chunk.data(), 1, static_cast<size_t>(n), m_out) != static_cast<size_t>(n))
+                    return fail("can not write destination file", m_dest);
+                spent += static_cast<std::size_t>(n);
+                continue;
+            }
+            const bool closedOk = std::fclose(m_out) == 0;
+            m_out = nullptr;
+            const int closeRc = unzCloseCurrentFile(zip);
+            m_entryOpen = false;
+            if (n < 0) {
+                ke::Log::warning("can not read zip file %s, error code is %d", m_name.c_str(), n);
+                return fail("unpacking failed at", m_name);
+            }
+            if (closeRc == UNZ_CRCERROR) return fail("crc error in zip entry", m_name);
+            if (closeRc != UNZ_OK || !closedOk) return fail("can not finish zip entry", m_name);
+            m_total += m_entryBytes;
+            if (!next()) return fail("can not read next file of", m_zipPath);
+            continue;
+        }
+        if (m_index >= m_entries) return finish();
+        spent += kEntryCost;
+        if (m_rc != UNZ_OK) return fail("can not read next file of", m_zipPath);
+        if (m_abort && m_abort->load()) return fail("unpacking stopped:", m_zipPath);
         unz_file_info64 info{};
         char nameBuffer[513] = {};
         if (unzGetCurrentFileInfo64(zip, &info, nameBuffer, sizeof nameBuffer - 1, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return fail("can not read file info of", zipPath);
-        const std::string name(nameBuffer);
-        if (info.size_filename > 512 || !isSafeEntryName(name))
-            return fail("refused zip entry outside the storage folder:", name);
-        const std::string top = fs::path(name).lexically_normal().begin()->string();
-        if (!installOnly.empty() && std::find(installOnly.begin(), installOnly.end(), top) == installOnly.end()) {
+            return fail("can not read file info of", m_zipPath);
+        m_name = nameBuffer;
+        if (info.size_filename > 512 || !isSafeEntryName(m_name))
+            return fail("refused zip entry outside the storage folder:", m_name);
+        const std::string top = fs::path(m_name).lexically_normal().begin()->string();
+        if (!m_installOnly.empty() && std::find(m_installOnly.begin(), m_installOnly.end(), top) == m_installOnly.end()) {
             // Not the pack's own: skipped, the rest of the pack still installs.
-            ke::Log::warning("refused zip entry %s of %s: not a part of the pack", name.c_str(), zipPath.c_str());
-            rc = unzGoToNextFile(zip);
-            if (index + 1 < global.number_entry && rc != UNZ_OK) return fail("can not read next file of", zipPath);
+            ke::Log::warning("refused zip entry %s of %s: not a part of the pack", m_name.c_str(), m_zipPath.c_str());
+            if (!next()) return fail("can not read next file of", m_zipPath);
             continue;
         }
-        if (std::find(topLevel.begin(), topLevel.end(), top) == topLevel.end()) {
-            if (top.rfind(".unpack-", 0) == 0) return fail("refused zip entry with a reserved name:", name);
-            topLevel.push_back(top);
+        if (std::find(m_topLevel.begin(), m_topLevel.end(), top) == m_topLevel.end()) {
+            if (top.rfind(".unpack-", 0) == 0) return fail("refused zip entry with a reserved name:", m_name);
+            m_topLevel.push_back(top);
         }
-        const std::string dest = staging + name;
-        if (name.back() == '/') {
+        m_dest = m_staging + m_name;
+        if (m_name.back() == '/') {
             // Readable by all, writable by the game alone (the umask may take more away).
-            if (::mkdir(dest.c_str(), 0755) != 0 && errno != EEXIST) return fail("can not create directory", dest);
-        } else {
-            if (info.uncompressed_size > kMaxEntryBytes || total + info.uncompressed_size > kMaxTotalBytes)
-                return fail("zip entry too large:", name);
-            if (unzOpenCurrentFile(zip) != UNZ_OK) return fail("can not open file", name);
-            const int fd = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-            if (!out && fd >= 0) ::close(fd);
-            if (!out) {
-                unzCloseCurrentFile(zip);
-                return fail("can not open destination file", dest);
-            }
-            std::uint64_t entryBytes = 0;
-            int n = 0;
-            while ((n = unzReadCurrentFile(zip, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
-                entryBytes += static_cast<std::uint64_t>(n);
-                // The declared sizes may lie: the bytes that really come out count.
-                if (entryBytes > kMaxEntryBytes || total + entryBytes > kMaxTotalBytes) {
-                    std::fclose(out);
-                    unzCloseCurrentFile(zip);
-                    return fail("zip entry unpacks past the size limit:", name);
-                }
-                if (std::fwrite(chunk.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
-                    std::fclose(out);
-                    unzCloseCurrentFile(zip);
-                    return fail("can not write destination file", dest);
-                }
-            }
-            const bool closedOk = std::fclose(out) == 0;
-            const int closeRc = unzCloseCurrentFile(zip);
-            if (n < 0) {
-                ke::Log::warning("can not read zip file %s, error code is %d", name.c_str(), n);
-                return fail("unpacking failed at", name);
-            }
-            if (closeRc == UNZ_CRCERROR) return fail("crc error in zip entry", name);
-            if (closeRc != UNZ_OK || !closedOk) return fail("can not finish zip entry", name);
-            total += entryBytes;
+            if (::mkdir(m_dest.c_str(), 0755) != 0 && errno != EEXIST) return fail("can not create directory", m_dest);
+            if (!next()) return fail("can not read next file of", m_zipPath);
+            continue;
         }
-        rc = unzGoToNextFile(zip);
-        if (index + 1 < global.number_entry && rc != UNZ_OK) return fail("can not read next file of", zipPath);
-    }
-    unzClose(zip);
-    // A stop that came during the last entry: nothing takes its place.
-    if (abort && abort->load()) {
-        ke::Log::info("unpacking stopped: %s", zipPath.c_str());
-        fs::remove_all(staging, ec);
-        return false;
-    }
+        if (info.uncompressed_size > kMaxEntryBytes || m_total + info.uncompressed_size > kMaxTotalBytes)
+            return fail("zip entry too large:", m_name);
+        if (unzOpenCurrentFile(zip) != UNZ_OK) return fail("can not open file", m_name);
+        m_entryOpen = true;
+        const int fd = ::open(m_dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        m_out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (!m_out && fd >= 0) ::close(fd);
+        if (!m_out) return fail("can not open destination file", m_dest);
+        m_entryBytes = 0;
+    } while (spent < budget);
+    return Result::Running;
+}
 
+MyAssetsManager::ArchiveUnpack::Result MyAssetsManager::ArchiveUnpack::finish()
+{
+    unzClose(static_cast<unzFile>(m_zip));
+    m_zip = nullptr;
+    std::error_code ec;
+    // A stop that came during the last entry: nothing takes its place.
+    if (m_abort && m_abort->load()) {
+        ke::Log::info("unpacking stopped: %s", m_zipPath.c_str());
+        release();
+        m_result = Result::Failed;
+        return m_result;
+    }
     // Each finished top-level folder (or file) takes its place in one rename.
-    for (const std::string& top : topLevel) {
-        const std::string staged = staging + top;
-        const std::string target = storagePath + top;
+    for (const std::string& top : m_topLevel) {
+        const std::string staged = m_staging + top;
+        const std::string target = m_storagePath + top;
         if (!fs::exists(fs::symlink_status(staged, ec))) continue;
         if (!movePackIntoPlace(staged, target)) {
             ke::Log::warning("can not move unpacked %s into place", target.c_str());
-            fs::remove_all(staging, ec);
-            return false;
+            release();
+            m_result = Result::Failed;
+            return m_result;
         }
     }
-    fs::remove_all(staging, ec);
+    release();
     ke::Log::info("end uncompressing");
-    return true;
+    m_result = Result::Done;
+    return m_result;
 }
 
 void MyAssetsManager::handle(const _Message& message)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <deque>
@@ -128,6 +129,53 @@ public:
                                   const std::vector<std::string>& installOnly = {});
     /** Whether an archive entry name stays inside the folder it is unpacked into. */
     static bool isSafeEntryName(const std::string& name);
+
+    /**
+     * uncompressArchive a slice at a time, with the same checks and the same outcome: each step
+     * unpacks about `budget` bytes (an entry's header counts as kEntryCost), so a caller on the
+     * game thread keeps its frames short. Dropped before the end, it leaves nothing behind.
+     */
+    class ArchiveUnpack {
+    public:
+        enum class Result { Running, Done, Failed };
+        static constexpr std::size_t kEntryCost = 4096;
+
+        ArchiveUnpack(std::string zipPath, std::string storagePath, const std::atomic<bool>* abort = nullptr,
+                      std::vector<std::string> installOnly = {});
+        ~ArchiveUnpack();
+        ArchiveUnpack(const ArchiveUnpack&) = delete;
+        ArchiveUnpack& operator=(const ArchiveUnpack&) = delete;
+
+        /** Unpacks the next slice (at least one piece of work, however small the budget). */
+        Result step(std::size_t budget);
+        Result result() const { return m_result; }
+
+    private:
+        bool open();
+        bool next();
+        Result finish();
+        Result fail(const char* what, const std::string& name);
+        void release();
+
+        std::string m_zipPath;
+        std::string m_storagePath;
+        const std::atomic<bool>* m_abort;
+        std::vector<std::string> m_installOnly;
+        std::vector<std::string> m_topLevel;
+        std::vector<char> m_chunk;
+        std::string m_staging;
+        void* m_zip = nullptr; // unzFile
+        std::uint64_t m_entries = 0;
+        std::uint64_t m_index = 0;
+        std::uint64_t m_total = 0;
+        std::uint64_t m_entryBytes = 0;
+        int m_rc = 0;
+        bool m_entryOpen = false;
+        std::FILE* m_out = nullptr;
+        std::string m_name;
+        std::string m_dest;
+        Result m_result = Result::Running;
+    };
 
 private:
     friend class Helper;
