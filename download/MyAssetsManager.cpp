@@ -5,6 +5,10 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "engine/io/WritableChanges.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpRequest.h"
+#include "engine/net/HttpResponse.h"
 #include "engine/net/NetworkActivity.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
@@ -72,13 +76,13 @@ bool isSuccessStatus(long status) { return status >= 200 && status < 300; }
 // stall. curl's own low-speed limit averages over its window, which a server that trickles a few
 // bytes now and then passes; this counts the bytes that really came in the window. Samples are
 // taken in the transfer's progress callback (curl calls it at least once a second, also while
-// nothing arrives), at most one every tenth of a second.
+// nothing arrives), or once a frame in a game-thread run, at most one every tenth of a second.
 class StallWatch {
 public:
     explicit StallWatch(long windowSeconds) : m_window(std::chrono::seconds(windowSeconds)) {}
 
     /** True when the transfer, `received` bytes so far, brought fewer than kStallBytes in the last window. */
-    bool stalled(curl_off_t received)
+    bool stalled(long long received)
     {
         const auto now = std::chrono::steady_clock::now();
         if (m_samples.empty() || now - m_samples.back().first >= std::chrono::milliseconds(100))
@@ -87,7 +91,7 @@ public:
         const auto edge = now - m_window;
         while (m_samples.size() >= 2 && m_samples[1].first <= edge) m_samples.pop_front();
         if (m_samples.front().first > edge) return false; // not a whole window yet
-        const curl_off_t inWindow = received - m_samples.front().second;
+        const long long inWindow = received - m_samples.front().second;
         if (inWindow >= MyAssetsManager::kStallBytes) return false;
         if (!m_reported) {
             m_reported = true;
@@ -99,7 +103,7 @@ public:
 
 private:
     std::chrono::steady_clock::duration m_window;
-    std::deque<std::pair<std::chrono::steady_clock::time_point, curl_off_t>> m_samples;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, long long>> m_samples;
     bool m_reported = false;
 };
 
@@ -320,6 +324,7 @@ std::size_t MyAssetsManager::Helper::pendingCount()
 
 void MyAssetsManager::Helper::update(float)
 {
+    if (m_owner && m_owner->m_run) m_owner->stepGameThreadRun();
     _Message message;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -439,12 +444,11 @@ bool MyAssetsManager::fetchVersion()
     return true;
 }
 #else
-// The browser build has no package transfer yet: a run ends as a network error.
+// The browser does not wait for a transfer: the version file only comes within a run (update).
 bool MyAssetsManager::fetchVersion()
 {
-    ke::Log::warning("package downloads are not available in the browser build: %s", m_versionFileUrl.c_str());
+    ke::Log::warning("checkUpdate waits for a transfer, which the browser build does not: %s", m_versionFileUrl.c_str());
     m_version.clear();
-    queueError(ErrorCode::NETWORK);
     return false;
 }
 #endif
@@ -469,10 +473,11 @@ void MyAssetsManager::update()
     m_downloadedVersion = downloaded;
     m_busy = true;
     ke::NetworkActivity::begin();
-#ifdef __EMSCRIPTEN__
-    // No threads in the browser: the run happens here and its messages reach the pump as usual.
-    workerMain(std::move(downloaded), std::move(downloadedUrl));
-#else
+    if (m_onGameThread) {
+        startGameThreadRun(std::move(downloaded), std::move(downloadedUrl));
+        return;
+    }
+#ifndef __EMSCRIPTEN__
     m_worker = std::thread(&MyAssetsManager::workerMain, this, std::move(downloaded), std::move(downloadedUrl));
 #endif
 }
@@ -641,10 +646,380 @@ bool MyAssetsManager::transferPackage(bool& rangeRefused)
 bool MyAssetsManager::transferPackage(bool& rangeRefused)
 {
     rangeRefused = false;
-    queueError(ErrorCode::NETWORK);
     return false;
 }
 #endif
+
+// ---- the run on the game thread ----------------------------------------------------------------
+
+namespace {
+
+// What the transfer of a game-thread run shares with the HTTP client's reader callbacks. Those run
+// where the client's transfers run (its worker on a desktop) and touch only this; the game thread
+// reads the counters each frame and the rest once the reply is handed over.
+struct StreamSink {
+    std::shared_ptr<std::atomic<bool>> abort;
+    std::atomic<long long> received{0}; // body bytes of this reply
+    std::atomic<long long> length{0};   // the reply's Content-Length (0: not known)
+    std::atomic<long long> offset{0};   // bytes already on disk that the reply continues
+    std::atomic<long> status{0};
+    // The version file.
+    std::string text;
+    bool tooLong = false;
+    // The package.
+    std::string path;
+    std::string etagPath;
+    std::string url;
+    FILE* file = nullptr;
+    bool started = false;
+    bool badStatus = false;
+    bool writeFailed = false;
+
+    ~StreamSink()
+    {
+        if (file) std::fclose(file);
+    }
+};
+
+// The ETag and the Content-Length of the final reply in a block of header lines (a new status line
+// starts them over).
+void readReplyHeaders(const std::string& headers, std::string& etag, long long& length)
+{
+    etag.clear();
+    length = 0;
+    std::size_t from = 0;
+    while (from < headers.size()) {
+        std::size_t end = headers.find('\n', from);
+        if (end == std::string::npos) end = headers.size();
+        std::string line = headers.substr(from, end - from);
+        from = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.rfind("HTTP/", 0) == 0) {
+            etag.clear();
+            length = 0;
+            continue;
+        }
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string name = line.substr(0, colon);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        if (name == "etag") {
+            etag = value;
+        } else if (name == "content-length") {
+            length = std::atoll(value.c_str());
+        }
+    }
+}
+
+} // namespace
+
+struct MyAssetsManager::GameThreadRun {
+    enum class Stage { Version, Package, Unpack };
+    Stage stage = Stage::Version;
+    std::string downloadedVersion;
+    std::string downloadedUrl;
+    std::shared_ptr<StreamSink> sink;
+    std::shared_ptr<ke::HttpRequest> request;
+    std::unique_ptr<StallWatch> stall;
+    std::unique_ptr<ArchiveUnpack> unpack;
+    int lastPercent = -1;
+    bool fetchedAgain = false;
+    bool claimed = false; // the package file is this run's
+};
+
+void MyAssetsManager::setRunOnGameThread(bool on)
+{
+#ifdef __EMSCRIPTEN__
+    (void)on; // no threads in the browser
+#else
+    if (!m_busy.load()) m_onGameThread = on;
+#endif
+}
+
+void MyAssetsManager::startGameThreadRun(std::string downloadedVersion, std::string downloadedUrl)
+{
+    m_run = std::make_unique<GameThreadRun>();
+    m_run->downloadedVersion = std::move(downloadedVersion);
+    m_run->downloadedUrl = std::move(downloadedUrl);
+    if (!claimTempFile(tempPackagePath())) {
+        ke::Log::warning("can not create file %s (another download is using it)", tempPackagePath().c_str());
+        queueError(ErrorCode::CREATE_FILE);
+        endGameThreadRun();
+        return;
+    }
+    m_run->claimed = true;
+    // The HTTP client's pump runs on the game thread: it is made here, not in a callback.
+    ke::HttpClient::getInstance();
+    requestVersion();
+}
+
+void MyAssetsManager::requestVersion()
+{
+    auto sink = std::make_shared<StreamSink>();
+    sink->abort = m_abort;
+    auto request = std::make_shared<ke::HttpRequest>();
+    request->setUrl(m_versionFileUrl);
+    request->setMaxReplySize(kMaxVersionBytes);
+    request->setConnectTimeout(std::chrono::seconds(m_connectionTimeout ? m_connectionTimeout : 10));
+    request->setStream({[sink](long status, const std::string&) {
+                            sink->status = status;
+                            return !sink->abort->load();
+                        },
+                        [sink](const char* data, std::size_t size) {
+                            if (sink->abort->load()) return false;
+                            if (sink->text.size() + size > kMaxVersionBytes) {
+                                sink->tooLong = true;
+                                return false;
+                            }
+                            sink->text.append(data, size);
+                            sink->received += static_cast<long long>(size);
+                            return true;
+                        }});
+    request->setResponseCallback(nullptr, [this, sink](ke::HttpClient*, ke::HttpResponse* response) {
+        if (sink->abort->load()) return; // stopped: the downloader may be gone
+        long status = response->getResponseCode() != 0 ? response->getResponseCode() : sink->status.load();
+        versionArrived(response->isComplete(), status, response->getErrorBuffer());
+    });
+    m_version.clear();
+    m_run->stage = GameThreadRun::Stage::Version;
+    m_run->sink = sink;
+    m_run->request = request;
+    m_run->stall = std::make_unique<StallWatch>(m_stallSeconds);
+    ke::HttpClient::getInstance()->send(request);
+}
+
+void MyAssetsManager::versionArrived(bool complete, long status, const std::string& error)
+{
+    StreamSink& sink = *m_run->sink;
+    if (!complete || !isSuccessStatus(status) || sink.tooLong) {
+        ke::Log::warning("can not get version file content, error code is %ld (%s)%s", status, error.c_str(),
+                         sink.tooLong ? " (the reply is longer than a version file)" : "");
+        m_version.clear();
+        queueError(ErrorCode::NETWORK);
+        endGameThreadRun();
+        return;
+    }
+    m_version = sink.text;
+    std::error_code ec;
+    const bool haveComplete = m_run->downloadedVersion == m_version && m_run->downloadedUrl == m_packageUrl &&
+                              fs::is_regular_file(tempPackagePath(), ec);
+    if (haveComplete) {
+        startUnpacking();
+        return;
+    }
+    requestPackage();
+}
+
+void MyAssetsManager::requestPackage()
+{
+    const std::string path = tempPackagePath();
+    // The file must be creatable before anything is fetched.
+    if (FILE* probe = std::fopen(path.c_str(), "ab")) {
+        std::fclose(probe);
+    } else {
+        ke::Log::warning("can not create file %s", path.c_str());
+        queueError(ErrorCode::CREATE_FILE);
+        endGameThreadRun();
+        return;
+    }
+    auto sink = std::make_shared<StreamSink>();
+    sink->abort = m_abort;
+    sink->path = path;
+    sink->etagPath = path + ".etag";
+    sink->url = m_packageUrl;
+    std::vector<std::string> headers;
+    std::error_code ec;
+    const auto partial = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
+    std::string etag;
+    if (!ec && partial > 0 && readPartialTag(sink->etagPath, m_packageUrl, etag)) {
+        // Go on where a dropped transfer stopped, as long as the server still has the same file
+        // (a 200 instead of a 206 starts the package over).
+        sink->offset = static_cast<long long>(partial);
+        headers.push_back("Range: bytes=" + std::to_string(partial) + "-");
+        headers.push_back("If-Range: " + etag);
+        ke::Log::info("resuming package %s at byte %lld", m_packageUrl.c_str(), static_cast<long long>(partial));
+    }
+    auto request = std::make_shared<ke::HttpRequest>();
+    request->setUrl(m_packageUrl);
+    request->setHeaders(headers);
+    request->setMaxReplySize(static_cast<std::size_t>(kMaxTotalBytes));
+    request->setConnectTimeout(std::chrono::seconds(m_connectionTimeout ? m_connectionTimeout : 10));
+    request->setStream({[sink](long status, const std::string& replyHeaders) {
+                            // Opened once the status is known: a 206 continues the partial file, a 200
+                            // starts it over, anything else is not a package.
+                            sink->status = status;
+                            if (sink->abort->load()) return false;
+                            if (!isSuccessStatus(status)) {
+                                sink->badStatus = true;
+                                return false;
+                            }
+                            std::string replyTag;
+                            long long length = 0;
+                            readReplyHeaders(replyHeaders, replyTag, length);
+                            const bool resumed = status == 206 && sink->offset.load() > 0;
+                            sink->file = std::fopen(sink->path.c_str(), resumed ? "ab" : "wb");
+                            if (!sink->file) {
+                                sink->writeFailed = true;
+                                return false;
+                            }
+                            if (!resumed) sink->offset = 0;
+                            sink->length = length;
+                            // Which reply the bytes belong to, so a dropped transfer can go on from here.
+                            if (FILE* tag = std::fopen(sink->etagPath.c_str(), "wb")) {
+                                std::fprintf(tag, "%s\n%s\n", sink->url.c_str(), replyTag.c_str());
+                                std::fclose(tag);
+                            }
+                            sink->started = true;
+                            return true;
+                        },
+                        [sink](const char* data, std::size_t size) {
+                            if (sink->abort->load()) return false;
+                            if (std::fwrite(data, 1, size, sink->file) != size) {
+                                sink->writeFailed = true;
+                                return false;
+                            }
+                            sink->received += static_cast<long long>(size);
+                            return true;
+                        }});
+    request->setResponseCallback(nullptr, [this, sink](ke::HttpClient*, ke::HttpResponse* response) {
+        if (sink->file) {
+            std::fclose(sink->file);
+            sink->file = nullptr;
+        }
+        if (sink->abort->load()) return;
+        const long status = response->getResponseCode() != 0 ? response->getResponseCode() : sink->status.load();
+        packageArrived(response->isComplete(), status, response->getErrorBuffer());
+    });
+    m_run->stage = GameThreadRun::Stage::Package;
+    m_run->sink = sink;
+    m_run->request = request;
+    m_run->stall = std::make_unique<StallWatch>(m_stallSeconds);
+    m_run->lastPercent = -1;
+    ke::HttpClient::getInstance()->send(request);
+}
+
+void MyAssetsManager::packageArrived(bool complete, long status, const std::string& error)
+{
+    StreamSink& sink = *m_run->sink;
+    const std::string path = tempPackagePath();
+    std::error_code ec;
+    // The transfer's last bytes may have come after the last frame's look.
+    reportProgress();
+    // An empty 2xx body never reached the reader: the file is still to be started.
+    if (complete && !sink.started && isSuccessStatus(status)) {
+        if (FILE* f = std::fopen(path.c_str(), status == 206 ? "ab" : "wb")) {
+            std::fclose(f);
+            sink.started = true;
+        }
+    }
+    ke::WritableChanges::note();
+    if (!complete || !isSuccessStatus(status) || sink.badStatus) {
+        if (sink.writeFailed) {
+            ke::Log::warning("can not create file %s", path.c_str());
+            queueError(ErrorCode::CREATE_FILE);
+            endGameThreadRun();
+            return;
+        }
+        if (status == 416 && sink.offset.load() > 0 && !m_run->fetchedAgain) {
+            // The partial file already holds all the server has (a run ended after the transfer and
+            // before the download was recorded): the package is fetched again from the start, once.
+            ke::Log::info("the server has nothing past byte %lld of package %s; fetching it again",
+                          sink.offset.load(), m_packageUrl.c_str());
+            fs::remove(path, ec);
+            fs::remove(path + ".etag", ec);
+            m_run->fetchedAgain = true;
+            requestPackage();
+            return;
+        }
+        ke::Log::warning("error when download package (%s, status %ld)", error.c_str(), status);
+        // An error page is not a part of the package: do not resume onto it.
+        if (!isSuccessStatus(status) && status != 0) fs::remove(sink.etagPath, ec);
+        queueError(ErrorCode::NETWORK);
+        endGameThreadRun();
+        return;
+    }
+    fs::remove(sink.etagPath, ec);
+    ke::Log::info("succeed downloading package %s", m_packageUrl.c_str());
+    _Message record;
+    record.kind = _Message::RecordVersion;
+    record.text = m_version;
+    queue(std::move(record));
+    startUnpacking();
+}
+
+void MyAssetsManager::startUnpacking()
+{
+    m_run->stage = GameThreadRun::Stage::Unpack;
+    m_run->request.reset();
+    m_run->unpack = std::make_unique<ArchiveUnpack>(tempPackagePath(), m_storagePath, m_abort.get(), m_installOnly);
+}
+
+void MyAssetsManager::reportProgress()
+{
+    GameThreadRun& run = *m_run;
+    // A resumed transfer counts the bytes already on disk, so the percent goes on from there.
+    const long long received = run.sink->received.load();
+    const long long offset = run.sink->offset.load();
+    const long long length = run.sink->length.load();
+    const long long expected = length > 0 ? length + offset : 0;
+    int percent = 0;
+    if (expected > 0) percent = static_cast<int>(std::clamp<long long>((received + offset) * 100 / expected, 0, 100));
+    // Only a change is worth a message: the pump hands over one message a frame.
+    if (percent != run.lastPercent) {
+        run.lastPercent = percent;
+        _Message m;
+        m.kind = _Message::Progress;
+        m.value = percent;
+        queue(std::move(m));
+    }
+}
+
+void MyAssetsManager::stepGameThreadRun()
+{
+    GameThreadRun& run = *m_run;
+    if (run.stage == GameThreadRun::Stage::Version || run.stage == GameThreadRun::Stage::Package) {
+        if (!run.request || run.request->isCancelled()) return;
+        const long long received = run.sink->received.load();
+        if (run.stall->stalled(received)) {
+            run.request->cancel(); // its reply ends the run as a network error
+            return;
+        }
+        if (run.stage == GameThreadRun::Stage::Package) reportProgress();
+        return;
+    }
+    if (run.stage != GameThreadRun::Stage::Unpack) return;
+    const ArchiveUnpack::Result result = run.unpack->step(kUnpackSliceBytes);
+    if (result == ArchiveUnpack::Result::Running) return;
+    if (result == ArchiveUnpack::Result::Done) {
+        _Message done;
+        done.kind = _Message::Success;
+        done.text = m_version;
+        queue(std::move(done));
+    } else if (!m_abort->load()) {
+        // A package that does not unpack is fetched again next time, not unpacked for ever.
+        std::error_code ec;
+        fs::remove(tempPackagePath(), ec);
+        fs::remove(tempPackagePath() + ".etag", ec);
+        _Message forget;
+        forget.kind = _Message::RecordVersion;
+        queue(std::move(forget));
+        queueError(ErrorCode::UNCOMPRESS);
+    }
+    ke::WritableChanges::note();
+    endGameThreadRun();
+}
+
+void MyAssetsManager::endGameThreadRun()
+{
+    if (!m_run) return;
+    if (m_run->request) m_run->request->cancel();
+    if (m_run->claimed) releaseTempFile(tempPackagePath());
+    m_busy = false;
+    ke::NetworkActivity::end();
+    m_run.reset();
+}
 
 bool MyAssetsManager::uncompress()
 {
@@ -896,6 +1271,8 @@ void MyAssetsManager::handle(const _Message& message)
         ke::FileUtils::getInstance()->addSearchPath(m_storagePath, true);
         const std::string temp = tempPackagePath();
         if (std::remove(temp.c_str()) != 0) ke::Log::warning("can not remove downloaded zip file %s", temp.c_str());
+        // The installed pack is kept (in the browser: copied to IndexedDB after this frame).
+        ke::WritableChanges::note();
         if (m_delegate) m_delegate->onSuccess();
         break;
     }
@@ -907,6 +1284,11 @@ void MyAssetsManager::stopWorker()
     if (m_worker.joinable()) {
         m_abort->store(true);
         m_worker.join();
+    }
+    if (m_run) {
+        // The transfer is cut and its late reply ignored; a half unpacked pack goes with the run.
+        m_abort->store(true);
+        endGameThreadRun();
     }
     m_busy = false;
 }

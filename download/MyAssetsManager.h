@@ -1,5 +1,6 @@
-// The package downloader: fetches one zip package of pictures on a worker thread, unpacks it into
-// a folder of the writable storage and reports progress, errors and success on the game thread.
+// The package downloader: fetches one zip package of pictures on a worker thread (or on the game
+// thread, a step a frame, as in the browser), unpacks it into a folder of the writable storage and
+// reports progress, errors and success on the game thread.
 #pragma once
 
 #include "engine/base/Ref.h"
@@ -113,7 +114,19 @@ public:
     void setInstallOnly(std::vector<std::string> names) { m_installOnly = std::move(names); }
     const std::vector<std::string>& getInstallOnly() const { return m_installOnly; }
 
-    /** Whether a worker is running. */
+    /**
+     * Runs on the game thread instead of a worker: the version file and the package come through
+     * the HTTP client's streamed replies (the package written to its file as it arrives), the
+     * unpacking goes kUnpackSliceBytes a frame. The messages, their order, the checks and the
+     * limits are those of a worker's run. Always so in the browser, which has no threads; set
+     * before update().
+     */
+    void setRunOnGameThread(bool on);
+    bool runsOnGameThread() const { return m_onGameThread; }
+    /** What the unpacking of a game-thread run does in one frame, at most (bytes written). */
+    static constexpr std::size_t kUnpackSliceBytes = 256 * 1024;
+
+    /** Whether a run is going on (a worker's or one on the game thread). */
     bool isBusy() const { return m_busy.load(); }
     Helper* helper() const { return m_helper; }
 
@@ -179,7 +192,18 @@ public:
 
 private:
     friend class Helper;
+    struct GameThreadRun;
     void handle(const _Message& message);
+    // The run on the game thread (setRunOnGameThread): one step per frame from the pump.
+    void startGameThreadRun(std::string downloadedVersion, std::string downloadedUrl);
+    void stepGameThreadRun();
+    void requestVersion();
+    void versionArrived(bool complete, long status, const std::string& error);
+    void requestPackage();
+    void packageArrived(bool complete, long status, const std::string& error);
+    void startUnpacking();
+    void reportProgress();
+    void endGameThreadRun();
     void workerMain(std::string downloadedVersion, std::string downloadedUrl);
     bool fetchVersion();
     /** Runs a prepared transfer with the run's time-outs and releases the handle; `status` gets the reply's. */
@@ -206,6 +230,12 @@ private:
     Helper* m_helper = nullptr;
 
     std::thread m_worker;
+#ifdef __EMSCRIPTEN__
+    bool m_onGameThread = true;
+#else
+    bool m_onGameThread = false;
+#endif
+    std::unique_ptr<GameThreadRun> m_run;
     std::atomic<bool> m_busy{false};
     /** Set by a stop; the transfer's write and progress callbacks and the unpack loop check it. */
     std::shared_ptr<std::atomic<bool>> m_abort;

@@ -4,6 +4,7 @@
 #include "engine/app/WebPage.h"
 
 #include "engine/io/UserDefault.h"
+#include "engine/io/WritableChanges.h"
 
 #include <emscripten/emscripten.h>
 
@@ -36,12 +37,12 @@ void sleep(unsigned ms) { emscripten_sleep(ms); }
 
 void frameEnded()
 {
-    // A commit of the settings store is a write to the folder; so is whatever else the game writes
-    // there (save slots, packs), which a copy every few seconds also catches.
+    // A commit of the settings store is a write to the folder, and so is a change the game notes
+    // (a pack installed); whatever else it writes there (save slots) a copy every few seconds catches.
     using Clock = std::chrono::steady_clock;
     static unsigned long long seenCommits = 0;
     static Clock::time_point lastCopy = Clock::now();
-    const unsigned long long commits = UserDefault::totalCommits();
+    const unsigned long long commits = UserDefault::totalCommits() + WritableChanges::count();
     const Clock::time_point now = Clock::now();
     if (commits != seenCommits || now - lastCopy > std::chrono::seconds(5)) {
         seenCommits = commits;
