@@ -19,7 +19,7 @@ SRC="$BUILD/src"
 DEPS="$BUILD/deps"
 STAMPS="$DEPS/stamps"
 LOGS="$BUILD/logs"
-mkdir -p "$APT" "$SRC" "$DEPS/include" "$DEPS/lib" "$STAMPS" "$LOGS"
+mkdir -p "$APT" "$SRC" "$DEPS/include" "$DEPS/lib" "$STAMPS" "$LOGS" "$BUILD/work"
 
 # ---- what the build needs from Debian ---------------------------------------------------------
 SUDO=""
