@@ -36,6 +36,7 @@ kelvane_web_library(PkgConfig::SDL2_TTF LIBS libSDL2_ttf.a INCLUDES "/SDL2" LINK
 kelvane_web_library(pugixml::pugixml LIBS libpugixml.a INCLUDES "")
 kelvane_web_library(OpenSSL::Crypto LIBS libcrypto.a INCLUDES "")
 kelvane_web_library(nlohmann_json::nlohmann_json INCLUDES "")
+kelvane_web_library(CLI11::CLI11 INCLUDES "")
 # Nothing to link: no libcurl, no threads on the web.
 add_library(CURL::libcurl INTERFACE IMPORTED GLOBAL)
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)

@@ -107,7 +107,8 @@ private:
     bool m_reported = false;
 };
 
-// ---- version file ---------------------------------------------------------------------------
+#ifndef __EMSCRIPTEN__
+// ---- version file (a worker's run, through curl) ----------------------------------------------
 
 struct VersionSink {
     explicit VersionSink(long stallSeconds) : stall(stallSeconds) {}
@@ -137,9 +138,8 @@ size_t writeVersion(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
-// ---- package transfer ------------------------------------------------------------------------
+// ---- package transfer (a worker's run, through curl) ------------------------------------------
 
-#ifndef __EMSCRIPTEN__
 struct PackageSink {
     explicit PackageSink(long stallSeconds) : stall(stallSeconds) {}
     std::string path;

@@ -25,7 +25,7 @@ mkdir -p "$APT" "$SRC" "$DEPS/include" "$DEPS/lib" "$STAMPS" "$LOGS" "$BUILD/wor
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 need=()
-for p in emscripten node-acorn cmake ninja-build python3 xz-utils bzip2 nlohmann-json3-dev; do
+for p in emscripten node-acorn cmake ninja-build python3 xz-utils bzip2 nlohmann-json3-dev libcli11-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -206,6 +206,11 @@ build sdl2_ttf sdl2_ttf
 build pugixml pugixml
 build libcrypto libcrypto
 build json json
+cli11() {
+  # Header only as well: the command line of the game.
+  rm -rf "$DEPS/include/CLI" && cp -a /usr/include/CLI "$DEPS/include/"
+}
+build cli11 cli11
 
 # ---- the game -----------------------------------------------------------------------------------
 GAME="$BUILD/game"

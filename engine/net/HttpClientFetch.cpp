@@ -54,6 +54,7 @@ struct HttpClient::Transfer {
 namespace {
 
 // clang-format off
+// (No escapes in these strings: emscripten copies the code out of the program unescaped.)
 // A streamed transfer on the page's side: fetch() with a reader, each piece handed to the game as
 // it comes (emscripten's own fetch keeps the whole body until the end).
 EM_JS(void, kelvane_stream_open, (int id, const char* method, const char* url, const char* headers), {
@@ -61,7 +62,7 @@ EM_JS(void, kelvane_stream_open, (int id, const char* method, const char* url, c
     var control = new AbortController();
     table[id] = control;
     var live = function () { return table[id] === control; };
-    var lines = UTF8ToString(headers).split("\n");
+    var lines = UTF8ToString(headers).split(String.fromCharCode(10));
     var sent = new Headers();
     lines.forEach(function (line) {
         var colon = line.indexOf(":");
@@ -84,7 +85,7 @@ EM_JS(void, kelvane_stream_open, (int id, const char* method, const char* url, c
         .then(function (reply) {
             if (!live()) return;
             var text = "";
-            reply.headers.forEach(function (value, name) { text += name + ": " + value + "\r\n"; });
+            reply.headers.forEach(function (value, name) { text += name + ": " + value + String.fromCharCode(13, 10); });
             if (!withText(text, function (p) { return _kelvane_stream_start(id, reply.status, p); })) {
                 ended(reply.status, "cut by its reader");
                 control.abort();
