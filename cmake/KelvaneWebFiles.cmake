@@ -3,7 +3,7 @@
 file(GLOB _files LIST_DIRECTORIES false "${SRC}/*")
 foreach(_file IN LISTS _files)
   get_filename_component(_name ${_file} NAME)
-  if(_name STREQUAL "shell.html" OR _name STREQUAL "pre.js")
+  if(_name STREQUAL "shell.html" OR _name STREQUAL "pre.js" OR _name STREQUAL "preload.txt")
     continue()
   endif()
   file(COPY ${_file} DESTINATION ${DST})

@@ -1,6 +1,6 @@
 // The page's side of the game, run inside the module before the game starts (docs/web.md): the
 // options from the page's address, the writable folder kept in IndexedDB, the script of ?script=URL,
-// the console lines, the back button and the end status.
+// the console lines, the rest of the package, the back button and the end status.
 (function () {
   var params = new URLSearchParams(location.search);
   var switches = { classic: true, headless: true };
@@ -100,6 +100,22 @@
       }).then(function () { removeRunDependency('kelvane-script'); });
     }
   }]);
+
+  // The rest of the package (kelvane-rest.data, through its loader kelvane-rest.js) once the game
+  // runs: the welcome screen and the menu do not wait for it; a file of it the game wants earlier
+  // makes the game wait (docs/web.md).
+  var loadRest = function () {
+    if (typeof document === 'undefined') return;
+    var tag = document.createElement('script');
+    tag.src = 'kelvane-rest.js';
+    tag.onerror = function () { console.warn('kelvane: cannot load kelvane-rest.js'); };
+    document.body.appendChild(tag);
+  };
+  var initialized = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = function () {
+    if (initialized) initialized();
+    loadRest();
+  };
 
   // The browser's back button is the back key: the page keeps one history entry of its own.
   if (typeof window !== 'undefined' && window.history && window.history.pushState) {
