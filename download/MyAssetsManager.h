@@ -1,11 +1,13 @@
-// The package downloader: fetches one zip package of pictures on a worker thread, unpacks it into
-// a folder of the writable storage and reports progress, errors and success on the game thread.
+// The package downloader: fetches one zip package of pictures on a worker thread (or on the game
+// thread, a step a frame, as in the browser), unpacks it into a folder of the writable storage and
+// reports progress, errors and success on the game thread.
 #pragma once
 
 #include "engine/base/Ref.h"
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <deque>
@@ -112,7 +114,19 @@ public:
     void setInstallOnly(std::vector<std::string> names) { m_installOnly = std::move(names); }
     const std::vector<std::string>& getInstallOnly() const { return m_installOnly; }
 
-    /** Whether a worker is running. */
+    /**
+     * Runs on the game thread instead of a worker: the version file and the package come through
+     * the HTTP client's streamed replies (the package written to its file as it arrives), the
+     * unpacking goes kUnpackSliceBytes a frame. The messages, their order, the checks and the
+     * limits are those of a worker's run. Always so in the browser, which has no threads; set
+     * before update().
+     */
+    void setRunOnGameThread(bool on);
+    bool runsOnGameThread() const { return m_onGameThread; }
+    /** What the unpacking of a game-thread run does in one frame, at most (bytes written). */
+    static constexpr std::size_t kUnpackSliceBytes = 256 * 1024;
+
+    /** Whether a run is going on (a worker's or one on the game thread). */
     bool isBusy() const { return m_busy.load(); }
     Helper* helper() const { return m_helper; }
 
@@ -129,9 +143,67 @@ public:
     /** Whether an archive entry name stays inside the folder it is unpacked into. */
     static bool isSafeEntryName(const std::string& name);
 
+    /**
+     * uncompressArchive a slice at a time, with the same checks and the same outcome: each step
+     * unpacks about `budget` bytes (an entry's header counts as kEntryCost), so a caller on the
+     * game thread keeps its frames short. Dropped before the end, it leaves nothing behind.
+     */
+    class ArchiveUnpack {
+    public:
+        enum class Result { Running, Done, Failed };
+        static constexpr std::size_t kEntryCost = 4096;
+
+        ArchiveUnpack(std::string zipPath, std::string storagePath, const std::atomic<bool>* abort = nullptr,
+                      std::vector<std::string> installOnly = {});
+        ~ArchiveUnpack();
+        ArchiveUnpack(const ArchiveUnpack&) = delete;
+        ArchiveUnpack& operator=(const ArchiveUnpack&) = delete;
+
+        /** Unpacks the next slice (at least one piece of work, however small the budget). */
+        Result step(std::size_t budget);
+        Result result() const { return m_result; }
+
+    private:
+        bool open();
+        bool next();
+        Result finish();
+        Result fail(const char* what, const std::string& name);
+        void release();
+
+        std::string m_zipPath;
+        std::string m_storagePath;
+        const std::atomic<bool>* m_abort;
+        std::vector<std::string> m_installOnly;
+        std::vector<std::string> m_topLevel;
+        std::vector<char> m_chunk;
+        std::string m_staging;
+        void* m_zip = nullptr; // unzFile
+        std::uint64_t m_entries = 0;
+        std::uint64_t m_index = 0;
+        std::uint64_t m_total = 0;
+        std::uint64_t m_entryBytes = 0;
+        int m_rc = 0;
+        bool m_entryOpen = false;
+        std::FILE* m_out = nullptr;
+        std::string m_name;
+        std::string m_dest;
+        Result m_result = Result::Running;
+    };
+
 private:
     friend class Helper;
+    struct GameThreadRun;
     void handle(const _Message& message);
+    // The run on the game thread (setRunOnGameThread): one step per frame from the pump.
+    void startGameThreadRun(std::string downloadedVersion, std::string downloadedUrl);
+    void stepGameThreadRun();
+    void requestVersion();
+    void versionArrived(bool complete, long status, const std::string& error);
+    void requestPackage();
+    void packageArrived(bool complete, long status, const std::string& error);
+    void startUnpacking();
+    void reportProgress();
+    void endGameThreadRun();
     void workerMain(std::string downloadedVersion, std::string downloadedUrl);
     bool fetchVersion();
     /** Runs a prepared transfer with the run's time-outs and releases the handle; `status` gets the reply's. */
@@ -158,6 +230,12 @@ private:
     Helper* m_helper = nullptr;
 
     std::thread m_worker;
+#ifdef __EMSCRIPTEN__
+    bool m_onGameThread = true;
+#else
+    bool m_onGameThread = false;
+#endif
+    std::unique_ptr<GameThreadRun> m_run;
     std::atomic<bool> m_busy{false};
     /** Set by a stop; the transfer's write and progress callbacks and the unpack loop check it. */
     std::shared_ptr<std::atomic<bool>> m_abort;

@@ -14,6 +14,10 @@
 #include <optional>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 namespace {
 
 using Words = HostScript::Words;
@@ -106,9 +110,30 @@ bool callOutgoing(const Words& words, size_t from, bool onNewThread, std::string
             }
         }
         if (onNewThread) {
+#ifdef __EMSCRIPTEN__
+            // No threads in the browser: the call runs from the page's event loop, outside the
+            // script's own call stack, and the script waits for it.
+            struct Pending {
+                const Outgoing* entry;
+                const std::vector<int>* ints;
+                const std::string* text;
+                std::string result;
+                bool done = false;
+            } pending{&entry, &ints, &text};
+            emscripten_async_call(
+                [](void* data) {
+                    auto* p = static_cast<Pending*>(data);
+                    p->result = p->entry->call(*p->ints, *p->text);
+                    p->done = true;
+                },
+                &pending, 0);
+            while (!pending.done) emscripten_sleep(1);
+            result = std::move(pending.result);
+#else
             // A thread the host's VM did not start, as a ranking post makes.
             std::thread worker([&] { result = entry.call(ints, text); });
             worker.join();
+#endif
         } else {
             result = entry.call(ints, text);
         }

@@ -39,7 +39,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <string>
 #include <thread>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 LevelScene* LevelScene::instence = nullptr;
 std::string LevelScene::sUrlPK;
@@ -685,11 +691,21 @@ void LevelScene::threadStart()
 {
     // The client is made on the game thread (its reply pump runs there); the thread only queues.
     ke::HttpClient::getInstance();
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser: the post is queued from the page's event loop, after this frame.
+    emscripten_async_call(
+        [](void* url) {
+            std::unique_ptr<std::string> owned(static_cast<std::string*>(url));
+            thread_funcation(*owned);
+        },
+        new std::string(sUrlPK), 0);
+#else
     try {
         std::thread(&LevelScene::thread_funcation, sUrlPK).detach();
     } catch (const std::exception& e) {
         ke::Log::warning("level select: no thread for the rank post (%s); not sent", e.what());
     }
+#endif
 }
 
 void LevelScene::thread_funcation(std::string url)

@@ -1,6 +1,10 @@
 // The file loader: package and writable folders, search paths, raw reads and folder helpers.
 #include "engine/io/FileUtils.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/io/WebPackage.h"
+#endif
+
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -168,6 +172,10 @@ std::string FileUtils::fileSystemPath(const std::string& fullPath) const
     if (isAbsolutePath(fullPath)) {
         return fullPath;
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser part of the package may still be on its way.
+    web::awaitPackageFile(fullPath);
+#endif
     return m_packagePath + fullPath;
 }
 

@@ -1,5 +1,6 @@
 // The asynchronous HTTP client: a libcurl multi loop on one worker thread, a reply queue drained on
-// the main thread by a per-frame pump.
+// the main thread by a per-frame pump. In the browser the transfers run on fetch instead
+// (HttpClientFetch.cpp); the queue and the pump are the same.
 #include "engine/net/HttpClient.h"
 
 #include "engine/scene/Director.h"
@@ -10,7 +11,9 @@
 #include "engine/scene/Scheduler.h"
 
 #include <algorithm>
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <unordered_map>
 
@@ -34,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 } // namespace
 
+#ifndef __EMSCRIPTEN__
 // One transfer in progress on the worker thread.
 // Headers a reply may bring, in all.
 constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
@@ -49,6 +53,9 @@ struct HttpClient::Transfer {
     // The request's cap on the reply body, and why the transfer was cut when it was passed.
     std::size_t maxBody = 0;
     std::string tooLarge;
+    // A streamed reply: the bytes handed to the request's reader so far, and whether it has its start.
+    std::size_t streamedBytes = 0;
+    bool streamStarted = false;
 
     ~Transfer()
     {
@@ -63,6 +70,14 @@ struct HttpClient::Transfer {
     static size_t onBody(char* data, size_t size, size_t count, void* user)
     {
         auto* t = static_cast<Transfer*>(user);
+        HttpRequest& request = *t->response->getHttpRequest();
+        if (request.isCancelled()) {
+            t->tooLarge = "cancelled";
+            return 0;
+        }
+        if (request.isStreamed()) {
+            return onStreamBody(t, request, data, size * count);
+        }
         std::vector<char>& body = t->response->responseData();
         // A reply that grows past its cap is refused as a whole (returning less than given stops
         // the transfer): nothing a server sends can fill the memory.
@@ -75,6 +90,32 @@ struct HttpClient::Transfer {
         body.insert(body.end(), data, data + size * count);
         t->lastActivity = Clock::now();
         return size * count;
+    }
+
+    static size_t onStreamBody(Transfer* t, HttpRequest& request, const char* data, size_t bytes)
+    {
+        const HttpRequest::Stream& stream = request.getStream();
+        if (!t->streamStarted) {
+            t->streamStarted = true;
+            long code = 0;
+            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+            const std::vector<char>& header = t->response->responseHeader();
+            if (stream.onStart && !stream.onStart(code, std::string(header.begin(), header.end()))) {
+                t->tooLarge = "cut by its reader";
+                return 0;
+            }
+        }
+        if (bytes > t->maxBody - std::min(t->maxBody, t->streamedBytes)) {
+            t->tooLarge = "the reply is larger than " + std::to_string(t->maxBody) + " bytes";
+            return 0;
+        }
+        t->streamedBytes += bytes;
+        t->lastActivity = Clock::now();
+        if (stream.onChunk && !stream.onChunk(data, bytes)) {
+            t->tooLarge = "cut by its reader";
+            return 0;
+        }
+        return bytes;
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* user)
@@ -90,6 +131,7 @@ struct HttpClient::Transfer {
         return size * count;
     }
 };
+#endif // !__EMSCRIPTEN__
 
 HttpClient* HttpClient::getInstance()
 {
@@ -112,6 +154,7 @@ void HttpClient::destroyInstance()
     delete client;
 }
 
+#ifndef __EMSCRIPTEN__
 HttpClient::HttpClient()
 {
     // Once per process, before any transfer; never undone (the package downloader uses curl too).
@@ -149,6 +192,7 @@ HttpClient::~HttpClient()
         NetworkActivity::end();
     }
 }
+#endif // !__EMSCRIPTEN__
 
 long long HttpClient::clampMs(std::chrono::milliseconds t) { return t.count() < 0 ? 0 : t.count(); }
 
@@ -186,6 +230,7 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request)
     }
 }
 
+#ifndef __EMSCRIPTEN__
 void HttpClient::startWorkerLocked()
 {
     try {
@@ -207,6 +252,8 @@ void HttpClient::wakeWorker()
         curl_multi_wakeup(static_cast<CURLM*>(m_multi));
     }
 }
+
+#endif // !__EMSCRIPTEN__
 
 size_t HttpClient::getPendingCount() const
 {
@@ -244,6 +291,7 @@ bool HttpClient::dispatchResponseCallbacks()
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 void HttpClient::workerMain()
 {
     CURLM* multi = curl_multi_init();
@@ -263,6 +311,7 @@ void HttpClient::workerMain()
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
         HttpResponse& r = *t->response;
         r.setResponseCode(code);
+        r.setComplete(failure.empty() && result == CURLE_OK);
         r.setSucceed(failure.empty() && result == CURLE_OK && code == 200);
         if (!failure.empty()) {
             r.setErrorBuffer(failure);
@@ -290,7 +339,13 @@ void HttpClient::workerMain()
         curl_easy_setopt(e, CURLOPT_URL, request->getUrl().c_str());
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(effectiveMs(m_connectTimeoutMs)));
+        long long connectMs = effectiveMs(m_connectTimeoutMs);
+        if (request->getConnectTimeout().count() > 0) {
+            const long long own = request->getConnectTimeout().count();
+            const long long ceiling = m_timeoutCeilingMs.load();
+            connectMs = ceiling > 0 && own > ceiling ? ceiling : own;
+        }
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs));
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -368,7 +423,10 @@ void HttpClient::workerMain()
             }
             if (!failure.empty()) {
                 t->response->responseData().clear();
-                Log::warning("http: %s: %s; refused", t->response->getHttpRequest()->getUrl().c_str(), failure.c_str());
+                if (failure != "cancelled" && failure != "cut by its reader") {
+                    Log::warning("http: %s: %s; refused", t->response->getHttpRequest()->getUrl().c_str(),
+                                 failure.c_str());
+                }
             }
             finish(std::move(t), result, failure);
         }
@@ -381,6 +439,13 @@ void HttpClient::workerMain()
         const Clock::time_point now = Clock::now();
         for (auto it = active.begin(); it != active.end();) {
             const Transfer& t = *it->second;
+            if (t.response->getHttpRequest()->isCancelled()) {
+                // Cut while nothing arrives as well as in the middle of a body.
+                std::unique_ptr<Transfer> cancelled = std::move(it->second);
+                it = active.erase(it);
+                finish(std::move(cancelled), CURLE_ABORTED_BY_CALLBACK, "cancelled");
+                continue;
+            }
             const long long idleMs =
                 std::chrono::duration_cast<std::chrono::milliseconds>(now - t.lastActivity).count();
             if (readTimeoutMs > 0 && idleMs > readTimeoutMs) {
@@ -418,5 +483,7 @@ void HttpClient::workerMain()
     }
     curl_multi_cleanup(multi);
 }
+
+#endif // !__EMSCRIPTEN__
 
 } // namespace ke

@@ -9,6 +9,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
+
+#ifdef __EMSCRIPTEN__
+struct emscripten_fetch_t; // the browser's transfers (emscripten/fetch.h)
+#endif
 
 namespace ke {
 
@@ -84,6 +89,29 @@ private:
     void startWorkerLocked();
     void workerMain();
     void wakeWorker();
+
+#ifdef __EMSCRIPTEN__
+    // The browser's transfers (HttpClientFetch.cpp), all on the page's one thread.
+    void startFetches();
+    void finishFetch(Transfer* t, const std::string& failure);
+    void abortFetch(Transfer* t);
+    void checkFetchTimeouts();
+    static void fetchEnded(::emscripten_fetch_t* fetch, bool failed);
+    static std::unordered_map<::emscripten_fetch_t*, Transfer*>& fetchesInFlight();
+    // Streamed replies (HttpRequest::Stream) on the page's fetch() with a reader.
+    void startStream(Transfer* t, const std::string& url);
+    void finishStream(Transfer* t, const std::string& failure);
+    static std::unordered_map<int, Transfer*>& streamsInFlight();
+
+public:
+    // The page's side of a streamed transfer calls these (HttpClientFetch.cpp).
+    static bool streamStarted(int id, int status, const char* headers);
+    static bool streamChunk(int id, const char* data, int size);
+    static void streamEnded(int id, int status, const char* why);
+
+private:
+    bool m_startPending = false;
+#endif
 
     mutable std::mutex m_mutex;
     std::deque<std::shared_ptr<HttpRequest>> m_requests;

@@ -21,6 +21,11 @@ public:
 
     /** True only for a completed transfer whose status was 200. */
     bool isSucceed() const { return m_succeed; }
+    /**
+     * True when the transfer ran to its end, whatever the status (false: refused, timed out, cut,
+     * cancelled, larger than its cap).
+     */
+    bool isComplete() const { return m_complete; }
     /** The HTTP status, or 0 when no status line arrived (refused, timed out before a reply). */
     long getResponseCode() const { return m_responseCode; }
     /** The body bytes received (also for an unsuccessful status such as 404). */
@@ -33,6 +38,7 @@ public:
 
     // Filled in by the client's worker.
     void setSucceed(bool succeed) { m_succeed = succeed; }
+    void setComplete(bool complete) { m_complete = complete; }
     void setResponseCode(long code) { m_responseCode = code; }
     std::vector<char>& responseData() { return m_data; }
     std::vector<char>& responseHeader() { return m_header; }
@@ -41,6 +47,7 @@ public:
 private:
     std::shared_ptr<HttpRequest> m_request;
     bool m_succeed = false;
+    bool m_complete = false;
     long m_responseCode = 0;
     std::vector<char> m_data;
     std::vector<char> m_header;

@@ -1,5 +1,6 @@
 // The package downloader against archives and replies that the test serves itself: hostile
-// entry names, broken archives, error pages, stalls, dropped and resumed transfers.
+// entry names, broken archives, error pages, stalls, dropped and resumed transfers; each run once
+// on a worker and once on the game thread (the browser's way), with the same outcome.
 #include "download/MyAssetsManager.h"
 
 #include "support/LogCapture.h"
@@ -9,6 +10,7 @@
 #include "engine/app/HeadlessDriver.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "engine/net/HttpClient.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -91,6 +93,21 @@ protected:
     std::string m_storage;
 };
 
+// The runs of the downloader: on a worker thread (false) and on the game thread (true).
+class MyAssetsManagerRunTest : public MyAssetsManagerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override
+    {
+        ke::HttpClient::destroyInstance();
+        MyAssetsManagerTest::TearDown();
+    }
+    void prepare(MyAssetsManager& manager) const
+    {
+        manager.setRunOnGameThread(GetParam());
+        EXPECT_EQ(manager.runsOnGameThread(), GetParam());
+    }
+};
+
 LoopbackHttpServer::Reply ok(std::string body, std::vector<std::pair<std::string, std::string>> headers = {})
 {
     LoopbackHttpServer::Reply r;
@@ -101,7 +118,7 @@ LoopbackHttpServer::Reply ok(std::string body, std::vector<std::pair<std::string
 
 } // namespace
 
-TEST_F(MyAssetsManagerTest, HostileArchivesAndRepliesFailWithTheirCodeAndTouchNothingOutside)
+TEST_P(MyAssetsManagerRunTest, HostileArchivesAndRepliesFailWithTheirCodeAndTouchNothingOutside)
 {
     const std::string work = m_temp.file("zips");
     fs::create_directories(work);
@@ -161,6 +178,7 @@ TEST_F(MyAssetsManagerTest, HostileArchivesAndRepliesFailWithTheirCodeAndTouchNo
         LogCapture log;
         Listener listener;
         MyAssetsManager manager(server.url("/quillbrook/pack.zip"), server.url("/kelvane/file.txt"), m_storage);
+        prepare(manager);
         manager.setDelegate(&listener);
         manager.setStallTimeout(1);
         manager.update();
@@ -188,7 +206,7 @@ TEST_F(MyAssetsManagerTest, HostileArchivesAndRepliesFailWithTheirCodeAndTouchNo
     }
 }
 
-TEST_F(MyAssetsManagerTest, ADroppedTransferResumesWithARangeWhileTheServerHasTheSameFile)
+TEST_P(MyAssetsManagerRunTest, ADroppedTransferResumesWithARangeWhileTheServerHasTheSameFile)
 {
     std::vector<Entry> entries = {{"pack/", ""}};
     std::string bulk;
@@ -223,6 +241,7 @@ TEST_F(MyAssetsManagerTest, ADroppedTransferResumesWithARangeWhileTheServerHasTh
 
     Listener first;
     MyAssetsManager manager(server.url("/quillbrook/pack.zip"), server.url("/kelvane/file.txt"), m_storage);
+    prepare(manager);
     manager.setDelegate(&first);
     manager.update();
     ASSERT_TRUE(runUntilDone(manager, first));
@@ -273,7 +292,7 @@ TEST_F(MyAssetsManagerTest, ANewPackReplacesTheOldFolderInOneStep)
         EXPECT_EQ(entry.path().filename().string(), "pack");
 }
 
-TEST_F(MyAssetsManagerTest, ATransferThatBringsLessThanOneKilobyteInTheWindowIsAStall)
+TEST_P(MyAssetsManagerRunTest, ATransferThatBringsLessThanOneKilobyteInTheWindowIsAStall)
 {
     // About 6 KB: at 20 bytes a second it would take five minutes, at 4000 bytes a second under two.
     std::string bulk;
@@ -302,6 +321,7 @@ TEST_F(MyAssetsManagerTest, ATransferThatBringsLessThanOneKilobyteInTheWindowIsA
         LogCapture log;
         Listener listener;
         MyAssetsManager manager(server.url("/quillbrook/pack.zip"), server.url("/kelvane/file.txt"), m_storage);
+        prepare(manager);
         manager.setDelegate(&listener);
         manager.setStallTimeout(1);
         const auto start = std::chrono::steady_clock::now();
@@ -322,3 +342,43 @@ TEST_F(MyAssetsManagerTest, ATransferThatBringsLessThanOneKilobyteInTheWindowIsA
         }
     }
 }
+
+TEST_F(MyAssetsManagerTest, ASlicedUnpackingGivesTheSameFoldersAndADroppedOneLeavesNothing)
+{
+    std::string bulk;
+    for (int i = 0; i < 3000; ++i) bulk += std::to_string(i * 7919 % 10007);
+    std::vector<Entry> entries = {{"pack/", ""}, {"pack/sub/", ""}};
+    for (int i = 0; i < 12; ++i) entries.push_back({"pack/sub/p" + std::to_string(i) + ".kpz", bulk + std::to_string(i)});
+    const std::string archive = m_temp.file("sliced.zip");
+    makeZip(archive, entries);
+    fs::create_directories(m_storage + "pack");
+    std::ofstream(m_storage + "pack/old.kpz") << "old";
+
+    // Dropped half-way: the old pack stays, no staging folder is left.
+    {
+        MyAssetsManager::ArchiveUnpack unpack(archive, m_storage);
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(unpack.step(4096), MyAssetsManager::ArchiveUnpack::Result::Running);
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_storage)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"pack"});
+    EXPECT_TRUE(fs::exists(m_storage + "pack/old.kpz"));
+
+    // To the end in small slices: many steps, the same files as in one go.
+    MyAssetsManager::ArchiveUnpack unpack(archive, m_storage);
+    int steps = 0;
+    MyAssetsManager::ArchiveUnpack::Result result;
+    while ((result = unpack.step(8192)) == MyAssetsManager::ArchiveUnpack::Result::Running) ++steps;
+    ASSERT_EQ(result, MyAssetsManager::ArchiveUnpack::Result::Done);
+    // A step goes past its budget by one read of the archive (8 KB) and one entry at most.
+    const std::size_t perStep = 8192 + 8192 + MyAssetsManager::ArchiveUnpack::kEntryCost;
+    EXPECT_GE(steps, static_cast<int>(12 * bulk.size() / perStep));
+    EXPECT_FALSE(fs::exists(m_storage + "pack/old.kpz"));
+    for (int i = 0; i < 12; ++i) {
+        std::ifstream in(m_storage + "pack/sub/p" + std::to_string(i) + ".kpz", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bulk + std::to_string(i)) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkerAndGameThread, MyAssetsManagerRunTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "GameThread" : "Worker"; });
