@@ -6,6 +6,8 @@
 #include <httplib.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kserver {
 
@@ -26,6 +28,20 @@ public:
      * that leads out of the tree, a folder, a missing file.
      */
     bool resolve(const std::string& path, std::string* file, std::string* why) const;
+
+    /** How a file is sent: its type, a tag told apart in the ETag, extra headers, and optionally
+        bytes made from the file (its gzip form) sent in place of the file's own. */
+    struct Representation {
+        std::string type;
+        std::string tag;
+        std::vector<std::pair<std::string, std::string>> headers;
+        const std::string* body = nullptr;
+    };
+
+    /** Sends the regular file `file` (as resolve() gives it) with its validators, answering
+        conditional requests and one byte range of what is sent. */
+    static void send(const httplib::Request& req, httplib::Response& res, const std::string& file,
+                     const Representation& as);
 
     /** The Content-Type of a file name. */
     static std::string typeOf(const std::string& name);

@@ -11,6 +11,7 @@
 #include "server/RaceCatalogue.h"
 #include "server/RateLimiter.h"
 #include "server/ServerClock.h"
+#include "server/WebSite.h"
 #include "server/store/Store.h"
 
 #include <httplib.h>
@@ -23,6 +24,7 @@ class KelvaneServer final {
 public:
     struct Config {
         std::string contentDir;
+        std::string webDir; // the browser build, served under /play/ ("": none)
         std::string dataDir;
         ServerClock clock;
         HttpServer::Limits limits;
@@ -66,6 +68,7 @@ private:
     Metrics m_metrics;
     RateLimiter m_limiter;
     ContentTree m_content;
+    WebSite m_web;
     RaceCatalogue m_races;
     ActivitySettings m_activity;
     HttpServer m_http;
