@@ -1,4 +1,9 @@
-# Third-party dependencies, all from Debian packages (see scripts/install-deps.sh).
+# Third-party dependencies, all from Debian packages (see scripts/install-deps.sh); the browser
+# build's come from Debian's sources, built by scripts/web.sh.
+if(EMSCRIPTEN)
+  include(KelvaneWebDeps)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)

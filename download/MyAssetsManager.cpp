@@ -9,7 +9,9 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <unzip.h>
 
 #include <algorithm>
@@ -57,7 +59,9 @@ void releaseTempFile(const std::string& path)
 void curlGlobalInit()
 {
     static std::once_flag once;
+#ifndef __EMSCRIPTEN__
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+#endif
 }
 
 bool isSuccessStatus(long status) { return status >= 200 && status < 300; }
@@ -131,6 +135,7 @@ size_t writeVersion(char* data, size_t size, size_t count, void* user)
 
 // ---- package transfer ------------------------------------------------------------------------
 
+#ifndef __EMSCRIPTEN__
 struct PackageSink {
     explicit PackageSink(long stallSeconds) : stall(stallSeconds) {}
     std::string path;
@@ -229,6 +234,8 @@ int transferProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, c
     }
     return 0;
 }
+
+#endif // !__EMSCRIPTEN__
 
 // What a partial package file on disk was: its address and the ETag of the reply it came from.
 bool readPartialTag(const std::string& etagPath, const std::string& url, std::string& etag)
@@ -371,6 +378,7 @@ void MyAssetsManager::queueError(ErrorCode code)
     queue(std::move(m));
 }
 
+#ifndef __EMSCRIPTEN__
 int MyAssetsManager::performTransfer(void* handle, long& status) const
 {
     // Both transfers of a run: no signals and the connect time-out. A stall (fewer than
@@ -383,6 +391,13 @@ int MyAssetsManager::performTransfer(void* handle, long& status) const
     curl_easy_cleanup(curl);
     return static_cast<int>(rc);
 }
+#else
+int MyAssetsManager::performTransfer(void*, long& status) const
+{
+    status = 0;
+    return 1;
+}
+#endif
 
 bool MyAssetsManager::checkUpdate()
 {
@@ -390,6 +405,7 @@ bool MyAssetsManager::checkUpdate()
     return fetchVersion();
 }
 
+#ifndef __EMSCRIPTEN__
 bool MyAssetsManager::fetchVersion()
 {
     CURL* curl = curl_easy_init();
@@ -422,6 +438,16 @@ bool MyAssetsManager::fetchVersion()
     m_version = sink.text;
     return true;
 }
+#else
+// The browser build has no package transfer yet: a run ends as a network error.
+bool MyAssetsManager::fetchVersion()
+{
+    ke::Log::warning("package downloads are not available in the browser build: %s", m_versionFileUrl.c_str());
+    m_version.clear();
+    queueError(ErrorCode::NETWORK);
+    return false;
+}
+#endif
 
 void MyAssetsManager::update()
 {
@@ -443,7 +469,12 @@ void MyAssetsManager::update()
     m_downloadedVersion = downloaded;
     m_busy = true;
     ke::NetworkActivity::begin();
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser: the run happens here and its messages reach the pump as usual.
+    workerMain(std::move(downloaded), std::move(downloadedUrl));
+#else
     m_worker = std::thread(&MyAssetsManager::workerMain, this, std::move(downloaded), std::move(downloadedUrl));
+#endif
 }
 
 void MyAssetsManager::workerMain(std::string downloadedVersion, std::string downloadedUrl)
@@ -518,6 +549,7 @@ bool MyAssetsManager::downLoad()
     return transferPackage(rangeRefused);
 }
 
+#ifndef __EMSCRIPTEN__
 bool MyAssetsManager::transferPackage(bool& rangeRefused)
 {
     rangeRefused = false;
@@ -605,6 +637,14 @@ bool MyAssetsManager::transferPackage(bool& rangeRefused)
     ke::Log::info("succeed downloading package %s", m_packageUrl.c_str());
     return true;
 }
+#else
+bool MyAssetsManager::transferPackage(bool& rangeRefused)
+{
+    rangeRefused = false;
+    queueError(ErrorCode::NETWORK);
+    return false;
+}
+#endif
 
 bool MyAssetsManager::uncompress()
 {

@@ -1,12 +1,23 @@
 // Connection probe of the game's servers.
 #include "host/NetworkProbe.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <chrono>
 
 NetworkProbe::NetworkProbe(std::vector<std::string> urls, long connectTimeoutMs)
 {
+#ifdef __EMSCRIPTEN__
+    // In the browser: whether the browser is online (no thread to probe the servers on).
+    std::promise<bool> online;
+    online.set_value(EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0);
+    m_result = online.get_future();
+    return;
+#endif
     m_result = std::async(std::launch::async, [urls = std::move(urls), connectTimeoutMs] {
         for (const std::string& url : urls) {
             if (reachable(url, connectTimeoutMs)) {
@@ -36,6 +47,7 @@ bool NetworkProbe::get()
     return m_value;
 }
 
+#ifndef __EMSCRIPTEN__
 bool NetworkProbe::reachable(const std::string& url, long connectTimeoutMs)
 {
     CURL* curl = curl_easy_init();
@@ -51,3 +63,6 @@ bool NetworkProbe::reachable(const std::string& url, long connectTimeoutMs)
     curl_easy_cleanup(curl);
     return code == CURLE_OK;
 }
+#else
+bool NetworkProbe::reachable(const std::string&, long) { return true; }
+#endif

@@ -11,6 +11,10 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/net/NetworkActivity.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/app/WebPage.h"
+#endif
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -39,8 +43,15 @@ void tick(Director* d, double interval)
             g_pace = RealTimePace{true, std::chrono::steady_clock::now(), 0.0};
         }
         g_pace.gameTime += interval;
-        std::this_thread::sleep_until(g_pace.start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                         std::chrono::duration<double>(g_pace.gameTime)));
+        const auto until = g_pace.start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                              std::chrono::duration<double>(g_pace.gameTime));
+#ifdef __EMSCRIPTEN__
+        // The reply arrives in the page's event loop, which runs only while the game waits.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        web::sleep(left.count() > 0 ? static_cast<unsigned>(left.count()) : 0);
+#else
+        std::this_thread::sleep_until(until);
+#endif
     } else {
         g_pace.on = false;
     }

@@ -11,6 +11,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include "engine/app/WebPage.h"
+#endif
+
 #include <cmath>
 #include <iterator>
 
@@ -26,6 +30,11 @@ void WindowLoop::handleEvents()
 {
     Director* d = Director::getInstance();
     Renderer& r = m_frames.renderer();
+#ifdef __EMSCRIPTEN__
+    // The browser's back button.
+    if (web::takeBackPress())
+        d->getKeypadDispatcher()->dispatchBackClicked();
+#endif
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -128,6 +137,14 @@ void WindowLoop::pump()
     handleEvents();
     if (d->isAnimating() || d->isEnded())
         d->mainLoop();
+#ifdef __EMSCRIPTEN__
+    // In the browser the display paces the frames: the page gets its turn (events, fetches,
+    // drawing) and the loop goes on at the next animation frame.
+    web::frameEnded();
+    if (!finished())
+        web::nextAnimationFrame();
+    return;
+#endif
     // Pace to the animation interval (the present may already wait for the display).
     std::uint64_t interval = static_cast<std::uint64_t>(std::llround(d->getAnimationInterval() * 1000.0));
     std::uint64_t now = SDL_GetTicks64();

@@ -552,6 +552,7 @@ bool UserDefault::commit()
         m_pending.clear();
         m_dirty = false;
         ++m_commits;
+        ++s_totalCommits;
         report("");
         return true;
     }
@@ -620,6 +621,7 @@ bool UserDefault::writeWhole(std::string& problem)
     m_dirty = false;
     ++m_flushes;
     ++m_commits;
+    ++s_totalCommits;
     return true;
 }
 

@@ -73,6 +73,8 @@ public:
      * or the write succeeded. Does not create the shared store.
      */
     static bool commitNow();
+    /** Completed commits of every store in this process (the web build copies its data folder after one). */
+    static unsigned long long totalCommits() { return s_totalCommits; }
 
     /**
      * The keys of a store, as read from its file, whose entries show damage (for the game: a tamper
@@ -172,6 +174,7 @@ private:
     unsigned long long m_revision = 0;
     unsigned long long m_failedRevision = ~0ULL;
     unsigned long long m_flushes = 0;
+    static inline unsigned long long s_totalCommits = 0;
     unsigned long long m_commits = 0;
     // The last failure logged ("" while saving works).
     std::string m_reported;

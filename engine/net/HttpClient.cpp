@@ -1,5 +1,6 @@
 // The asynchronous HTTP client: a libcurl multi loop on one worker thread, a reply queue drained on
-// the main thread by a per-frame pump.
+// the main thread by a per-frame pump. In the browser the transfers run on fetch instead
+// (HttpClientFetch.cpp); the queue and the pump are the same.
 #include "engine/net/HttpClient.h"
 
 #include "engine/scene/Director.h"
@@ -10,7 +11,9 @@
 #include "engine/scene/Scheduler.h"
 
 #include <algorithm>
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <unordered_map>
 
@@ -34,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 } // namespace
 
+#ifndef __EMSCRIPTEN__
 // One transfer in progress on the worker thread.
 // Headers a reply may bring, in all.
 constexpr std::size_t kMaxHeaderBytes = 64 * 1024;
@@ -90,6 +94,7 @@ struct HttpClient::Transfer {
         return size * count;
     }
 };
+#endif // !__EMSCRIPTEN__
 
 HttpClient* HttpClient::getInstance()
 {
@@ -112,6 +117,7 @@ void HttpClient::destroyInstance()
     delete client;
 }
 
+#ifndef __EMSCRIPTEN__
 HttpClient::HttpClient()
 {
     // Once per process, before any transfer; never undone (the package downloader uses curl too).
@@ -149,6 +155,7 @@ HttpClient::~HttpClient()
         NetworkActivity::end();
     }
 }
+#endif // !__EMSCRIPTEN__
 
 long long HttpClient::clampMs(std::chrono::milliseconds t) { return t.count() < 0 ? 0 : t.count(); }
 
@@ -186,6 +193,7 @@ void HttpClient::send(std::shared_ptr<HttpRequest> request)
     }
 }
 
+#ifndef __EMSCRIPTEN__
 void HttpClient::startWorkerLocked()
 {
     try {
@@ -207,6 +215,8 @@ void HttpClient::wakeWorker()
         curl_multi_wakeup(static_cast<CURLM*>(m_multi));
     }
 }
+
+#endif // !__EMSCRIPTEN__
 
 size_t HttpClient::getPendingCount() const
 {
@@ -244,6 +254,7 @@ bool HttpClient::dispatchResponseCallbacks()
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
 void HttpClient::workerMain()
 {
     CURLM* multi = curl_multi_init();
@@ -418,5 +429,7 @@ void HttpClient::workerMain()
     }
     curl_multi_cleanup(multi);
 }
+
+#endif // !__EMSCRIPTEN__
 
 } // namespace ke

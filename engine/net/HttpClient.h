@@ -9,6 +9,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
+
+#ifdef __EMSCRIPTEN__
+struct emscripten_fetch_t; // the browser's transfers (emscripten/fetch.h)
+#endif
 
 namespace ke {
 
@@ -84,6 +89,17 @@ private:
     void startWorkerLocked();
     void workerMain();
     void wakeWorker();
+
+#ifdef __EMSCRIPTEN__
+    // The browser's transfers (HttpClientFetch.cpp), all on the page's one thread.
+    void startFetches();
+    void finishFetch(Transfer* t, const std::string& failure);
+    void abortFetch(Transfer* t);
+    void checkFetchTimeouts();
+    static void fetchEnded(::emscripten_fetch_t* fetch, bool failed);
+    static std::unordered_map<::emscripten_fetch_t*, Transfer*>& fetchesInFlight();
+    bool m_startPending = false;
+#endif
 
     mutable std::mutex m_mutex;
     std::deque<std::shared_ptr<HttpRequest>> m_requests;
