@@ -59,7 +59,8 @@ bool gzipBytes(const std::string& in, std::string* out)
 {
     z_stream z{};
     // 15 window bits + 16: a gzip wrapper, as Content-Encoding: gzip means.
-    if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+    // Level 6: a large file's first request should not wait long; a build precompresses harder.
+    if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         return false;
     }
     out->resize(deflateBound(&z, static_cast<uLong>(in.size())) + 64);

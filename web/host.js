@@ -63,10 +63,13 @@
     document.head.appendChild(icon);
   }
 
+  // The worker copies the whole game when it installs: only once the game runs, so those copies
+  // never compete with the start (they are answered from the browser's cache by then).
   window.kelvaneOffline = 'none';
   if ('serviceWorker' in navigator && window.isSecureContext) {
-    window.kelvaneOffline = 'installing';
-    window.addEventListener('load', function () {
+    window.kelvaneOffline = 'waiting';
+    var register = function () {
+      window.kelvaneOffline = 'installing';
       navigator.serviceWorker.register('sw.js').then(function () {
         return navigator.serviceWorker.ready;
       }).then(function () {
@@ -75,6 +78,14 @@
         window.kelvaneOffline = 'failed';
         console.info('kelvane: no offline copy (' + err + ')');
       });
-    });
+    };
+    var started = function () {
+      return typeof Module !== 'undefined' && (Module.calledRun || window.kelvaneStatus !== undefined);
+    };
+    var poll = setInterval(function () {
+      if (!started()) return;
+      clearInterval(poll);
+      setTimeout(register, 1000);
+    }, 250);
   }
 })();
