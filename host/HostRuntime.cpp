@@ -13,6 +13,7 @@
 #include "host/HostEntry.h"
 #include "host/HostScript.h"
 #include "host/MyShare.h"
+#include "host/WebHost.h"
 
 #include "KelvaneBuildSettings.h"
 
@@ -29,7 +30,12 @@ std::shared_ptr<HostBridge> g_ownHost;
 void HostRuntime::start(const DesktopHost::Config& desktop)
 {
     if (!MyShare::host()) {
+#ifdef __EMSCRIPTEN__
+        // In a browser the page plays the host's part (web/host.js).
+        g_ownHost = std::make_shared<WebHost>(WebHost::Config{desktop.dataDir, desktop.appKey, desktop.rankServer, desktop.offline});
+#else
         g_ownHost = std::make_shared<DesktopHost>(desktop);
+#endif
         MyShare::setHost(g_ownHost);
     }
     HostEntry::takeQuitRequest();

@@ -17,6 +17,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   openjdk-17-jdk-headless
   xvfb xauth
+  # The browser tests (tests/web): Debian's Chromium driven by Playwright from npm.
+  chromium # Node.js with npm comes with the machine (its own nodejs package carries npm)
 )
 
 SUDO=""

@@ -206,6 +206,30 @@ std::string ContentTree::typeOf(const std::string& name)
     if (ext == "html") {
         return "text/html; charset=utf-8";
     }
+    if (ext == "wasm") {
+        return "application/wasm";
+    }
+    if (ext == "js" || ext == "mjs") {
+        return "text/javascript; charset=utf-8";
+    }
+    if (ext == "css") {
+        return "text/css; charset=utf-8";
+    }
+    if (ext == "webmanifest") {
+        return "application/manifest+json";
+    }
+    if (ext == "svg") {
+        return "image/svg+xml";
+    }
+    if (ext == "ico") {
+        return "image/x-icon";
+    }
+    if (ext == "webp") {
+        return "image/webp";
+    }
+    if (ext == "kvs") {
+        return "text/plain; charset=utf-8";
+    }
     return "application/octet-stream";
 }
 
@@ -338,16 +362,51 @@ void ContentTree::serve(const httplib::Request& req, httplib::Response& res) con
         }
         named = file;
     }
-    const unsigned long long size = static_cast<unsigned long long>(st.st_size);
-    char etagText[64];
-    std::snprintf(etagText, sizeof etagText, "\"%llx-%llx\"", size,
+    Representation plain;
+    plain.type = typeOf(named);
+    const int fd = handle->fd;
+    handle->fd = -1;
+    sendOpen(req, res, fd, st, plain);
+}
+
+void ContentTree::send(const httplib::Request& req, httplib::Response& res, const std::string& file,
+                       const Representation& as)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st{};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        HttpServer::refuse(res, 404, "not found");
+        HttpServer::note("(cannot open)");
+        return;
+    }
+    sendOpen(req, res, fd, st, as);
+}
+
+void ContentTree::sendOpen(const httplib::Request& req, httplib::Response& res, int fd, const struct stat& st,
+                           const Representation& as)
+{
+    auto handle = std::make_shared<OpenFile>();
+    handle->fd = fd;
+    const unsigned long long size =
+        as.body ? static_cast<unsigned long long>(as.body->size()) : static_cast<unsigned long long>(st.st_size);
+    // The validators are those of the file; another representation of it (compressed) gets a tag of
+    // its own, so a cache never answers one encoding with the other.
+    char etagText[96];
+    std::snprintf(etagText, sizeof etagText, "\"%llx-%llx%s%s\"", static_cast<unsigned long long>(st.st_size),
                   static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
-                      static_cast<unsigned long long>(st.st_mtim.tv_nsec));
+                      static_cast<unsigned long long>(st.st_mtim.tv_nsec),
+                  as.tag.empty() ? "" : "-", as.tag.c_str());
     const std::string etag = etagText;
     const std::string lastModified = httpDate(st.st_mtim.tv_sec);
     res.set_header("ETag", etag);
     res.set_header("Last-Modified", lastModified);
     res.set_header("Accept-Ranges", "bytes");
+    for (const auto& [name, value] : as.headers) {
+        res.set_header(name, value);
+    }
 
     // Conditional GET: If-None-Match decides when present, else If-Modified-Since.
     if (req.has_header("If-None-Match")) {
@@ -388,12 +447,16 @@ void ContentTree::serve(const httplib::Request& req, httplib::Response& res) con
         }
     }
 
-    const std::string type = typeOf(named);
+    const std::string& type = as.type;
     const unsigned long long length = size == 0 ? 0 : last - first + 1;
     res.status = partial ? 206 : 200;
     if (partial) {
         res.set_header("Content-Range",
                        "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
+    }
+    if (as.body) {
+        res.set_content(as.body->substr(static_cast<size_t>(first), static_cast<size_t>(length)), type);
+        return;
     }
     if (length <= kInlineLimit) {
         std::string body(static_cast<size_t>(length), '\0');

@@ -5,7 +5,12 @@
 
 #include <httplib.h>
 
+#include <sys/stat.h>
+
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kserver {
 
@@ -33,7 +38,24 @@ public:
     /** The Content-Type of a file name. */
     static std::string typeOf(const std::string& name);
 
+    /** How a file is sent: its type, a tag told apart in the ETag, extra headers, and optionally
+        bytes made from the file (its gzip form) sent in place of the file's own. */
+    struct Representation {
+        std::string type;
+        std::string tag;
+        std::vector<std::pair<std::string, std::string>> headers;
+        const std::string* body = nullptr;
+    };
+
+    /** Sends the regular file `file` (as resolve() gives it) with its validators, answering
+        conditional requests and one byte range of what is sent. */
+    static void send(const httplib::Request& req, httplib::Response& res, const std::string& file,
+                     const Representation& as);
+
 private:
+    /** send() of a file already open (`fd`, owned by the reply from here on) with its `st`. */
+    static void sendOpen(const httplib::Request& req, httplib::Response& res, int fd, const struct stat& st,
+                         const Representation& as);
     // The checks on the path as written: no empty, "." / ".." or hidden segment, no control
     // character or backslash.
     static bool plainSegments(const std::string& path, std::string* why);

@@ -27,6 +27,7 @@ struct RequestLog {
     std::string note;
     const char* endpoint = "other";
     bool routed = false; // the head got past the library's own checks to the handler
+    std::string acceptEncoding; // kept for the handler: the library's own compression stays out
 };
 thread_local RequestLog t_request;
 
@@ -277,6 +278,11 @@ size_t HttpServer::requestsWaiting() const
     return m_pool ? m_pool->waiting() : 0;
 }
 
+const std::string& HttpServer::acceptEncoding()
+{
+    return t_request.acceptEncoding;
+}
+
 void HttpServer::refuse(httplib::Response& res, int status, const std::string& reason)
 {
     res.status = status;
@@ -290,6 +296,11 @@ bool HttpServer::admit(const httplib::Request& req, httplib::Response& res)
     // stays out (the content tree does its ranges itself, with every check).
     auto& mutableReq = const_cast<httplib::Request&>(req);
     mutableReq.ranges.clear();
+    t_request.acceptEncoding.clear();
+    const size_t encodings = req.get_header_value_count("Accept-Encoding");
+    for (size_t i = 0; i < encodings; ++i) {
+        t_request.acceptEncoding += (i ? "," : "") + req.get_header_value("Accept-Encoding", i);
+    }
     mutableReq.headers.erase("Accept-Encoding");
     ConnectionStream* stream = t_request.stream;
     if (stream) {

@@ -54,6 +54,9 @@ public:
     static void note(const std::string& text);
     /** In a handler: a one-line reply with `status` whose reason also goes to the log line. */
     static void refuse(httplib::Response& res, int status, const std::string& reason);
+    /** In a handler: the request's Accept-Encoding (several headers joined by commas), which the
+        library never sees, so it compresses nothing on its own. */
+    static const std::string& acceptEncoding();
     /** In a handler: names the endpoint the request is counted under (a fixed word). */
     static void endpoint(const char* name);
 

@@ -53,6 +53,7 @@ KelvaneServer::KelvaneServer(Store& store, Config config)
       m_limiter(m_config.posts),
       m_guesses(m_config.guesses),
       m_content(m_config.contentDir),
+      m_web(m_config.webDir),
       m_races(m_content.root()),
       m_activity(store, m_config.dataDir),
       m_http(withCloudBodies(m_config.limits), m_metrics, [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); })
@@ -70,6 +71,9 @@ int KelvaneServer::start(const std::string& host, int port)
 {
     if (!m_config.contentDir.empty() && !m_content.enabled()) {
         ServerLog::error("content: cannot use " + m_config.contentDir + " as the content folder; no files are served");
+    }
+    if (!m_config.webDir.empty() && !m_web.enabled()) {
+        ServerLog::error("web: cannot use " + m_config.webDir + " as the site folder; nothing is served under /play/");
     }
     m_activity.start();
     return m_http.bindTo(host, port);
@@ -187,6 +191,13 @@ void KelvaneServer::handle(const httplib::Request& req, httplib::Response& res)
         HttpServer::endpoint(save ? "cloud_save" : "cloud_load");
         if (allow(req, res, "POST")) {
             save ? cloudSave(req, res) : cloudLoad(req, res);
+        }
+        return;
+    }
+    if (m_web.enabled() && WebSite::claims(path)) {
+        HttpServer::endpoint("web");
+        if (allow(req, res, "GET,HEAD")) {
+            m_web.serve(req, res);
         }
         return;
     }

@@ -13,6 +13,7 @@
 #include "server/RaceCatalogue.h"
 #include "server/RateLimiter.h"
 #include "server/ServerClock.h"
+#include "server/WebSite.h"
 #include "server/store/Store.h"
 
 #include <httplib.h>
@@ -25,6 +26,7 @@ class KelvaneServer final {
 public:
     struct Config {
         std::string contentDir;
+        std::string webDir; // the browser build, served under /play/ ("": none)
         std::string dataDir;
         ServerClock clock;
         HttpServer::Limits limits;
@@ -81,6 +83,7 @@ private:
     RateLimiter m_limiter;
     GuessLimiter m_guesses;
     ContentTree m_content;
+    WebSite m_web;
     RaceCatalogue m_races;
     ActivitySettings m_activity;
     HttpServer m_http;

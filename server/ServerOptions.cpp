@@ -25,6 +25,7 @@ void declare(ke::CommandLine& cli, ServerOptions& o)
     cli.value("--content", "DIR", "content folder served as static files (the build's content/server;\n"
               "default when installed: ../share/kelvane/server beside the program)",
               any(o.contentDir))
+        .value("--web", "DIR", "the browser build's site folder, served under /play/ (default: none)", any(o.webDir))
         .text("--data", "DIR", o.dataDir, "data folder: kelvane.db and the activity files (default kelvane-data)")
         .text("--host", "ADDR", o.host, "address to listen on (default 127.0.0.1)")
         .number("--port", "N", o.port, 0, 65535,

@@ -9,6 +9,7 @@ namespace kserver {
 
 struct ServerOptions {
     std::string contentDir;
+    std::string webDir;
     std::string dataDir = "kelvane-data";
     std::string host = "127.0.0.1";
     int port = 8470;

@@ -65,6 +65,7 @@ int main(int argc, char** argv)
 
     KelvaneServer::Config config;
     config.contentDir = options.contentDir;
+    config.webDir = options.webDir;
     config.dataDir = options.dataDir;
     config.clock = ServerClock(options.clockOffset);
     config.limits.threads = static_cast<size_t>(options.threads);
@@ -88,7 +89,8 @@ int main(int argc, char** argv)
     std::printf("%d\n", port);
     std::fflush(stdout);
     ServerLog::info("listening on http://" + options.host + ":" + std::to_string(port) + "; content " +
-                    (options.contentDir.empty() ? std::string("none") : options.contentDir) + "; data " +
+                    (options.contentDir.empty() ? std::string("none") : options.contentDir) +
+                    (options.webDir.empty() ? std::string() : "; site " + options.webDir + " under /play/") + "; data " +
                     options.dataDir + "; " + store->describe());
 
     std::thread stopper([&server, stopSignals] {
