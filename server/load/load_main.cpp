@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     int pageClients = 4;
     int pages = 500;
     int pgSharedBuffersMb = 4096;
-    ke::CommandLine cli("kelvane-load", "rank|crash|scale|all|ranking [options]");
+    ke::CommandLine cli("kelvane-load", "rank|crash|scale|all|cluster|compare|ranking [options]");
     cli.about("  rank    rank updates and pack downloads at once against one SQLite server\n"
               "  crash   the rank load while the server is killed and restarted\n"
               "  scale   the rank load on PostgreSQL with each process count, and on SQLite\n"

@@ -74,6 +74,7 @@ const std::map<std::string, ValueCase>& valueCases()
         {"levelcheck", {"--levels", "12"}},
         {"uigen", {"--jobs", "x"}},
         {"uishowcase", {"--scene", "menu"}},
+        {"kelvane-pack", {"--differences", "0"}},
     };
     return cases;
 }

@@ -56,7 +56,8 @@ set_tests_properties(Install.GameAndServerFromPrefix PROPERTIES TIMEOUT 120
 # The command-line test runs every executable of the build (the content generators only when
 # their libraries were found).
 set(_programs "")
-foreach(_t kelvane kelvane-demo kelvane-server kelvane-load kelvane-soak levelgen levelcheck uigen uishowcase)
+foreach(_t kelvane kelvane-demo kelvane-server kelvane-load kelvane-soak levelgen levelcheck uigen uishowcase
+           kelvane-pack)
   if(TARGET ${_t})
     string(APPEND _programs "$<TARGET_FILE:${_t}>|")
     add_dependencies(test_app ${_t})

@@ -6,7 +6,7 @@
 #include "tools/pack/PairJudge.h"
 #include "tools/levelkit/ContentLayout.h"
 
-#include <CLI/CLI.hpp>
+#include "engine/base/CommandLine.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,33 +16,32 @@
 namespace pack {
 
 int PackTool::run(int argc, const char* const* argv) {
-    CLI::App app{"Turns a studio's picture pairs (NAME-a and NAME-b, PNG or JPEG) into a level pack of the game, "
-                 "with a report and a contact sheet per pair for the artist.",
-                 "kelvane-pack"};
     std::string pairsDir, outDir, reportPath, folder = "studio";
     int differences = 5;
-    app.add_option("--pairs", pairsDir, "folder holding the pairs NAME-a.EXT (original) and NAME-b.EXT (changed)")
-        ->required()
-        ->check(CLI::ExistingDirectory);
-    app.add_option("--out", outDir, "folder the pack, the server tree and the contact sheets are written to")
-        ->required();
-    app.add_option("--report", reportPath, "the JSON report (default: OUT/report.json)");
-    app.add_option("--differences", differences, "differences every pair must hold")
-        ->check(CLI::Range(1, 20))
-        ->capture_default_str();
-    app.add_option("--name", folder, "the pack's folder and archive name (letters, digits, '_')")
-        ->check([](const std::string& v) {
-            return std::regex_match(v, std::regex("[A-Za-z0-9_]{1,40}")) ? std::string() : "letters, digits and '_' only";
-        })
-        ->capture_default_str();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        app.exit(e);
-        return 2;
-    }
+    ke::CommandLine cli("kelvane-pack", "--pairs DIR --out DIR [options]");
+    cli.about("Turns a studio's picture pairs (NAME-a and NAME-b, PNG or JPEG) into a level pack of the game,\n"
+              "with a report and a contact sheet per pair for the artist.")
+        .value("--pairs", "DIR", "folder holding the pairs NAME-a.EXT (original) and NAME-b.EXT (changed) (needed)",
+               [&pairsDir](const std::string& v) {
+                   if (v.empty() || !std::filesystem::is_directory(v))
+                       return ke::CommandLine::refusal("--pairs", "a folder", v);
+                   pairsDir = v;
+                   return std::string();
+               })
+        .text("--out", "DIR", outDir, "folder the pack, the server tree and the contact sheets are written to (needed)")
+        .text("--report", "FILE.json", reportPath, "the JSON report (default: OUT/report.json)")
+        .number("--differences", "N", differences, 1, 20, "differences every pair must hold (default 5)")
+        .value("--name", "NAME", "the pack's folder and archive name (letters, digits, '_'; default studio)",
+               [&folder](const std::string& v) {
+                   if (!std::regex_match(v, std::regex("[A-Za-z0-9_]{1,40}")))
+                       return ke::CommandLine::refusal("--name", "letters, digits and '_' only", v);
+                   folder = v;
+                   return std::string();
+               });
+    if (cli.parse(argc, argv) == ke::CommandLine::Outcome::Run && (pairsDir.empty() || outDir.empty()))
+        cli.fail("needs --pairs DIR and --out DIR");
+    if (const std::optional<int> status = cli.exitStatus())
+        return *status;
 
     std::vector<PairVerdict> verdicts;
     for (const PairFiles& files : PairFolder::list(pairsDir)) {
