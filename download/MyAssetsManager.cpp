@@ -11,6 +11,7 @@
 
 #include <curl/curl.h>
 #include <unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -61,6 +63,10 @@ void curlGlobalInit()
 }
 
 bool isSuccessStatus(long status) { return status >= 200 && status < 300; }
+
+constexpr long kTransferBufferBytes = 256L * 1024;
+// The piece of an entry read and written at a time when it has to go through the inflater.
+constexpr std::size_t kUnpackChunkBytes = 256 * 1024;
 
 // ---- stalls ------------------------------------------------------------------------------------
 
@@ -251,6 +257,67 @@ bool readPartialTag(const std::string& etagPath, const std::string& url, std::st
 }
 
 // ---- unpacking -------------------------------------------------------------------------------
+
+bool writeAll(int fd, const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The downloaded package mapped read-only, so that a stored entry (the packs' pictures are stored,
+// not deflated) is checked and written straight from the file's pages: one CRC pass and one write
+// per entry, no copy through the inflater's small buffers.
+class MappedPackage {
+public:
+    explicit MappedPackage(const std::string& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* map = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (map != MAP_FAILED) {
+                m_data = static_cast<const unsigned char*>(map);
+                m_size = static_cast<std::uint64_t>(st.st_size);
+                ::madvise(map, m_size, MADV_SEQUENTIAL);
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedPackage()
+    {
+        if (m_data) ::munmap(const_cast<unsigned char*>(m_data), m_size);
+    }
+    MappedPackage(const MappedPackage&) = delete;
+    MappedPackage& operator=(const MappedPackage&) = delete;
+
+    /** The bytes [offset, offset + size) of the file, or nullptr when they are not all in it. */
+    const unsigned char* range(std::uint64_t offset, std::uint64_t size) const
+    {
+        if (!m_data || offset > m_size || size > m_size - offset) return nullptr;
+        return m_data + offset;
+    }
+
+private:
+    const unsigned char* m_data = nullptr;
+    std::uint64_t m_size = 0;
+};
+
+std::uint32_t crcOf(const unsigned char* data, std::uint64_t size)
+{
+    uLong crc = crc32_z(0L, Z_NULL, 0);
+    // crc32_z takes a z_size_t: fine for any entry below the size limit, in one call.
+    crc = crc32_z(crc, data, static_cast<z_size_t>(size));
+    return static_cast<std::uint32_t>(crc);
+}
 
 // Swaps two paths in one step where the system can, so that a complete older pack stays in place
 // until the new one takes its name.
@@ -562,6 +629,9 @@ bool MyAssetsManager::transferPackage(bool& rangeRefused)
     }
     curl_easy_setopt(curl, CURLOPT_URL, m_packageUrl.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    // Larger reads from the socket: a pack of several megabytes reaches the file in a few hundred
+    // writes instead of one per 16 kB.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kTransferBufferBytes);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writePackage);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, headerLine);
@@ -667,7 +737,9 @@ bool MyAssetsManager::uncompressArchive(const std::string& zipPath, const std::s
 
     std::uint64_t total = 0;
     std::vector<std::string> topLevel;
-    std::vector<char> chunk(8192);
+    // Allocated on the first deflated entry, and not zero-filled: the inflater writes it.
+    std::unique_ptr<unsigned char[]> chunk;
+    const MappedPackage package(zipPath);
     int rc = unzGoToFirstFile(zip);
     for (ZPOS64_T index = 0; index < global.number_entry; ++index) {
         if (rc != UNZ_OK) return fail("can not read next file of", zipPath);
@@ -699,37 +771,53 @@ bool MyAssetsManager::uncompressArchive(const std::string& zipPath, const std::s
             if (info.uncompressed_size > kMaxEntryBytes || total + info.uncompressed_size > kMaxTotalBytes)
                 return fail("zip entry too large:", name);
             if (unzOpenCurrentFile(zip) != UNZ_OK) return fail("can not open file", name);
-            const int fd = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-            if (!out && fd >= 0) ::close(fd);
-            if (!out) {
+            const int out = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (out < 0) {
                 unzCloseCurrentFile(zip);
                 return fail("can not open destination file", dest);
             }
             std::uint64_t entryBytes = 0;
-            int n = 0;
-            while ((n = unzReadCurrentFile(zip, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0) {
-                entryBytes += static_cast<std::uint64_t>(n);
-                // The declared sizes may lie: the bytes that really come out count.
-                if (entryBytes > kMaxEntryBytes || total + entryBytes > kMaxTotalBytes) {
-                    std::fclose(out);
-                    unzCloseCurrentFile(zip);
-                    return fail("zip entry unpacks past the size limit:", name);
+            // A stored entry (not encrypted, its two sizes alike) whose bytes all lie in the file:
+            // its CRC is checked before a byte of it is written.
+            const unsigned char* stored =
+                info.compression_method == 0 && (info.flag & 1u) == 0 && info.compressed_size == info.uncompressed_size
+                    ? package.range(unzGetCurrentFileZStreamPos64(zip), info.uncompressed_size)
+                    : nullptr;
+            if (stored) {
+                entryBytes = info.uncompressed_size;
+                const bool crcOk = crcOf(stored, entryBytes) == static_cast<std::uint32_t>(info.crc);
+                const bool written = crcOk && writeAll(out, stored, static_cast<std::size_t>(entryBytes));
+                const bool closedOk = ::close(out) == 0;
+                unzCloseCurrentFile(zip);
+                if (!crcOk) return fail("crc error in zip entry", name);
+                if (!written) return fail("can not write destination file", dest);
+                if (!closedOk) return fail("can not finish zip entry", name);
+            } else {
+                if (!chunk) chunk.reset(new unsigned char[kUnpackChunkBytes]);
+                int n = 0;
+                while ((n = unzReadCurrentFile(zip, chunk.get(), static_cast<unsigned>(kUnpackChunkBytes))) > 0) {
+                    entryBytes += static_cast<std::uint64_t>(n);
+                    // The declared sizes may lie: the bytes that really come out count.
+                    if (entryBytes > kMaxEntryBytes || total + entryBytes > kMaxTotalBytes) {
+                        ::close(out);
+                        unzCloseCurrentFile(zip);
+                        return fail("zip entry unpacks past the size limit:", name);
+                    }
+                    if (!writeAll(out, chunk.get(), static_cast<std::size_t>(n))) {
+                        ::close(out);
+                        unzCloseCurrentFile(zip);
+                        return fail("can not write destination file", dest);
+                    }
                 }
-                if (std::fwrite(chunk.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
-                    std::fclose(out);
-                    unzCloseCurrentFile(zip);
-                    return fail("can not write destination file", dest);
+                const bool closedOk = ::close(out) == 0;
+                const int closeRc = unzCloseCurrentFile(zip);
+                if (n < 0) {
+                    ke::Log::warning("can not read zip file %s, error code is %d", name.c_str(), n);
+                    return fail("unpacking failed at", name);
                 }
+                if (closeRc == UNZ_CRCERROR) return fail("crc error in zip entry", name);
+                if (closeRc != UNZ_OK || !closedOk) return fail("can not finish zip entry", name);
             }
-            const bool closedOk = std::fclose(out) == 0;
-            const int closeRc = unzCloseCurrentFile(zip);
-            if (n < 0) {
-                ke::Log::warning("can not read zip file %s, error code is %d", name.c_str(), n);
-                return fail("unpacking failed at", name);
-            }
-            if (closeRc == UNZ_CRCERROR) return fail("crc error in zip entry", name);
-            if (closeRc != UNZ_OK || !closedOk) return fail("can not finish zip entry", name);
             total += entryBytes;
         }
         rc = unzGoToNextFile(zip);
@@ -766,7 +854,8 @@ void MyAssetsManager::handle(const _Message& message)
         ke::UserDefault* settings = ke::UserDefault::getInstance();
         settings->setStringForKey(kDownloadedVersionKey, message.text);
         settings->setStringForKey(kDownloadedUrlKey, message.text.empty() ? std::string() : m_packageUrl);
-        settings->flush();
+        // One journal record (one data sync), not a whole write of the file.
+        settings->commit();
         break;
     }
     case _Message::Progress:
@@ -780,7 +869,8 @@ void MyAssetsManager::handle(const _Message& message)
         settings->setStringForKey(kCurrentVersionKey, message.text);
         settings->setStringForKey(kDownloadedVersionKey, "");
         settings->setStringForKey(kDownloadedUrlKey, "");
-        settings->flush();
+        // Durable before the package goes and the screen hears of it, as one journal record.
+        settings->commit();
         ke::FileUtils::getInstance()->addSearchPath(m_storagePath, true);
         const std::string temp = tempPackagePath();
         if (std::remove(temp.c_str()) != 0) ke::Log::warning("can not remove downloaded zip file %s", temp.c_str());
