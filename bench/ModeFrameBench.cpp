@@ -1,8 +1,11 @@
 // The busiest frames of the special modes, headless on the software renderer (update and draw):
 // troublemaker with all eight last-generation figures walking, and fruit with both streams falling,
-// a cut fruit's halves flying and the cutting trail following the finger. Target: under 4 ms.
+// a cut fruit's halves flying and the cutting trail following the finger. Each frame is timed on its
+// own: the mean, median, 99th percentile and worst frame (with its CPU time). Target: p99 and worst
+// frame under 4 ms.
 // Run pinned to one core: taskset -c 0 build/bench/bench_ModeFrameBench
 #include "BenchPackage.h"
+#include "FrameStats.h"
 
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
@@ -134,13 +137,15 @@ void BM_TroublemakerFrame(benchmark::State& state)
         return;
     }
     const std::size_t figures = splitAll(stage);
+    FrameStats stats;
     for (auto _ : state) {
-        Stage::frame();
+        state.SetIterationTime(stats.time(&Stage::frame));
     }
+    stats.report(state, "BM_TroublemakerFrame");
     state.counters["figures"] = static_cast<double>(figures);
     state.counters["draw_calls"] = static_cast<double>(stage.renderer().drawCalls());
 }
-BENCHMARK(BM_TroublemakerFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TroublemakerFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_FruitFrame(benchmark::State& state)
 {
@@ -156,17 +161,28 @@ void BM_FruitFrame(benchmark::State& state)
     const float y = round->picTop() - 170;
     stage.driver().touchDown(ke::Vec2(round->rightX() + 20, y));
     double t = 0;
+    FrameStats stats;
     for (auto _ : state) {
         t += 1.0 / 60.0;
         const float x = round->rightX() + 180 + 160 * static_cast<float>(std::sin(t * 4));
         stage.driver().touchMove(ke::Vec2(x, y + 120 * static_cast<float>(std::sin(t * 1.3))));
-        Stage::frame();
+        state.SetIterationTime(stats.time(&Stage::frame));
     }
+    stats.report(state, "BM_FruitFrame");
     stage.driver().touchUp(ke::Vec2(round->rightX() + 20, y));
     state.counters["draw_calls"] = static_cast<double>(stage.renderer().drawCalls());
 }
-BENCHMARK(BM_FruitFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FruitFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FrameStats::printSummary();
+    return 0;
+}
