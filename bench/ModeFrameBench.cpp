@@ -64,6 +64,10 @@ public:
     ke::HeadlessDriver& driver() { return *m_driver; }
     GameScene* round() const { return m_round; }
     ke::Renderer& renderer() { return *m_renderer; }
+    /** One frame drawn untimed: the count-in ran without drawing, so the first draw turns the
+     *  round's pictures into renderer textures, a cost of the scene's arrival (in the game, of
+     *  the first frame of its slide-in) rather than of its frames. */
+    static void settle() { ke::Director::getInstance()->renderFrame(); }
     /** One frame: update at 1/60 s and the software draw. */
     static void frame()
     {
@@ -137,6 +141,7 @@ void BM_TroublemakerFrame(benchmark::State& state)
         return;
     }
     const std::size_t figures = splitAll(stage);
+    Stage::settle();
     FrameStats stats;
     for (auto _ : state) {
         state.SetIterationTime(stats.time(&Stage::frame));
@@ -160,6 +165,7 @@ void BM_FruitFrame(benchmark::State& state)
     // crosses is cut and its halves fly.
     const float y = round->picTop() - 170;
     stage.driver().touchDown(ke::Vec2(round->rightX() + 20, y));
+    Stage::settle();
     double t = 0;
     FrameStats stats;
     for (auto _ : state) {

@@ -12,6 +12,7 @@
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KelvaneApplication.h"
+#include "foundation/MyToast.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/ServerAddress.h"
 #include "menu/StartScene.h"
@@ -77,11 +78,12 @@ public:
     /**
      * The benchmark loop: `between` (untimed: the finger, a new turn of the wheel) and one timed
      * frame per iteration; the mean frame goes out through the manual time, the median, p99 and
-     * worst frame as counters. A frame for which `builds` says so (one that builds a dialog) counts
-     * in the mean but has its own figures, `build_ms` and `build_cpu_ms`.
+     * worst frame as counters. A frame for which `apart` says so (one that builds a dialog, one
+     * with a toast) counts in the mean but has its own figures, `<apartName>_ms` and
+     * `<apartName>_cpu_ms`.
      */
     void measure(benchmark::State& state, const char* name, const std::function<void(double t)>& between,
-                 const std::function<bool()>& builds = {})
+                 const std::function<bool()>& apart = {}, const char* apartName = "build")
     {
         ke::Director* d = ke::Director::getInstance();
         FrameStats stats;
@@ -90,15 +92,15 @@ public:
             t += 1.0 / 60.0;
             if (between)
                 between(t);
-            const bool apart = builds && builds();
+            const bool special = apart && apart();
             state.SetIterationTime(stats.time(
                 [d] {
                     d->tick(1.0 / 60.0);
                     d->renderFrame();
                 },
-                apart));
+                special));
         }
-        stats.report(state, name, builds ? "build" : nullptr);
+        stats.report(state, name, apart ? apartName : nullptr);
         state.counters["draw_calls"] = static_cast<double>(m_renderer->drawCalls());
     }
 
@@ -153,7 +155,17 @@ void BM_WeeklyRaceMidSwipe(benchmark::State& state)
     }
     const ke::Vec2 centre = centreOf(race->pager());
     stage.driver().touchDown(centre);
-    stage.measure(state, "BM_WeeklyRaceMidSwipe", [&](double t) { sweep(stage, centre, t); });
+    // No server answers here, so the race's first request fails and its "network unavailable"
+    // toast shows for 2.3 s over the strip: those frames have their own figure (toast_ms).
+    auto toastShown = [] {
+        for (ke::Node* n : ke::Director::getInstance()->getRunningScene()->getChildren()) {
+            if (dynamic_cast<MyToast*>(n) != nullptr)
+                return true;
+        }
+        return false;
+    };
+    stage.measure(
+        state, "BM_WeeklyRaceMidSwipe", [&](double t) { sweep(stage, centre, t); }, toastShown, "toast");
     stage.driver().touchUp(centre);
 }
 BENCHMARK(BM_WeeklyRaceMidSwipe)->UseManualTime()->Unit(benchmark::kMillisecond);
