@@ -299,6 +299,17 @@ public:
     MappedPackage(const MappedPackage&) = delete;
     MappedPackage& operator=(const MappedPackage&) = delete;
 
+    /** Lets go of the pages of [offset, offset + size) once they are written out: the mapped file
+     *  would otherwise count in the game's resident memory, the whole package by the end. */
+    void release(std::uint64_t offset, std::uint64_t size) const
+    {
+        if (!m_data || size == 0) return;
+        const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+        const std::uint64_t from = offset / page * page;
+        const std::uint64_t to = std::min(m_size, offset + size);
+        if (to > from) ::madvise(const_cast<unsigned char*>(m_data) + from, to - from, MADV_DONTNEED);
+    }
+
     /** The bytes [offset, offset + size) of the file, or nullptr when they are not all in it. */
     const unsigned char* range(std::uint64_t offset, std::uint64_t size) const
     {
@@ -779,14 +790,16 @@ bool MyAssetsManager::uncompressArchive(const std::string& zipPath, const std::s
             std::uint64_t entryBytes = 0;
             // A stored entry (not encrypted, its two sizes alike) whose bytes all lie in the file:
             // its CRC is checked before a byte of it is written.
+            const std::uint64_t at = unzGetCurrentFileZStreamPos64(zip);
             const unsigned char* stored =
                 info.compression_method == 0 && (info.flag & 1u) == 0 && info.compressed_size == info.uncompressed_size
-                    ? package.range(unzGetCurrentFileZStreamPos64(zip), info.uncompressed_size)
+                    ? package.range(at, info.uncompressed_size)
                     : nullptr;
             if (stored) {
                 entryBytes = info.uncompressed_size;
                 const bool crcOk = crcOf(stored, entryBytes) == static_cast<std::uint32_t>(info.crc);
                 const bool written = crcOk && writeAll(out, stored, static_cast<std::size_t>(entryBytes));
+                package.release(at, entryBytes);
                 const bool closedOk = ::close(out) == 0;
                 unzCloseCurrentFile(zip);
                 if (!crcOk) return fail("crc error in zip entry", name);
