@@ -15,17 +15,23 @@
 
 class FrameStats {
 public:
-    /** Times one frame; its figures go into the benchmark's list (or the special list with `apart`). */
-    template <typename Frame>
-    double time(Frame&& frame, bool apart = false)
+    /** Times one frame; its figures go into the benchmark's list, or into the special one when
+     *  `apart`, asked once the frame has run, says so. Returns the frame's wall time in seconds. */
+    template <typename Frame, typename Apart>
+    double time(Frame&& frame, Apart&& apart)
     {
         const double cpu0 = threadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         frame();
         const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const double cpu = threadCpuMs() - cpu0;
-        (apart ? m_apart : m_frames).push_back({wall, cpu});
+        (apart() ? m_apart : m_frames).push_back({wall, cpu});
         return wall / 1000.0;
+    }
+    template <typename Frame>
+    double time(Frame&& frame)
+    {
+        return time(frame, [] { return false; });
     }
 
     /** The counters of the run, and its line `name` of the summary printed at the end (the last

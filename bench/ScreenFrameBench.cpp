@@ -78,8 +78,8 @@ public:
     /**
      * The benchmark loop: `between` (untimed: the finger, a new turn of the wheel) and one timed
      * frame per iteration; the mean frame goes out through the manual time, the median, p99 and
-     * worst frame as counters. A frame for which `apart` says so (one that builds a dialog, one
-     * with a toast) counts in the mean but has its own figures, `<apartName>_ms` and
+     * worst frame as counters. A frame for which `apart` says so once it has run (one that built a
+     * dialog, one with a toast) counts in the mean but has its own figures, `<apartName>_ms` and
      * `<apartName>_cpu_ms`.
      */
     void measure(benchmark::State& state, const char* name, const std::function<void(double t)>& between,
@@ -92,13 +92,12 @@ public:
             t += 1.0 / 60.0;
             if (between)
                 between(t);
-            const bool special = apart && apart();
             state.SetIterationTime(stats.time(
                 [d] {
                     d->tick(1.0 / 60.0);
                     d->renderFrame();
                 },
-                special));
+                [&] { return apart && apart(); }));
         }
         stats.report(state, name, apart ? apartName : nullptr);
         state.counters["draw_calls"] = static_cast<double>(m_renderer->drawCalls());
