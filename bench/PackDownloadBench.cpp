@@ -199,12 +199,12 @@ void BM_DownloaderVsCurlAndUnzip(benchmark::State& state)
 }
 BENCHMARK(BM_DownloaderVsCurlAndUnzip)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(6.0);
 
-void printSide(const char* name, const std::vector<double>& v)
+void printSide(const char* name, const std::vector<double>& v, int decimals = 1)
 {
     if (v.empty())
         return;
-    std::printf("  %-34s %7.1f %7.1f %7.1f\n", name, *std::min_element(v.begin(), v.end()), median(v),
-                *std::max_element(v.begin(), v.end()));
+    std::printf("  %-34s %7.*f %7.*f %7.*f\n", name, decimals, *std::min_element(v.begin(), v.end()), decimals,
+                median(v), decimals, *std::max_element(v.begin(), v.end()));
 }
 
 } // namespace
@@ -220,7 +220,7 @@ int main(int argc, char** argv)
         std::printf("\n%zu alternating iterations (milliseconds):  min  median     max\n", g_ratios.size());
         printSide("downloader, update() to onSuccess", g_downloader.millis);
         printSide("curl -o + unzip", g_curl.millis);
-        printSide("ratio (per iteration)", g_ratios);
+        printSide("ratio (per iteration)", g_ratios, 2);
     }
     fs::remove_all(std::string(KELVANE_BINARY_DIR) + "/bench-data");
     return 0;
