@@ -1,8 +1,11 @@
 // The busiest frames of the special modes, headless on the software renderer (update and draw):
 // troublemaker with all eight last-generation figures walking, and fruit with both streams falling,
-// a cut fruit's halves flying and the cutting trail following the finger. Target: under 4 ms.
+// a cut fruit's halves flying and the cutting trail following the finger. Each frame is timed on its
+// own: the mean, median, 99th percentile and worst frame (with its CPU time). Target: p99 and worst
+// frame under 4 ms.
 // Run pinned to one core: taskset -c 0 build/bench/bench_ModeFrameBench
 #include "BenchPackage.h"
+#include "FrameStats.h"
 
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
@@ -61,6 +64,10 @@ public:
     ke::HeadlessDriver& driver() { return *m_driver; }
     GameScene* round() const { return m_round; }
     ke::Renderer& renderer() { return *m_renderer; }
+    /** One frame drawn untimed: the count-in ran without drawing, so the first draw turns the
+     *  round's pictures into renderer textures, a cost of the scene's arrival (in the game, of
+     *  the first frame of its slide-in) rather than of its frames. */
+    static void settle() { ke::Director::getInstance()->renderFrame(); }
     /** One frame: update at 1/60 s and the software draw. */
     static void frame()
     {
@@ -134,13 +141,16 @@ void BM_TroublemakerFrame(benchmark::State& state)
         return;
     }
     const std::size_t figures = splitAll(stage);
+    Stage::settle();
+    FrameStats stats;
     for (auto _ : state) {
-        Stage::frame();
+        state.SetIterationTime(stats.time(&Stage::frame));
     }
+    stats.report(state, "BM_TroublemakerFrame");
     state.counters["figures"] = static_cast<double>(figures);
     state.counters["draw_calls"] = static_cast<double>(stage.renderer().drawCalls());
 }
-BENCHMARK(BM_TroublemakerFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TroublemakerFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_FruitFrame(benchmark::State& state)
 {
@@ -155,18 +165,30 @@ void BM_FruitFrame(benchmark::State& state)
     // crosses is cut and its halves fly.
     const float y = round->picTop() - 170;
     stage.driver().touchDown(ke::Vec2(round->rightX() + 20, y));
+    Stage::settle();
     double t = 0;
+    FrameStats stats;
     for (auto _ : state) {
         t += 1.0 / 60.0;
         const float x = round->rightX() + 180 + 160 * static_cast<float>(std::sin(t * 4));
         stage.driver().touchMove(ke::Vec2(x, y + 120 * static_cast<float>(std::sin(t * 1.3))));
-        Stage::frame();
+        state.SetIterationTime(stats.time(&Stage::frame));
     }
+    stats.report(state, "BM_FruitFrame");
     stage.driver().touchUp(ke::Vec2(round->rightX() + 20, y));
     state.counters["draw_calls"] = static_cast<double>(stage.renderer().drawCalls());
 }
-BENCHMARK(BM_FruitFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FruitFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FrameStats::printSummary();
+    return 0;
+}

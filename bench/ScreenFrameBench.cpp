@@ -1,15 +1,18 @@
 // One headless frame (update at 1/60 s and the software draw) of the busiest screens around a round:
 // the main menu with its shine, title and star animations, the weekly race's card strip mid-swipe,
 // the lucky draw's wheel turning, and the collection album over the menu with its strip mid-swipe.
-// Each frame is timed on its own: the mean and the worst frame are reported (the lucky draw's frame
-// that builds the prize dialog apart, as build_ms). Target: under 4 ms.
+// Each frame is timed on its own: the mean, median, 99th percentile and worst frame are reported,
+// with the worst frame's CPU time (the lucky draw's frames that build the prize dialog apart, as
+// build_ms). Target: p99 and worst frame under 4 ms.
 // Run pinned to one core: taskset -c 0 build/bench/bench_ScreenFrameBench
 // (the busiest special mode is bench_ModeFrameBench).
 #include "BenchPackage.h"
+#include "FrameStats.h"
 
 #include "foundation/AppState.h"
 #include "foundation/GameRandom.h"
 #include "foundation/KelvaneApplication.h"
+#include "foundation/MyToast.h"
 #include "foundation/SecureUserDefaults.h"
 #include "foundation/ServerAddress.h"
 #include "menu/StartScene.h"
@@ -30,7 +33,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -75,33 +77,29 @@ public:
 
     /**
      * The benchmark loop: `between` (untimed: the finger, a new turn of the wheel) and one timed
-     * frame per iteration; reports the mean frame through the manual time and the worst frame. A
-     * frame for which `builds` says so (one that builds a dialog) counts in the mean but has its own
-     * worst figure, `build_ms`.
+     * frame per iteration; the mean frame goes out through the manual time, the median, p99 and
+     * worst frame as counters. A frame for which `apart` says so once it has run (one that built a
+     * dialog, one with a toast) counts in the mean but has its own figures, `<apartName>_ms` and
+     * `<apartName>_cpu_ms`.
      */
-    void measure(benchmark::State& state, const std::function<void(double t)>& between,
-                 const std::function<bool()>& builds = {})
+    void measure(benchmark::State& state, const char* name, const std::function<void(double t)>& between,
+                 const std::function<bool()>& apart = {}, const char* apartName = "build")
     {
-        using Clock = std::chrono::steady_clock;
         ke::Director* d = ke::Director::getInstance();
-        double worst = 0;
-        double worstBuild = 0;
+        FrameStats stats;
         double t = 0;
         for (auto _ : state) {
             t += 1.0 / 60.0;
             if (between)
                 between(t);
-            const auto start = Clock::now();
-            d->tick(1.0 / 60.0);
-            d->renderFrame();
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            double& slot = builds && builds() ? worstBuild : worst;
-            slot = std::max(slot, seconds);
-            state.SetIterationTime(seconds);
+            state.SetIterationTime(stats.time(
+                [d] {
+                    d->tick(1.0 / 60.0);
+                    d->renderFrame();
+                },
+                [&] { return apart && apart(); }));
         }
-        state.counters["worst_ms"] = worst * 1000;
-        if (builds)
-            state.counters["build_ms"] = worstBuild * 1000;
+        stats.report(state, name, apart ? apartName : nullptr);
         state.counters["draw_calls"] = static_cast<double>(m_renderer->drawCalls());
     }
 
@@ -129,7 +127,7 @@ void BM_MainMenuFrame(benchmark::State& state)
     Stage stage;
     stage.show(StartScene::scene());
     // Every frame of the menu's 2.5 s cycle counts: the shine, the title animation and the star.
-    stage.measure(state, {});
+    stage.measure(state, "BM_MainMenuFrame", {});
 }
 BENCHMARK(BM_MainMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -156,7 +154,17 @@ void BM_WeeklyRaceMidSwipe(benchmark::State& state)
     }
     const ke::Vec2 centre = centreOf(race->pager());
     stage.driver().touchDown(centre);
-    stage.measure(state, [&](double t) { sweep(stage, centre, t); });
+    // No server answers here, so the race's first request fails and its "network unavailable"
+    // toast shows for 2.3 s over the strip: those frames have their own figure (toast_ms).
+    auto toastShown = [] {
+        for (ke::Node* n : ke::Director::getInstance()->getRunningScene()->getChildren()) {
+            if (dynamic_cast<MyToast*>(n) != nullptr)
+                return true;
+        }
+        return false;
+    };
+    stage.measure(
+        state, "BM_WeeklyRaceMidSwipe", [&](double t) { sweep(stage, centre, t); }, toastShown, "toast");
     stage.driver().touchUp(centre);
 }
 BENCHMARK(BM_WeeklyRaceMidSwipe)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -183,7 +191,7 @@ void BM_LuckyDrawTurning(benchmark::State& state)
     turn();
     // The frame in which the wheel stops builds the prize dialog: its own figure.
     stage.measure(
-        state,
+        state, "BM_LuckyDrawTurning",
         [&](double) {
             if (!bless->isRunning())
                 turn();
@@ -210,11 +218,20 @@ void BM_AlbumMidSwipe(benchmark::State& state)
     }
     const ke::Vec2 centre = centreOf(album->scrollView());
     stage.driver().touchDown(centre);
-    stage.measure(state, [&](double t) { sweep(stage, centre, t); });
+    stage.measure(state, "BM_AlbumMidSwipe", [&](double t) { sweep(stage, centre, t); });
     stage.driver().touchUp(centre);
 }
 BENCHMARK(BM_AlbumMidSwipe)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    FrameStats::printSummary();
+    return 0;
+}

@@ -70,6 +70,8 @@ void curlGlobalInit()
 
 bool isSuccessStatus(long status) { return status >= 200 && status < 300; }
 
+constexpr long kTransferBufferBytes = 256L * 1024;
+
 // ---- stalls ------------------------------------------------------------------------------------
 
 // The bytes a transfer received over the last window: fewer than kStallBytes in a whole window is a
@@ -599,6 +601,9 @@ bool MyAssetsManager::transferPackage(bool& rangeRefused)
     }
     curl_easy_setopt(curl, CURLOPT_URL, m_packageUrl.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    // Larger reads from the socket: a pack of several megabytes reaches the file in a few hundred
+    // writes instead of one per 16 kB.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kTransferBufferBytes);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writePackage);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, headerLine);
@@ -1253,7 +1258,8 @@ void MyAssetsManager::handle(const _Message& message)
         ke::UserDefault* settings = ke::UserDefault::getInstance();
         settings->setStringForKey(kDownloadedVersionKey, message.text);
         settings->setStringForKey(kDownloadedUrlKey, message.text.empty() ? std::string() : m_packageUrl);
-        settings->flush();
+        // One journal record (one data sync), not a whole write of the file.
+        settings->commit();
         break;
     }
     case _Message::Progress:
@@ -1267,7 +1273,8 @@ void MyAssetsManager::handle(const _Message& message)
         settings->setStringForKey(kCurrentVersionKey, message.text);
         settings->setStringForKey(kDownloadedVersionKey, "");
         settings->setStringForKey(kDownloadedUrlKey, "");
-        settings->flush();
+        // Durable before the package goes and the screen hears of it, as one journal record.
+        settings->commit();
         ke::FileUtils::getInstance()->addSearchPath(m_storagePath, true);
         const std::string temp = tempPackagePath();
         if (std::remove(temp.c_str()) != 0) ke::Log::warning("can not remove downloaded zip file %s", temp.c_str());

@@ -88,7 +88,8 @@ ke::Sprite* pictureSprite(const std::string& file)
     return sprite;
 }
 
-// The shine over the time bar: 12 frames, registered once per sheet load.
+// The shine over the time bar: 12 frames, registered while a play scene is on (its frames hold the
+// play sheet, which could otherwise never leave the caches once the play scene has gone).
 ke::Animation* shineAnimation()
 {
     ke::AnimationCache* cache = ke::AnimationCache::getInstance();
@@ -575,6 +576,7 @@ void GameScene::onExit()
     ke::Director::getInstance()->getGestureDispatcher()->removeDelegate(this);
     unschedule(&GameScene::updateTime);
     saveUnfinishedRound();
+    ke::AnimationCache::getInstance()->removeAnimation("pbshine");
     ke::Layer::onExit();
 }
 

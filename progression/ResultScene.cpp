@@ -156,7 +156,6 @@ void ResultScene::onEnter()
 {
     AppState::shared().netStateReady = false;
     schedule(&ResultScene::updateNet);
-    ke::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("game/game.plist");
     setTouchPriority(0);
     setSwallowsTouches(true);
     setTouchEnabled(true);
@@ -387,6 +386,10 @@ void ResultScene::checkMission()
     const float lineHeight = line ? line->getContentSize().height : 0.0f;
     reward->setPosition(ke::Vec2(linePos.x, linePos.y - lineHeight));
     addChild(reward, 0, kRewardTag);
+    // The tool icons are frames of the play screen's sheet, read here only when a reward shows
+    // one: after a round the sheet is still there; the clearance screen the menu opens needs none.
+    ke::SpriteFrameCache* frames = ke::SpriteFrameCache::getInstance();
+    if (!frames->isSheetLoaded("game/game.plist")) frames->addSpriteFramesWithFile("game/game.plist");
     if (ke::Sprite* icon = ke::Sprite::createWithSpriteFrameName(MissionRecord::toolIconFrame(record->rewardTool))) {
         icon->setAnchorPoint(ke::Vec2(1.0f, 0.5f));
         icon->setPosition(ke::Vec2(reward->getPosition().x - reward->getContentSize().width / 2, reward->getPosition().y));

@@ -56,8 +56,8 @@ FontCache::~FontCache() { clear(); }
 
 void FontCache::clear()
 {
-    for (auto& [key, font] : m_fonts)
-        TTF_CloseFont(font);
+    for (auto& [file, font] : m_fonts)
+        TTF_CloseFont(font.first);
     m_fonts.clear();
     m_bytes.clear();
     m_resolved.clear();
@@ -90,10 +90,18 @@ std::string FontCache::resolve(const std::string& name)
 
 TTF_Font* FontCache::open(const std::string& file, int size)
 {
-    auto key = std::make_pair(file, size);
-    auto it = m_fonts.find(key);
-    if (it != m_fonts.end())
-        return it->second;
+    auto it = m_fonts.find(file);
+    if (it != m_fonts.end()) {
+        auto& [open, openSize] = it->second;
+        if (openSize != size) {
+            if (TTF_SetFontSize(open, size) != 0) {
+                Log::warning("fonts: %s cannot take size %d: %s", file.c_str(), size, TTF_GetError());
+                return nullptr;
+            }
+            openSize = size;
+        }
+        return open;
+    }
     if (!ensureTtf())
         return nullptr;
     TTF_Font* font = nullptr;
@@ -108,7 +116,7 @@ TTF_Font* FontCache::open(const std::string& file, int size)
     }
     if (!font)
         return nullptr;
-    m_fonts[key] = font;
+    m_fonts[file] = {font, size};
     return font;
 }
 

@@ -195,6 +195,18 @@ void SpriteFrameCache::removeUnusedSpriteFrames()
 
 std::size_t SpriteFrameCache::removeUnusedSheets(unsigned grace)
 {
+    const std::size_t dropped = dropUnusedSheets(grace);
+    ++m_removals;
+    return dropped;
+}
+
+std::size_t SpriteFrameCache::removeUnusedSheetsBetweenCalls(unsigned grace)
+{
+    return dropUnusedSheets(grace);
+}
+
+std::size_t SpriteFrameCache::dropUnusedSheets(unsigned grace)
+{
     // A sprite showing a frame holds the frame's texture, not the frame: a sheet is in use when one
     // of its frames is held outside the cache (an animation) or its texture is held by more than
     // the texture cache and the cached frames cut from it.
@@ -223,7 +235,6 @@ std::size_t SpriteFrameCache::removeUnusedSheets(unsigned grace)
             ++dropped;
         }
     }
-    ++m_removals;
     return dropped;
 }
 

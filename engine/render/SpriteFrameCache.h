@@ -33,6 +33,9 @@ public:
      * stay. Returns the number of sheets dropped.
      */
     std::size_t removeUnusedSheets(unsigned grace = 0);
+    /** As removeUnusedSheets(grace) between two of its calls: this one does not count as one of the
+     *  calls the grace is measured in. */
+    std::size_t removeUnusedSheetsBetweenCalls(unsigned grace);
     void removeAllSpriteFrames();
     bool isSheetLoaded(const std::string& plist) const;
     /** How many sheets are loaded. */
@@ -43,6 +46,7 @@ public:
 
 private:
     SpriteFrameCache() = default;
+    std::size_t dropUnusedSheets(unsigned grace);
     struct Entry {
         SpriteFrame* frame;
         std::string sheet;

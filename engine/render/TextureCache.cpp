@@ -3,6 +3,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/ResourceBytes.h"
+#include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>
@@ -32,6 +33,12 @@ Texture2D* TextureCache::addImage(const std::string& file)
     if (bytes.empty()) {
         Log::warning("texture: picture \"%s\" not found", file.c_str());
         return nullptr;
+    }
+    int width = 0;
+    int height = 0;
+    if (m_beforeLargeRead && Image::peekSize(bytes.data(), bytes.size(), width, height) &&
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 >= kLargePictureBytes) {
+        m_beforeLargeRead();
     }
     Texture2D* texture = Texture2D::createWithData(bytes.data(), bytes.size());
     if (!texture) {
@@ -80,6 +87,22 @@ void TextureCache::removeUnusedTextures()
             ++it;
         }
     }
+}
+
+std::size_t TextureCache::removeUnusedFileTexturesBetweenCalls(unsigned grace)
+{
+    std::size_t dropped = 0;
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        const Entry& e = it->second;
+        if (e.fromFile && e.texture->getReferenceCount() == 1 && m_removals - e.askedIn >= grace) {
+            e.texture->release();
+            it = m_textures.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
 }
 
 std::size_t TextureCache::removeUnusedFileTextures(unsigned grace, std::size_t keepBytes)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,20 @@ public:
      * dropped.
      */
     std::size_t removeUnusedFileTextures(unsigned grace = 0, std::size_t keepBytes = SIZE_MAX);
+    /**
+     * As removeUnusedFileTextures(grace) without an allowance, between two of its calls: this one
+     * does not count as one of the calls the grace is measured in.
+     */
+    std::size_t removeUnusedFileTexturesBetweenCalls(unsigned grace);
+
+    /** A picture of at least this many bytes decoded (4 a pixel) is a large one. */
+    static constexpr std::size_t kLargePictureBytes = 1u << 20;
+    /**
+     * Runs before a large picture that the cache does not hold is decoded (the director lets go of
+     * pictures nothing has shown for a while there, so that they and the new one are not in memory
+     * together). Empty: nothing runs.
+     */
+    void setBeforeLargeRead(std::function<void()> hook) { m_beforeLargeRead = std::move(hook); }
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
@@ -53,6 +68,7 @@ private:
     };
     std::map<std::string, Entry> m_textures;
     unsigned m_removals = 0; // calls of removeUnusedFileTextures() so far
+    std::function<void()> m_beforeLargeRead;
 };
 
 } // namespace ke

@@ -29,6 +29,12 @@ constexpr double kDefaultAnimationInterval = 1.0 / 60.0;
 // pictures are a few small ones, while a dialog's large font pages need not linger for a round.
 constexpr unsigned kUnusedPictureGrace = 3;
 constexpr std::size_t kUnusedPictureBytes = 12u << 20;
+// Before a large picture is read, the pictures that nothing shows and that were last asked for
+// before the scene change before last go at once, so that they and the new picture are not in
+// memory together: the main menu after the last level would otherwise read its large pictures
+// while the play screen's sheet is still kept for a round that does not come. A screen built
+// before the last scene change keeps what it asked for, as with the grace at scene changes.
+constexpr unsigned kBeforeLargeReadGrace = 2;
 } // namespace
 
 Director* Director::getInstance()
@@ -47,6 +53,10 @@ Director::Director()
 {
     ActionManager* am = m_actionManager.get();
     m_scheduler->scheduleUpdate([am](float dt) { am->update(dt); }, am, Scheduler::kPrioritySystem, false);
+    TextureCache::getInstance()->setBeforeLargeRead([this] {
+        if (m_dropsUnusedPictures)
+            dropPicturesBeforeLargeRead();
+    });
 }
 
 Director::~Director() = default;
@@ -225,6 +235,17 @@ void Director::dropUnusedPictures()
         TextureCache::getInstance()->removeUnusedFileTextures(kUnusedPictureGrace, kUnusedPictureBytes);
     if (sheets != 0 || textures != 0)
         Log::debug("director: the scene change dropped %zu unused sheets and %zu unused textures", sheets, textures);
+}
+
+void Director::dropPicturesBeforeLargeRead()
+{
+    // Sheets first: their frames hold their textures.
+    const std::size_t sheets = SpriteFrameCache::getInstance()->removeUnusedSheetsBetweenCalls(kBeforeLargeReadGrace);
+    const std::size_t textures =
+        TextureCache::getInstance()->removeUnusedFileTexturesBetweenCalls(kBeforeLargeReadGrace);
+    if (sheets != 0 || textures != 0)
+        Log::debug("director: a large picture to read dropped %zu unused sheets and %zu unused textures", sheets,
+                   textures);
 }
 
 void Director::mainLoop()

@@ -160,6 +160,8 @@ private:
     void purgeScenes();
     void releaseScene(Scene*& scene, bool wasRunning);
     void dropUnusedPictures();
+    /** Before a large picture is read: the unused pictures of earlier scenes go at once. */
+    void dropPicturesBeforeLargeRead();
 
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<ActionManager> m_actionManager;

@@ -130,6 +130,20 @@ TEST_P(MyAssetsManagerRunTest, HostileArchivesAndRepliesFailWithTheirCodeAndTouc
     // Flip one stored data byte: the archive reads, the CRC does not match.
     crc[crc.find("aaaa") + 10] = 'b';
     const std::string whole = zip({{"pack/", ""}, {"pack/a.kpz", "picture"}});
+    // The second entry's header fields, in its local header and in the central directory.
+    auto patch = [](std::string bytes, std::size_t localField, std::size_t centralField, std::uint32_t value) {
+        const std::size_t local = bytes.find("PK\x03\x04", bytes.find("PK\x03\x04") + 4);
+        const std::size_t central = bytes.find("PK\x01\x02", bytes.find("PK\x01\x02") + 4);
+        for (std::size_t at : {local + localField, central + centralField})
+            for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+        return bytes;
+    };
+    // A deflated entry whose recorded CRC is not that of its bytes (both headers agree).
+    const std::string deflatedCrc =
+        patch(zip({{"pack/", ""}, {"pack/a.kpz", std::string(4000, 'a')}}), 14, 16, 0x12345678u);
+    // A stored entry that says it is longer than the whole archive (both sizes, both headers).
+    std::string pastTheEnd = zip({{"pack/", ""}, {"pack/a.kpz", std::string(4000, 'a')}}, true);
+    pastTheEnd = patch(patch(pastTheEnd, 18, 20, 1u << 20), 22, 24, 1u << 20);
 
     struct Case {
         const char* what;
@@ -154,6 +168,8 @@ TEST_P(MyAssetsManagerRunTest, HostileArchivesAndRepliesFailWithTheirCodeAndTouc
         {"folder not listed first", ok(zip({{"pack/a.kpz", "x"}})), 3, "can not open destination file"},
         {"truncated archive", ok(whole.substr(0, whole.size() / 2)), 3, "can not open downloaded zip file"},
         {"crc error", ok(crc), 3, "crc error"},
+        {"crc error in a deflated entry", ok(deflatedCrc), 3, "crc error"},
+        {"stored entry past the end of the archive", ok(pastTheEnd), 3, "pack/a.kpz"},
         {"zip bomb", ok(zip({{"pack/", ""}, {"pack/bomb.kpz", std::string(MyAssetsManager::kMaxEntryBytes + 1, '\0')}})),
          3, "pack/bomb.kpz"},
         {"404 with a body", notFound, 1, "error when download package"},

@@ -213,7 +213,7 @@ bool SoakPlayer::startGame()
                                         "--script",
                                         "-",
                                         "--lang",
-                                        "en",
+                                        m_o.lang,
                                         "--seed",
                                         std::to_string(m_o.seed + static_cast<unsigned>(m_starts)),
                                         "--data-dir",
@@ -500,21 +500,8 @@ SoakPlayer::Step SoakPlayer::play()
     for (int after : m_o.memoryAfter) {
         if (after != m_report.rounds)
             continue;
-        SteeredGame::Reply mem;
-        if (Step s = command("print memory", &mem); s != Step::Ok)
+        if (Step s = sampleMemory(false); s != Step::Ok)
             return s;
-        SteeredGame::Reply held;
-        if (Step s = command("print textures", &held); s != Step::Ok)
-            return s;
-        int levelPictures = 0;
-        for (const std::string& t : held.lines) {
-            if (t.find("/zc_") != std::string::npos)
-                ++levelPictures;
-            note("  " + t);
-        }
-        m_report.memory.push_back(
-            {m_report.rounds, mem.lines.empty() ? "" : mem.lines.front(), levelPictures});
-        note("after " + std::to_string(m_report.rounds) + " rounds: " + m_report.memory.back().line);
     }
 
     const Plan plan = planFor(p.chapter, p.level);
@@ -673,12 +660,23 @@ SoakPlayer::Step SoakPlayer::result()
         m_screen = Screen::LevelSelect;
         return Step::Ok;
     }
+    // The last screens of the game: the clearance after level 600 and the menu's clearance screen
+    // after it; the whole game's peak is known at the second.
+    const bool sampleEnd = e.kind == 4 && !m_o.memoryAfter.empty() && m_model.state().gameDone;
+    if (sampleEnd) {
+        if (Step s = sampleMemory(true); s != Step::Ok)
+            return s;
+    }
     if (Step s = command("tap 400 240"); s != Step::Ok)
         return s;
     m_clearanceForm = false;
     if (e.kind == 4) {
         if (Step s = expectScene("StartScene", 15); s != Step::Ok)
             return s;
+        if (sampleEnd && clearance) {
+            if (Step s = sampleMemory(true); s != Step::Ok)
+                return s;
+        }
         return clearance ? (m_screen = Screen::Done, Step::Ok) : afterClearance();
     }
     if (won && level >= m_o.lastLevel) {
@@ -686,6 +684,26 @@ SoakPlayer::Step SoakPlayer::result()
         return expectScene("LevelScene", 15);
     }
     m_screen = Screen::LevelSelect;
+    return Step::Ok;
+}
+
+SoakPlayer::Step SoakPlayer::sampleMemory(bool clearance)
+{
+    SteeredGame::Reply mem;
+    if (Step s = command("print memory", &mem); s != Step::Ok)
+        return s;
+    SteeredGame::Reply held;
+    if (Step s = command("print textures", &held); s != Step::Ok)
+        return s;
+    int levelPictures = 0;
+    for (const std::string& t : held.lines) {
+        if (t.find("/zc_") != std::string::npos)
+            ++levelPictures;
+        note("  " + t);
+    }
+    m_report.memory.push_back({m_report.rounds, mem.lines.empty() ? "" : mem.lines.front(), levelPictures, clearance});
+    note((clearance ? "at the clearance screen after " : "after ") + std::to_string(m_report.rounds) +
+         " rounds: " + m_report.memory.back().line);
     return Step::Ok;
 }
 
@@ -816,9 +834,14 @@ SoakReport SoakPlayer::run()
     m_server.stop();
     // The pictures of finished rounds do not pile up: a later sample (taken at the same place, a
     // round in play) holds no more level pictures than the first.
-    if (m_report.memory.size() >= 2) {
-        const MemorySample& first = m_report.memory.front();
-        const MemorySample& last = m_report.memory.back();
+    std::vector<MemorySample> inRounds;
+    for (const MemorySample& m : m_report.memory) {
+        if (!m.clearance)
+            inRounds.push_back(m);
+    }
+    if (inRounds.size() >= 2) {
+        const MemorySample& first = inRounds.front();
+        const MemorySample& last = inRounds.back();
         if (last.levelPictures > first.levelPictures)
             fail("the texture cache held " + std::to_string(first.levelPictures) + " level pictures after " +
                  std::to_string(first.rounds) + " rounds and " + std::to_string(last.levelPictures) +

@@ -30,8 +30,11 @@ struct SoakOptions {
     int kills = 0;        // SIGKILLs at random moments
     double killSpan = 60; // ... spread over this many seconds of the game's lifetime
     unsigned seed = 1;
-    std::vector<int> memoryAfter{10, 200}; // rounds after which the memory is sampled
+    // Rounds after which the memory is sampled (in the next round); with any, it is sampled once more
+    // at the clearance screen after the last level.
+    std::vector<int> memoryAfter{10, 200, 400, 600};
     bool verbose = false;
+    std::string lang = "en"; // the game's language (--lang of kelvane)
     // The weekly race instead of the normal game: this many of its nine modes (the server's
     // activity lists them in a seeded order, each with a seeded package).
     int raceModes = 0;
@@ -41,6 +44,7 @@ struct MemorySample {
     int rounds = 0;
     std::string line;      // the game's `print memory` line
     int levelPictures = 0; // level pictures the texture cache held (the round's own two and any left over)
+    bool clearance = false; // taken at the clearance screen after the last level, not in a round
 };
 
 // The keys the game keeps for one race mode (or one saved pack).
@@ -90,6 +94,8 @@ private:
     Step play();
     Step result();
     Step afterClearance();
+    /** `print memory` and `print textures` now: one more sample of the report. */
+    Step sampleMemory(bool clearance);
     Step moveToLevel99();
 
     bool startGame();

@@ -29,8 +29,11 @@ bool SoakServer::start(const std::string& program, const std::string& contentDir
         const int e = ::open(m_logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(o, 1);
         ::dup2(e, 2);
+        // One device posts a score after every round, some 15 a second: far past a player's pace,
+        // so the per-device and per-address post limits are off.
         ::execl(program.c_str(), program.c_str(), "--content", contentDir.c_str(), "--data", data.c_str(),
-                "--host", "127.0.0.1", "--port", "0", static_cast<char*>(nullptr));
+                "--host", "127.0.0.1", "--port", "0", "--posts-per-device", "0", "--posts-per-address", "0",
+                "--ids-per-address", "0", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (m_pid < 0) {

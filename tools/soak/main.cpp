@@ -30,7 +30,8 @@ void print(const char* title, const SoakReport& r)
         std::printf("  race: %d modes cleared online, %d rounds of the saved pack with the server stopped\n",
                     r.raceModes, r.offlineRounds);
     for (const MemorySample& m : r.memory)
-        std::printf("  after %d rounds: %s level-pictures=%d\n", m.rounds, m.line.c_str(), m.levelPictures);
+        std::printf("  %s %d rounds: %s level-pictures=%d\n", m.clearance ? "at the clearance screen after" : "after",
+                    m.rounds, m.line.c_str(), m.levelPictures);
     for (const std::string& line : r.resumes)
         std::printf("  %s\n", line.c_str());
     for (const auto& [mode, k] : r.raceOnline)
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
         .number("--kills", "N", kills, 0, 10000,
                 "an uninterrupted run, then one killed N times at random moments; both end alike")
         .number("--seed", "N", o.seed, 0, 0xFFFFFFFFLL, "the seed of the kill moments and of the game's runs (default 1)")
+        .choice("--lang", "cn|ja|en", o.lang, {"cn", "ja", "en"}, "the game's language (default en)")
         .text("--work", "DIR", o.work, "the run's folder (default soak-run, emptied first)")
         .text("--game", "PATH", o.game, "the kelvane executable (default the build tree's)")
         .text("--server", "PATH", o.serverBin, "the kelvane-server executable (default the build tree's)")

@@ -191,6 +191,28 @@ TEST(LabelTTF, DrawsItsOutlineAndShadowUnderTheFillWithoutGrowing)
     EXPECT_EQ(shadowed["fill"], plain["fill"]);
 }
 
+TEST(LabelTTF, OneOpenFontPerFileWhateverTheSizesAndEachLabelAtItsOwn)
+{
+    RenderHarness h;
+    ke::FontCache* fonts = ke::FontCache::getInstance();
+    fonts->clear();
+    // Text fitted to a box asks for size after size: the file is opened once, and every label is
+    // laid out at the size it asked for, also after others asked for other sizes.
+    std::vector<float> heights;
+    for (int size = 30; size >= 18; size -= 4)
+        heights.push_back(ke::LabelTTF::create("Hg", "Arial", static_cast<float>(size))->getContentSize().height);
+    EXPECT_EQ(fonts->openFonts(), 1u);
+    for (std::size_t i = 1; i < heights.size(); ++i)
+        EXPECT_LT(heights[i], heights[i - 1]) << "size " << 30 - 4 * static_cast<int>(i);
+    EXPECT_EQ(ke::LabelTTF::create("Hg", "Arial", 30)->getContentSize().height, heights.front())
+        << "back to the first size, the same box";
+    // Chinese text takes the CJK font, at its size too; the Latin font stays open beside it.
+    const float small = ke::LabelTTF::create("正式版", "Arial", 16)->getContentSize().height;
+    const float large = ke::LabelTTF::create("正式版", "Arial", 32)->getContentSize().height;
+    EXPECT_EQ(fonts->openFonts(), 2u);
+    EXPECT_GT(large, small * 1.6f);
+}
+
 TEST(LabelTTF, WrapsAtItsBoxByTheLineBreakRules)
 {
     RenderHarness h;

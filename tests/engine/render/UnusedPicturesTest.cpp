@@ -185,3 +185,67 @@ TEST(UnusedPictures, TheDirectorDropsThemOnceTheOldSceneHasLeftTheStage)
     EXPECT_NE(cache->getTextureForKey(first), nullptr);
     director->setDropsUnusedPictures(true);
 }
+
+TEST(UnusedPictures, ALargePictureToReadFirstDropsWhatScenesBeforeTheLastOneLeft)
+{
+    kt::RenderHarness h;
+    ke::TextureCache* cache = ke::TextureCache::getInstance();
+    ke::SpriteFrameCache* frames = ke::SpriteFrameCache::getInstance();
+    ke::Director* director = ke::Director::getInstance();
+    const std::string shown = writePicture(h.tempDir(), "shown.png");
+    const std::string old = writePicture(h.tempDir(), "old.png");
+    const std::string oldSheet = writeSheet(h.tempDir(), "oldsheet");
+    const std::string recent = writePicture(h.tempDir(), "recent.png");
+    const std::string small = writePicture(h.tempDir(), "small.png");
+    // 512 x 512: 1 MB decoded, a large picture; 511 x 512 is not.
+    ke::Image(512, 512).savePNG(h.tempDir() + "/large.png");
+    ke::Image(511, 512).savePNG(h.tempDir() + "/almost.png");
+    const std::string large = h.tempDir() + "/large.png";
+    const std::string almost = h.tempDir() + "/almost.png";
+
+    auto sceneShowing = [&] {
+        ke::Scene* scene = ke::Scene::create();
+        scene->addChild(ke::Sprite::create(shown));
+        return scene;
+    };
+    director->runWithScene(sceneShowing());
+    h.driver().frames(1);
+    ASSERT_NE(cache->addImage(old), nullptr);
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(oldSheet));
+    ke::AutoreleasePool::current().drain();
+    for (int change = 0; change < 2; ++change) {
+        director->replaceScene(sceneShowing());
+        h.driver().frames(1);
+    }
+    ASSERT_NE(cache->getTextureForKey(old), nullptr) << "within the grace of scene changes";
+    ASSERT_NE(cache->addImage(recent), nullptr);
+    ke::AutoreleasePool::current().drain();
+
+    // Smaller pictures read, and a large one already held, change nothing.
+    ASSERT_NE(cache->addImage(small), nullptr);
+    ASSERT_NE(cache->addImage(almost), nullptr);
+    EXPECT_NE(cache->getTextureForKey(old), nullptr);
+    // (Counted, not asked for: isSheetLoaded() would renew the sheet's grace.)
+    const std::size_t sheets = frames->sheetCount();
+    EXPECT_GE(sheets, 1u);
+
+    ASSERT_NE(cache->addImage(large), nullptr);
+    EXPECT_EQ(cache->getTextureForKey(old), nullptr) << "unused, last asked for two scene changes ago";
+    EXPECT_EQ(frames->sheetCount(), sheets - 1) << "a sheet goes whole, the same way";
+    EXPECT_FALSE(frames->isSheetLoaded(oldSheet));
+    EXPECT_NE(cache->getTextureForKey(recent), nullptr) << "asked for since the last scene change";
+    EXPECT_NE(cache->getTextureForKey(small), nullptr);
+    EXPECT_NE(cache->getTextureForKey(shown), nullptr) << "a sprite shows it";
+    ke::AutoreleasePool::current().drain();
+
+    // With the dropping switched off, a large picture read leaves everything.
+    director->setDropsUnusedPictures(false);
+    cache->removeTextureForKey(large);
+    for (int change = 0; change < 2; ++change) {
+        director->replaceScene(sceneShowing());
+        h.driver().frames(1);
+    }
+    ASSERT_NE(cache->addImage(large), nullptr);
+    EXPECT_NE(cache->getTextureForKey(recent), nullptr);
+    director->setDropsUnusedPictures(true);
+}
