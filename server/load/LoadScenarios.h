@@ -93,6 +93,7 @@ public:
         int onePosts = 3000;  // rank posts of the one client, each round
         int manyPosts = 100;  // per client of the many
         int smallGets = 3000; // per client, 16 clients
+        bool nginxAccessLog = true; // nginx logs every request as the server does (off: as shipped)
     };
     static Report compare(const Setup& setup, const CompareOptions& options);
 

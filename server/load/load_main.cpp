@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     std::optional<int> clients;
     int rounds = 5;
     std::string targets = "on";
+    std::string nginxLog = "on";
     std::optional<int> updates;
     std::optional<int> players;
     int downloads = 16;
@@ -101,6 +102,8 @@ int main(int argc, char** argv)
                 "ranking: PostgreSQL's shared buffers (default 4096)")
         .number("--rounds", "N", rounds, 1, 1000, "compare: rounds, each measure on both servers (default 5)")
         .choice("--targets", "on|off", targets, {"on", "off"}, "compare: a problem for each target missed (default on)")
+        .choice("--nginx-log", "on|off", nginxLog, {"on", "off"},
+                "compare: nginx writes an access log line per request, as the server does (default on)")
         .choice("--pg-fsync", "on|off", pgFsync, {"on", "off"}, "scale: PostgreSQL waits for the disk (default on)")
         .text("--server-bin", "BIN", serverBin, "the server program (default the one built with this)")
         .text("--content", "DIR", contentDir, "the content folder the servers serve")
@@ -186,6 +189,7 @@ int main(int argc, char** argv)
         co.rounds = rounds;
         co.postClients = clients.value_or(co.postClients);
         co.targets = targets == "on";
+        co.nginxAccessLog = nginxLog == "on";
         setup.workDir = work + "/compare";
         std::filesystem::create_directories(setup.workDir);
         show("kelvane-server and nginx side by side", LoadScenarios::compare(setup, co));

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -129,4 +133,42 @@ TEST(ServerLoadTest, PlacesOnABulkLoadedBoardMatchACountOverThePlayers)
     std::cout << report.text();
     EXPECT_TRUE(report.ok()) << report.text();
     EXPECT_EQ(report.lines.size(), postgres ? 2u : 1u) << report.text();
+}
+
+// The comparison's nginx with its access log: the shipped configuration with the log switched on
+// must still start, and its lines hold the path only (queries carry device ids).
+TEST(ServerLoadTest, NginxAccessLogHoldsPathsWithoutQueries)
+{
+    if (kserver::NginxFront::findBinary().empty()) {
+        if (std::getenv("KELVANE_REQUIRE_NGINX")) {
+            FAIL() << "nginx is not installed (KELVANE_REQUIRE_NGINX is set)";
+        }
+        GTEST_SKIP() << "nginx is not installed (Debian package nginx-light)";
+    }
+    ScopedTempDir dir("kelvane-nginx-log");
+    kserver::NginxFront nginx;
+    kserver::NginxFront::Options o;
+    o.templateFile = KELVANE_NGINX_TEMPLATE;
+    o.contentDir = KELVANE_SERVER_DIR;
+    o.upstreamPorts = {1};
+    o.workDir = dir.path();
+    o.workers = 1;
+    o.accessLog = true;
+    std::string error;
+    ASSERT_TRUE(nginx.start(o, &error)) << error;
+    httplib::Client client("127.0.0.1", nginx.port());
+    const auto reply = client.Get("/kelvane/file.txt?id=device-secret-42");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    const auto missing = client.Get("/no/such/file.zip");
+    ASSERT_TRUE(missing);
+    nginx.stop();
+    std::ifstream in(dir.path() + "/access.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    EXPECT_NE(log.find("GET /kelvane/file.txt 200 " + std::to_string(reply->body.size()) + "B"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("GET /no/such/file.zip 404"), std::string::npos) << log;
+    EXPECT_EQ(log.find("device-secret"), std::string::npos) << log;
 }
