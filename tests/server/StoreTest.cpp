@@ -442,3 +442,37 @@ TEST(PostgresStoreTest, ReconnectsWhenTheDatabaseDropsTheConnection)
 }
 
 } // namespace
+
+// The store's own thread copies committed posts from SQLite's log into the database file while it
+// runs (the requests never do). A checkpoint connection that had read nothing did nothing at all:
+// the file stayed empty and the log grew for as long as the server ran.
+TEST(SqliteStoreTest, CommittedPostsReachTheDatabaseFileWhileTheStoreIsOpen)
+{
+    ScopedTempDir dir("kelvane-sqlite-checkpoint");
+    kserver::StoreOptions o;
+    o.dataDir = dir.path();
+    std::string error;
+    auto store = kserver::StoreFactory::open(o, &error);
+    ASSERT_TRUE(store) << error;
+    int64_t best = 0;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(store->postScore("g", 0, "p" + std::to_string(i), "n", 1000 + i, i, &best));
+    }
+    const std::filesystem::path file = std::filesystem::path(dir.path()) / "kelvane.db";
+    // A generous bound: the thread looks every quarter of a second.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::filesystem::file_size(file) <= 4096 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GT(std::filesystem::file_size(file), 4096u) << "nothing was copied out of the log";
+    // What the file holds is the posts: read it on its own, without the log.
+    store.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM ranks", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(s, 0), 200);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
