@@ -57,6 +57,7 @@ public:
         int pageClients = 4;                       // clients asking for the page with an id at once
         int pagesPerClient = 500;
         int checks = 5;                            // places compared with a count over the players
+        int rounds = 5;                            // each board measured once a round, in turn
         RankLoad::Options posts;                   // the post load on the same board, after the pages
     };
 

@@ -100,7 +100,7 @@ int main(int argc, char** argv)
         .number("--pages", "N", pages, 1, 10000000, "ranking: pages each page client asks for (default 500)")
         .number("--pg-shared-buffers-mb", "MB", pgSharedBuffersMb, 16, 1048576,
                 "ranking: PostgreSQL's shared buffers (default 4096)")
-        .number("--rounds", "N", rounds, 1, 1000, "compare: rounds, each measure on both servers (default 5)")
+        .number("--rounds", "N", rounds, 1, 1000, "compare: rounds, each measure on both servers (default 5); ranking: rounds, each board in turn")
         .choice("--targets", "on|off", targets, {"on", "off"}, "compare: a problem for each target missed (default on)")
         .choice("--nginx-log", "on|off", nginxLog, {"on", "off"},
                 "compare: nginx writes an access log line per request, as the server does (default on)")
@@ -202,6 +202,7 @@ int main(int argc, char** argv)
         ro.postgresql = stores.find("postgresql") != std::string::npos;
         ro.pageClients = pageClients;
         ro.pagesPerClient = pages;
+        ro.rounds = rounds;
         ro.posts = rankOptions(200, 2000);
         PgCluster cluster;
         PgCluster::Options po;

@@ -108,8 +108,9 @@ TEST(ServerLoadTest, ThreeProcessesBehindNginxOneKilled)
 
 TEST(ServerLoadTest, PlacesOnABulkLoadedBoardMatchACountOverThePlayers)
 {
-    // The ranking run at a small size on both stores: 50,000 players loaded in bulk, the page with an
-    // id, then posts; sampled places before and after the posts must equal a count over the players.
+    // The ranking run at a small size on both stores: an empty board and one of 50,000 players loaded
+    // in bulk, measured in turn for two rounds (the page with an id, then posts of new players); sampled
+    // places before and after the posts must equal a count over the players.
     // Its timings come from `kelvane-load ranking` (docs/performance.md).
     std::string why;
     const bool postgres = TestPostgres::cluster(&why) != nullptr;
@@ -118,7 +119,8 @@ TEST(ServerLoadTest, PlacesOnABulkLoadedBoardMatchACountOverThePlayers)
     }
     ScopedTempDir dir("kelvane-ranking");
     LoadScenarios::RankingOptions o;
-    o.sizes = {50000};
+    o.sizes = {0, 50000};
+    o.rounds = 2;
     o.pageClients = 4;
     o.pagesPerClient = 50;
     o.checks = 10;
@@ -132,7 +134,12 @@ TEST(ServerLoadTest, PlacesOnABulkLoadedBoardMatchACountOverThePlayers)
                  : nullptr);
     std::cout << report.text();
     EXPECT_TRUE(report.ok()) << report.text();
-    EXPECT_EQ(report.lines.size(), postgres ? 2u : 1u) << report.text();
+    EXPECT_EQ(report.lines.size(), postgres ? 4u : 2u) << report.text();
+    for (const std::string& line : report.lines) {
+        // The loaded board's posts are set against the empty board's of the same round.
+        EXPECT_EQ(line.find("50,000 players") != std::string::npos, line.find("% of the empty store's") != std::string::npos)
+            << line;
+    }
 }
 
 // The comparison's nginx with its access log: the shipped configuration with the log switched on
