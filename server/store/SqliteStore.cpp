@@ -359,11 +359,46 @@ bool SqliteStore::postScore(const std::string& game, int difficulty, const std::
     return stepDone(s, "rank update");
 }
 
+bool SqliteStore::rankPage(const std::string& game, int difficulty, int limit, const std::string& id,
+                           std::vector<RankEntry>* top, int64_t* players, RankEntry* you, bool* found)
+{
+    Reader reader(*this);
+    Connection& c = reader.connection();
+    // One snapshot for the three: the count and the place agree even while posts commit.
+    if (sqlite3_exec(c.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail(c.db, "ranking page");
+        return false;
+    }
+    *found = false;
+    const bool ok = topScoresOn(c, game, difficulty, limit, top) && playerCountOn(c, game, difficulty, players) &&
+                    (id.empty() || placeOfOn(c, game, difficulty, id, you, found));
+    sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+    return ok;
+}
+
 bool SqliteStore::topScores(const std::string& game, int difficulty, int limit, std::vector<RankEntry>* out)
 {
     Reader reader(*this);
+    return topScoresOn(reader.connection(), game, difficulty, limit, out);
+}
+
+bool SqliteStore::placeOf(const std::string& game, int difficulty, const std::string& id, RankEntry* out, bool* found)
+{
+    Reader reader(*this);
+    return placeOfOn(reader.connection(), game, difficulty, id, out, found);
+}
+
+bool SqliteStore::playerCount(const std::string& game, int difficulty, int64_t* out)
+{
+    Reader reader(*this);
+    return playerCountOn(reader.connection(), game, difficulty, out);
+}
+
+bool SqliteStore::topScoresOn(Connection& c, const std::string& game, int difficulty, int limit,
+                              std::vector<RankEntry>* out)
+{
     out->clear();
-    sqlite3_stmt* s = statement(reader.connection(), kTopScores);
+    sqlite3_stmt* s = statement(c, kTopScores);
     if (!s) {
         return false;
     }
@@ -380,16 +415,16 @@ bool SqliteStore::topScores(const std::string& game, int difficulty, int limit, 
         out->push_back(std::move(e));
     }
     if (rc != SQLITE_DONE) {
-        fail(reader.connection().db, "ranking read");
+        fail(c.db, "ranking read");
         return false;
     }
     return true;
 }
 
-bool SqliteStore::placeOf(const std::string& game, int difficulty, const std::string& id, RankEntry* out, bool* found)
+bool SqliteStore::placeOfOn(Connection& c, const std::string& game, int difficulty, const std::string& id,
+                            RankEntry* out, bool* found)
 {
-    Reader reader(*this);
-    sqlite3_stmt* s = statement(reader.connection(), kPlaceOf);
+    sqlite3_stmt* s = statement(c, kPlaceOf);
     if (!s) {
         return false;
     }
@@ -406,16 +441,15 @@ bool SqliteStore::placeOf(const std::string& game, int difficulty, const std::st
     return true;
 }
 
-bool SqliteStore::playerCount(const std::string& game, int difficulty, int64_t* out)
+bool SqliteStore::playerCountOn(Connection& c, const std::string& game, int difficulty, int64_t* out)
 {
-    Reader reader(*this);
-    sqlite3_stmt* s = statement(reader.connection(), kPlayerCount);
+    sqlite3_stmt* s = statement(c, kPlayerCount);
     if (!s) {
         return false;
     }
     Bound bound(s, game, difficulty);
     if (sqlite3_step(s) != SQLITE_ROW) {
-        fail(reader.connection().db, "player count");
+        fail(c.db, "player count");
         return false;
     }
     *out = sqlite3_column_int64(s, 0);

@@ -65,6 +65,33 @@ void expectRankingMatches(Store& store, const std::string& game, int difficulty,
         ASSERT_TRUE(store.placeOf(game, difficulty, top[i].id, &e, &found));
         EXPECT_EQ(top[i].place, e.place) << top[i].id;
     }
+    // The page's reads together (one round trip on PostgreSQL) answer as the reads one by one.
+    std::vector<std::string> asking = {"", "nobody"};
+    if (!players.empty()) {
+        asking.push_back(players.begin()->first);
+        asking.push_back(players.rbegin()->first);
+    }
+    for (const std::string& id : asking) {
+        std::vector<RankEntry> pageTop;
+        int64_t pagePlayers = -1;
+        RankEntry you;
+        bool found = true;
+        ASSERT_TRUE(store.rankPage(game, difficulty, limit, id, &pageTop, &pagePlayers, &you, &found)) << id;
+        EXPECT_EQ(pagePlayers, count) << id;
+        ASSERT_EQ(pageTop.size(), top.size()) << id;
+        for (size_t i = 0; i < top.size(); ++i) {
+            EXPECT_EQ(pageTop[i].id, top[i].id) << id << " row " << i;
+            EXPECT_EQ(pageTop[i].place, top[i].place) << id << " row " << i;
+        }
+        EXPECT_EQ(found, players.count(id) == 1) << id;
+        if (found) {
+            RankEntry alone;
+            bool aloneFound = false;
+            ASSERT_TRUE(store.placeOf(game, difficulty, id, &alone, &aloneFound));
+            EXPECT_EQ(you.place, alone.place) << id;
+            EXPECT_EQ(you.score, alone.score) << id;
+        }
+    }
 }
 
 class StoreTest : public ::testing::TestWithParam<std::string> {
@@ -439,6 +466,23 @@ TEST(PostgresStoreTest, ReconnectsWhenTheDatabaseDropsTheConnection)
     PQfinish(admin);
     ASSERT_TRUE(store->postScore("g", 0, "a", "a", 20, 2, &best));
     EXPECT_EQ(best, 20);
+    // The page's reads sent together meet a dropped connection too, and read again.
+    admin = PQconnectdb(o.db.c_str());
+    r = PQexec(admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                      "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(admin);
+    PQclear(r);
+    PQfinish(admin);
+    std::vector<RankEntry> top;
+    int64_t players = 0;
+    RankEntry you;
+    bool found = false;
+    ASSERT_TRUE(store->rankPage("g", 0, 10, "a", &top, &players, &you, &found));
+    EXPECT_EQ(players, 1);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(you.place, 1);
+    EXPECT_EQ(you.score, 20);
 }
 
 } // namespace
