@@ -213,6 +213,9 @@ TEST_P(StoreTest, PlacesMatchACountOverThePlayers)
         {"rises across ranges and repeats",
          {{"a", 10}, {"b", 70}, {"a", 63}, {"a", 64}, {"c", 64}, {"b", 60}, {"a", 4200}, {"b", 4200}, {"c", 4199},
           {"a", 4200}, {"d", 0}, {"d", 600000}, {"c", 5}}},
+        {"rises that stay inside their ranges",
+         {{"a", 1}, {"b", 2}, {"a", 5}, {"a", 62}, {"b", 63}, {"c", 100}, {"c", 4000}, {"d", 4096}, {"d", 8191},
+          {"e", 4032}, {"e", 4095}, {"b", 64}, {"f", 0}, {"f", 1}}},
     };
     // Many ties: 300 players drawn on 40 scores spread over the whole range, with rises.
     std::mt19937 random(7);
