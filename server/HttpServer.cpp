@@ -478,6 +478,11 @@ void HttpServer::closed(const std::string& address)
 void HttpServer::logLine(const httplib::Request& req, const httplib::Response& res)
 {
     using namespace std::chrono;
+    // The library logs once the reply is written, which here means collected: it leaves first, so
+    // the client never waits for the log (whose write may carry other workers' lines too).
+    if (t_request.stream) {
+        t_request.stream->flush();
+    }
     const double ms = duration_cast<microseconds>(steady_clock::now() - t_request.start).count() / 1000.0;
     std::string length = res.get_header_value("Content-Length");
     if (length.empty()) {

@@ -371,9 +371,8 @@ void KelvaneServer::rankPage(const httplib::Request& req, httplib::Response& res
     page.game = game;
     page.difficulty = static_cast<int>(difficulty);
     page.asking = id;
-    if (!m_store.topScores(game, page.difficulty, kRankPageSize, &page.top) ||
-        !m_store.playerCount(game, page.difficulty, &page.players) ||
-        (!id.empty() && !m_store.placeOf(game, page.difficulty, id, &page.you, &page.ranked))) {
+    if (!m_store.rankPage(game, page.difficulty, kRankPageSize, id, &page.top, &page.players, &page.you,
+                          &page.ranked)) {
         storeFailed(res);
         return;
     }

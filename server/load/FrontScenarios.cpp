@@ -41,8 +41,18 @@ struct Sample {
     double p50 = 0;  // reply times, ms
     double p99 = 0;
     int failed = 0;
+    double load = 0; // the machine's one-minute load average when it started
     std::string error;
 };
+
+// The one-minute load average (/proc/loadavg), 0 where there is none.
+double loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    double one = 0;
+    in >> one;
+    return one;
+}
 
 double percentile(std::vector<double>& v, double p)
 {
@@ -68,6 +78,7 @@ Sample timedLoad(int port, int clients, int perClient, bool post, bool megabytes
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
     Clock::time_point start;
+    const double load = loadAverage();
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
@@ -120,6 +131,7 @@ Sample timedLoad(int port, int clients, int perClient, bool post, bool megabytes
         all.insert(all.end(), v.begin(), v.end());
     }
     Sample s;
+    s.load = load;
     s.failed = failed.load();
     s.error = firstError;
     s.rate = megabytes ? bytes.load() / 1e6 / seconds : static_cast<double>(all.size()) / seconds;
@@ -305,6 +317,8 @@ LoadScenarios::Report LoadScenarios::compare(const Setup& setup, const CompareOp
     no.upstreamPorts = fleet.ports();
     no.workDir = setup.workDir + "/nginx";
     no.workers = 0; // one per core, as a machine of its own would run it
+    // Like with like: both write a line per request, or (off) nginx writes none as shipped.
+    no.accessLog = options.nginxAccessLog;
     if (!nginx.start(no, &error)) {
         report.problems.push_back(error);
         return report;
@@ -373,7 +387,8 @@ LoadScenarios::Report LoadScenarios::compare(const Setup& setup, const CompareOp
     }
 
     report.lines.push_back(std::to_string(options.rounds) +
-                           " rounds, each measure on both in turn; min / median / max over the rounds");
+                           " rounds, each measure on both in turn; min / median / max over the rounds; nginx " +
+                           (options.nginxAccessLog ? "with" : "without") + " an access log");
     auto figures = [](const std::vector<Sample>& v, double Sample::*field) {
         std::vector<double> out;
         for (const Sample& s : v) {
@@ -393,10 +408,20 @@ LoadScenarios::Report LoadScenarios::compare(const Setup& setup, const CompareOp
             const Spread nrate = figures(samples[m][1], &Sample::rate);
             const Spread np99 = figures(samples[m][1], &Sample::p99);
             const Spread np50 = figures(samples[m][1], &Sample::p50);
+            // The ratio of each round (the two ran a moment apart, under nearly the same load).
+            std::vector<double> rateRatios;
+            std::vector<double> p99Ratios;
+            for (size_t r = 0; r < samples[m][0].size() && r < samples[m][1].size(); ++r) {
+                const Sample& a = samples[m][0][r];
+                const Sample& b = samples[m][1][r];
+                rateRatios.push_back(a.rate / (b.rate > 0 ? b.rate : 1));
+                p99Ratios.push_back(a.p99 / (b.p99 > 0 ? b.p99 : 1));
+            }
             line += "; nginx " + show(nrate, 0) + unit + ", p50 " + show(np50, 2) + " ms, p99 " +
                     show(np99, 2) + " ms; server/nginx median rate " +
                     fixed(rate.median / (nrate.median > 0 ? nrate.median : 1), 2) + "x, p99 " +
-                    fixed(p99.median / (np99.median > 0 ? np99.median : 1), 2) + "x";
+                    fixed(p99.median / (np99.median > 0 ? np99.median : 1), 2) + "x; per round rate " +
+                    show(spread(rateRatios), 2) + "x, p99 " + show(spread(p99Ratios), 2) + "x";
             if (options.targets && rate.median < nrate.median) {
                 report.problems.push_back(me.name + ": the server's median rate is below nginx's");
             }
@@ -411,6 +436,13 @@ LoadScenarios::Report LoadScenarios::compare(const Setup& setup, const CompareOp
                 report.problems.push_back(me.name + ": median p99 over 10 x median p50");
             }
         }
+        std::vector<double> loads;
+        for (const auto& side : samples[m]) {
+            for (const Sample& smp : side) {
+                loads.push_back(smp.load);
+            }
+        }
+        line += "; load average " + show(spread(loads), 1);
         report.lines.push_back(line);
     }
     return report;

@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <map>
 #include <random>
+#include <tuple>
 #include <sstream>
 #include <thread>
 
@@ -419,7 +421,7 @@ PageTimes timePages(int port, const RankLoad::Options& board, int64_t players, i
                 }
                 const nlohmann::json j = nlohmann::json::parse(res->body, nullptr, false);
                 if (!j.is_object() || j.value("players", int64_t(-1)) < players ||
-                    (players > 0 && !j["you"].is_object()) || (j["top"].size() != std::min<int64_t>(100, players) &&
+                    (players > 0 && !j["you"].is_object()) || (static_cast<int64_t>(j["top"].size()) != std::min<int64_t>(100, players) &&
                                                                j.value("players", int64_t(0)) == players)) {
                     if (problems.size() < 3) {
                         problems.push_back("page for " + id + ": " + res->body.substr(0, 200));
@@ -478,13 +480,41 @@ LoadScenarios::Report LoadScenarios::ranking(const Setup& setup, const RankingOp
     if (options.postgresql && createDb) {
         stores.push_back("postgresql");
     }
+    // One board of each size, loaded first and served all at once; then every round measures each
+    // of them in turn (the order changing from round to round), so a share like "posts on 10
+    // million players against the empty board's" compares two figures taken a moment apart.
+    struct Board {
+        int64_t size = 0;
+        std::string label;
+        std::unique_ptr<ServerFleet> fleet;
+        BulkLoad::Options bulk;
+        double loadSeconds = 0;
+        std::vector<std::string> sample;
+        std::vector<double> p50, p99, slowest, posts, share, loads;
+        std::vector<double> pageMillis; // every page of every round
+        std::map<std::string, int64_t> posted;
+    };
+    auto spreadOf = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const double median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        return std::make_tuple(v.front(), median, v.back());
+    };
+    auto show = [&](const std::vector<double>& v, int digits) {
+        if (v.empty()) {
+            return std::string("-");
+        }
+        const auto [lo, mid, hi] = spreadOf(v);
+        return fixed(lo, digits) + " / " + fixed(mid, digits) + " / " + fixed(hi, digits);
+    };
     int runIndex = 0;
     for (const std::string& kind : stores) {
         const std::string name = kind == "sqlite" ? "SQLite" : "PostgreSQL";
-        double emptyPosts = 0;
+        std::vector<Board> boards;
         for (int64_t size : options.sizes) {
             ++runIndex;
-            const std::string label = name + ", " + grouped(size) + " players";
+            Board board;
+            board.size = size;
+            board.label = name + ", " + grouped(size) + " players";
             ServerFleet::Options fo;
             fo.serverBin = setup.serverBin;
             fo.contentDir = setup.contentDir;
@@ -496,94 +526,145 @@ LoadScenarios::Report LoadScenarios::ranking(const Setup& setup, const RankingOp
             if (kind == "postgresql") {
                 fo.db = createDb("ranking_" + std::to_string(size) + "_" + std::to_string(runIndex), &error);
                 if (fo.db.empty()) {
-                    report.problems.push_back(label + ": cannot create a database: " + error);
+                    report.problems.push_back(board.label + ": cannot create a database: " + error);
                     continue;
                 }
             }
-            ServerFleet fleet(fo);
-            BulkLoad::Options bo;
-            bo.db = fo.db;
-            bo.dataDir = fleet.dataDir(0);
-            bo.game = options.posts.game;
-            bo.difficulty = options.posts.difficulty;
-            bo.players = size;
-            bo.maxScore = options.posts.maxScore;
-            std::filesystem::create_directories(bo.dataDir);
+            board.fleet = std::make_unique<ServerFleet>(fo);
+            board.bulk.db = fo.db;
+            board.bulk.dataDir = board.fleet->dataDir(0);
+            board.bulk.game = options.posts.game;
+            board.bulk.difficulty = options.posts.difficulty;
+            board.bulk.players = size;
+            board.bulk.maxScore = options.posts.maxScore;
+            std::filesystem::create_directories(board.bulk.dataDir);
             const auto loadStart = std::chrono::steady_clock::now();
-            if (!BulkLoad::load(bo, &error)) {
-                report.problems.push_back(label + ": bulk load failed: " + error);
+            if (!BulkLoad::load(board.bulk, &error)) {
+                report.problems.push_back(board.label + ": bulk load failed: " + error);
                 continue;
             }
-            const double loadSeconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
-            if (!fleet.start(&error)) {
-                report.problems.push_back(label + ": " + error);
+            board.loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
+            if (!board.fleet->start(&error)) {
+                report.problems.push_back(board.label + ": " + error);
                 continue;
             }
-            const std::string load = loadAverage();
-            const PageTimes pages = timePages(fleet.port(0), options.posts, size, options.pageClients,
-                                              options.pagesPerClient);
-            if (pages.errors > 0) {
-                report.problems.push_back(label + ": " + std::to_string(pages.errors) + " pages failed");
-            }
-            for (const std::string& p : pages.problems) {
-                report.problems.push_back(label + ": " + p);
-            }
-            std::vector<std::string> sample;
             std::mt19937_64 random(5);
             for (int i = 0; i < options.checks && size > 0; ++i) {
-                sample.push_back(BulkLoad::playerId(static_cast<int64_t>(random() % static_cast<uint64_t>(size))));
+                board.sample.push_back(BulkLoad::playerId(static_cast<int64_t>(random() % static_cast<uint64_t>(size))));
             }
-            checkPlaces(fleet.port(0), options.posts, bo, sample, label + " before the posts", &report);
+            checkPlaces(board.fleet->port(0), options.posts, board.bulk, board.sample,
+                        board.label + " before the posts", &report);
+            boards.push_back(std::move(board));
+        }
+        const size_t emptyIndex = [&] {
+            for (size_t i = 0; i < boards.size(); ++i) {
+                if (boards[i].size == 0) {
+                    return i;
+                }
+            }
+            return boards.size();
+        }();
 
-            const RankLoad::Result posts = RankLoad(options.posts).run(fleet.ports());
-            if (posts.failed > 0 || posts.wrongBest > 0) {
-                report.problems.push_back(label + ": " + std::to_string(posts.failed) + " posts failed, " +
-                                          std::to_string(posts.wrongBest) + " with a wrong best");
+        for (int round = 0; round < options.rounds; ++round) {
+            // Each round posts for players of its own (new players, then their improvements).
+            RankLoad::Options postOptions = options.posts;
+            postOptions.seed = options.posts.seed + static_cast<unsigned>(round);
+            postOptions.firstPlayer = options.posts.firstPlayer + round * options.posts.players;
+            std::vector<double> roundPosts(boards.size(), 0);
+            for (size_t k = 0; k < boards.size(); ++k) {
+                // Rotated, and backwards every other round: no board is always first or last.
+                const size_t shift = static_cast<size_t>(round) % boards.size();
+                const size_t i = round % 2 == 0 ? (k + shift) % boards.size()
+                                                : (boards.size() - 1 - k + shift) % boards.size();
+                Board& board = boards[i];
+                board.loads.push_back(std::atof(loadAverage().c_str()));
+                const PageTimes pages = timePages(board.fleet->port(0), options.posts, board.size, options.pageClients,
+                                                  options.pagesPerClient);
+                if (pages.errors > 0) {
+                    report.problems.push_back(board.label + ": " + std::to_string(pages.errors) + " pages failed");
+                }
+                for (const std::string& problem : pages.problems) {
+                    report.problems.push_back(board.label + ": " + problem);
+                }
+                board.p50.push_back(pages.at(0.50));
+                board.p99.push_back(pages.at(0.99));
+                board.slowest.push_back(pages.millis.empty() ? 0 : pages.millis.back());
+                board.pageMillis.insert(board.pageMillis.end(), pages.millis.begin(), pages.millis.end());
+                const RankLoad::Result posts = RankLoad(postOptions).run(board.fleet->ports());
+                if (posts.failed > 0 || posts.wrongBest > 0) {
+                    report.problems.push_back(board.label + ": " + std::to_string(posts.failed) + " posts failed, " +
+                                              std::to_string(posts.wrongBest) + " with a wrong best");
+                }
+                roundPosts[i] = posts.answered / (posts.seconds > 0 ? posts.seconds : 1);
+                board.posts.push_back(roundPosts[i]);
+                for (const auto& [id, best] : posts.maxAnswered) {
+                    board.posted[id] = best;
+                }
             }
+            for (size_t i = 0; i < boards.size(); ++i) {
+                if (emptyIndex < boards.size() && i != emptyIndex && roundPosts[emptyIndex] > 0) {
+                    boards[i].share.push_back(100 * roundPosts[i] / roundPosts[emptyIndex]);
+                }
+            }
+        }
+
+        for (Board& board : boards) {
+            // Mixed: posts again (improvements of the last round's players) with the page clients asking at once.
+            RankLoad::Options postOptions = options.posts;
+            postOptions.seed = options.posts.seed + 1000;
+            postOptions.firstPlayer = options.posts.firstPlayer + (options.rounds - 1) * options.posts.players;
+            PageTimes mixedPages;
+            const std::string mixedLoad = loadAverage();
+            std::thread pageThread([&] {
+                mixedPages = timePages(board.fleet->port(0), options.posts, board.size, options.pageClients,
+                                       options.pagesPerClient);
+            });
+            const auto mixedStart = std::chrono::steady_clock::now();
+            const RankLoad::Result mixedPosts = RankLoad(postOptions).run(board.fleet->ports());
+            pageThread.join();
+            const double mixedSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - mixedStart).count();
+            if (mixedPosts.failed > 0 || mixedPages.errors > 0) {
+                report.problems.push_back(board.label + ": " + std::to_string(mixedPosts.failed) + " posts and " +
+                                          std::to_string(mixedPages.errors) + " pages failed in the mixed load");
+            }
+            std::vector<std::string> sample = board.sample;
+            std::mt19937_64 random(7);
             std::vector<std::string> posted;
-            for (const auto& [id, best] : posts.maxAnswered) {
+            for (const auto& [id, best] : board.posted) {
                 posted.push_back(id);
             }
             for (int i = 0; i < options.checks && !posted.empty(); ++i) {
                 sample.push_back(posted[random() % posted.size()]);
             }
-            // Mixed: the posts again (now updates of the same players) with the page clients asking at once.
-            PageTimes mixedPages;
-            std::thread pageThread([&] {
-                mixedPages = timePages(fleet.port(0), options.posts, size, options.pageClients, options.pagesPerClient);
-            });
-            const auto mixedStart = std::chrono::steady_clock::now();
-            const RankLoad::Result mixedPosts = RankLoad(options.posts).run(fleet.ports());
-            pageThread.join();
-            const double mixedSeconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - mixedStart).count();
-            if (mixedPosts.failed > 0 || mixedPages.errors > 0) {
-                report.problems.push_back(label + ": " + std::to_string(mixedPosts.failed) + " posts and " +
-                                          std::to_string(mixedPages.errors) + " pages failed in the mixed load");
+            checkPlaces(board.fleet->port(0), options.posts, board.bulk, sample, board.label + " after the posts",
+                        &report);
+            if (!board.fleet->stop()) {
+                report.problems.push_back(board.label + ": the server did not stop cleanly; its log:\n" +
+                                          board.fleet->logTail(0));
             }
-            checkPlaces(fleet.port(0), options.posts, bo, sample, label + " after the posts", &report);
-            if (!fleet.stop()) {
-                report.problems.push_back(label + ": the server did not stop cleanly; its log:\n" + fleet.logTail(0));
-            }
-
-            const double perSecond = posts.answered / (posts.seconds > 0 ? posts.seconds : 1);
-            if (size == 0) {
-                emptyPosts = perSecond;
-            }
-            std::string line = label + ": loaded in " + fixed(loadSeconds, 1) + " s; rank page with an id (" +
+            std::sort(board.pageMillis.begin(), board.pageMillis.end());
+            auto at = [&](double fraction) {
+                const std::vector<double>& v = board.pageMillis;
+                return v.empty() ? 0.0 : v[std::min(v.size() - 1, static_cast<size_t>(fraction * v.size()))];
+            };
+            std::string line = board.label + ": loaded in " + fixed(board.loadSeconds, 1) + " s; " +
+                               std::to_string(options.rounds) + " rounds, min / median / max; rank page with an id (" +
                                std::to_string(options.pageClients) + " clients x " +
-                               std::to_string(options.pagesPerClient) + "): p50 " + fixed(pages.at(0.50), 2) +
-                               " ms, p99 " + fixed(pages.at(0.99), 2) + " ms, slowest " +
-                               fixed(pages.millis.empty() ? 0 : pages.millis.back(), 2) + " ms; " +
-                               rankLine("posts", posts);
-            if (size > 0 && emptyPosts > 0) {
-                line += ", " + fixed(100 * perSecond / emptyPosts) + " % of the empty store's";
+                               std::to_string(options.pagesPerClient) + "): p50 " + show(board.p50, 2) + " ms, p99 " +
+                               show(board.p99, 2) + " ms, slowest " + show(board.slowest, 1) +
+                               " ms (all rounds' pages: p99 " + fixed(at(0.99), 2) + " ms); posts (" +
+                               std::to_string(options.posts.clients) + " clients x " +
+                               std::to_string(options.posts.updatesPerClient) + " on " +
+                               std::to_string(options.posts.players) + " new players) " + show(board.posts, 0) +
+                               " requests/s";
+            if (!board.share.empty()) {
+                line += ", " + show(board.share, 0) + " % of the empty store's in the same round";
             }
+            line += "; load average " + show(board.loads, 1);
             line += "; mixed: " + fixed((mixedPosts.answered + static_cast<double>(mixedPages.millis.size())) /
                                         (mixedSeconds > 0 ? mixedSeconds : 1)) +
-                    " requests/s (pages p99 " + fixed(mixedPages.at(0.99), 2) + " ms)";
-            line += "; load average " + load;
+                    " requests/s (pages p99 " + fixed(mixedPages.at(0.99), 2) + " ms, load average " + mixedLoad + ")";
             report.lines.push_back(line);
         }
     }

@@ -57,6 +57,7 @@ public:
         int pageClients = 4;                       // clients asking for the page with an id at once
         int pagesPerClient = 500;
         int checks = 5;                            // places compared with a count over the players
+        int rounds = 5;                            // each board measured once a round, in turn
         RankLoad::Options posts;                   // the post load on the same board, after the pages
     };
 
@@ -93,6 +94,7 @@ public:
         int onePosts = 3000;  // rank posts of the one client, each round
         int manyPosts = 100;  // per client of the many
         int smallGets = 3000; // per client, 16 clients
+        bool nginxAccessLog = true; // nginx logs every request as the server does (off: as shipped)
     };
     static Report compare(const Setup& setup, const CompareOptions& options);
 

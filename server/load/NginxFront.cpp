@@ -110,6 +110,20 @@ std::string NginxFront::configuration(const Options& options, int port, std::str
     site.erase(std::remove(site.begin(), site.end(), '\x01'), site.end());
 
     const std::string& d = options.workDir;
+    std::string logFormat;
+    if (options.accessLog) {
+        // The path only, as the server logs it (queries carry device ids). Written at once, one
+        // write per request, as the server's own log is.
+        const std::regex off(R"(\n(\s*)access_log [^;]+;)");
+        if (!std::regex_search(site, m, off)) {
+            *error = options.templateFile + " has no access_log line to replace";
+            return "";
+        }
+        site = std::regex_replace(site, off, "\n$1access_log " + d + "/access.log kelvane;",
+                                  std::regex_constants::format_first_only);
+        logFormat = "    log_format kelvane '$time_iso8601 info $remote_addr $request_method $uri $status "
+                    "${body_bytes_sent}B ${request_time}s';\n";
+    }
     std::string mime;
     if (::access("/etc/nginx/mime.types", R_OK) == 0) {
         mime = "    include /etc/nginx/mime.types;\n";
@@ -124,7 +138,7 @@ std::string NginxFront::configuration(const Options& options, int port, std::str
          << "worker_rlimit_nofile 65536;\n"
          << "events { worker_connections 8192; }\n"
          << "http {\n"
-         << mime << "    default_type application/octet-stream;\n"
+         << mime << logFormat << "    default_type application/octet-stream;\n"
          << "    client_body_temp_path " << d << "/tmp/body;\n"
          << "    proxy_temp_path " << d << "/tmp/proxy;\n"
          << "    fastcgi_temp_path " << d << "/tmp/fastcgi;\n"

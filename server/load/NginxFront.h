@@ -19,6 +19,9 @@ public:
         std::vector<int> upstreamPorts; // kelvane-server processes on 127.0.0.1
         std::string workDir;            // its prefix: configuration, logs, temporary files
         int workers = 2;                // worker processes (0: one per core)
+        // An access log in the work folder (access.log), one unbuffered line per request with what
+        // kelvane-server's request line holds, instead of the shipped configuration's none.
+        bool accessLog = false;
     };
 
     NginxFront() = default;

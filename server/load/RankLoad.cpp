@@ -46,7 +46,7 @@ RankLoad::Result RankLoad::run(const std::vector<int>& ports, const std::functio
             };
             configure();
             for (int u = 0; u < m_options.updatesPerClient; ++u) {
-                const std::string id = playerId(pickPlayer(random));
+                const std::string id = playerId(m_options.firstPlayer + pickPlayer(random));
                 const int64_t score = pickScore(random);
                 const std::string path = "/service/setusernews.php?id=" + id + "&name=" + id +
                                          "&top=" + std::to_string(score) +

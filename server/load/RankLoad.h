@@ -21,6 +21,7 @@ public:
         int difficulty = 0;
         int64_t maxScore = 600000;
         unsigned seed = 1;
+        int firstPlayer = 0; // the players are playerId(firstPlayer) to playerId(firstPlayer + players - 1)
         /**
          * A client whose server does not answer (killed) tries the next process in turn, as a load
          * balancer would, for up to this long before it counts the update as failed.

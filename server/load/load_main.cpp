@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     std::optional<int> clients;
     int rounds = 5;
     std::string targets = "on";
+    std::string nginxLog = "on";
     std::optional<int> updates;
     std::optional<int> players;
     int downloads = 16;
@@ -99,8 +100,10 @@ int main(int argc, char** argv)
         .number("--pages", "N", pages, 1, 10000000, "ranking: pages each page client asks for (default 500)")
         .number("--pg-shared-buffers-mb", "MB", pgSharedBuffersMb, 16, 1048576,
                 "ranking: PostgreSQL's shared buffers (default 4096)")
-        .number("--rounds", "N", rounds, 1, 1000, "compare: rounds, each measure on both servers (default 5)")
+        .number("--rounds", "N", rounds, 1, 1000, "compare: rounds, each measure on both servers (default 5); ranking: rounds, each board in turn")
         .choice("--targets", "on|off", targets, {"on", "off"}, "compare: a problem for each target missed (default on)")
+        .choice("--nginx-log", "on|off", nginxLog, {"on", "off"},
+                "compare: nginx writes an access log line per request, as the server does (default on)")
         .choice("--pg-fsync", "on|off", pgFsync, {"on", "off"}, "scale: PostgreSQL waits for the disk (default on)")
         .text("--server-bin", "BIN", serverBin, "the server program (default the one built with this)")
         .text("--content", "DIR", contentDir, "the content folder the servers serve")
@@ -186,6 +189,7 @@ int main(int argc, char** argv)
         co.rounds = rounds;
         co.postClients = clients.value_or(co.postClients);
         co.targets = targets == "on";
+        co.nginxAccessLog = nginxLog == "on";
         setup.workDir = work + "/compare";
         std::filesystem::create_directories(setup.workDir);
         show("kelvane-server and nginx side by side", LoadScenarios::compare(setup, co));
@@ -198,6 +202,7 @@ int main(int argc, char** argv)
         ro.postgresql = stores.find("postgresql") != std::string::npos;
         ro.pageClients = pageClients;
         ro.pagesPerClient = pages;
+        ro.rounds = rounds;
         ro.posts = rankOptions(200, 2000);
         PgCluster cluster;
         PgCluster::Options po;

@@ -12,18 +12,10 @@ namespace kserver {
 
 class FairLock final {
 public:
-    void lock()
-    {
-        std::unique_lock<std::mutex> guard(m_mutex);
-        if (!m_held) {
-            m_held = true;
-            return;
-        }
-        Waiter me;
-        m_queue.push_back(&me);
-        me.wake.wait(guard, [&] { return me.granted; });
-        // The lock was handed over with m_held left true.
-    }
+    void lock() { take(false); }
+
+    /** Takes the lock before every waiter (for a short task the others must not wait long for). */
+    void lockFirst() { take(true); }
 
     void unlock()
     {
@@ -43,6 +35,24 @@ private:
         std::condition_variable wake;
         bool granted = false;
     };
+
+    void take(bool first)
+    {
+        std::unique_lock<std::mutex> guard(m_mutex);
+        if (!m_held) {
+            m_held = true;
+            return;
+        }
+        Waiter me;
+        if (first) {
+            m_queue.push_front(&me);
+        } else {
+            m_queue.push_back(&me);
+        }
+        me.wake.wait(guard, [&] { return me.granted; });
+        // The lock was handed over with m_held left true.
+    }
+
     std::mutex m_mutex;
     std::deque<Waiter*> m_queue;
     bool m_held = false;

@@ -324,13 +324,12 @@ bool PostgresStore::postScore(const std::string& game, int difficulty, const std
     return true;
 }
 
-bool PostgresStore::topScores(const std::string& game, int difficulty, int limit, std::vector<RankEntry>* out)
+namespace {
+
+// The answers of the page's statements, read the same whether they came alone or together.
+template <typename R> void readTop(const R& r, std::vector<RankEntry>* out)
 {
     out->clear();
-    Result r;
-    if (!run("top_scores", {game, std::to_string(difficulty), std::to_string(limit)}, &r)) {
-        return false;
-    }
     for (int i = 0; i < r.rows(); ++i) {
         RankEntry e;
         e.id = r.text(i, 0);
@@ -340,6 +339,123 @@ bool PostgresStore::topScores(const std::string& game, int difficulty, int limit
                                                                    : static_cast<int64_t>(out->size()) + 1;
         out->push_back(std::move(e));
     }
+}
+
+template <typename R> void readPlace(const R& r, const std::string& id, RankEntry* out, bool* found)
+{
+    *found = r.rows() == 1;
+    if (*found) {
+        out->id = id;
+        out->name = r.text(0, 0);
+        out->score = r.integer(0, 1);
+        out->place = r.integer(0, 2) + 1;
+    }
+}
+
+} // namespace
+
+bool PostgresStore::rankPage(const std::string& game, int difficulty, int limit, const std::string& id,
+                             std::vector<RankEntry>* top, int64_t* players, RankEntry* you, bool* found)
+{
+    // A page is three reads; one after the other they are three round trips, each a wake-up of the
+    // database's process and of this worker. Sent together (libpq's pipeline) they are one, and one
+    // implicit transaction: the count and the place agree with each other.
+    const int index = acquire();
+    if (index < 0) {
+        ServerLog::error("store: no free database connection for the ranking page within 10 s");
+        return false;
+    }
+    bool fallBack = false;
+    bool ok = false;
+    {
+        struct Back {
+            PostgresStore* store;
+            int index;
+            ~Back() { store->release(index); }
+        } back{this, index};
+        Connection& c = m_connections[static_cast<size_t>(index)];
+        std::string error;
+        if ((!c.pg || PQstatus(c.pg) != CONNECTION_OK) && !connect(&c, &error)) {
+            ServerLog::error("store: " + error);
+            return false;
+        }
+        if (!c.prepared && !prepare(&c, &error)) {
+            ServerLog::error("store: " + error);
+            return false;
+        }
+        const std::string board = std::to_string(difficulty);
+        const std::string count = std::to_string(limit);
+        const char* topValues[] = {game.c_str(), board.c_str(), count.c_str()};
+        const char* placeValues[] = {game.c_str(), board.c_str(), id.c_str()};
+        const int statements = id.empty() ? 2 : 3;
+        bool sent = PQenterPipelineMode(c.pg) == 1 &&
+                    PQsendQueryPrepared(c.pg, "top_scores", 3, topValues, nullptr, nullptr, 0) == 1 &&
+                    PQsendQueryPrepared(c.pg, "player_count", 2, topValues, nullptr, nullptr, 0) == 1 &&
+                    (id.empty() || PQsendQueryPrepared(c.pg, "place_of", 3, placeValues, nullptr, nullptr, 0) == 1) &&
+                    PQpipelineSync(c.pg) == 1;
+        // The results in order: each statement's, ended by a null, then the sync point's.
+        Result results[3];
+        int got = 0;
+        bool failed = !sent;
+        while (sent) {
+            PGresult* r = PQgetResult(c.pg);
+            if (!r) {
+                if (PQstatus(c.pg) != CONNECTION_OK) {
+                    failed = true;
+                    break;
+                }
+                continue;
+            }
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (st != PGRES_TUPLES_OK) {
+                if (!failed && PQstatus(c.pg) == CONNECTION_OK) {
+                    ServerLog::error("store: ranking page failed: " + oneLine(PQresultErrorMessage(r)));
+                }
+                failed = true;
+            }
+            if (got < statements) {
+                results[got++].reset(r);
+            } else {
+                PQclear(r);
+            }
+        }
+        if (PQpipelineStatus(c.pg) != PQ_PIPELINE_OFF && PQexitPipelineMode(c.pg) != 1) {
+            // Something is left unread: the connection is started afresh the next time.
+            PQfinish(c.pg);
+            c.pg = nullptr;
+            c.prepared = false;
+        }
+        ok = !failed && got == statements && results[1].rows() == 1;
+        // A connection that broke on the way: the reads go again one by one, which reconnect.
+        fallBack = !ok && (!c.pg || PQstatus(c.pg) != CONNECTION_OK);
+        if (ok) {
+            readTop(results[0], top);
+            *players = results[1].integer(0, 0);
+            *found = false;
+            if (!id.empty()) {
+                readPlace(results[2], id, you, found);
+            }
+        }
+    }
+    if (fallBack) {
+        ServerLog::warning("store: the database connection broke during the ranking page, reading again");
+        return Store::rankPage(game, difficulty, limit, id, top, players, you, found);
+    }
+    return ok;
+}
+
+bool PostgresStore::topScores(const std::string& game, int difficulty, int limit, std::vector<RankEntry>* out)
+{
+    out->clear();
+    Result r;
+    if (!run("top_scores", {game, std::to_string(difficulty), std::to_string(limit)}, &r)) {
+        return false;
+    }
+    readTop(r, out);
     return true;
 }
 
@@ -350,13 +466,7 @@ bool PostgresStore::placeOf(const std::string& game, int difficulty, const std::
     if (!run("place_of", {game, std::to_string(difficulty), id}, &r)) {
         return false;
     }
-    *found = r.rows() == 1;
-    if (*found) {
-        out->id = id;
-        out->name = r.text(0, 0);
-        out->score = r.integer(0, 1);
-        out->place = r.integer(0, 2) + 1;
-    }
+    readPlace(r, id, out, found);
     return true;
 }
 

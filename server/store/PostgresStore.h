@@ -31,6 +31,9 @@ public:
     bool topScores(const std::string& game, int difficulty, int limit, std::vector<RankEntry>* out) override;
     bool placeOf(const std::string& game, int difficulty, const std::string& id, RankEntry* out, bool* found) override;
     bool playerCount(const std::string& game, int difficulty, int64_t* out) override;
+    /** The three reads of a page sent together (one round trip, one snapshot). */
+    bool rankPage(const std::string& game, int difficulty, int limit, const std::string& id,
+                  std::vector<RankEntry>* top, int64_t* players, RankEntry* you, bool* found) override;
     bool allScores(const std::string& game, int difficulty, std::map<std::string, int64_t>* out) override;
     bool recordClear(const std::string& game, const std::string& id, int mode, int slot, int64_t at) override;
     bool lastClear(const std::string& game, const std::string& id, int mode, int slot, int64_t* at,

@@ -99,6 +99,11 @@ constexpr const char* kRemoveExpiredCloudSlots = "DELETE FROM cloud_slots WHERE 
 constexpr int kReaders = 4;
 // A map of up to 4 GB of the file (pages are shared with the system's cache, not copied) and a page
 // cache of 64 MB per connection.
+// The log's length (frames of one page) past which a checkpoint makes it start over.
+constexpr int kWalRestartFrames = 16384;
+// ... once a pass finds fewer new frames than this, the writer is held for the last one.
+constexpr int kWalTailFrames = 2048;
+
 constexpr const char* kCachePragmas = "PRAGMA mmap_size=4294967296; PRAGMA cache_size=-65536;";
 
 } // namespace
@@ -172,7 +177,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, bool ful
     // The file is read through a memory map and the writer keeps a large cache: with millions of
     // players a post touches pages of four B-trees, which must not each cost a read from the system.
     const std::string pragmas = std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") +
-                                (fullSync ? "FULL" : "NORMAL") + "; PRAGMA foreign_keys=ON; " + kCachePragmas;
+                                (fullSync ? "FULL" : "NORMAL") + "; PRAGMA foreign_keys=ON; " +
+                                kCachePragmas;
     if (!store->exec(pragmas.c_str(), error) || !store->migrate(error)) {
         return nullptr;
     }
@@ -197,7 +203,11 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, bool ful
                         nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(store->m_checkpointDb, 5000);
         std::string ignored;
-        if (store->exec("PRAGMA wal_autocheckpoint=0;", &ignored)) {
+        // A connection that has read nothing yet does not know the file is in WAL mode, and a
+        // checkpoint on it does nothing at all: it reads the schema first.
+        if (sqlite3_exec(store->m_checkpointDb, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+                SQLITE_OK &&
+            store->exec("PRAGMA wal_autocheckpoint=0;", &ignored)) {
             store->m_checkpointer = std::thread([s = store.get()] { s->checkpoints(); });
         }
     }
@@ -207,11 +217,37 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, bool ful
 void SqliteStore::checkpoints()
 {
     std::unique_lock<std::mutex> lock(m_checkpointMutex);
+    int settled = -1; // the log's length after the last complete copy under the writer
     while (!m_closing) {
         m_checkpointWake.wait_for(lock, std::chrono::milliseconds(250));
         lock.unlock();
         // PASSIVE: copies what no reader still needs, without waiting for anyone.
-        sqlite3_wal_checkpoint_v2(m_checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        int frames = 0;
+        int copied = 0;
+        sqlite3_wal_checkpoint_v2(m_checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+        // A log copied completely and not written since starts over at the next commit anyway.
+        if (frames > kWalRestartFrames && !(frames == settled && copied == frames)) {
+            // Under posts that never pause the copy never catches up with the end of the log, and
+            // SQLite starts the log over only when it has: the log would grow for as long as the
+            // posts go on (gigabytes in minutes). Passes right after each other copy less and less
+            // (what came during the one before); the last one holds the writer for a moment (ahead
+            // of the posts waiting for it: 5-15 ms), so the copy is complete and the next commit
+            // writes at the start of the log again. The file keeps its length (cutting a file of
+            // hundreds of megabytes stalled that commit for a quarter of a second).
+            int before = frames;
+            for (int pass = 0; pass < 4; ++pass) {
+                sqlite3_wal_checkpoint_v2(m_checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+                const bool small = frames - before < kWalTailFrames;
+                before = frames;
+                if (small) {
+                    break;
+                }
+            }
+            m_mutex.lockFirst();
+            std::lock_guard<FairLock> writer(m_mutex, std::adopt_lock);
+            sqlite3_wal_checkpoint_v2(m_checkpointDb, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+            settled = copied == frames ? frames : -1;
+        }
         lock.lock();
     }
 }
@@ -328,11 +364,46 @@ bool SqliteStore::postScore(const std::string& game, int difficulty, const std::
     return stepDone(s, "rank update");
 }
 
+bool SqliteStore::rankPage(const std::string& game, int difficulty, int limit, const std::string& id,
+                           std::vector<RankEntry>* top, int64_t* players, RankEntry* you, bool* found)
+{
+    Reader reader(*this);
+    Connection& c = reader.connection();
+    // One snapshot for the three: the count and the place agree even while posts commit.
+    if (sqlite3_exec(c.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        fail(c.db, "ranking page");
+        return false;
+    }
+    *found = false;
+    const bool ok = topScoresOn(c, game, difficulty, limit, top) && playerCountOn(c, game, difficulty, players) &&
+                    (id.empty() || placeOfOn(c, game, difficulty, id, you, found));
+    sqlite3_exec(c.db, "COMMIT", nullptr, nullptr, nullptr);
+    return ok;
+}
+
 bool SqliteStore::topScores(const std::string& game, int difficulty, int limit, std::vector<RankEntry>* out)
 {
     Reader reader(*this);
+    return topScoresOn(reader.connection(), game, difficulty, limit, out);
+}
+
+bool SqliteStore::placeOf(const std::string& game, int difficulty, const std::string& id, RankEntry* out, bool* found)
+{
+    Reader reader(*this);
+    return placeOfOn(reader.connection(), game, difficulty, id, out, found);
+}
+
+bool SqliteStore::playerCount(const std::string& game, int difficulty, int64_t* out)
+{
+    Reader reader(*this);
+    return playerCountOn(reader.connection(), game, difficulty, out);
+}
+
+bool SqliteStore::topScoresOn(Connection& c, const std::string& game, int difficulty, int limit,
+                              std::vector<RankEntry>* out)
+{
     out->clear();
-    sqlite3_stmt* s = statement(reader.connection(), kTopScores);
+    sqlite3_stmt* s = statement(c, kTopScores);
     if (!s) {
         return false;
     }
@@ -349,16 +420,16 @@ bool SqliteStore::topScores(const std::string& game, int difficulty, int limit, 
         out->push_back(std::move(e));
     }
     if (rc != SQLITE_DONE) {
-        fail(reader.connection().db, "ranking read");
+        fail(c.db, "ranking read");
         return false;
     }
     return true;
 }
 
-bool SqliteStore::placeOf(const std::string& game, int difficulty, const std::string& id, RankEntry* out, bool* found)
+bool SqliteStore::placeOfOn(Connection& c, const std::string& game, int difficulty, const std::string& id,
+                            RankEntry* out, bool* found)
 {
-    Reader reader(*this);
-    sqlite3_stmt* s = statement(reader.connection(), kPlaceOf);
+    sqlite3_stmt* s = statement(c, kPlaceOf);
     if (!s) {
         return false;
     }
@@ -375,16 +446,15 @@ bool SqliteStore::placeOf(const std::string& game, int difficulty, const std::st
     return true;
 }
 
-bool SqliteStore::playerCount(const std::string& game, int difficulty, int64_t* out)
+bool SqliteStore::playerCountOn(Connection& c, const std::string& game, int difficulty, int64_t* out)
 {
-    Reader reader(*this);
-    sqlite3_stmt* s = statement(reader.connection(), kPlayerCount);
+    sqlite3_stmt* s = statement(c, kPlayerCount);
     if (!s) {
         return false;
     }
     Bound bound(s, game, difficulty);
     if (sqlite3_step(s) != SQLITE_ROW) {
-        fail(reader.connection().db, "player count");
+        fail(c.db, "player count");
         return false;
     }
     *out = sqlite3_column_int64(s, 0);

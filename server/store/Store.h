@@ -51,6 +51,18 @@ public:
                          bool* found) = 0;
     /** Number of players with a score. */
     virtual bool playerCount(const std::string& game, int difficulty, int64_t* out) = 0;
+    /**
+     * What a ranking page shows: the best `limit`, the number of players and, when `id` is not
+     * empty, that player's place (*found false when the player has no score yet). A store may read
+     * them in one go; by default they are the three reads above.
+     */
+    virtual bool rankPage(const std::string& game, int difficulty, int limit, const std::string& id,
+                          std::vector<RankEntry>* top, int64_t* players, RankEntry* you, bool* found)
+    {
+        *found = false;
+        return topScores(game, difficulty, limit, top) && playerCount(game, difficulty, players) &&
+               (id.empty() || placeOf(game, difficulty, id, you, found));
+    }
     /** Every player's best score (checks and exports). */
     virtual bool allScores(const std::string& game, int difficulty, std::map<std::string, int64_t>* out) = 0;
 

@@ -222,10 +222,11 @@ TEST(ServerLimitsTest, OnlyATrustedProxyNamesTheClientAddress)
             EXPECT_EQ(r->status, trusted ? posts[i].trusted : posts[i].untrusted)
                 << "post " << i << ": " << r->body;
         }
-        // The log names the client the trusted proxy named.
+        // The log names the client the trusted proxy named (read once the server stopped: a line
+        // is written just after its reply has left).
+        EXPECT_TRUE(server.stop());
         const std::string log = server.log();
         EXPECT_EQ(log.find(" 10.0.0.2 POST /service/setusernews.php 200") != std::string::npos, trusted)
             << log;
-        EXPECT_TRUE(server.stop());
     }
 }

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -104,8 +108,9 @@ TEST(ServerLoadTest, ThreeProcessesBehindNginxOneKilled)
 
 TEST(ServerLoadTest, PlacesOnABulkLoadedBoardMatchACountOverThePlayers)
 {
-    // The ranking run at a small size on both stores: 50,000 players loaded in bulk, the page with an
-    // id, then posts; sampled places before and after the posts must equal a count over the players.
+    // The ranking run at a small size on both stores: an empty board and one of 50,000 players loaded
+    // in bulk, measured in turn for two rounds (the page with an id, then posts of new players); sampled
+    // places before and after the posts must equal a count over the players.
     // Its timings come from `kelvane-load ranking` (docs/performance.md).
     std::string why;
     const bool postgres = TestPostgres::cluster(&why) != nullptr;
@@ -114,7 +119,8 @@ TEST(ServerLoadTest, PlacesOnABulkLoadedBoardMatchACountOverThePlayers)
     }
     ScopedTempDir dir("kelvane-ranking");
     LoadScenarios::RankingOptions o;
-    o.sizes = {50000};
+    o.sizes = {0, 50000};
+    o.rounds = 2;
     o.pageClients = 4;
     o.pagesPerClient = 50;
     o.checks = 10;
@@ -128,5 +134,48 @@ TEST(ServerLoadTest, PlacesOnABulkLoadedBoardMatchACountOverThePlayers)
                  : nullptr);
     std::cout << report.text();
     EXPECT_TRUE(report.ok()) << report.text();
-    EXPECT_EQ(report.lines.size(), postgres ? 2u : 1u) << report.text();
+    EXPECT_EQ(report.lines.size(), postgres ? 4u : 2u) << report.text();
+    for (const std::string& line : report.lines) {
+        // The loaded board's posts are set against the empty board's of the same round.
+        EXPECT_EQ(line.find("50,000 players") != std::string::npos, line.find("% of the empty store's") != std::string::npos)
+            << line;
+    }
+}
+
+// The comparison's nginx with its access log: the shipped configuration with the log switched on
+// must still start, and its lines hold the path only (queries carry device ids).
+TEST(ServerLoadTest, NginxAccessLogHoldsPathsWithoutQueries)
+{
+    if (kserver::NginxFront::findBinary().empty()) {
+        if (std::getenv("KELVANE_REQUIRE_NGINX")) {
+            FAIL() << "nginx is not installed (KELVANE_REQUIRE_NGINX is set)";
+        }
+        GTEST_SKIP() << "nginx is not installed (Debian package nginx-light)";
+    }
+    ScopedTempDir dir("kelvane-nginx-log");
+    kserver::NginxFront nginx;
+    kserver::NginxFront::Options o;
+    o.templateFile = KELVANE_NGINX_TEMPLATE;
+    o.contentDir = KELVANE_SERVER_DIR;
+    o.upstreamPorts = {1};
+    o.workDir = dir.path();
+    o.workers = 1;
+    o.accessLog = true;
+    std::string error;
+    ASSERT_TRUE(nginx.start(o, &error)) << error;
+    httplib::Client client("127.0.0.1", nginx.port());
+    const auto reply = client.Get("/kelvane/file.txt?id=device-secret-42");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    const auto missing = client.Get("/no/such/file.zip");
+    ASSERT_TRUE(missing);
+    nginx.stop();
+    std::ifstream in(dir.path() + "/access.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    EXPECT_NE(log.find("GET /kelvane/file.txt 200 " + std::to_string(reply->body.size()) + "B"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("GET /no/such/file.zip 404"), std::string::npos) << log;
+    EXPECT_EQ(log.find("device-secret"), std::string::npos) << log;
 }

@@ -65,6 +65,33 @@ void expectRankingMatches(Store& store, const std::string& game, int difficulty,
         ASSERT_TRUE(store.placeOf(game, difficulty, top[i].id, &e, &found));
         EXPECT_EQ(top[i].place, e.place) << top[i].id;
     }
+    // The page's reads together (one round trip on PostgreSQL) answer as the reads one by one.
+    std::vector<std::string> asking = {"", "nobody"};
+    if (!players.empty()) {
+        asking.push_back(players.begin()->first);
+        asking.push_back(players.rbegin()->first);
+    }
+    for (const std::string& id : asking) {
+        std::vector<RankEntry> pageTop;
+        int64_t pagePlayers = -1;
+        RankEntry you;
+        bool found = true;
+        ASSERT_TRUE(store.rankPage(game, difficulty, limit, id, &pageTop, &pagePlayers, &you, &found)) << id;
+        EXPECT_EQ(pagePlayers, count) << id;
+        ASSERT_EQ(pageTop.size(), top.size()) << id;
+        for (size_t i = 0; i < top.size(); ++i) {
+            EXPECT_EQ(pageTop[i].id, top[i].id) << id << " row " << i;
+            EXPECT_EQ(pageTop[i].place, top[i].place) << id << " row " << i;
+        }
+        EXPECT_EQ(found, players.count(id) == 1) << id;
+        if (found) {
+            RankEntry alone;
+            bool aloneFound = false;
+            ASSERT_TRUE(store.placeOf(game, difficulty, id, &alone, &aloneFound));
+            EXPECT_EQ(you.place, alone.place) << id;
+            EXPECT_EQ(you.score, alone.score) << id;
+        }
+    }
 }
 
 class StoreTest : public ::testing::TestWithParam<std::string> {
@@ -186,6 +213,9 @@ TEST_P(StoreTest, PlacesMatchACountOverThePlayers)
         {"rises across ranges and repeats",
          {{"a", 10}, {"b", 70}, {"a", 63}, {"a", 64}, {"c", 64}, {"b", 60}, {"a", 4200}, {"b", 4200}, {"c", 4199},
           {"a", 4200}, {"d", 0}, {"d", 600000}, {"c", 5}}},
+        {"rises that stay inside their ranges",
+         {{"a", 1}, {"b", 2}, {"a", 5}, {"a", 62}, {"b", 63}, {"c", 100}, {"c", 4000}, {"d", 4096}, {"d", 8191},
+          {"e", 4032}, {"e", 4095}, {"b", 64}, {"f", 0}, {"f", 1}}},
     };
     // Many ties: 300 players drawn on 40 scores spread over the whole range, with rises.
     std::mt19937 random(7);
@@ -489,6 +519,57 @@ TEST(PostgresStoreTest, ReconnectsWhenTheDatabaseDropsTheConnection)
     PQfinish(admin);
     ASSERT_TRUE(store->postScore("g", 0, "a", "a", 20, 2, &best));
     EXPECT_EQ(best, 20);
+    // The page's reads sent together meet a dropped connection too, and read again.
+    admin = PQconnectdb(o.db.c_str());
+    r = PQexec(admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                      "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(admin);
+    PQclear(r);
+    PQfinish(admin);
+    std::vector<RankEntry> top;
+    int64_t players = 0;
+    RankEntry you;
+    bool found = false;
+    ASSERT_TRUE(store->rankPage("g", 0, 10, "a", &top, &players, &you, &found));
+    EXPECT_EQ(players, 1);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(you.place, 1);
+    EXPECT_EQ(you.score, 20);
 }
 
 } // namespace
+
+// The store's own thread copies committed posts from SQLite's log into the database file while it
+// runs (the requests never do). A checkpoint connection that had read nothing did nothing at all:
+// the file stayed empty and the log grew for as long as the server ran.
+TEST(SqliteStoreTest, CommittedPostsReachTheDatabaseFileWhileTheStoreIsOpen)
+{
+    ScopedTempDir dir("kelvane-sqlite-checkpoint");
+    kserver::StoreOptions o;
+    o.dataDir = dir.path();
+    std::string error;
+    auto store = kserver::StoreFactory::open(o, &error);
+    ASSERT_TRUE(store) << error;
+    int64_t best = 0;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(store->postScore("g", 0, "p" + std::to_string(i), "n", 1000 + i, i, &best));
+    }
+    const std::filesystem::path file = std::filesystem::path(dir.path()) / "kelvane.db";
+    // A generous bound: the thread looks every quarter of a second.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::filesystem::file_size(file) <= 4096 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GT(std::filesystem::file_size(file), 4096u) << "nothing was copied out of the log";
+    // What the file holds is the posts: read it on its own, without the log.
+    store.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM ranks", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(s, 0), 200);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
