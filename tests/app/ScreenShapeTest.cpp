@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -66,29 +67,31 @@ void collectButtons(const ke::Node* node, bool scrolled, std::vector<Button>& ou
     for (const ke::Node* child : node->getChildren()) collectButtons(child, scrolled, out);
 }
 
-class ScreenShapeTest : public ::testing::TestWithParam<Shape> {
+class ScreenShapeTest : public ::testing::TestWithParam<std::tuple<Shape, ScreenLanguage>> {
 protected:
     void SetUp() override
     {
         if (!ProgressionStage::hasPackage()) GTEST_SKIP() << "no generated package at " KELVANE_PACKAGE_DIR;
-        m_visible = ke::Director::visibleSizeForWindow(ke::Size(GetParam().width, GetParam().height));
+        m_visible = ke::Director::visibleSizeForWindow(ke::Size(shape().width, shape().height));
     }
     void TearDown() override
     {
         m_stage.reset();
         std::ostringstream list;
         for (const std::string& p : m_problems) list << "\n  " << p;
-        EXPECT_TRUE(m_problems.empty()) << m_problems.size() << " problems at " << GetParam().width << "x"
-                                        << GetParam().height << ":" << list.str();
+        EXPECT_TRUE(m_problems.empty()) << m_problems.size() << " problems at " << shape().width << "x"
+                                        << shape().height << " in " << language().code << ":" << list.str();
     }
     ProgressionStage& stage()
     {
         m_stage.reset();
         m_stage = std::make_unique<ProgressionStage>(m_visible);
-        ke::Device::setLanguageOverride(ke::LanguageType::Other);
+        ke::Device::setLanguageOverride(language().type);
         Assists::setClassicRun(false); // the game as it starts without --classic
         return *m_stage;
     }
+    static const Shape& shape() { return std::get<0>(GetParam()); }
+    static const ScreenLanguage& language() { return std::get<1>(GetParam()); }
     void problem(const std::string& where, const std::string& what) { m_problems.push_back(where + ": " + what); }
     // The screen as a whole: its buttons, its pictures, its texts.
     void checkScreen(const ScreenCatalog::Shown& shown, const std::string& where)
@@ -202,9 +205,13 @@ void ScreenShapeTest::otherScreens()
     checkScreen(ScreenCatalog::toasts(stage()), "toasts");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapeTest, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<Shape>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+// Every shape in each of the three languages: their texts differ in length and line breaks.
+INSTANTIATE_TEST_SUITE_P(Shapes, ScreenShapeTest,
+                         ::testing::Combine(::testing::ValuesIn(kShapes), ::testing::ValuesIn(screenLanguages())),
+                         [](const ::testing::TestParamInfo<std::tuple<Shape, ScreenLanguage>>& info) {
+                             const Shape& s = std::get<0>(info.param);
+                             return std::to_string(s.width) + "x" + std::to_string(s.height) + "_" +
+                                    std::get<1>(info.param).code;
                          });
 
 } // namespace
