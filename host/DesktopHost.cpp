@@ -2,6 +2,7 @@
 #include "host/DesktopHost.h"
 
 #include "engine/base/Log.h"
+#include "host/HostCodes.h"
 #include "host/HostEntry.h"
 #include "host/NetworkProbe.h"
 
@@ -156,8 +157,8 @@ void DesktopHost::doOpenUrl(int page)
 {
     // Page 1 is the weekly race's ranking: the ranking server's page with this device's place. A
     // desktop opens no browser; the address is logged for the player to open.
-    if (page == 1 && !m_config.rankServer.empty()) {
-        const std::string address = m_config.rankServer + "/rank?game=" + getAPPKEY() + "&difficulty=1&id=" + getUDID();
+    const std::string address = page == HostCodes::kPageRaceRanking ? racePageAddress() : std::string();
+    if (!address.empty()) {
         Log::info("host: open web page 1: %s", address.c_str());
         return;
     }
@@ -194,7 +195,7 @@ void DesktopHost::doReactive(int code)
 
 void DesktopHost::transDoReactive(int code)
 {
-    if (code < 250 || code > 253) {
+    if (!HostCodes::isNetCheck(code)) {
         Log::info("host: action %d (second class)", code);
         return;
     }
@@ -206,20 +207,7 @@ void DesktopHost::transDoReactive(int code)
         [code](bool online) {
             const int state = online ? 1 : 0;
             Log::info("host: network check %d answered %d", code, state);
-            switch (code) {
-            case 250:
-                HostEntry::netWorkState(state);
-                break;
-            case 251:
-                HostEntry::netWorkStaters(state);
-                break;
-            case 252:
-                HostEntry::netWorkStateDL(state);
-                break;
-            default:
-                HostEntry::netWorkStateZS(state);
-                break;
-            }
+            HostEntry::answerNetCheck(code, state);
         },
         probe);
 }
@@ -238,6 +226,14 @@ void DesktopHost::toQuitGame()
 void DesktopHost::doOpenMark() { Log::info("host: open the rating page"); }
 
 std::string DesktopHost::getAPPKEY() { return m_config.appKey; }
+
+std::string DesktopHost::racePageAddress()
+{
+    if (m_config.rankServer.empty()) {
+        return {};
+    }
+    return m_config.rankServer + "/rank?game=" + getAPPKEY() + "&difficulty=1&id=" + getUDID();
+}
 
 std::string DesktopHost::getUDID()
 {

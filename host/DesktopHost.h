@@ -66,6 +66,8 @@ public:
     bool isDesktop() const override { return true; }
 
     const Config& config() const { return m_config; }
+    /** The weekly race's ranking page with this device's place; "" without a ranking server. */
+    std::string racePageAddress();
     /** Number of answers waiting for the next frame. */
     size_t pendingAnswers() const;
 

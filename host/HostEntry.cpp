@@ -2,6 +2,7 @@
 #include "host/HostEntry.h"
 
 #include "foundation/AppState.h"
+#include "host/HostCodes.h"
 
 #include <atomic>
 
@@ -70,6 +71,26 @@ void HostEntry::quitGame() { g_quitRequested.store(true); }
 
 bool HostEntry::quitRequested() { return g_quitRequested.load(); }
 bool HostEntry::takeQuitRequest() { return g_quitRequested.exchange(false); }
+
+void HostEntry::answerNetCheck(int code, int state)
+{
+    switch (code) {
+    case HostCodes::kNetCheckBless:
+        netWorkState(state);
+        break;
+    case HostCodes::kNetCheckResult:
+        netWorkStaters(state);
+        break;
+    case HostCodes::kNetCheckDownload:
+        netWorkStateDL(state);
+        break;
+    case HostCodes::kNetCheckRace:
+        netWorkStateZS(state);
+        break;
+    default:
+        break;
+    }
+}
 
 bool HostEntry::call(const std::string& method, const std::vector<int>& args, std::string* error)
 {

@@ -29,6 +29,12 @@ public:
     static void ShowAd();
     static void quitGame();
 
+    /**
+     * Answers the network check `code` (250..253) with `state` through the entry point that check
+     * waits on; another code changes nothing.
+     */
+    static void answerNetCheck(int code, int state);
+
     /** True once quitGame was called, until takeQuitRequest() consumed it. */
     static bool quitRequested();
     /** Consumes a pending quit request (game thread). */

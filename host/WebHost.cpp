@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "foundation/MyToast.h"
 #include "host/DesktopHost.h"
+#include "host/HostCodes.h"
 #include "host/HostEntry.h"
 
 #include <emscripten.h> // Required for: EM_JS (calls into the page's host.js)
@@ -42,6 +43,7 @@ WebHost::WebHost(Config config) : m_config(std::move(config))
     DesktopHost::Config ids;
     ids.dataDir = m_config.dataDir;
     ids.appKey = m_config.appKey;
+    ids.rankServer = m_config.rankServer;
     ids.offline = true;
     ids.purchases = DesktopHost::Purchases::Off;
     m_ids = std::make_unique<DesktopHost>(ids);
@@ -73,8 +75,8 @@ void WebHost::doRanking(int score, int board) { Log::info("host: ranking: score 
 
 void WebHost::doOpenUrl(int page)
 {
-    if (page == 1 && !m_config.rankServer.empty()) {
-        const std::string address = m_config.rankServer + "/rank?game=" + getAPPKEY() + "&difficulty=1&id=" + getUDID();
+    const std::string address = page == HostCodes::kPageRaceRanking ? m_ids->racePageAddress() : std::string();
+    if (!address.empty()) {
         Log::info("host: open web page 1: %s", address.c_str());
         kelvane_host_open(address.c_str());
         return;
@@ -100,7 +102,7 @@ void WebHost::doReactive(int code)
 
 void WebHost::transDoReactive(int code)
 {
-    if (code < 250 || code > 253) {
+    if (!HostCodes::isNetCheck(code)) {
         Log::info("host: action %d (second class)", code);
         return;
     }
@@ -108,20 +110,7 @@ void WebHost::transDoReactive(int code)
     m_answers.push_back([code, offline] {
         const int state = !offline && kelvane_host_online() ? 1 : 0;
         Log::info("host: network check %d answered %d", code, state);
-        switch (code) {
-        case 250:
-            HostEntry::netWorkState(state);
-            break;
-        case 251:
-            HostEntry::netWorkStaters(state);
-            break;
-        case 252:
-            HostEntry::netWorkStateDL(state);
-            break;
-        default:
-            HostEntry::netWorkStateZS(state);
-            break;
-        }
+        HostEntry::answerNetCheck(code, state);
     });
 }
 

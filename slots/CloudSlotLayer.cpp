@@ -3,7 +3,6 @@
 
 #include "slots/SaveDataScene.h"
 
-#include "foundation/BlackBackLayer.h"
 #include "foundation/CloudSlot.h"
 #include "foundation/CommFunc.h"
 #include "foundation/LocalizedFormat.h"
@@ -330,12 +329,7 @@ void CloudSlotLayer::close()
     if (m_closing) return;
     m_closing = true;
     ++m_request;
-    if (ke::Node* parent = getParent()) {
-        if (auto* dim = dynamic_cast<BlackBackLayer*>(parent->getChildByTag(SaveDataScene::kDimLayerTag))) {
-            dim->disappear();
-            dim->setTag(ke::Node::kInvalidTag);
-        }
-    }
+    SaveDataScene::liftDim(getParent());
     const float height = getContentSize().height;
     retain();
     CommFunc::doUpAnim(this, 0.05f, height, 1.0f, [this](ke::Node*) {

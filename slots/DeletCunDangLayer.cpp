@@ -3,7 +3,6 @@
 
 #include "slots/SaveDataScene.h"
 
-#include "foundation/BlackBackLayer.h"
 #include "foundation/CommFunc.h"
 #include "foundation/SoundManager.h"
 
@@ -90,13 +89,7 @@ void DeletCunDangLayer::clickCallBack(ke::Node* sender)
 void DeletCunDangLayer::DeletCunDangRemove()
 {
     m_closing = true;
-    if (ke::Node* parent = getParent()) {
-        if (auto* dim = dynamic_cast<BlackBackLayer*>(parent->getChildByTag(SaveDataScene::kDimLayerTag))) {
-            dim->disappear();
-            // The tag is free at once, so the next delete may dim the screen again.
-            dim->setTag(ke::Node::kInvalidTag);
-        }
-    }
+    SaveDataScene::liftDim(getParent());
     const float height = getContentSize().height;
     retain();
     CommFunc::doUpAnim(this, 0.05f, height / 2 + height / 2, 1.0f, [this](ke::Node*) {

@@ -538,6 +538,15 @@ void SaveDataScene::menuCallBack(ke::Node* button)
     }
 }
 
+void SaveDataScene::liftDim(ke::Node* screen)
+{
+    if (!screen) return;
+    if (auto* dim = dynamic_cast<BlackBackLayer*>(screen->getChildByTag(kDimLayerTag))) {
+        dim->disappear();
+        dim->setTag(ke::Node::kInvalidTag);
+    }
+}
+
 void SaveDataScene::openDeleteDialog()
 {
     if (getChildByTag(kDimLayerTag)) return;

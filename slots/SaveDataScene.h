@@ -57,6 +57,11 @@ public:
 
     static ke::Scene* scene();
     static SaveDataScene* create();
+    /**
+     * Fades out the dim a dialog laid over `screen` (the dialog's parent) and frees its tag at once,
+     * so the next dialog may dim the screen again; nothing without a dim.
+     */
+    static void liftDim(ke::Node* screen);
 
     void onEnter() override;
     void onExit() override;

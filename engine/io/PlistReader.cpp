@@ -3,6 +3,7 @@
 
 #include "engine/io/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 
 #include <pugixml.hpp>
 
@@ -190,21 +191,7 @@ std::optional<std::string> decodedText(std::string_view raw)
                 (cp >= 0xD800 && cp <= 0xDFFF)) {
                 return std::nullopt;
             }
-            if (cp < 0x80) {
-                out.push_back(static_cast<char>(cp));
-            } else if (cp < 0x800) {
-                out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-            } else if (cp < 0x10000) {
-                out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-            } else {
-                out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-                out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-            }
+            appendUtf8(out, static_cast<char32_t>(cp));
         } else {
             return std::nullopt;
         }

@@ -6,7 +6,7 @@
 #include "support/ScopedTempDir.h"
 
 #include "platform/MaskedPicture.h"
-#include "tools/levelkit/PackArchive.h"
+#include "UnpackArchive.h"
 
 #include "engine/render/Image.h"
 
@@ -29,6 +29,8 @@
 extern char** environ;
 
 namespace {
+
+using kt::unpack;
 
 struct ProgramRun {
     int status = -1;
@@ -87,29 +89,6 @@ ProgramRun runKelvane(const std::vector<std::string>& args, const std::string& c
     std::vector<unsigned char> out = readBytes(log);
     run.output.assign(out.begin(), out.end());
     return run;
-}
-
-// Unpacks a pack's archive into `folder` as the downloader does: folders first, files as they come.
-bool unpack(const std::string& archive, const std::string& folder, std::string& error)
-{
-    levelkit::PackArchive pack;
-    if (!pack.load(archive, &error))
-        return false;
-    for (const std::string& name : pack.names()) {
-        std::filesystem::path path = std::filesystem::path(folder) / name;
-        if (name.back() == '/') {
-            std::filesystem::create_directories(path);
-            continue;
-        }
-        const levelkit::Bytes* data = pack.file(name);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
-        if (!out) {
-            error = "cannot write " + path.string();
-            return false;
-        }
-    }
-    return true;
 }
 
 // Share of the picture's pixels that the screenshot shows differently (any channel off by more

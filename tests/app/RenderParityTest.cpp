@@ -3,7 +3,7 @@
 // driver, every screen and every mode, the screenshots compared pair by pair.
 #include "support/ScopedTempDir.h"
 
-#include "tools/levelkit/PackArchive.h"
+#include "UnpackArchive.h"
 
 #include "engine/render/Image.h"
 
@@ -23,6 +23,8 @@
 extern char** environ;
 
 namespace {
+
+using kt::unpack;
 
 namespace fs = std::filesystem;
 
@@ -166,29 +168,6 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
 std::string shellQuote(const std::string& word)
 {
     return "'" + replaceAll(word, "'", "'\\''") + "'";
-}
-
-bool unpack(const std::string& archive, const std::string& folder, std::string& error)
-{
-    levelkit::PackArchive pack;
-    if (!pack.load(archive, &error))
-        return false;
-    for (const std::string& name : pack.names()) {
-        fs::path path = fs::path(folder) / name;
-        if (name.back() == '/') {
-            fs::create_directories(path);
-            continue;
-        }
-        fs::create_directories(path.parent_path());
-        const levelkit::Bytes* data = pack.file(name);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
-        if (!out) {
-            error = "cannot write " + path.string();
-            return false;
-        }
-    }
-    return true;
 }
 
 /** Runs `sh -c command` with the environment the game runs in here; its exit status. */

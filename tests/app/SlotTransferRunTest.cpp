@@ -2,6 +2,7 @@
 // between devices: slot 2 of one exported (--export-slot) and imported into slot 3 of the other
 // (--import-slot), then played there; and every kind of altered file refused with nothing changed.
 #include "support/ScopedTempDir.h"
+#include "support/SettingsFile.h"
 #include "support/UnusedPort.h"
 
 #include "foundation/KeyScheme.h"
@@ -24,6 +25,9 @@
 #include <unistd.h>
 
 namespace {
+
+using kt::genuine;
+using kt::settingsOf;
 
 struct ProgramRun {
     int status = -1;
@@ -65,24 +69,6 @@ ProgramRun kelvane(std::vector<std::string> args, const std::string& log)
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.output = readFile(log);
     return run;
-}
-
-// Every entry of a data folder's settings file.
-std::map<std::string, std::string> settingsOf(const std::string& dataDir)
-{
-    ke::UserDefault store(dataDir + "/settings.plist");
-    std::map<std::string, std::string> out;
-    for (const std::string& key : store.keys())
-        out[key] = store.getStringForKey(key);
-    return out;
-}
-
-bool genuine(const std::map<std::string, std::string>& settings, const std::string& key)
-{
-    auto value = settings.find(key);
-    auto guard = settings.find(KeyScheme::guardKey(key));
-    return value != settings.end() && guard != settings.end() &&
-           guard->second == SecureUserDefaults::guardDigest(key, value->second);
 }
 
 class SlotTransferRunTest : public ::testing::Test {

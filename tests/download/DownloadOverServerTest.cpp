@@ -2,12 +2,9 @@
 // found, its progress, the skip of a transfer already complete on disk, and a stop.
 #include "download/MyAssetsManager.h"
 
-#include "support/GameServer.h"
-#include "support/ScopedTempDir.h"
+#include "ServedDownloadFixture.h"
 
-#include "engine/app/HeadlessDriver.h"
 #include "engine/io/FileUtils.h"
-#include "engine/io/UserDefault.h"
 
 #include <gtest/gtest.h>
 
@@ -40,34 +37,23 @@ std::string fileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class DownloadOverServerTest : public ::testing::Test {
+class DownloadOverServerTest : public ServedDownloadFixture {
 protected:
+    DownloadOverServerTest() : ServedDownloadFixture("kelvane-download-server") {}
+
     void SetUp() override
     {
-        if (!fs::exists(std::string(KELVANE_SERVER_DIR) + "/quillbrook/text.zip")) GTEST_SKIP() << "no server tree";
-        if (!m_server.ok()) GTEST_SKIP() << "kelvane-server did not start: " << m_server.log();
-        ke::FileUtils::destroyInstance();
-        ke::FileUtils::getInstance()->setWritablePath(m_temp.file("writable"));
-        ke::UserDefault::setDataDirectory(m_temp.file("data"));
+        ServedDownloadFixture::SetUp();
+        if (IsSkipped()) return;
         m_storage = m_temp.file("writable/tmpDir") + "/";
         fs::create_directories(m_storage);
-    }
-    void TearDown() override
-    {
-        ke::UserDefault::destroyInstance();
-        ke::FileUtils::destroyInstance();
     }
 
     // Frames in real time until the downloader is idle with nothing left to hand over.
     void settle(MyAssetsManager& manager, double seconds = 20)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            m_driver.frames(1);
-            if (!manager.isBusy() && manager.helper()->pendingCount() == 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ADD_FAILURE() << "the download did not finish";
+        if (!framesUntil([&] { return !manager.isBusy() && manager.helper()->pendingCount() == 0; }, seconds))
+            ADD_FAILURE() << "the download did not finish";
     }
 
     std::unique_ptr<MyAssetsManager> downloader(Listener& listener)
@@ -79,9 +65,6 @@ protected:
         return manager;
     }
 
-    ke::HeadlessDriver m_driver;
-    GameServer m_server;
-    ScopedTempDir m_temp{"kelvane-download-server"};
     std::string m_storage;
 };
 

@@ -10,12 +10,7 @@
 #include "host/HostEntry.h"
 #include "host/MyShare.h"
 
-#include "support/GameServer.h"
-#include "support/ScopedTempDir.h"
-
-#include "engine/app/HeadlessDriver.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/UserDefault.h"
+#include "ServedDownloadFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -77,15 +72,14 @@ std::string joined(const std::vector<std::string>& events)
     return text;
 }
 
-class PackFetchTest : public ::testing::Test {
+class PackFetchTest : public ServedDownloadFixture {
 protected:
+    PackFetchTest() : ServedDownloadFixture("kelvane-pack-fetch") {}
+
     void SetUp() override
     {
-        if (!fs::exists(std::string(KELVANE_SERVER_DIR) + "/quillbrook/text.zip")) GTEST_SKIP() << "no server tree";
-        if (!m_server.ok()) GTEST_SKIP() << "kelvane-server did not start: " << m_server.log();
-        ke::FileUtils::destroyInstance();
-        ke::FileUtils::getInstance()->setWritablePath(m_temp.file("writable"));
-        ke::UserDefault::setDataDirectory(m_temp.file("data"));
+        ServedDownloadFixture::SetUp();
+        if (IsSkipped()) return;
         ServerAddress::setOverride(m_server.url());
         HostCallLog::clear();
         MyShare::takeNetState();
@@ -94,28 +88,22 @@ protected:
     void TearDown() override
     {
         ServerAddress::setOverride("");
-        ke::UserDefault::destroyInstance();
-        ke::FileUtils::destroyInstance();
+        ServedDownloadFixture::TearDown();
     }
 
     // Frames in real time, the fetch's per-frame update included, until `done` or the time is up.
     bool pumpUntil(PackFetch& fetch, const std::function<bool()>& done, double seconds = 20)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            m_driver.frames(1);
-            fetch.updateNet(1.0f / 60);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return framesUntil(
+            [&] {
+                fetch.updateNet(1.0f / 60);
+                return done();
+            },
+            seconds);
     }
 
     std::string tmpDir() const { return LevelPacks::downloadDir(); }
 
-    ke::HeadlessDriver m_driver;
-    GameServer m_server;
-    ScopedTempDir m_temp{"kelvane-pack-fetch"};
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // The native entry points: what each stores, from any thread, and how screens consume it.
 #include "HostFlagsFixture.h"
 
+#include "host/HostCodes.h"
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -104,6 +106,27 @@ TEST_F(HostFlagsTest, UnknownMethodOrWrongArgumentsChangeNothing)
         EXPECT_FALSE(HostEntry::call(c.method, c.args, &error)) << describe(c);
         EXPECT_FALSE(error.empty()) << describe(c);
         EXPECT_EQ(snapshot(), kStart) << describe(c);
+    }
+}
+
+TEST_F(HostFlagsTest, ANetworkCheckIsAnsweredOnlyForTheFourCheckCodes)
+{
+    const struct {
+        int code;
+        const char* expected;
+    } cases[] = {
+        {HostCodes::kNetCheckBless, "net=1 ready=1 fuhuo=0 daoju=0 index=-1 video=0 fail=0 share=0 pic=0 ad=0 quit=0"},
+        {HostCodes::kNetCheckResult, "net=1 ready=1 fuhuo=0 daoju=0 index=-1 video=0 fail=0 share=0 pic=0 ad=0 quit=0"},
+        {HostCodes::kNetCheckDownload, "net=1 ready=1 fuhuo=0 daoju=0 index=-1 video=0 fail=0 share=0 pic=0 ad=0 quit=0"},
+        {HostCodes::kNetCheckRace, "net=1 ready=1 fuhuo=0 daoju=0 index=-1 video=0 fail=0 share=0 pic=0 ad=0 quit=0"},
+        {HostCodes::kNetCheckBless - 1, kStart},
+        {HostCodes::kNetCheckRace + 1, kStart},
+        {HostCodes::kGiftButton, kStart},
+    };
+    for (const auto& c : cases) {
+        resetHostFields();
+        HostEntry::answerNetCheck(c.code, 1);
+        EXPECT_EQ(snapshot(), c.expected) << "code " << c.code;
     }
 }
 

@@ -44,14 +44,8 @@ MenuStage::MenuStage()
 
     kt::startGameOnce();
     setBool("music", true);
+    kt::resetStartState();
     AppState& st = AppState::shared();
-    st.iCurMode = -1;
-    st.cundangIndex = 1;
-    st.isConnect = true;
-    st.isConnectNetWork = false;
-    st.levelNum = 0;
-    st.updownSuccess = false;
-    st.hasMission = false;
     st.useTestApi = false;
     st.videoFinished = false;
     st.videoLoadFail = false;
@@ -62,7 +56,6 @@ MenuStage::MenuStage()
     st.raceLvTime = {};
     st.iWeekRaceSce = 0;
     st.duringActivity = 0;
-    st.packZipUrl.clear();
     for (int m = 0; m < 9; ++m) st.setModePackage(m, 0);
     st.imodeBeginArr = {};
 

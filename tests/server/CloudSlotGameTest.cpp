@@ -5,11 +5,9 @@
 // wrong codes, no server.
 #include "ServerUnderTest.h"
 #include "server/load/ChildProcess.h"
+#include "support/SettingsFile.h"
 
 #include "foundation/KeyScheme.h"
-#include "foundation/SecureUserDefaults.h"
-
-#include "engine/io/UserDefault.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,28 +19,14 @@
 
 namespace {
 
+using kt::genuine;
+using kt::settingsOf;
+
 struct ProgramRun {
     int status = -1;
     std::string out;
     std::string err;
 };
-
-std::map<std::string, std::string> settingsOf(const std::string& dataDir)
-{
-    ke::UserDefault store(dataDir + "/settings.plist");
-    std::map<std::string, std::string> out;
-    for (const std::string& key : store.keys())
-        out[key] = store.getStringForKey(key);
-    return out;
-}
-
-bool genuine(const std::map<std::string, std::string>& settings, const std::string& key)
-{
-    auto value = settings.find(key);
-    auto guard = settings.find(KeyScheme::guardKey(key));
-    return value != settings.end() && guard != settings.end() &&
-           guard->second == SecureUserDefaults::guardDigest(key, value->second);
-}
 
 class CloudSlotGameTest : public ::testing::Test {
 protected:

@@ -5,13 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
-#include <poll.h>
 
 #include <atomic>
 #include <chrono>
@@ -29,19 +26,7 @@ size_t count(const std::string& text, const std::string& what)
     return n;
 }
 
-int connectTo(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+int connectTo(int port) { return ServerUnderTest::connectLoopback(port); }
 
 // Sends `first`, waits `pauseMs`, sends `second` (if the server still listens), and returns all that
 // comes back until the server closes the connection or 5 s pass.
@@ -51,35 +36,10 @@ std::string exchange(int port, const std::string& first, int pauseMs, const std:
     if (fd < 0) {
         return "<no connection>";
     }
-    auto sendAll = [fd](const std::string& bytes) {
-        for (size_t sent = 0; sent < bytes.size();) {
-            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) {
-                return;
-            }
-            sent += static_cast<size_t>(n);
-        }
-    };
-    sendAll(first);
+    ServerUnderTest::sendAll(fd, first);
     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-    sendAll(second);
-    std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd p{fd, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-            out += "<timeout>";
-            break;
-        }
-        char buffer[8192];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) {
-            out += n == 0 ? "<closed>" : "<reset>";
-            break;
-        }
-        out.append(buffer, static_cast<size_t>(n));
-    }
+    ServerUnderTest::sendAll(fd, second);
+    std::string out = ServerUnderTest::readToEnd(fd, 5000);
     ::close(fd);
     return out;
 }
@@ -186,22 +146,7 @@ TEST(ServerRobustnessTest, SlowHeadsHoldNoWorker)
     // Past their time every slow head is refused and its connection closed.
     size_t refused = 0;
     for (int fd : slow) {
-        std::string reply;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-        for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd p{fd, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-                break;
-            }
-            char buffer[1024];
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) {
-                break;
-            }
-            reply.append(buffer, static_cast<size_t>(n));
-        }
+        const std::string reply = ServerUnderTest::readToEnd(fd, 8000);
         refused += reply.rfind("HTTP/1.1 408", 0) == 0 ? 1 : 0;
     }
     trickling = false;

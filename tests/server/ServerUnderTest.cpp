@@ -135,27 +135,49 @@ ServerUnderTest::Reply ServerUnderTest::post(const std::string& path, const std:
 
 std::string ServerUnderTest::raw(const std::string& bytes, int timeoutMs)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port()));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    const int fd = connectLoopback(port());
+    if (fd < 0) {
         return "<no connection>";
     }
+    sendAll(fd, bytes);
+    // Nothing more comes from this side: a server waiting for more body bytes sees the end at once.
+    ::shutdown(fd, SHUT_WR);
+    std::string out = readToEnd(fd, timeoutMs);
+    ::close(fd);
+    return out;
+}
+
+int ServerUnderTest::connectLoopback(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void ServerUnderTest::sendAll(int fd, const std::string& bytes)
+{
     size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) {
-            break; // the server may close early, e.g. on a refused body
+            break;
         }
         sent += static_cast<size_t>(n);
     }
-    // Nothing more comes from this side: a server waiting for more body bytes sees the end at once.
-    ::shutdown(fd, SHUT_WR);
+}
+
+std::string ServerUnderTest::readToEnd(int fd, int timeoutMs)
+{
     std::string out;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -174,7 +196,6 @@ std::string ServerUnderTest::raw(const std::string& bytes, int timeoutMs)
         }
         out.append(buffer, static_cast<size_t>(n));
     }
-    ::close(fd);
     return out;
 }
 

@@ -54,6 +54,14 @@ public:
         until the server closes the connection or `timeoutMs` pass. */
     std::string raw(const std::string& bytes, int timeoutMs = 3000);
 
+    /** A connection to 127.0.0.1:`port`, or -1 when none is made. */
+    static int connectLoopback(int port);
+    /** Sends all of `bytes` on `fd`, stopping early when the server has closed (e.g. on a refused body). */
+    static void sendAll(int fd, const std::string& bytes);
+    /** All that comes back on `fd` until the server closes it ("<closed>", "<reset>" appended) or
+        `timeoutMs` pass ("<timeout>" appended). `fd` stays open. */
+    static std::string readToEnd(int fd, int timeoutMs);
+
     /** The clock offset that puts the server's "now" at `epochSeconds`. */
     static int64_t offsetFor(int64_t epochSeconds);
     /** Seconds since the epoch of a UTC time "YYYY-MM-DD HH:MM:SS". */

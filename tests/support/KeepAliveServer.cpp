@@ -1,13 +1,13 @@
 // A loopback HTTP/1.1 server whose connections stay open between requests.
 #include "KeepAliveServer.h"
 
+#include "UnusedPort.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <stdexcept>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,17 +33,10 @@ std::string headerValue(const std::string& head, const std::string& name)
 
 KeepAliveServer::KeepAliveServer(Rule rule) : m_rule(std::move(rule))
 {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (m_listenFd < 0 || ::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(m_listenFd, 16) != 0) {
+    m_listenFd = kt::listenOnLoopback(16, &m_port);
+    if (m_listenFd < 0) {
         throw std::runtime_error("bind/listen on 127.0.0.1 failed");
     }
-    socklen_t len = sizeof addr;
-    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }
 

@@ -2,6 +2,7 @@
 #include "LoopbackHttpServer.h"
 
 #include "TlsTestCertificate.h"
+#include "UnusedPort.h"
 
 #include <openssl/ssl.h>
 
@@ -13,8 +14,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -56,21 +55,10 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, const TlsTestCertificate
             throw std::runtime_error("TLS set-up failed");
         }
     }
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listenFd = kt::listenOnLoopback(64, &m_port);
     if (m_listenFd < 0) {
-        throw std::runtime_error("socket failed");
-    }
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listenFd, 64) != 0) {
-        ::close(m_listenFd);
         throw std::runtime_error("bind/listen on 127.0.0.1 failed");
     }
-    socklen_t len = sizeof addr;
-    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
     m_acceptThread = std::thread([this] { acceptLoop(); });
 }
 

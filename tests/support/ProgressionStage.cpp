@@ -36,21 +36,14 @@ ProgressionStage::ProgressionStage(const ke::Size& visible) : PackageStage("kelv
 
     kt::startGameOnce();
     setBool("music", true);
+    kt::resetStartState();
     AppState& st = AppState::shared();
-    st.iCurMode = -1;
-    st.cundangIndex = 1;
-    st.isConnect = true;
-    st.levelNum = 0;
-    st.updownSuccess = false;
     st.netStateReady = false;
-    st.isConnectNetWork = false;
     st.showEvaluate = false;
     st.evaluatedToday = false;
-    st.hasMission = false;
     st.playLevelNo = 0;
     st.m_curLevel = 10;
     st.toolUseArr = {};
-    st.packZipUrl.clear();
     st.fuhuoBought = false;
     st.payType = 0;
     // The pictures' one scale for this stage's size, as the start-up sets it.

@@ -1,6 +1,7 @@
 // The shared steps of the headless stages (see StageSetup.h).
 #include "StageSetup.h"
 
+#include "foundation/AppState.h"
 #include "foundation/Assists.h"
 #include "foundation/KelvaneApplication.h"
 #include "foundation/MyToast.h"
@@ -55,6 +56,19 @@ void startGameOnce()
         return true;
     }();
     (void)started;
+}
+
+void resetStartState()
+{
+    AppState& st = AppState::shared();
+    st.iCurMode = -1;
+    st.cundangIndex = 1;
+    st.isConnect = true;
+    st.levelNum = 0;
+    st.updownSuccess = false;
+    st.isConnectNetWork = false;
+    st.hasMission = false;
+    st.packZipUrl.clear();
 }
 
 void showScene(ke::Scene* scene)

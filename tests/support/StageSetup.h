@@ -26,6 +26,9 @@ void releaseGameFiles();
 /** The game's start-up (fonts, chapter tables), once a process: later stages start from a fresh
  *  store, since the first-run defaults would cost a flushed write per key in every stage. */
 void startGameOnce();
+/** The shared state every screen stage starts from: the normal levels in slot 1, logged in, level
+ *  0 and nothing uploaded, no mission, the network unknown and offline, no level pack chosen. */
+void resetStartState();
 
 /** Runs `scene`, replacing the running one if there is one. */
 void showScene(ke::Scene* scene);

@@ -1,4 +1,4 @@
-// A free loopback port (see UnusedPort.h).
+// Free loopback ports (see UnusedPort.h).
 #include "UnusedPort.h"
 
 #include <arpa/inet.h>
@@ -24,6 +24,24 @@ int unusedLoopbackPort()
     }
     ::close(fd);
     return port;
+}
+
+int listenOnLoopback(int backlog, int* port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, backlog) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    *port = ntohs(addr.sin_port);
+    return fd;
 }
 
 } // namespace kt

@@ -4,8 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The arguments as one line, for a failing case's message.
+std::string lineOf(const std::vector<std::string>& args)
+{
+    std::string line;
+    for (const std::string& a : args) {
+        line += a + " ";
+    }
+    return line;
+}
+
+// Parses `args`, expecting them taken when `ok`; a refusal always says why.
+std::optional<ke::AppOptions> parseExpecting(const std::vector<std::string>& args, bool ok)
+{
+    std::string error;
+    auto o = ke::AppOptions::parse(args, error);
+    EXPECT_EQ(o.has_value(), ok) << lineOf(args) << error;
+    if (!o) {
+        EXPECT_FALSE(error.empty()) << lineOf(args);
+    }
+    return o;
+}
+
+} // namespace
 
 TEST(AppOptionsModeTest, ModePackageAndLevelComeTogetherAndInRange)
 {
@@ -31,15 +58,9 @@ TEST(AppOptionsModeTest, ModePackageAndLevelComeTogetherAndInRange)
         {{"--mode"}, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        std::string line;
-        for (const std::string& a : c.args) {
-            line += a + " ";
-        }
-        std::string error;
-        const auto o = ke::AppOptions::parse(c.args, error);
-        ASSERT_EQ(o.has_value(), c.ok) << line << error;
-        if (!c.ok) {
-            EXPECT_FALSE(error.empty()) << line;
+        const std::string line = lineOf(c.args);
+        const auto o = parseExpecting(c.args, c.ok);
+        if (!o || !c.ok) {
             continue;
         }
         EXPECT_EQ(o->mode.value_or(-1), c.mode) << line;
@@ -69,14 +90,9 @@ TEST(AppOptionsModeTest, CustomPackTakesAFolderAndNoMode)
         {{"--custom-pack", "p", "--mode", "0", "--race-package", "0", "--level", "1"}, false, "", 0},
     };
     for (const Case& c : cases) {
-        std::string line;
-        for (const std::string& a : c.args) {
-            line += a + " ";
-        }
-        std::string error;
-        const auto o = ke::AppOptions::parse(c.args, error);
-        ASSERT_EQ(o.has_value(), c.ok) << line << error;
-        if (o) {
+        const std::string line = lineOf(c.args);
+        const auto o = parseExpecting(c.args, c.ok);
+        if (o && c.ok) {
             EXPECT_EQ(o->customPack, c.folder) << line;
             EXPECT_EQ(o->level.value_or(-1), c.level) << line;
         }
