@@ -146,10 +146,11 @@ TEST_F(CloudSlotGameTest, ASlotSavedOnOneDeviceOutlivesAKilledServerAndLoadsInto
     EXPECT_GE(moved, 15);
     for (const auto& [key, value] : after) {
         const int slot = KeyScheme::slotOfKey(key);
-        if (slot == 2)
+        if (slot == 2) {
             EXPECT_TRUE(a.count(key) && a.at(key) == value) << key << " = " << value << " is not slot 2 of A";
-        else if (slot == 1 || slot == 3)
+        } else if (slot == 1 || slot == 3) {
             EXPECT_EQ(before.count(key) ? before.at(key) : "(none)", value) << key << ": another slot changed";
+        }
     }
     EXPECT_EQ(after.at("key_start_cundang_count"), "3");
 }
