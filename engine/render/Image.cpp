@@ -131,10 +131,10 @@ bool Image::peekSize(const unsigned char* data, std::size_t size, int& width, in
     return false;
 }
 
-Image Image::decode(const unsigned char* data, std::size_t size)
+SDL_Surface* Image::decodeSurface(const unsigned char* data, std::size_t size)
 {
     if (!data || size == 0)
-        return {};
+        return nullptr;
     // Only the two formats the game uses, told by their signature, and only with a size read from
     // the header: any other decoder (SVG, BMP, ...) could be steered into a huge picture.
     static const unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -142,36 +142,44 @@ Image Image::decode(const unsigned char* data, std::size_t size)
     const bool jpeg = size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
     if (!png && !jpeg) {
         Log::warning("image: not a PNG or JPEG picture (%zu bytes); not decoded", size);
-        return {};
+        return nullptr;
     }
     int w = 0, h = 0;
     if (!peekSize(data, size, w, h) || w <= 0 || h <= 0) {
         Log::warning("image: the %s header announces no size; not decoded", png ? "PNG" : "JPEG");
-        return {};
+        return nullptr;
     }
     if (w > kMaxSide || h > kMaxSide) {
         Log::warning("image: a %dx%d picture is larger than %d pixels a side; not decoded", w, h, kMaxSide);
-        return {};
+        return nullptr;
     }
     if (size > static_cast<std::size_t>(INT_MAX)) {
         Log::warning("image: %zu bytes are too many for one picture; not decoded", size);
-        return {};
+        return nullptr;
     }
     // The format's own loader: IMG_Load*_RW would still pick a decoder by what it finds inside (an
     // SVG hidden behind a JPEG signature), whatever type it is told.
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!rw)
-        return {};
+        return nullptr;
     SDL_Surface* loaded = png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
     SDL_RWclose(rw);
     if (!loaded)
-        return {};
+        return nullptr;
     if (loaded->w != w || loaded->h != h) {
         // The decoder must have read the same header; anything else is not the picture checked.
         Log::warning("image: decoded %dx%d, the header said %dx%d; not used", loaded->w, loaded->h, w, h);
         SDL_FreeSurface(loaded);
-        return {};
+        return nullptr;
     }
+    return loaded;
+}
+
+Image Image::decode(const unsigned char* data, std::size_t size)
+{
+    SDL_Surface* loaded = decodeSurface(data, size);
+    if (!loaded)
+        return {};
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace ke {
 
 class Image final {
@@ -35,6 +37,10 @@ public:
      *  picture larger than kMaxSide: the size is read before decoding, so a damaged or hostile
      *  file cannot exhaust memory. */
     static Image decode(const unsigned char* data, std::size_t size);
+    /** The same checks and decoding as decode(), but the decoder's own surface (whatever pixel
+     *  format it chose) is handed over as it is, without a converted copy: the caller frees it.
+     *  nullptr where decode() gives an empty image. */
+    static SDL_Surface* decodeSurface(const unsigned char* data, std::size_t size);
     /** The size a PNG or JPEG header announces; false when it cannot be read. */
     static bool peekSize(const unsigned char* data, std::size_t size, int& width, int& height);
 

@@ -53,9 +53,72 @@ Texture2D* Texture2D::createWithImage(const Image& image)
     return t;
 }
 
+namespace {
+
+// True when every pixel of an ARGB8888 surface has full alpha (the top byte).
+bool allOpaque(const SDL_Surface* surface)
+{
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                                 static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if ((row[x] >> 24) != 0xFF)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 Texture2D* Texture2D::createWithData(const unsigned char* data, std::size_t size)
 {
-    return createWithImage(Image::decode(data, size));
+    // A large picture decodes to megabytes: its pixels are turned into the texture's format where
+    // the decoder left them, so no second full copy is ever in memory beside the first.
+    SDL_Surface* decoded = Image::decodeSurface(data, size);
+    if (!decoded)
+        return nullptr;
+    SDL_Surface* surface = nullptr;
+    SDL_Surface* owner = nullptr;
+    const std::uint32_t format = decoded->format->format;
+    const bool plain = !SDL_HasColorKey(decoded) && decoded->format->palette == nullptr;
+    if (plain && format == SDL_PIXELFORMAT_ARGB8888) {
+        surface = decoded;
+    } else if (plain && format == SDL_PIXELFORMAT_ABGR8888) {
+        // The decoder's RGBA: red and blue swap places in each pixel, in place.
+        for (int y = 0; y < decoded->h; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(decoded->pixels) +
+                                                         static_cast<std::ptrdiff_t>(y) * decoded->pitch);
+            for (int x = 0; x < decoded->w; ++x) {
+                const std::uint32_t p = row[x];
+                row[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+            }
+        }
+        surface = SDL_CreateRGBSurfaceWithFormatFrom(decoded->pixels, decoded->w, decoded->h, 32, decoded->pitch,
+                                                     SDL_PIXELFORMAT_ARGB8888);
+        if (surface)
+            owner = decoded;
+        else
+            SDL_FreeSurface(decoded);
+    } else {
+        // Palette, grey and RGB pictures widen to four bytes a pixel: one converted copy.
+        surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(decoded);
+        if (surface)
+            SDL_SetColorKey(surface, SDL_FALSE, 0);
+    }
+    if (!surface) {
+        Log::error("texture: cannot convert a decoded picture: %s", SDL_GetError());
+        return nullptr;
+    }
+    auto* t = new Texture2D();
+    t->m_opaque = allOpaque(surface);
+    t->m_surface = surface;
+    t->m_pixelOwner = owner;
+    t->m_width = surface->w;
+    t->m_height = surface->h;
+    liveTextures().insert(t);
+    t->autorelease();
+    return t;
 }
 
 Texture2D* Texture2D::createRenderTarget(int width, int height)
@@ -78,6 +141,8 @@ Texture2D::~Texture2D()
         SDL_DestroyTexture(m_texture);
     if (m_surface)
         SDL_FreeSurface(m_surface);
+    if (m_pixelOwner)
+        SDL_FreeSurface(m_pixelOwner);
 }
 
 void Texture2D::rendererDestroyed(SDL_Renderer* renderer)

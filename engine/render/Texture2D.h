@@ -70,6 +70,8 @@ private:
     void applyScaleMode();
 
     SDL_Surface* m_surface = nullptr;
+    // The decoder's surface when m_surface only views its pixels in the texture's format.
+    SDL_Surface* m_pixelOwner = nullptr;
     SDL_Texture* m_texture = nullptr;
     SDL_Renderer* m_owner = nullptr;
     int m_width = 0;

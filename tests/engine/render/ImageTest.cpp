@@ -4,6 +4,7 @@
 #include "support/RenderHarness.h"
 
 #include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
 #include "engine/io/ResourceBytes.h"
 
 #include <SDL.h>
@@ -102,4 +103,52 @@ TEST(Image, DecodesPicturesAndRefusesDamagedOrHugeOnes)
     EXPECT_TRUE(log.contains("not a PNG or JPEG picture")) << log.all();
     ke::Image decoded = ke::Image::decode(png.data(), png.size());
     EXPECT_EQ(decoded.pixel(3, 3), kt::rgba(200, 100, 50));
+}
+
+// A texture decoded from bytes turns the decoder's pixels into its own format where they lie: every
+// kind of picture must come out with the same colours (no red and blue swapped) and the same
+// opacity as the picture decoded on its own.
+TEST(Image, TexturesFromBytesKeepEveryPixelOfEachKindOfPicture)
+{
+    kt::RenderHarness h;
+    ke::Image gradient(17, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 17; ++x)
+            gradient.setPixel(x, y, static_cast<std::uint8_t>(x * 15), static_cast<std::uint8_t>(y * 28), 40,
+                              static_cast<std::uint8_t>(255 - x * 3 - y));
+    ke::Image solid(17, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 17; ++x)
+            solid.setPixel(x, y, 250, static_cast<std::uint8_t>(x * 10), 5, 255);
+    const std::string rgbaPath = h.tempDir() + "/rgba.png", rgbPath = h.tempDir() + "/rgb.png";
+    ASSERT_TRUE(gradient.savePNG(rgbaPath));
+    ASSERT_TRUE(gradient.savePNG(rgbPath, false));
+    const std::vector<unsigned char> jpg = encoded(h.tempDir() + "/solid.jpg", true);
+
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"png with alpha", ke::readResourceBytes(rgbaPath), false},
+        {"png without alpha", ke::readResourceBytes(rgbPath), true},
+        {"jpeg", jpg, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.what;
+        const ke::Image expected = ke::Image::decode(c.bytes.data(), c.bytes.size());
+        ke::Texture2D* texture = ke::Texture2D::createWithData(c.bytes.data(), c.bytes.size());
+        ASSERT_NE(texture, nullptr) << c.what;
+        EXPECT_EQ(texture->isOpaque(), c.opaque) << c.what;
+        const ke::Image got = texture->toImage();
+        ASSERT_EQ(got.width(), expected.width()) << c.what;
+        ASSERT_EQ(got.height(), expected.height()) << c.what;
+        EXPECT_EQ(got.data(), expected.data()) << c.what;
+    }
+    // And the colours are the picture's, not merely the same as another decoding's.
+    const std::vector<unsigned char> rgba = ke::readResourceBytes(rgbaPath);
+    EXPECT_EQ(ke::Texture2D::createWithData(rgba.data(), rgba.size())->toImage().pixel(4, 2), gradient.pixel(4, 2));
+    const std::vector<unsigned char> truncated(rgba.begin(), rgba.begin() + static_cast<long>(rgba.size() / 2));
+    EXPECT_EQ(ke::Texture2D::createWithData(truncated.data(), truncated.size()), nullptr);
 }
