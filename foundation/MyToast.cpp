@@ -54,9 +54,15 @@ public:
             ke::Sprite::draw(renderer, nodeToWorld);
             return;
         }
-        const ke::Color4B color(getDisplayedColor(), getDisplayedOpacity());
+        ke::Color4B color(getDisplayedColor(), getDisplayedOpacity());
         if (color.a == 0 && !renderer.punchMode())
             return;
+        if (color.a < 255 && !renderer.punchMode()) {
+            // Fading: the renderer's blend with an alpha of its own takes its slow path; the copy
+            // with the alpha already in it blends 1:1 as fast as the unfaded one.
+            stretched = faded(stretched, color.a);
+            color.a = 255;
+        }
         const ke::Rect whole(0, 0, static_cast<float>(stretched->getPixelsWide()),
                              static_cast<float>(stretched->getPixelsHigh()));
         renderer.drawTexture(stretched, c, whole, false, color, getBlendFunc());
@@ -99,6 +105,27 @@ private:
                 return nullptr;
             ke::assignRetained(shared, made);
             ke::assignRetained(sharedFrom, picture);
+        }
+        return shared;
+    }
+
+    // The stretched copy with its alpha scaled by `alpha` / 255, as the renderer scales it; one for
+    // all the toasts of a batch, which fade together.
+    static ke::Texture2D* faded(ke::Texture2D* stretched, std::uint8_t alpha)
+    {
+        static ke::Texture2D* shared = nullptr;
+        static ke::Texture2D* sharedFrom = nullptr;
+        static std::uint8_t sharedAlpha = 0;
+        if (shared == nullptr || sharedFrom != stretched || sharedAlpha != alpha) {
+            ke::Image image = stretched->toImage();
+            for (std::size_t i = 3; i < image.data().size(); i += 4)
+                image.data()[i] = static_cast<std::uint8_t>(image.data()[i] * alpha / 255);
+            ke::Texture2D* made = ke::Texture2D::createWithImage(image);
+            if (made == nullptr)
+                return stretched;
+            ke::assignRetained(shared, made);
+            ke::assignRetained(sharedFrom, stretched);
+            sharedAlpha = alpha;
         }
         return shared;
     }

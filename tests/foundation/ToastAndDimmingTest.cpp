@@ -166,14 +166,15 @@ TEST_F(ToastTest, ABatchOfStretchedToastsLooksAsTheRendererStretchesThePicture)
             worst = std::max(worst, std::abs(int(a.data()[i]) - int(b.data()[i])));
         return worst;
     };
-    // Shown, the renderer blends a 1:1 copy with rounding of its own (a few 255ths over the batch);
-    // half-way through the fade both draws blend alike.
+    // The renderer blends a 1:1 copy with rounding of its own: a 255th or two per toast, shown and
+    // fading (the faded copy carries its alpha in its pixels), a few over the batch; a picture
+    // sampled a pixel off differs by far more.
     struct Moment {
         double at;
         int tolerance;
     };
     double now = 0;
-    for (const Moment m : {Moment{0.5, 4}, Moment{2.15, 1}}) {
+    for (const Moment m : {Moment{0.5, 4}, Moment{2.15, 6}}) {
         const double at = m.at;
         m_stage.driver().advance(at - now);
         now = at;
