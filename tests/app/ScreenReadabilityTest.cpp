@@ -128,7 +128,7 @@ Reading readText(const ke::Image& with, const ke::Image& without, const ke::Imag
             parts[part].push_back(v);
             ++all[part];
             bool onEdge = false;
-            for (const auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
                 const int nx = x + dx, ny = y + dy;
                 if (nx < 0 || ny < 0 || nx >= w || ny >= y1 - y0 || light[static_cast<std::size_t>(ny * w + nx)] < 0) onEdge = true;
             }

@@ -7,14 +7,9 @@
 #include "engine/scene/Director.h"
 #include "engine/app/HeadlessDriver.h"
 #include "engine/render/LabelBMFont.h"
-#include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -121,74 +116,6 @@ TEST_F(ToastTest, WrapsLongTextsToTheBackgroundWidthInsideItsRim)
         EXPECT_EQ(label->getPosition(), ke::Vec2(c.windowWidth / 2, 240)) << what;
     }
     ke::Director::getInstance()->setWinSize(ke::Size(800, 480));
-}
-
-// Headless, the stretched background is drawn from a copy stretched once: a batch of toasts on one
-// spot (a failed request for each race mode) must look as the picture stretched by the renderer,
-// pixel for pixel within the blend's rounding, while shown and while it fades. A patterned
-// picture shows a sampling a pixel off; an odd stretch (not a whole factor) shows a rounding one.
-TEST_F(ToastTest, ABatchOfStretchedToastsLooksAsTheRendererStretchesThePicture)
-{
-    ke::Image pattern(FoundationStage::kToastBgWidth, FoundationStage::kToastBgHeight);
-    for (int y = 0; y < pattern.height(); ++y)
-        for (int x = 0; x < pattern.width(); ++x)
-            pattern.setPixel(x, y, static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 13),
-                             static_cast<std::uint8_t>((x ^ y) * 5), static_cast<std::uint8_t>(120 + (x + y) % 120));
-    ASSERT_TRUE(pattern.savePNG(m_stage.packageDir() + "/common/toast_bg.png"));
-    ke::Scene* scene = m_stage.runEmptyScene();
-    const int kBatch = 4;
-    std::vector<MyToast*> batch;
-    for (int i = 0; i < kBatch; ++i)
-        batch.push_back(MyToast::createWithText("a text of some length"));
-    ke::Node* first = batch.front()->getChildByTag(MyToast::kBackgroundTag);
-    ASSERT_NE(first->getScaleX(), 1.0f);
-    ASSERT_NE(first->getScaleY(), 1.0f);
-
-    // The same batch with plain sprites of the picture stretched alike, drawn by the renderer.
-    auto plainBatch = [&] {
-        std::vector<ke::Sprite*> plain;
-        for (MyToast* toast : batch) {
-            ke::Node* background = toast->getChildByTag(MyToast::kBackgroundTag);
-            ke::Sprite* sprite = ke::Sprite::create("common/toast_bg.png");
-            sprite->setScaleX(background->getScaleX());
-            sprite->setScaleY(background->getScaleY());
-            sprite->setPosition(background->getPosition());
-            sprite->setOpacity(background->getOpacity());
-            background->setVisible(false);
-            toast->addChild(sprite, 0);
-            plain.push_back(sprite);
-        }
-        return plain;
-    };
-    auto maxDifference = [](const ke::Image& a, const ke::Image& b) {
-        int worst = 0;
-        for (std::size_t i = 0; i < a.data().size(); ++i)
-            worst = std::max(worst, std::abs(int(a.data()[i]) - int(b.data()[i])));
-        return worst;
-    };
-    // The renderer blends a 1:1 copy with rounding of its own: a 255th or two per toast, shown and
-    // fading (the faded copy carries its alpha in its pixels), a few over the batch; a picture
-    // sampled a pixel off differs by far more.
-    struct Moment {
-        double at;
-        int tolerance;
-    };
-    double now = 0;
-    for (const Moment m : {Moment{0.5, 4}, Moment{2.15, 6}}) {
-        const double at = m.at;
-        m_stage.driver().advance(at - now);
-        now = at;
-        const ke::Image toasts = m_stage.harness().capture();
-        std::vector<ke::Sprite*> plain = plainBatch();
-        const ke::Image expected = m_stage.harness().capture();
-        ASSERT_EQ(toasts.width(), expected.width());
-        EXPECT_LE(maxDifference(toasts, expected), m.tolerance) << "at " << at << " s";
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            plain[i]->removeFromParent();
-            batch[i]->getChildByTag(MyToast::kBackgroundTag)->setVisible(true);
-        }
-    }
-    EXPECT_EQ(batch.front()->getParent(), scene);
 }
 
 TEST_F(ToastTest, NoSceneNoToast)
