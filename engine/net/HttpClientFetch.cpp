@@ -113,11 +113,14 @@ EM_JS(void, kelvane_stream_open, (int id, const char* method, const char* url, c
 
 // The XMLHttpRequest behind one of emscripten's fetches, stopped for good: closing a fetch frees
 // its memory but lets the request run on, and its events would then write into freed memory.
+// Each fetch holds the runtime alive until its last event; with the events gone, that hold is let
+// go here, or the program could never end (its exit status would not reach the page).
 EM_JS(void, kelvane_fetch_abort, (int id), {
     var xhr = id > 0 && typeof Fetch !== "undefined" ? Fetch.xhrs[id - 1] : null;
     if (!xhr) return;
     xhr.onload = xhr.onerror = xhr.ontimeout = xhr.onprogress = xhr.onreadystatechange = null;
     xhr.abort();
+    if (typeof runtimeKeepalivePop === "function") runtimeKeepalivePop();
 });
 
 EM_JS(void, kelvane_stream_abort, (int id), {
