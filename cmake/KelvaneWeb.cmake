@@ -57,7 +57,9 @@ target_link_options(kelvane PRIVATE
   # loops (asyncify), so the desktop's loops, scripts included, run unchanged.
   "SHELL:-s ASYNCIFY=1" "SHELL:-s ASYNCIFY_STACK_SIZE=131072"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1" "SHELL:-s INITIAL_MEMORY=134217728"
-  "SHELL:-s FETCH=1" "SHELL:-s FORCE_FILESYSTEM=1" -lidbfs.js
+  # The HTTP client's fetches go straight to the network: emscripten's own IndexedDB cache of
+  # fetched files is left out (a lookup there first would delay every request).
+  "SHELL:-s FETCH=1" "SHELL:-s FETCH_SUPPORT_INDEXEDDB=0" "SHELL:-s FORCE_FILESYSTEM=1" -lidbfs.js
   "SHELL:-s EXIT_RUNTIME=1" "SHELL:-s MINIFY_HTML=0"
   # SDL's audio resumes the Web Audio context on the first tap through emscripten's helper.
   "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json"

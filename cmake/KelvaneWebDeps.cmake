@@ -36,14 +36,9 @@ kelvane_web_library(PkgConfig::SDL2_TTF LIBS libSDL2_ttf.a INCLUDES "/SDL2" LINK
 kelvane_web_library(pugixml::pugixml LIBS libpugixml.a INCLUDES "")
 kelvane_web_library(OpenSSL::Crypto LIBS libcrypto.a INCLUDES "")
 kelvane_web_library(nlohmann_json::nlohmann_json INCLUDES "")
+# The command line (engine/base/CommandLine.h), header-only: scripts/web.sh copies Debian's CLI11
+# headers into the prefix, so the system's include folder stays out of the browser build.
 kelvane_web_library(CLI11::CLI11 INCLUDES "")
 # Nothing to link: no libcurl, no threads on the web.
 add_library(CURL::libcurl INTERFACE IMPORTED GLOBAL)
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
-# The command line (engine/base/CommandLine.h) is header-only: Debian's CLI11 headers, copied apart
-# so the system's include folder stays out of the browser build.
-if(NOT EXISTS "${CMAKE_BINARY_DIR}/web-headers/CLI/CLI.hpp")
-  file(COPY /usr/include/CLI DESTINATION ${CMAKE_BINARY_DIR}/web-headers)
-endif()
-add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
-set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_BINARY_DIR}/web-headers")

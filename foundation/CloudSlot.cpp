@@ -9,7 +9,9 @@
 
 #include "engine/base/Log.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -44,6 +46,23 @@ int intValue(const std::map<std::string, std::string>& values, const std::string
     return it == values.end() ? 0 : SecureUserDefaults::parseInt(it->second);
 }
 
+struct Reply {
+    long status = 0;
+    std::string body;
+    std::string retryAfter;
+    std::string error;
+};
+
+#ifdef __EMSCRIPTEN__
+// The browser has no blocking requests: the command-line form is a desktop one (the cloud slot
+// screen sends its requests through the asynchronous HTTP client instead).
+Reply post(const std::string&, const std::string&)
+{
+    Reply reply;
+    reply.error = "not available in the browser";
+    return reply;
+}
+#else
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* target)
 {
     auto* text = static_cast<std::string*>(target);
@@ -55,13 +74,6 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* targe
     text->append(data, n);
     return n;
 }
-
-struct Reply {
-    long status = 0;
-    std::string body;
-    std::string retryAfter;
-    std::string error;
-};
 
 std::size_t header(char* data, std::size_t size, std::size_t count, void* target)
 {
@@ -115,6 +127,7 @@ Reply post(const std::string& url, const std::string& body)
     curl_easy_cleanup(curl);
     return reply;
 }
+#endif
 
 // The server's one-line reason of a refusal.
 std::string reasonOf(const std::string& body)

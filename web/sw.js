@@ -7,7 +7,8 @@
 var APP = 'kelvane-app-1';
 var FILES = 'kelvane-files-1';
 var SHELL = ['./', 'index.html', 'host.js', 'kelvane.js', 'kelvane.wasm', 'kelvane.data',
-             'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+             'kelvane-rest.js', 'kelvane-rest.data', 'manifest.webmanifest', 'icon-192.png',
+             'icon-512.png'];
 
 var scope = new URL(self.registration.scope);
 

@@ -352,6 +352,16 @@ std::optional<std::vector<std::string>> FileUtils::listDirectory(const std::stri
     return names;
 }
 
+int FileUtils::syncToDisk(int fd)
+{
+#ifdef __EMSCRIPTEN__
+    (void)fd;
+    return 0;
+#else
+    return ::fsync(fd);
+#endif
+}
+
 bool FileUtils::createDirectory(const std::string& path, unsigned mode)
 {
     if (path.empty()) {

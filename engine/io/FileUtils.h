@@ -128,6 +128,13 @@ public:
     static std::optional<std::vector<std::string>> listDirectory(const std::string& path);
     /** Creates a folder and its missing parents with the given permissions (the umask applies). */
     static bool createDirectory(const std::string& path, unsigned mode = 0777);
+    /**
+     * Puts what was written through `fd` on the disk (fsync): 0 on success, else -1 with errno.
+     * In the browser it does nothing and succeeds: the writable folder lives in memory and is
+     * copied to the browser's storage after the frame that wrote it (there, fsync would copy the
+     * whole folder each time, and waits for it, which a program that is exiting cannot do).
+     */
+    static int syncToDisk(int fd);
     /** Removes a file or a folder with everything in it; symbolic links are removed, not followed. */
     static bool removePath(const std::string& path);
 

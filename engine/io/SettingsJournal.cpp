@@ -379,7 +379,7 @@ bool SettingsJournal::prepare()
                 }
                 at += n;
             }
-            if (::fsync(fd) != 0) {
+            if (FileUtils::syncToDisk(fd) != 0) {
                 fail("cannot sync");
                 ::close(fd);
                 return false;
@@ -390,7 +390,7 @@ bool SettingsJournal::prepare()
         if (created) {
             const int dirFd = ::open(folderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (dirFd >= 0) {
-                ::fsync(dirFd);
+                FileUtils::syncToDisk(dirFd);
                 ::close(dirFd);
             }
         }

@@ -588,7 +588,7 @@ bool UserDefault::writeWhole(std::string& problem)
         return false;
     }
     // The data must be on disk before the rename makes it the store.
-    bool ok = writeAll(fd, m_xml) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, m_xml) && FileUtils::syncToDisk(fd) == 0;
     error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -608,7 +608,7 @@ bool UserDefault::writeWhole(std::string& problem)
     }
     // And the rename itself must be on disk before we call the flush done.
     int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0 || ::fsync(dirFd) != 0) {
+    if (dirFd < 0 || FileUtils::syncToDisk(dirFd) != 0) {
         Log::warning("settings: cannot sync the folder %s (%s)", folder.c_str(), std::strerror(errno));
     }
     if (dirFd >= 0) {

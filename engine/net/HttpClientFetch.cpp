@@ -111,6 +111,18 @@ EM_JS(void, kelvane_stream_open, (int id, const char* method, const char* url, c
         .catch(function (err) { ended(0, String(err && err.message ? err.message : err) || "the request failed"); });
 });
 
+// The XMLHttpRequest behind one of emscripten's fetches, stopped for good: closing a fetch frees
+// its memory but lets the request run on, and its events would then write into freed memory.
+// Each fetch holds the runtime alive until its last event; with the events gone, that hold is let
+// go here, or the program could never end (its exit status would not reach the page).
+EM_JS(void, kelvane_fetch_abort, (int id), {
+    var xhr = id > 0 && typeof Fetch !== "undefined" ? Fetch.xhrs[id - 1] : null;
+    if (!xhr) return;
+    xhr.onload = xhr.onerror = xhr.ontimeout = xhr.onprogress = xhr.onreadystatechange = null;
+    xhr.abort();
+    if (typeof runtimeKeepalivePop === "function") runtimeKeepalivePop();
+});
+
 EM_JS(void, kelvane_stream_abort, (int id), {
     var table = Module.kelvaneStreams;
     var control = table && table[id];
@@ -120,6 +132,20 @@ EM_JS(void, kelvane_stream_abort, (int id), {
     }
 });
 // clang-format on
+
+// Closes one of emscripten's fetches, stopping its request first when it is still under way. The
+// transfer must have left fetchesInFlight() already: closing a running fetch calls its error
+// callback at once, which then finds nothing to answer.
+void closeFetch(emscripten_fetch_t* fetch)
+{
+    if (fetch == nullptr) {
+        return;
+    }
+    if (fetch->readyState != 4) {
+        kelvane_fetch_abort(static_cast<int>(fetch->id));
+    }
+    emscripten_fetch_close(fetch);
+}
 
 int nextStreamId()
 {
@@ -242,13 +268,16 @@ HttpClient::~HttpClient()
 {
     Director::getInstance()->getScheduler()->unscheduleUpdate(this);
     m_stop = true;
-    // Abort what is in flight: emscripten_fetch_close cancels the transfer, no callback follows.
+    // Abort what is in flight. Each transfer leaves the map before its fetch is closed (see
+    // closeFetch), so the error callback of the closing finds nothing to answer or free again.
     std::size_t abandoned = 0;
     for (auto it = fetchesInFlight().begin(); it != fetchesInFlight().end();) {
         if (it->second->client == this) {
-            emscripten_fetch_close(it->first);
-            delete it->second;
+            emscripten_fetch_t* fetch = it->first;
+            Transfer* t = it->second;
             it = fetchesInFlight().erase(it);
+            closeFetch(fetch);
+            delete t;
             ++abandoned;
         } else {
             ++it;
@@ -323,9 +352,7 @@ void HttpClient::finishFetch(Transfer* t, const std::string& failure)
     } else if (code != 200) {
         r.setErrorBuffer("HTTP status " + std::to_string(code));
     }
-    if (fetch != nullptr) {
-        emscripten_fetch_close(fetch);
-    }
+    closeFetch(fetch);
     m_responses.push_back(std::move(t->response));
     --m_inFlight;
     delete t;
@@ -465,8 +492,8 @@ void HttpClient::fetchEnded(emscripten_fetch_t* fetch, bool failed)
 
 void HttpClient::abortFetch(Transfer* t)
 {
-    // Closing the fetch (or aborting the page's stream) cancels the transfer without a callback:
-    // the reply is answered here.
+    // The reply is answered here: finishFetch takes the transfer out of the map before it stops and
+    // closes the fetch (closeFetch); an aborted stream of the page calls back no more.
     if (t->streamId != 0) {
         kelvane_stream_abort(t->streamId);
         finishStream(t, t->failure);

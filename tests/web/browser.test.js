@@ -45,41 +45,41 @@ test('the menu is reached and the site is served as a browser needs it', async (
   }
 });
 
-test('level 1 is won through level select, and the progress is there after a reload', async () => {
+test('level 1 is won through level select, and the progress is there after the browser starts again', async () => {
   const server = await h.startServer();
-  const { context, page } = await freshPage();
+  const profile = h.tempDir('kelvane-web-profile-');
+  const options = { viewport: { width: 800, height: 480 }, serviceWorkers: 'block' };
+  let context = await h.launchProfile(profile, options);
   try {
-    const won = await h.runGame(page, server.origin, { lang: 'en', reset: 1, classic: 1, seed: 4 }, [
-      'wait until scene StartScene 30',
-      'press btn_start_play.png',
-      'wait until scene LevelScene 5',
-      'tap 400 200',
-      'wait until scene GameScene 5',
-      'wait until round 1 10',
-      'solve',
-      'wait until round 5 5',
-      'wait until scene ResultScene 15',
-      'print result',
-      // The result is written to the settings at the end of the frame, and copied to the browser's
-      // storage after it: a few frames before the page goes.
-      'wait 1',
-    ].join('\n'));
+    const won = await h.runGame(context.pages()[0] || await context.newPage(), server.origin,
+      { lang: 'en', reset: 1, classic: 1, seed: 4 }, [
+        'wait until scene StartScene 30',
+        'get highest_level_1',
+        'press btn_start_play.png',
+        'wait until scene LevelScene 5',
+        'tap 400 200',
+        'wait until scene GameScene 5',
+        'wait until round 1 10',
+        'solve',
+        'wait until scene ResultScene 15',
+        'print result',
+      ].join('\n'));
     assert.equal(won.status, 0, failureText(won));
+    assert.ok(won.lines.includes('highest_level_1='), 'not a fresh player: ' + failureText(won));
     assert.ok(won.lines.some((l) => /^result won=1 /.test(l)), failureText(won));
-
-    // The same profile, the page loaded again: level 2 is the level play opens.
-    const again = await h.runGame(page, server.origin, { lang: 'en', classic: 1 }, [
-      'wait until scene StartScene 30',
-      'get iProgerss_1',
-      'press btn_start_play.png',
-      'wait until scene LevelScene 5',
-    ].join('\n'));
+    // The browser closed and started again on the same profile, the page loaded anew: the level
+    // won is there, as on a desktop after a restart.
+    await context.close();
+    context = await h.launchProfile(profile, options);
+    const again = await h.runGame(context.pages()[0] || await context.newPage(), server.origin,
+      { lang: 'en', classic: 1 }, 'wait until scene StartScene 30\nget highest_level_1\nget score_1\n');
     assert.equal(again.status, 0, failureText(again));
-    const progress = again.lines.find((l) => l.startsWith('iProgerss_1='));
-    assert.ok(progress && Number(progress.split('=')[1]) >= 1, 'no progress kept: ' + failureText(again));
+    assert.ok(again.lines.includes('highest_level_1=1'), 'no progress kept: ' + failureText(again));
+    assert.ok(again.lines.some((l) => /^score_1=[1-9]\d*$/.test(l)), 'no score kept: ' + failureText(again));
   } finally {
     await context.close();
     await server.stop();
+    fs.rmSync(profile, { recursive: true, force: true });
   }
 });
 
@@ -89,9 +89,10 @@ test('a level pack is downloaded after level 100 and its pictures are drawn', as
   try {
     const con = h.consoleOf(page);
     await page.goto(h.pageUrl(server.origin, { lang: 'en', reset: 1, classic: 1 }, [
-      'wait until scene StartScene 30',
-      'set iStart_1 11',
+      // The menu reads the slot's chapter when it opens: set while the welcome screen shows.
       'wait 0.5',
+      'set iStart_1 11',
+      'wait until scene StartScene 30',
       'press btn_start_play.png',
       'wait until shown savedata/btn_cundang_share.png 5',
       'press savedata/btn_cundang_share.png',
@@ -102,15 +103,27 @@ test('a level pack is downloaded after level 100 and its pictures are drawn', as
       'wait until scene GameScene 10',
       'wait until round 1 10',
       'print round',
-      'wait 4',
+      // The round's pictures fade in: the shot is taken once they are there (a missing setting
+      // prints a line of its own), while the game holds still.
+      'wait 1',
+      'get web_mark_round',
+      'wait 3',
     ].join('\n')));
     const round = await con.waitFor(/^round level=/, 200000);
     // Chapter 11 begins at level 101 (index 100).
     assert.match(round, /^round level=10\d /);
-    const shot = h.decodePng(await page.screenshot());
+    await con.waitFor(/^web_mark_round=$/, 30000);
+    const png = await page.screenshot();
+    h.keepShot('pack-round', png);
+    const shot = h.decodePng(png);
     // Both pictures show a photograph's worth of colours, not an empty frame.
-    assert.ok(h.colours(shot, 60, 120, 260, 220) > 150, 'left picture: ' + h.colours(shot, 60, 120, 260, 220) + ' colours');
-    assert.ok(h.colours(shot, 480, 120, 260, 220) > 150, 'right picture: ' + h.colours(shot, 480, 120, 260, 220) + ' colours');
+    const left = h.colours(shot, 60, 120, 260, 220);
+    const right = h.colours(shot, 480, 120, 260, 220);
+    if (left <= 150 || right <= 150) {
+      const file = path.join(h.tempDir('kelvane-web-pack-'), 'round.png');
+      fs.writeFileSync(file, png);
+      assert.fail('the pictures show ' + left + ' and ' + right + ' colours (screenshot: ' + file + ')');
+    }
     assert.equal(await con.status(60000), 0, con.lines.slice(-30).join('\n'));
     assert.match(server.log(), /GET \/\S+\.zip 200/);
   } finally {
@@ -170,7 +183,9 @@ test('the menu and a round look as on the desktop', async (t) => {
     'wait 1',
     mark('round'),
   ];
-  const desktop = h.runDesktop(steps((name) => 'shot ' + name + '.png').join('\n') + '\n',
+  // Both hold still as long after each mark, so the game's random draws (the menu's shine, the
+  // round's picture variant) come out the same in both.
+  const desktop = h.runDesktop(steps((name) => 'shot ' + name + '.png\nwait 2').join('\n') + '\nprint round\n',
     { cwd: work, dataDir: path.join(work, 'data'), args: ['--classic', '--lang', 'en', '--seed', '4', '--size', '800x480'] });
   assert.equal(desktop.status, 0, desktop.output);
 
@@ -185,17 +200,29 @@ test('the menu and a round look as on the desktop', async (t) => {
       if (m) shots[m[1]] = page.screenshot();
     });
     await page.goto(h.pageUrl(server.origin, { lang: 'en', reset: 1, classic: 1, seed: 4 },
-      steps((name) => 'get web_mark_' + name + '\nwait 2').join('\n') + '\n'));
+      steps((name) => 'get web_mark_' + name + '\nwait 2').join('\n') + '\nprint round\n'));
     assert.equal(await con.status(180000), 0, con.lines.slice(-30).join('\n'));
+    // The same round: level, picture variant, state.
+    const roundOf = (lines) => (lines.find((l) => l.startsWith('round ')) || '').split(' ').slice(0, 4).join(' ');
+    assert.equal(roundOf(con.lines), roundOf(desktop.output.split('\n')), 'not the same round as on the desktop');
     for (const name of ['menu', 'round']) {
       assert.ok(shots[name], 'no screenshot of the ' + name);
       const browserShot = h.decodePng(await shots[name]);
       fs.writeFileSync(path.join(work, name + '-browser.png'), await shots[name]);
-      const d = h.compare(h.readPng(path.join(work, name + '.png')), browserShot);
+      h.keepShot(name + '-browser', await shots[name]);
+      h.keepShot(name + '-desktop', fs.readFileSync(path.join(work, name + '.png')));
+      const desktopShot = h.readPng(path.join(work, name + '.png'));
+      const d = h.compare(desktopShot, browserShot);
       // Animations run on their own clocks in each, and the two renderers round differently.
-      assert.ok(d.mean < 10 && d.far < 0.08, name + ': mean difference ' + d.mean.toFixed(2) + ', ' +
-        (100 * d.far).toFixed(1) + '% of pixels far apart (pictures in ' + work + ')');
+      if (!(d.mean < 10 && d.far < 0.08)) {
+        if (!d.size) fs.writeFileSync(path.join(work, name + '-diff.png'), h.diffPicture(desktopShot, browserShot));
+        assert.fail(name + ': mean difference ' + d.mean.toFixed(2) + ', ' + (100 * d.far).toFixed(1) +
+          '% of pixels far apart' + (d.size ? ' (sizes ' + d.size + ')' : '') + '; the desktop\'s, the browser\'s and ' +
+          'their difference are ' + name + '.png, ' + name + '-browser.png and ' + name + '-diff.png in ' + work);
+      }
     }
+    // Kept only when they differ.
+    fs.rmSync(work, { recursive: true, force: true });
   } finally {
     await context.close();
     await server.stop();
@@ -246,7 +273,7 @@ test('after one visit the game plays with the server stopped', async () => {
     await page.waitForFunction(async () => {
       const cache = await caches.open('kelvane-app-1');
       const keys = (await cache.keys()).map((r) => new URL(r.url).pathname);
-      return ['kelvane.js', 'kelvane.wasm', 'kelvane.data'].every((f) => keys.some((k) => k.endsWith('/' + f)));
+      return ['kelvane.js', 'kelvane.wasm', 'kelvane.data', 'kelvane-rest.js', 'kelvane-rest.data'].every((f) => keys.some((k) => k.endsWith('/' + f)));
     }, null, { timeout: 120000, polling: 500 });
     await server.stop();
 

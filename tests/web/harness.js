@@ -63,15 +63,25 @@ async function startServer({ activity, dataDir } = {}) {
 }
 
 // The flags Chromium needs on a machine with a closed network; Playwright adds --no-sandbox itself.
-async function launchBrowser() {
+function launchOptions() {
   const executablePath = findChromium();
   if (!executablePath) throw new Error('no chromium on PATH (set KELVANE_CHROMIUM)');
-  return chromium.launch({
+  return {
     executablePath,
     headless: true,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-  });
+  };
+}
+
+async function launchBrowser() {
+  return chromium.launch(launchOptions());
+}
+
+// A browser with a profile kept on disk in `dir`, as a player's own: closed and started again on the
+// same folder, it has the same storage.
+async function launchProfile(dir, contextOptions = {}) {
+  return chromium.launchPersistentContext(dir, { ...launchOptions(), ...contextOptions });
 }
 
 // The page's address for these options; a script is handed over inline, as a data: address.
@@ -94,6 +104,7 @@ function consoleOf(page) {
     for (const w of waiters.slice()) {
       if (w.re.test(text)) {
         waiters.splice(waiters.indexOf(w), 1);
+        clearTimeout(w.timer);
         w.resolve(text);
       }
     }
@@ -103,9 +114,10 @@ function consoleOf(page) {
     const seen = lines.find((l) => re.test(l));
     if (seen) return Promise.resolve(seen);
     return new Promise((resolve, reject) => {
+      // The timer goes with its line: a pending one would keep the test process alive for its span.
       const w = { re, resolve };
       waiters.push(w);
-      setTimeout(() => {
+      w.timer = setTimeout(() => {
         const i = waiters.indexOf(w);
         if (i >= 0) {
           waiters.splice(i, 1);
@@ -125,6 +137,14 @@ async function runGame(page, origin, options, script, ms = 180000) {
   await page.goto(pageUrl(origin, options, script));
   const status = await con.status(ms);
   return { status, lines: con.lines, console: con };
+}
+
+// Keeps a screenshot in KELVANE_WEB_SHOTS (a folder), when set, to look at after the run.
+function keepShot(name, png) {
+  const dir = process.env.KELVANE_WEB_SHOTS;
+  if (!dir) return;
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, name + '.png'), png);
 }
 
 function readPng(file) {
@@ -156,6 +176,23 @@ function compare(a, b) {
   return { mean: sum / (n * 3), far: far / n };
 }
 
+// A picture of where two pictures of the same size differ: the first, faded to grey, with the
+// pixels far apart (more than 48 in some channel) in red and those a little apart in yellow.
+function diffPicture(a, b) {
+  const out = new PNG({ width: a.width, height: a.height });
+  for (let i = 0; i < a.width * a.height; ++i) {
+    let worst = 0;
+    for (let c = 0; c < 3; ++c) worst = Math.max(worst, Math.abs(a.data[i * 4 + c] - b.data[i * 4 + c]));
+    const grey = (a.data[i * 4] + a.data[i * 4 + 1] + a.data[i * 4 + 2]) / 12 + 160;
+    const [r, g, bl] = worst > 48 ? [255, 0, 0] : worst > 16 ? [255, 220, 0] : [grey, grey, grey];
+    out.data[i * 4] = r;
+    out.data[i * 4 + 1] = g;
+    out.data[i * 4 + 2] = bl;
+    out.data[i * 4 + 3] = 255;
+  }
+  return PNG.sync.write(out);
+}
+
 // The number of different colours (quantised to 4 bits a channel) in a part of a picture: a
 // drawn picture has hundreds, an empty or single-coloured area a handful.
 function colours(png, x0, y0, w, h) {
@@ -178,5 +215,5 @@ function runDesktop(script, { cwd, dataDir, args = [] }) {
   return { status: r.status, output: (r.stdout || '') + (r.stderr || '') };
 }
 
-module.exports = { config, findChromium, tempDir, startServer, launchBrowser, pageUrl, consoleOf, runGame,
-  readPng, decodePng, compare, colours, runDesktop };
+module.exports = { config, findChromium, tempDir, startServer, launchBrowser, launchProfile, pageUrl, consoleOf, runGame,
+  keepShot, readPng, decodePng, compare, diffPicture, colours, runDesktop };
