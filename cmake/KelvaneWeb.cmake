@@ -18,6 +18,8 @@ set(KELVANE_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 # once the game runs. The list of the rest's files goes with the first part, so the game knows which
 # files to wait for; the rest brings a marker file of its own, so the game sees it has arrived.
 file(STRINGS ${_web_dir}/preload.txt _web_preload REGEX "^[^#]")
+# A changed list changes the build's commands: configure again then.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_web_dir}/preload.txt)
 file(GLOB_RECURSE _web_all RELATIVE ${_web_package} ${_web_package}/*)
 set(_web_rest ${_web_all})
 list(REMOVE_ITEM _web_rest ${_web_preload})

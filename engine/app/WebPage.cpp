@@ -4,6 +4,7 @@
 #include "engine/app/WebPage.h"
 
 #include "engine/io/UserDefault.h"
+#include "engine/io/WebPackage.h"
 #include "engine/io/WritableChanges.h"
 
 #include <emscripten/emscripten.h>
@@ -37,6 +38,7 @@ void sleep(unsigned ms) { emscripten_sleep(ms); }
 
 void frameEnded()
 {
+    runWhenPackageHere();
     // A commit of the settings store is a write to the folder, and so is a change the game notes
     // (a pack installed); whatever else it writes there (save slots) a copy every few seconds catches.
     using Clock = std::chrono::steady_clock;

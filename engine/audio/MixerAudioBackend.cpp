@@ -2,6 +2,7 @@
 #include "engine/audio/MixerAudioBackend.h"
 
 #include "engine/io/ResourceBytes.h"
+#include "engine/io/WebPackage.h"
 
 #include "engine/base/Log.h"
 
@@ -70,8 +71,39 @@ Mix_Chunk* MixerAudioBackend::loadEffect(const std::string& file)
     return chunk;
 }
 
+#ifdef __EMSCRIPTEN__
+// The screen goes on in silence and the music starts a few frames later, instead of the screen
+// waiting for the whole rest of the package (the welcome screen and the menu play music).
+void MixerAudioBackend::deferMusic(const std::string& file, bool loop)
+{
+    const bool waiting = m_deferred != nullptr;
+    if (!waiting)
+        m_deferred = std::make_shared<Deferred>();
+    m_deferred->file = file;
+    m_deferred->loop = loop;
+    m_deferred->paused = false;
+    if (waiting)
+        return;
+    std::weak_ptr<Deferred> wanted = m_deferred;
+    web::whenPackageHere([this, wanted] {
+        // Stopped, replaced by music that was here, or the backend gone: nothing to start.
+        const std::shared_ptr<Deferred> d = wanted.lock();
+        if (!d || d != m_deferred)
+            return;
+        m_deferred.reset();
+        playMusic(d->file, d->loop);
+        if (d->paused)
+            pauseMusic();
+    });
+}
+#endif
+
 void MixerAudioBackend::preloadMusic(const std::string& file)
 {
+#ifdef __EMSCRIPTEN__
+    if (web::packageFileArriving(file))
+        return; // loaded when it is played
+#endif
     if (m_open)
         loadMusic(file);
 }
@@ -80,24 +112,43 @@ void MixerAudioBackend::playMusic(const std::string& file, bool loop)
 {
     if (!m_open)
         return;
+#ifdef __EMSCRIPTEN__
+    if (web::packageFileArriving(file)) {
+        Mix_HaltMusic();
+        deferMusic(file, loop);
+        return;
+    }
+    m_deferred.reset();
+#endif
     if (Music* m = loadMusic(file))
         Mix_PlayMusic(m->music, loop ? -1 : 1);
 }
 
 void MixerAudioBackend::stopMusic()
 {
+#ifdef __EMSCRIPTEN__
+    m_deferred.reset();
+#endif
     if (m_open)
         Mix_HaltMusic();
 }
 
 void MixerAudioBackend::pauseMusic()
 {
+#ifdef __EMSCRIPTEN__
+    if (m_deferred)
+        m_deferred->paused = true;
+#endif
     if (m_open)
         Mix_PauseMusic();
 }
 
 void MixerAudioBackend::resumeMusic()
 {
+#ifdef __EMSCRIPTEN__
+    if (m_deferred)
+        m_deferred->paused = false;
+#endif
     if (m_open)
         Mix_ResumeMusic();
 }
@@ -112,6 +163,10 @@ void MixerAudioBackend::setMusicVolume(float volume)
 
 void MixerAudioBackend::preloadEffect(const std::string& file)
 {
+#ifdef __EMSCRIPTEN__
+    if (web::packageFileArriving(file))
+        return; // loaded when it is first played
+#endif
     if (m_open)
         loadEffect(file);
 }
@@ -138,6 +193,11 @@ unsigned MixerAudioBackend::playEffect(const std::string& file, bool loop)
 {
     if (!m_open)
         return 0;
+#ifdef __EMSCRIPTEN__
+    // A short sound of the part still arriving is left out rather than holding the screen still.
+    if (web::packageFileArriving(file))
+        return 0;
+#endif
     Mix_Chunk* chunk = loadEffect(file);
     if (!chunk)
         return 0;
@@ -190,6 +250,9 @@ void MixerAudioBackend::setEffectsVolume(float volume)
 
 void MixerAudioBackend::end()
 {
+#ifdef __EMSCRIPTEN__
+    m_deferred.reset();
+#endif
     if (!m_open)
         return;
     Mix_HaltChannel(-1);

@@ -50,6 +50,16 @@ private:
     Music* loadMusic(const std::string& file);
     Mix_Chunk* loadEffect(const std::string& file);
 
+#ifdef __EMSCRIPTEN__
+    // In the browser, music of the package's part still arriving starts once it is there.
+    struct Deferred {
+        std::string file;
+        bool loop = false;
+        bool paused = false;
+    };
+    std::shared_ptr<Deferred> m_deferred;
+    void deferMusic(const std::string& file, bool loop);
+#endif
     std::map<std::string, Music> m_music;
     std::map<std::string, Mix_Chunk*> m_effects;
     // Effect id -> (channel, chunk) so stopping an old id never stops a newer sound on that channel.

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <fstream>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -26,6 +28,8 @@ struct Rest {
     bool read = false;
     bool here = false;
     bool gaveUp = false;
+    // What waits for the part to arrive (whenPackageHere).
+    std::vector<std::function<void()>> waiting;
     // The files of the second part and every folder above them ("a/b.png", "a", "a/").
     std::unordered_set<std::string> names;
 };
@@ -57,14 +61,49 @@ bool markerHere()
     return ::stat(kRestMarker, &st) == 0;
 }
 
+std::string keyOf(const std::string& name)
+{
+    std::string key = name;
+    while (key.size() > 2 && key.compare(0, 2, "./") == 0) key.erase(0, 2);
+    return key;
+}
+
 } // namespace
+
+bool packageFileArriving(const std::string& name)
+{
+    Rest& r = rest();
+    if (r.here || r.gaveUp || r.names.count(keyOf(name)) == 0) return false;
+    if (markerHere()) {
+        r.here = true;
+        return false;
+    }
+    return true;
+}
+
+void whenPackageHere(std::function<void()> then)
+{
+    if (then) rest().waiting.push_back(std::move(then));
+}
+
+void runWhenPackageHere()
+{
+    Rest& r = rest();
+    if (r.waiting.empty()) return;
+    if (!r.here && !r.gaveUp) {
+        if (!markerHere()) return;
+        r.here = true;
+    }
+    std::vector<std::function<void()>> ready;
+    ready.swap(r.waiting);
+    for (auto& then : ready) then();
+}
 
 void awaitPackageFile(const std::string& name)
 {
     Rest& r = rest();
     if (r.here || r.gaveUp) return;
-    std::string key = name;
-    while (key.size() > 2 && key.compare(0, 2, "./") == 0) key.erase(0, 2);
+    const std::string key = keyOf(name);
     if (r.names.count(key) == 0) return;
     if (markerHere()) {
         r.here = true;
