@@ -64,7 +64,8 @@ bool markerHere()
 std::string keyOf(const std::string& name)
 {
     std::string key = name;
-    while (key.size() > 2 && key.compare(0, 2, "./") == 0) key.erase(0, 2);
+    while (key.size() > 2 && key.compare(0, 2, "./") == 0)
+        key.erase(0, 2);
     return key;
 }
 
@@ -73,7 +74,8 @@ std::string keyOf(const std::string& name)
 bool packageFileArriving(const std::string& name)
 {
     Rest& r = rest();
-    if (r.here || r.gaveUp || r.names.count(keyOf(name)) == 0) return false;
+    if (r.here || r.gaveUp || r.names.count(keyOf(name)) == 0)
+        return false;
     if (markerHere()) {
         r.here = true;
         return false;
@@ -83,20 +85,24 @@ bool packageFileArriving(const std::string& name)
 
 void whenPackageHere(std::function<void()> then)
 {
-    if (then) rest().waiting.push_back(std::move(then));
+    if (then)
+        rest().waiting.push_back(std::move(then));
 }
 
 void runWhenPackageHere()
 {
     Rest& r = rest();
-    if (r.waiting.empty()) return;
+    if (r.waiting.empty())
+        return;
     if (!r.here && !r.gaveUp) {
-        if (!markerHere()) return;
+        if (!markerHere())
+            return;
         r.here = true;
     }
     std::vector<std::function<void()>> ready;
     ready.swap(r.waiting);
-    for (auto& then : ready) then();
+    for (auto& then : ready)
+        then();
 }
 
 void awaitPackageFile(const std::string& name)
