@@ -43,19 +43,6 @@ bool parseHttpDate(const std::string& text, time_t* out)
     return true;
 }
 
-std::string trim(const std::string& s)
-{
-    size_t a = 0;
-    size_t b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) {
-        ++a;
-    }
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) {
-        --b;
-    }
-    return s.substr(a, b - a);
-}
-
 // True when the If-None-Match list names `etag` (weak comparison, as conditional GETs use).
 bool etagListMatches(const std::string& list, const std::string& etag)
 {
@@ -65,7 +52,7 @@ bool etagListMatches(const std::string& list, const std::string& etag)
         if (comma == std::string::npos) {
             comma = list.size();
         }
-        std::string tag = trim(list.substr(start, comma - start));
+        std::string tag = ContentTree::trimBlanks(list.substr(start, comma - start));
         if (tag == "*") {
             return true;
         }
@@ -106,11 +93,11 @@ enum class RangeKind { None, Satisfiable, Unsatisfiable };
 RangeKind parseRange(const std::string& header, unsigned long long size, unsigned long long* first,
                      unsigned long long* last)
 {
-    const std::string value = trim(header);
+    const std::string value = ContentTree::trimBlanks(header);
     if (value.rfind("bytes=", 0) != 0) {
         return RangeKind::None;
     }
-    const std::string ranges = trim(value.substr(6));
+    const std::string ranges = ContentTree::trimBlanks(value.substr(6));
     if (ranges.find(',') != std::string::npos) {
         return RangeKind::None;
     }
@@ -118,8 +105,8 @@ RangeKind parseRange(const std::string& header, unsigned long long size, unsigne
     if (dash == std::string::npos) {
         return RangeKind::None;
     }
-    const std::string a = trim(ranges.substr(0, dash));
-    const std::string b = trim(ranges.substr(dash + 1));
+    const std::string a = ContentTree::trimBlanks(ranges.substr(0, dash));
+    const std::string b = ContentTree::trimBlanks(ranges.substr(dash + 1));
     unsigned long long x = 0;
     unsigned long long y = 0;
     if (a.empty()) {
@@ -416,7 +403,7 @@ void ContentTree::sendOpen(const httplib::Request& req, httplib::Response& res, 
         }
     } else if (req.has_header("If-Modified-Since")) {
         time_t since = 0;
-        if (parseHttpDate(trim(req.get_header_value("If-Modified-Since")), &since) && st.st_mtim.tv_sec <= since) {
+        if (parseHttpDate(ContentTree::trimBlanks(req.get_header_value("If-Modified-Since")), &since) && st.st_mtim.tv_sec <= since) {
             res.status = 304;
             return;
         }
@@ -429,7 +416,7 @@ void ContentTree::sendOpen(const httplib::Request& req, httplib::Response& res, 
         // A range of an older version of the file would splice two versions: If-Range guards it.
         bool rangeApplies = true;
         if (req.has_header("If-Range")) {
-            const std::string ifRange = trim(req.get_header_value("If-Range"));
+            const std::string ifRange = ContentTree::trimBlanks(req.get_header_value("If-Range"));
             rangeApplies = ifRange == etag || ifRange == lastModified;
         }
         if (rangeApplies) {
@@ -489,6 +476,19 @@ void ContentTree::sendOpen(const httplib::Request& req, httplib::Response& res, 
             }
             return sink.write(chunk.data(), static_cast<size_t>(n));
         });
+}
+
+std::string ContentTree::trimBlanks(const std::string& s)
+{
+    size_t a = 0;
+    size_t b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t')) {
+        ++a;
+    }
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) {
+        --b;
+    }
+    return s.substr(a, b - a);
 }
 
 } // namespace kserver

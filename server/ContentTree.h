@@ -38,6 +38,9 @@ public:
     /** The Content-Type of a file name. */
     static std::string typeOf(const std::string& name);
 
+    /** `s` without the spaces and tabs around it (header values). */
+    static std::string trimBlanks(const std::string& s);
+
     /** How a file is sent: its type, a tag told apart in the ETag, extra headers, and optionally
         bytes made from the file (its gzip form) sent in place of the file's own. */
     struct Representation {

@@ -27,19 +27,6 @@ std::string lower(std::string s)
     return s;
 }
 
-std::string trim(const std::string& s)
-{
-    size_t a = 0;
-    size_t b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) {
-        ++a;
-    }
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) {
-        --b;
-    }
-    return s.substr(a, b - a);
-}
-
 bool allHex(const std::string& s)
 {
     for (char c : s) {
@@ -93,10 +80,10 @@ bool WebSite::acceptsGzip(const std::string& acceptEncoding)
     std::string item;
     while (std::getline(list, item, ',')) {
         const size_t semi = item.find(';');
-        const std::string coding = lower(trim(item.substr(0, semi)));
+        const std::string coding = lower(ContentTree::trimBlanks(item.substr(0, semi)));
         double weight = 1.0;
         if (semi != std::string::npos) {
-            const std::string param = lower(trim(item.substr(semi + 1)));
+            const std::string param = lower(ContentTree::trimBlanks(item.substr(semi + 1)));
             if (param.rfind("q=", 0) == 0) {
                 char* end = nullptr;
                 const std::string value = param.substr(2);
